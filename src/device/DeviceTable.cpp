@@ -1,0 +1,105 @@
+#include "device/DeviceTable.h"
+
+namespace olvo {
+
+namespace {
+struct ModelCapability {
+    int inputs;
+    int outputs;
+};
+
+// Codes 0..4 and their twins 32..36.
+constexpr ModelCapability kModels[] = {{2, 4}, {4, 4}, {2, 6}, {3, 6}, {4, 8}};
+
+const ModelCapability* FindModel(int code)
+{
+    if (code >= 0 && code <= 4) {
+        return &kModels[code];
+    }
+    if (code >= 32 && code <= 36) {
+        return &kModels[code - 32];
+    }
+    return nullptr;
+}
+} // namespace
+
+int InputCountForModel(int modelCode)
+{
+    const ModelCapability* m = FindModel(modelCode);
+    return m ? m->inputs : 0;
+}
+
+int OutputCountForModel(int modelCode)
+{
+    const ModelCapability* m = FindModel(modelCode);
+    return m ? m->outputs : 0;
+}
+
+DeviceTable::DeviceTable()
+{
+    for (int slot = 0; slot < kDeviceSlots; ++slot) {
+        ClearDeviceRecord(slot);
+    }
+}
+
+int DeviceTable::GetInputCount(int slot) const { return InputCountForModel((*this)[slot].ModelCode); }
+int DeviceTable::GetOutputCount(int slot) const { return OutputCountForModel((*this)[slot].ModelCode); }
+
+void DeviceTable::ClearDeviceRecord(int slot)
+{
+    DeviceRecord& r = (*this)[slot];
+    const int16_t spare = r.SpareWord;
+    r = DeviceRecord{};
+    r.SpareWord = spare;
+    EditorChannel(slot) = kNoEditorChannel;
+}
+
+int DeviceTable::FirstFreeDeviceSlot() const
+{
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (!(*this)[slot].Present) {
+            return slot;
+        }
+    }
+    return kNoSlot;
+}
+
+bool DeviceTable::IsRs485IdUsed(int id) const
+{
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        const DeviceRecord& r = (*this)[slot];
+        if (r.Present && r.Link == LinkType::Rs485 && r.Rs485Id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int DeviceTable::PortOfLink(LinkType link) const
+{
+    int port = 0;
+    for (int slot = 0; slot < kDeviceSlots; ++slot) {
+        const DeviceRecord& r = (*this)[slot];
+        if (r.Present && r.Active && r.Link == link) {
+            port = r.ComPort;
+        }
+    }
+    return port;
+}
+
+int DeviceTable::GetRs485Port() const { return PortOfLink(LinkType::Rs485); }
+int DeviceTable::GetUsbPort() const { return PortOfLink(LinkType::Usb); }
+
+int DeviceTable::CountRs485Devices() const
+{
+    int count = 0;
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        const DeviceRecord& r = (*this)[slot];
+        if (r.Present && r.Active && r.Link == LinkType::Rs485) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace olvo

@@ -1,0 +1,46 @@
+#include "language/Services.h"
+
+#include <cstdio>
+
+namespace olvo {
+
+namespace {
+// The one documented accessor: main() installs, tests replace.
+const TextLookup* gLookup = nullptr;
+MessageSink* gSink = nullptr;
+} // namespace
+
+void InstallTextLookup(const TextLookup* lookup) { gLookup = lookup; }
+void InstallMessageSink(MessageSink* sink) { gSink = sink; }
+const TextLookup* InstalledTextLookup() { return gLookup; }
+MessageSink* InstalledMessageSink() { return gSink; }
+
+QString GetLanguageText(const QString& key)
+{
+    return gLookup ? gLookup->Text(key) : QString();
+}
+
+int ShowMessage(const QString& text, const QString& title, MessageIcon icon,
+                MessageButtons buttons)
+{
+    if (gSink) {
+        return gSink->Show(MessageRequest{text, title, icon, buttons});
+    }
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    return buttons == MessageButtons::YesNo ? kMessageNo : kMessageOk;
+}
+
+ScopedServices::ScopedServices(const TextLookup* lookup, MessageSink* sink)
+    : previousLookup_(gLookup), previousSink_(gSink)
+{
+    gLookup = lookup;
+    gSink = sink;
+}
+
+ScopedServices::~ScopedServices()
+{
+    gLookup = previousLookup_;
+    gSink = previousSink_;
+}
+
+} // namespace olvo

@@ -1,0 +1,9 @@
+#include "shell/ProcessorContext.h"
+
+#include <utility>
+
+namespace olvo {
+
+ProcessorContext::ProcessorContext(QString programFolder) : programFolder_(std::move(programFolder)) {}
+
+} // namespace olvo

@@ -1,0 +1,23 @@
+#pragma once
+// Owns the main program's tables for the life of the program. main() makes one;
+// a test makes a fresh one in a line. Windows and routines get it by reference.
+
+#include "device/DeviceTable.h"
+
+#include <QString>
+
+namespace olvo {
+
+class ProcessorContext {
+public:
+    explicit ProcessorContext(QString programFolder = QString());
+
+    const QString& ProgramFolder() const { return programFolder_; }
+
+    DeviceTable devices;
+
+private:
+    QString programFolder_;
+};
+
+} // namespace olvo

@@ -1,0 +1,36 @@
+#pragma once
+// Test doubles for the language lookup and the message boxes: the lookup
+// answers from a map, the sink records every box and answers as told.
+
+#include "language/Services.h"
+
+#include <QHash>
+#include <QVector>
+
+namespace olvo::test {
+
+class FakeTextLookup : public TextLookup {
+public:
+    QHash<QString, QString> texts;
+    QString Text(const QString& key) const override { return texts.value(key); }
+};
+
+class FakeMessageSink : public MessageSink {
+public:
+    QVector<MessageRequest> shown;
+    int answer = kMessageOk;
+    int Show(const MessageRequest& request) override
+    {
+        shown.push_back(request);
+        return answer;
+    }
+};
+
+// Installs a fresh fake pair for the lifetime of a fixture.
+struct FakeServices {
+    FakeTextLookup lookup;
+    FakeMessageSink messages;
+    ScopedServices scope{&lookup, &messages};
+};
+
+} // namespace olvo::test
