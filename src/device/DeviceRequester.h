@@ -1,0 +1,34 @@
+#pragma once
+// The seam between the operations that talk to a device and the one request
+// routine that does the talking. Record writers and transfers are written
+// against this, so they can be exercised with a fake in tests.
+
+#include <array>
+#include <cstdint>
+
+namespace olvo {
+
+constexpr int kPayloadBufferSize = 801;
+constexpr int kReplyBufferSize = 2049;
+
+using DeviceParams = std::array<uint8_t, 8>;
+using PayloadBuffer = std::array<uint8_t, kPayloadBufferSize>;
+using ReplyBuffer = std::array<uint8_t, kReplyBufferSize>;
+
+class DeviceRequester {
+public:
+    virtual ~DeviceRequester() = default;
+
+    // Sends one command to the device in slot and waits for its reply.
+    // 0 = success, or the request was refused (device inactive, sending
+    // suspended): callers that must know whether the device is on line test
+    // its Active flag. -1 = failure; the device has been taken off line.
+    virtual int DeviceTransaction(int slot, uint8_t command, const DeviceParams& params) = 0;
+
+    // Data of the long commands, filled by the caller before the request.
+    virtual PayloadBuffer& Payload() = 0;
+    // The last reply, byte 0 first; bytes past its length keep older contents.
+    virtual const ReplyBuffer& Reply() const = 0;
+};
+
+} // namespace olvo
