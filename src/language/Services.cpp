@@ -8,12 +8,16 @@ namespace {
 // The one documented accessor: main() installs, tests replace.
 const TextLookup* gLookup = nullptr;
 MessageSink* gSink = nullptr;
+bool gDecimalComma = false;
 } // namespace
 
 void InstallTextLookup(const TextLookup* lookup) { gLookup = lookup; }
 void InstallMessageSink(MessageSink* sink) { gSink = sink; }
 const TextLookup* InstalledTextLookup() { return gLookup; }
 MessageSink* InstalledMessageSink() { return gSink; }
+
+void InstallDecimalComma(bool decimalComma) { gDecimalComma = decimalComma; }
+bool DecimalCommaFlag() { return gDecimalComma; }
 
 QString GetLanguageText(const QString& key)
 {

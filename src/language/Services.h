@@ -51,6 +51,11 @@ QString GetLanguageText(const QString& key);
 int ShowMessage(const QString& text, const QString& title, MessageIcon icon,
                 MessageButtons buttons = MessageButtons::Ok);
 
+// The user's decimal separator is not "." (read once from the locale at
+// start-up). Numbers are shown with it; typed numbers are parsed either way.
+void InstallDecimalComma(bool decimalComma);
+bool DecimalCommaFlag();
+
 // Installs services for one scope and puts the previous ones back after it.
 class ScopedServices {
 public:
