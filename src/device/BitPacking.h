@@ -7,6 +7,7 @@
 // exactly 1: callers and stored flags rely on both.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
