@@ -11,6 +11,7 @@ struct DeviceImages::Store {
     DeviceSettings spareSettings{};
     std::array<ParameterRecord, kDeviceSlots> parameters{};
     ParameterRecord spareParameters{};
+    std::array<DeviceWorkRecord, kDeviceSlots> work{};
     TransferBuffer transfer{};
 };
 
@@ -31,7 +32,11 @@ const ParameterRecord& DeviceImages::Parameters(int slot) const
 }
 ParameterRecord& DeviceImages::SpareParameters() { return store_->spareParameters; }
 
+DeviceWorkRecord& DeviceImages::Work(int slot) { return store_->work.at(static_cast<size_t>(slot)); }
+const DeviceWorkRecord& DeviceImages::Work(int slot) const { return store_->work.at(static_cast<size_t>(slot)); }
+
 TransferBuffer& DeviceImages::Transfer() { return store_->transfer; }
+
 const TransferBuffer& DeviceImages::Transfer() const { return store_->transfer; }
 
 void DeviceImages::UnpackSettingsRecord(int slot, int option)

@@ -2,10 +2,12 @@
 // The per-device images and records of the main program, for slots 0..32
 // (slot 0 holds no device but is a valid index), with the spare records
 // through which a caller handles an image from a file, a backup or a stored
-// program without touching a device's own record, and the one shared
+// program without touching a device's own record, the work records, and the
+// one shared
 // transfer buffer between the codecs and device or file I/O.
 
 #include "device/DeviceSettings.h"
+#include "device/DeviceWorkRecord.h"
 #include "device/ParameterRecord.h"
 
 #include <array>
@@ -43,6 +45,9 @@ public:
     ParameterRecord& Parameters(int slot);
     const ParameterRecord& Parameters(int slot) const;
     ParameterRecord& SpareParameters();
+
+    DeviceWorkRecord& Work(int slot);
+    const DeviceWorkRecord& Work(int slot) const;
 
     TransferBuffer& Transfer();
     const TransferBuffer& Transfer() const;
