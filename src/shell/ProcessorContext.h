@@ -4,6 +4,7 @@
 
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
+#include "device/ProgramSettings.h"
 
 #include <QString>
 
@@ -17,6 +18,7 @@ public:
 
     DeviceTable devices;
     DeviceImages images;
+    ProgramSettings settings; // from Settings.ini in the program folder
 
 private:
     QString programFolder_;
