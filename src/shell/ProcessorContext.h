@@ -3,6 +3,7 @@
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
 #include "device/DeviceTable.h"
+#include "language/Language.h"
 
 #include <QString>
 
@@ -15,6 +16,8 @@ public:
     const QString& ProgramFolder() const { return programFolder_; }
 
     DeviceTable devices;
+    Language language;      // table, name tables, relabel pass
+    WarningState warnings;  // answers of the own yes/no boxes
 
 private:
     QString programFolder_;
