@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace olvo {
 namespace {
 
@@ -27,6 +29,8 @@ struct LookupCase {
     const char* english;
     const char* spanish;
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageLookup : public ::testing::TestWithParam<LookupCase> {};
 

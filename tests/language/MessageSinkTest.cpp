@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace olvo {
@@ -21,6 +23,8 @@ struct SinkCase {
     std::function<void(QMessageBox*)> answer;
     int result;
 };
+
+void PrintTo(const SinkCase& c, std::ostream* os) { *os << c.name; }
 
 class QtMessageBoxes : public ::testing::TestWithParam<SinkCase> {};
 

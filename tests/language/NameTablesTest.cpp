@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace olvo {
 namespace {
 
@@ -40,6 +42,8 @@ struct LanguageCase {
     bool firMessageEnglish;
     bool spanishItemChecked;
 };
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "language " << c.language; }
 
 class LanguageDependentRows : public ::testing::TestWithParam<LanguageCase> {};
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace olvo {
@@ -115,6 +117,8 @@ struct AnswerCase {
     int button;  // -1: closed with the title bar's button
     bool goesOn;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class WarningAnswers : public WarningBoxes, public ::testing::WithParamInterface<AnswerCase> {
 protected:
