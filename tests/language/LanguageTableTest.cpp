@@ -146,6 +146,31 @@ TEST(LanguageTable, UnusableBytesKeepTheLoadedTable)
     EXPECT_EQ(table.Text(QStringLiteral("StrA")), QStringLiteral("a"));
 }
 
+// Malformed files load into some table without failing; unknown keys stay
+// empty and a present key never reads past the English texts.
+TEST(LanguageTable, MalformedFilesStillGiveATable)
+{
+    const QByteArray files[] = {
+        File({"[StringESP]", "=", "==", "[", "StrA"}),
+        File({"[StringEN]", "[StringESP]", "StrA = aa"}),
+        File({"[StringESP]", "StrA = aa", "[StringEN]"}),
+        File({"[StringEN][StringESP]", "StrA = a"}),
+        QByteArray("\r\n\r\n\r"),
+        QByteArray("[StringESP]\r\nStrA = \xff\x00\x80\r\n", 25),
+    };
+    for (const QByteArray& bytes : files) {
+        LanguageTable table;
+        table.LoadFromBytes(bytes);
+        for (const int language : {0, 1}) {
+            table.SetLanguageIndex(language);
+            EXPECT_EQ(table.Text(QStringLiteral("StrMissing")), QString());
+            if (table.EnglishTexts().isEmpty()) {
+                EXPECT_EQ(table.Text(QStringLiteral("StrA")), QString());
+            }
+        }
+    }
+}
+
 class LanguageFileLoad : public ::testing::Test {
 protected:
     QTemporaryDir folder;
