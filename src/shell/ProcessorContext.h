@@ -5,6 +5,7 @@
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
 #include "device/ProgramSettings.h"
+#include "language/Language.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ public:
     DeviceTable devices;
     DeviceImages images;
     ProgramSettings settings; // from Settings.ini in the program folder
+    Language language;        // table, name tables, relabel pass
+    WarningState warnings;    // answers of the own yes/no boxes
 
 private:
     QString programFolder_;
