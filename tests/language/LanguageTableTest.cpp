@@ -54,16 +54,23 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TextEndsAtTheSecondEquals",
                    File({"[StringEN]", "StrA = one = two", "[StringESP]", "StrA = uno = dos"}),
                    "StrA", "one", "uno"},
-        LookupCase{"LineEndingWithEqualsGivesEmptyText",
-                   File({"[StringEN]", "StrA =", "StrB = b", "[StringESP]", "StrA =", "StrB = be"}),
-                   "StrB", "b", "be"},
+        // The key is still found: its other text shows it, and the entry
+        // keeps its place for the keys after it.
+        LookupCase{"EnglishLineEndingWithEqualsGivesEmptyText",
+                   File({"[StringEN]", "StrA =", "StrB = b", "[StringESP]", "StrA = aa", "StrB = bb"}),
+                   "StrA", "", "aa"},
+        LookupCase{"SpanishLineEndingWithEqualsGivesEmptyText",
+                   File({"[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "StrA =", "StrB = bb"}),
+                   "StrA", "a", ""},
         LookupCase{"LineWithoutEqualsDoesNotShiftPositions",
                    File({"[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "StrA = aa", "noise",
                          "StrB = bb"}),
                    "StrB", "b", "bb"},
+        // Only the Spanish section has empty lines, so counting them would
+        // move its keys away from their English texts.
         LookupCase{"EmptyLinesAreSkipped",
-                   File({"", "[StringEN]", "", "StrA = a", "", "StrB = b", "[StringESP]", "",
-                         "StrA = aa", "", "StrB = bb", ""}),
+                   File({"", "[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "", "StrA = aa",
+                         "", "", "StrB = bb", ""}),
                    "StrB", "b", "bb"},
         // The English section's own keys are not read: pairing is by position.
         LookupCase{"EnglishPairedByPositionNotByKey",
@@ -79,9 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"HeaderMatchesBySubstring",
                    File({"[StringEN]", "StrA = a", "[MyStringESP]", "StrA = aa"}), "StrA", "a",
                    "aa"},
+        // Reading the later section instead, or as well, would find StrB.
         LookupCase{"OnlyTheFirstMatchingSectionIsRead",
-                   File({"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa", "[StringESP]",
-                         "StrA = zz", "StrB = zz"}),
+                   File({"[StringEN]", "StrA = a", "StrX = x", "StrB = b", "[StringESP]", "StrA = aa",
+                         "[StringESP]", "StrA = zz", "StrB = zz"}),
                    "StrB", "", ""},
         LookupCase{"FirstOfTwoEqualKeysWins",
                    File({"[StringEN]", "StrA = first", "StrA = second", "[StringESP]",
