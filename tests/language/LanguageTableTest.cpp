@@ -40,9 +40,9 @@ TEST_P(LanguageLookup, GivesTheTextOfTheEntryAtTheKeysPosition)
     LanguageTable table;
     ASSERT_TRUE(table.LoadFromBytes(c.file));
     table.SetLanguageIndex(0);
-    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromLatin1(c.english));
+    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromUtf8(c.english));
     table.SetLanguageIndex(1);
-    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromLatin1(c.spanish));
+    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromUtf8(c.spanish));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,10 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TabsAreNotTrimmed",
                    File({"[StringEN]", "StrA =\ta\t", "[StringESP]", "StrA = aa"}), "StrA", "\ta\t",
                    "aa"},
-        // Each byte is one character: Latin-1 accents survive.
+        // Each byte is one character of the Western Windows code page:
+        // Latin-1 accents, and its own punctuation in 0x80..0x9F.
         LookupCase{"BytesAreLatin1Characters",
                    File({"[StringEN]", "StrYES = YES", "[StringESP]", "StrYES = S\xCD"}), "StrYES",
-                   "YES", "S\xCD"}),
+                   "YES", "S\xC3\x8D"},
+        LookupCase{"BytesAreWindowsPunctuation",
+                   File({"[StringEN]", "StrA = \x93Wait\x85\x94 \x80 \x96", "[StringESP]",
+                         "StrA = \x91" "Espere\x92 \x81"}),
+                   "StrA", "\xE2\x80\x9CWait\xE2\x80\xA6\xE2\x80\x9D \xE2\x82\xAC \xE2\x80\x93",
+                   "\xE2\x80\x98" "Espere\xE2\x80\x99 \xC2\x81"}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST(LanguageTable, EndsSectionAtNextHeaderAndSkipsLinesOutsideSections)
