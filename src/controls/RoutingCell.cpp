@@ -72,7 +72,8 @@ void UCRout::ShowStep() { text1_->setText(QString::number(step_ - kTopStep)); }
 
 bool UCRout::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != text1_) {
+    // Filters see the events of a disabled box too; it reports nothing.
+    if (watched != text1_ || !text1_->isEnabled()) {
         return false;
     }
     switch (event->type()) {
