@@ -1,6 +1,7 @@
 #include "controls/BarMeter.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -62,7 +63,15 @@ UCBarMeterHCtrl::UCBarMeterHCtrl(QWidget* parent) : QWidget(parent)
     resize(TwipsToPixels(60), TwipsToPixels(3600));
 }
 
-void UCBarMeterHCtrl::resizeEvent(QResizeEvent*) { Rescale(); }
+void UCBarMeterHCtrl::resizeEvent(QResizeEvent* event)
+{
+    // The resize a hidden meter owes at show time is no new size: printMeter
+    // has already scaled for it, and the drawn level stays.
+    if (event->size().height() == scaledHeight_ && PixelsToTwips(width()) >= 30) {
+        return;
+    }
+    Rescale();
+}
 
 void UCBarMeterHCtrl::Rescale()
 {

@@ -110,6 +110,10 @@ void UCVerticalPic::mouseReleaseEvent(QMouseEvent* event)
 
 void UCVerticalPic::resizeEvent(QResizeEvent*)
 {
+    // The resize a hidden tab owes at show time keeps its caption.
+    if (picture_.size() == size()) {
+        return;
+    }
     PaintBackground();
     update();
 }
