@@ -121,8 +121,7 @@ std::unique_ptr<QWidget> BuildGallery()
     Place<UCRout>(g, 70, 415)->Inizialize(18, 0);
     Place<UCRout>(g, 130, 415)->Inizialize(0, 1);
     auto* latency = Place<UCLatencyLink>(g, 10, 450);
-    latency->Inizialize(8, 1,
-                        {"A", "B", "C", "D", "1", "2", "3", "4", "5", "6", "7", "8", "R", "G"});
+    latency->Inizialize(8, 1);
     for (short i = 0; i < 8; ++i) {
         latency->SetLatency(i, QString::number(1.21 + i, 'f', 2), i % 3 == 0 ? 1 : 0);
     }

@@ -1,5 +1,7 @@
 #include "controls/LatencyLink.h"
 
+#include "device/StartupTables.h"
+
 #include <QPainter>
 
 namespace olvo {
@@ -43,7 +45,7 @@ UCLatencyLink::UCLatencyLink(QWidget* parent) : QWidget(parent)
     resize(TwipsToPixels(5550), TwipsToPixels(510));
 }
 
-void UCLatencyLink::Inizialize(short n, short latencyViewSide, const QStringList& channelLabels)
+void UCLatencyLink::Inizialize(short n, short latencyViewSide)
 {
     const int count = std::clamp<int>(n, 1, kBoxes);
     for (int i = 0; i < count; ++i) {
@@ -59,8 +61,9 @@ void UCLatencyLink::Inizialize(short n, short latencyViewSide, const QStringList
     }
     const int first = latencyViewSide != 0 ? 4 : 0;
     const int names = latencyViewSide != 0 ? kBoxes : 4;
-    for (int i = 0; i < names && first + i < channelLabels.size(); ++i) {
-        names_[i]->SetCaption(channelLabels[first + i]);
+    for (int i = 0; i < names; ++i) {
+        const std::string_view label = kChannelLabels[static_cast<size_t>(first + i)];
+        names_[i]->SetCaption(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
     }
     const QRectF& last = boxes_[count - 1];
     resize(TwipsToPixels(last.left() + last.width() + 30), height());

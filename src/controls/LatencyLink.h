@@ -4,8 +4,6 @@
 
 #include "controls/SkinCommon.h"
 
-#include <QStringList>
-
 namespace olvo {
 
 class UCLatencyLink : public QWidget {
@@ -15,9 +13,8 @@ public:
 
     explicit UCLatencyLink(QWidget* parent = nullptr);
     // n boxes (1..8). `latencyViewSide` is the editor's side choice for its
-    // device (0 inputs, any other value outputs); `channelLabels` the short
-    // channel names, inputs 0..3 then outputs 4..11.
-    void Inizialize(short n, short latencyViewSide, const QStringList& channelLabels);
+    // device (0 inputs, any other value outputs); the editor owns it.
+    void Inizialize(short n, short latencyViewSide);
     void SetLatency(short ix, const QString& strValue, short fLinkValue);
 
     // Twips.

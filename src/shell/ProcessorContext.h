@@ -2,7 +2,10 @@
 // Owns the main program's tables for the life of the program. main() makes one;
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
+#include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
+#include "device/ProgramSettings.h"
+#include "language/Language.h"
 
 #include <QString>
 
@@ -15,6 +18,10 @@ public:
     const QString& ProgramFolder() const { return programFolder_; }
 
     DeviceTable devices;
+    DeviceImages images;
+    ProgramSettings settings; // from Settings.ini in the program folder
+    Language language;        // table, name tables, relabel pass
+    WarningState warnings;    // answers of the own yes/no boxes
 
 private:
     QString programFolder_;

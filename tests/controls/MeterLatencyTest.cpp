@@ -95,16 +95,13 @@ TEST_F(BarMeterTest, SmallMeterDrawsNothingAndNarrowMeterWidens)
     EXPECT_EQ(meter.Scale().H, 100);
 }
 
-const QStringList kChannelLabels{"A", "B", "C", "D", "1", "2", "3", "4",
-                                 "5", "6", "7", "8", "R", "G"};
-
 TEST(LatencyLinkTest, InputSideShowsFourNamedBoxes)
 {
     HostWindow host;
     UCLatencyLink strip(host);
     strip.show();
-    strip.Inizialize(8, 1, kChannelLabels);
-    strip.Inizialize(4, 0, kChannelLabels);
+    strip.Inizialize(8, 1);
+    strip.Inizialize(4, 0);
     EXPECT_EQ(strip.width(), 187); // 2805 twips
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(strip.BoxVisible(i), i < 4) << i;
@@ -119,7 +116,7 @@ TEST(LatencyLinkTest, OutputSideShowsEightNamedBoxes)
 {
     HostWindow host;
     UCLatencyLink strip(host);
-    strip.Inizialize(8, 1, kChannelLabels);
+    strip.Inizialize(8, 1);
     EXPECT_EQ(strip.width(), 371); // 5565 twips
     EXPECT_EQ(strip.LabelInfoOutLatencyFix(0)->Caption(), "1");
     EXPECT_EQ(strip.LabelInfoOutLatencyFix(7)->Caption(), "8");
@@ -131,7 +128,7 @@ TEST(LatencyLinkTest, LinkedBoxIsOrangeAndOnlyTheTextIsClickable)
     UCLatencyLink strip(host);
     strip.show();
     QSignalSpy clicks(&strip, &UCLatencyLink::LatencyClick);
-    strip.Inizialize(8, 1, kChannelLabels);
+    strip.Inizialize(8, 1);
     struct Case {
         short link;
         QColor fill;
