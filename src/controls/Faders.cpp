@@ -132,10 +132,22 @@ void FaderBase::SetSliderPosition(int position)
     position_ = std::clamp(position, sliderMin_, sliderMax_);
 }
 
-void FaderBase::StoreDoubleClick(bool flag, short value)
+void FaderBase::InitValue(short tSlMax, short tSlMin, short tSlVal, bool tEnabled,
+                          bool ftDoubleClick, short tValDoubleClick)
 {
-    doubleClick_ = flag;
-    doubleClickValue_ = value;
+    eEnabled_ = tEnabled;
+    SetSliderRange(tSlMax, tSlMin);
+    slVal_ = tSlVal;
+    SetSliderPosition(PositionFromValue(tSlVal));
+    doubleClick_ = ftDoubleClick;
+    doubleClickValue_ = tValDoubleClick;
+}
+
+void FaderBase::DrawPicture(const QImage& picture)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), skin::kBackground);
+    painter.drawImage(0, 0, picture);
 }
 
 void FaderBase::SetValueAndPlace(short value)
@@ -241,6 +253,53 @@ void FaderBase::OnThumbDoubleClick()
     EmitValue(slVal_);
 }
 
+void FaderBase::SetOuterSizeAndLayOut(int width, int height)
+{
+    sizing_ = true;
+    resize(width, height);
+    sizing_ = false;
+    layoutDue_ = true;
+    TrackResized();
+}
+
+void FaderBase::TrackResized()
+{
+    if (sizing_) {
+        return;
+    }
+    layoutDue_ = true;
+    if (width() > 0 && height() > 0) {
+        LayoutTrack();
+        layoutDue_ = false;
+    }
+}
+
+bool FaderBase::PaintTrack(double trackTop, bool withValueBox)
+{
+    track_ = ComputeFaderTrack(width(), height(), trackTop, kThumbWidth, kThumbHeight,
+                               withValueBox);
+    if (track_.W <= 0 || track_.H <= 0) {
+        return false;
+    }
+    PaletteBitmap bitmap;
+    bitmap.Dimension(track_.W, track_.H);
+    PaintFaderTrack(bitmap, track_);
+    trackSurface_ = bitmap.ToImage();
+    update();
+    thumbCross_ = Nearest(width() / 2.0 - thumb_->width() / 2.0);
+    low_ = track_.topLimit;
+    high_ = track_.bottomLimit;
+    MoveThumbWidget();
+    return true;
+}
+
+void FaderBase::DrawTrack()
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), skin::kBackground);
+    painter.drawImage(Nearest(track_.X0), Nearest(track_.T0), trackSurface_);
+}
+
 // ---------------------------------------------------------------------------
 
 ValueBoxFader::ValueBoxFader(QWidget* parent)
@@ -284,17 +343,8 @@ void UCSliderCtrl::Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEn
                               short tValDoubleClick)
 {
     valueBox_->Inizialize(tFontSize, tText, tDecimal, kValueBoxHeightTwips, tWidth);
-    eEnabled_ = tEnabled;
-    SetSliderRange(tSlMax, tSlMin);
-    slVal_ = tSlVal;
-    SetSliderPosition(SliderMaximum() - tSlVal);
-    StoreDoubleClick(ftDoubleClick, tValDoubleClick);
-    sizing_ = true;
-    resize(width(), TwipsToPixels(tHeight));
-    resize(TwipsToPixels(tWidth), height());
-    sizing_ = false;
-    layout_ = true;
-    LayoutCheck();
+    InitValue(tSlMax, tSlMin, tSlVal, tEnabled, ftDoubleClick, tValDoubleClick);
+    SetOuterSizeAndLayOut(TwipsToPixels(tWidth), TwipsToPixels(tHeight));
     PlaceThumb();
     valueBox_->Enabled(eEnabled_);
     led_->move(35, 24);
@@ -306,48 +356,12 @@ void UCSliderCtrl::LedVisible(bool tvisible) { led_->setVisible(tvisible); }
 
 void UCSliderCtrl::LedColor(short nled) { led_->SetPicture(frmImages::ImageClip(nled)); }
 
-void UCSliderCtrl::resizeEvent(QResizeEvent*)
-{
-    if (sizing_) {
-        return;
-    }
-    layout_ = true;
-    LayoutCheck();
-}
-
-void UCSliderCtrl::LayoutCheck()
-{
-    if (width() > 0 && height() > 0 && layout_) {
-        Layout();
-        layout_ = false;
-    }
-}
-
-void UCSliderCtrl::Layout()
+void UCSliderCtrl::LayoutTrack()
 {
     valueBox_->move(valueBox_->x(), 0);
-    track_ = ComputeFaderTrack(width(), height(), valueBox_->height() + 10, kThumbWidth,
-                               kThumbHeight, true);
-    if (track_.W <= 0 || track_.H <= 0) {
-        return;
+    if (PaintTrack(valueBox_->height() + 10, true)) {
+        valueBox_->setGeometry(Nearest(track_.X0), 0, track_.W, valueBox_->height());
     }
-    valueBox_->setGeometry(Nearest(track_.X0), 0, track_.W, valueBox_->height());
-    PaletteBitmap bitmap;
-    bitmap.Dimension(track_.W, track_.H);
-    PaintFaderTrack(bitmap, track_);
-    surface_ = bitmap.ToImage();
-    update();
-    thumbCross_ = Nearest(width() / 2.0 - thumb_->width() / 2.0);
-    low_ = track_.topLimit;
-    high_ = track_.bottomLimit;
-    MoveThumbWidget();
-}
-
-void UCSliderCtrl::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), skin::kBackground);
-    painter.drawImage(Nearest(track_.X0), Nearest(track_.T0), surface_);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,11 +388,7 @@ void FixedFader::Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnab
 {
     valueBox_->Inizialize(tFontSize, tText, tDecimal, kValueBoxHeightTwips, 570);
     valueBox_->move(TwipsToPixels(15), 0);
-    eEnabled_ = tEnabled;
-    SetSliderRange(tSlMax, tSlMin);
-    slVal_ = tSlVal;
-    SetSliderPosition(SliderMaximum() - tSlVal);
-    StoreDoubleClick(ftDoubleClick, tValDoubleClick);
+    InitValue(tSlMax, tSlMin, tSlVal, tEnabled, ftDoubleClick, tValDoubleClick);
     resize(picture_.width(), picture_.height());
     thumbCross_ = picture_.width() / 2 - kThumbWidth / 2;
     high_ = bottomLimit_;
@@ -387,13 +397,6 @@ void FixedFader::Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnab
     valueBox_->Enabled(eEnabled_);
     AfterInizialize();
     setEnabled(eEnabled_);
-}
-
-void FixedFader::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), skin::kBackground);
-    painter.drawImage(0, 0, picture_);
 }
 
 UCSlderSimple::UCSlderSimple(QWidget* parent)
@@ -426,55 +429,10 @@ void UCSlider::Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnable
                           double tHeight, double tWidth, bool ftDoubleClick,
                           short tValDoubleClick)
 {
-    eEnabled_ = tEnabled;
-    SetSliderRange(tSlMax, tSlMin);
-    slVal_ = tSlVal;
-    SetSliderPosition(SliderMaximum() - tSlVal);
-    StoreDoubleClick(ftDoubleClick, tValDoubleClick);
-    sizing_ = true;
-    resize(TwipsToPixels(tWidth), TwipsToPixels(tHeight));
-    sizing_ = false;
-    layout_ = true;
-    LayoutCheck();
+    InitValue(tSlMax, tSlMin, tSlVal, tEnabled, ftDoubleClick, tValDoubleClick);
+    SetOuterSizeAndLayOut(TwipsToPixels(tWidth), TwipsToPixels(tHeight));
     PlaceThumb();
     setEnabled(eEnabled_);
-}
-
-void UCSlider::resizeEvent(QResizeEvent*)
-{
-    if (sizing_) {
-        return;
-    }
-    layout_ = true;
-    LayoutCheck();
-}
-
-void UCSlider::LayoutCheck()
-{
-    if (width() <= 0 || height() <= 0 || !layout_) {
-        return;
-    }
-    layout_ = false;
-    track_ = ComputeFaderTrack(width(), height(), 10, kThumbWidth, kThumbHeight, false);
-    if (track_.W <= 0 || track_.H <= 0) {
-        return;
-    }
-    PaletteBitmap bitmap;
-    bitmap.Dimension(track_.W, track_.H);
-    PaintFaderTrack(bitmap, track_);
-    surface_ = bitmap.ToImage();
-    update();
-    thumbCross_ = Nearest(width() / 2.0 - thumb_->width() / 2.0);
-    low_ = track_.topLimit;
-    high_ = track_.bottomLimit;
-    MoveThumbWidget();
-}
-
-void UCSlider::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), skin::kBackground);
-    painter.drawImage(Nearest(track_.X0), Nearest(track_.T0), surface_);
 }
 
 // ---------------------------------------------------------------------------
@@ -516,24 +474,13 @@ void UCSliderH::Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnabl
                            double tHeight, double tWidth, bool ftDoubleClick,
                            short tValDoubleClick)
 {
-    eEnabled_ = tEnabled;
-    SetSliderRange(tSlMax, tSlMin);
-    slVal_ = tSlVal;
-    SetSliderPosition(tSlVal + 1);
+    InitValue(tSlMax, tSlMin, tSlVal, tEnabled, ftDoubleClick, tValDoubleClick);
     thumbCross_ = TwipsToPixels(150);
-    StoreDoubleClick(ftDoubleClick, tValDoubleClick);
     resize(TwipsToPixels(tWidth), TwipsToPixels(tHeight));
     low_ = kLeftLimitTwips;
     high_ = kRightLimitTwips;
     PlaceThumb();
     setEnabled(eEnabled_);
-}
-
-void UCSliderH::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), skin::kBackground);
-    painter.drawImage(0, 0, picture_);
 }
 
 } // namespace olvo

@@ -50,20 +50,39 @@ public:
     double HighLimit() const { return high_; }
     int ThumbElement() const { return thumbElement_; }
     SkinLabel* ThumbSl() const { return thumb_; }
+    // The painted track of the sizable and the plain fader.
+    const FaderTrack& Track() const { return track_; }
 
 protected:
     FaderBase(QWidget* parent, bool horizontal);
 
+    // Enabled flag, slider range and position, value and double-click
+    // settings, as every Inizialize of the family sets them.
+    void InitValue(short tSlMax, short tSlMin, short tSlVal, bool tEnabled, bool ftDoubleClick,
+                   short tValDoubleClick);
     void SetSliderRange(short tSlMax, short tSlMin);
     void SetSliderPosition(int position);
     void SetValueAndPlace(short value);
-    void StoreDoubleClick(bool flag, short value);
+    // A stored track picture at the top left.
+    void DrawPicture(const QImage& picture);
     void PlaceThumb();
     void MoveThumbWidget();
     void SetEnabledCommon(bool tEnable);
     void ShowThumb(int element);
     virtual QPixmap ThumbPicture(int element) const;
     virtual void EmitValue(short value) = 0;
+
+    // Faders that paint their own track: a resize lays them out again,
+    // unless Inizialize is setting the size itself.
+    void SetOuterSizeAndLayOut(int width, int height);
+    void TrackResized();
+    virtual void LayoutTrack() {}
+    // Computes and paints the track, takes its limits and centres the thumb
+    // column; false when the control is too small for a track.
+    bool PaintTrack(double trackTop, bool withValueBox);
+    void DrawTrack();
+
+    FaderTrack track_;
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -94,6 +113,9 @@ private:
     bool doubleClick_ = false;
     short doubleClickValue_ = 0;
     int thumbElement_ = 0;
+    bool layoutDue_ = false;
+    bool sizing_ = false;
+    QImage trackSurface_;
 };
 
 // The faders with a value box: text and value events.
@@ -128,22 +150,15 @@ public:
                     bool ftDoubleClick, short tValDoubleClick);
     void LedVisible(bool tvisible);
     void LedColor(short nled);
-    const FaderTrack& Track() const { return track_; }
     SkinLabel* ImageLedLim() const { return led_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent*) override { TrackResized(); }
+    void paintEvent(QPaintEvent*) override { DrawTrack(); }
+    void LayoutTrack() override;
 
 private:
-    void LayoutCheck();
-    void Layout();
-
     SkinLabel* led_;
-    bool layout_ = false;
-    bool sizing_ = false;
-    FaderTrack track_;
-    QImage surface_;
 };
 
 // The fixed-size faders the windows place: a stored track picture and
@@ -157,7 +172,7 @@ public:
 
 protected:
     FixedFader(QWidget* parent, int trackHeight, int pictureHeight, int bottomLimit);
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent*) override { DrawPicture(picture_); }
     virtual void AfterInizialize() {}
 
 private:
@@ -198,23 +213,15 @@ public:
     // It has no LED picture; the calls have nothing to show.
     void LedVisible(bool) {}
     void LedColor(short) {}
-    const FaderTrack& Track() const { return track_; }
 
 signals:
     void PositionChanged(short value);
 
 protected:
     void EmitValue(short value) override { emit PositionChanged(value); }
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void LayoutCheck();
-
-    bool layout_ = false;
-    bool sizing_ = false;
-    FaderTrack track_;
-    QImage surface_;
+    void resizeEvent(QResizeEvent*) override { TrackResized(); }
+    void paintEvent(QPaintEvent*) override { DrawTrack(); }
+    void LayoutTrack() override { PaintTrack(10, false); }
 };
 
 // Horizontal, stored track, positions in twips.
@@ -233,7 +240,7 @@ signals:
 protected:
     void EmitValue(short value) override { emit PositionChanged(value); }
     QPixmap ThumbPicture(int element) const override;
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent*) override { DrawPicture(picture_); }
 
 private:
     QImage picture_;
