@@ -157,6 +157,27 @@ TEST_F(SliderCtrlTest, DisabledFaderIgnoresInputAndShowsGreyThumb)
     EXPECT_EQ(fader.ThumbElement(), 0);
 }
 
+TEST_F(SliderCtrlTest, FocusSwapsThumbPictures)
+{
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&fader, &in);
+    EXPECT_EQ(fader.ThumbElement(), 4);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&fader, &out);
+    EXPECT_EQ(fader.ThumbElement(), 0);
+}
+
+TEST_F(SliderCtrlTest, ResizeLaysOutAgainButLeavesTheThumbUntilTheNextMove)
+{
+    fader.Value(150, "");
+    fader.resize(46, 300);
+    EXPECT_EQ(fader.Track().H, 272);
+    EXPECT_EQ(fader.HighLimit(), 269);
+    EXPECT_DOUBLE_EQ(fader.ThumbPosition(), 96);
+    fader.Value(0, "");
+    EXPECT_DOUBLE_EQ(fader.ThumbPosition(), 269);
+}
+
 TEST_F(SliderCtrlTest, ForwardsTypedTextUnchanged)
 {
     QSignalSpy typed(&fader, &ValueBoxFader::TextKeyPress);

@@ -69,6 +69,23 @@ TEST(UCShapeTextTest, LayoutInTwipsGrowsToMinimumSize)
     EXPECT_EQ(box.Text1()->width(), 56);
 }
 
+TEST(UCShapeTextTest, DisabledBoxTakesNoKeysAndShowsGreyText)
+{
+    HostWindow host;
+    UCShapeText box(host);
+    box.show();
+    QSignalSpy events(&box, &TextBoxBase::KeyPress);
+    box.Inizialize(8, "3", false, 255, 900);
+    box.Enabled(false);
+    EXPECT_EQ(box.Text1()->palette().color(QPalette::Text), skin::kGrey);
+    QTest::keyClicks(box.Text1(), "12");
+    QTest::keyClick(box.Text1(), Qt::Key_Return);
+    EXPECT_EQ(box.Text1()->text(), "3");
+    EXPECT_EQ(events.count(), 0);
+    box.Enabled(true);
+    EXPECT_EQ(box.Text1()->palette().color(QPalette::Text), skin::kText);
+}
+
 class TextBoxKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
