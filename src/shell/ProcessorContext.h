@@ -3,6 +3,8 @@
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
 #include "device/DeviceTable.h"
+#include "device/DeviceTransaction.h"
+#include "device/LinkHub.h"
 
 #include <QString>
 
@@ -15,6 +17,10 @@ public:
     const QString& ProgramFolder() const { return programFolder_; }
 
     DeviceTable devices;
+    // The link objects, buffers and flags of the device link, and the request
+    // routine over them.
+    LinkHub links;
+    DeviceLink link{devices, links};
 
 private:
     QString programFolder_;
