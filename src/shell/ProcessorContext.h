@@ -2,6 +2,7 @@
 // Owns the main program's tables for the life of the program. main() makes one;
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
+#include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
 #include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
@@ -17,6 +18,7 @@ public:
     const QString& ProgramFolder() const { return programFolder_; }
 
     DeviceTable devices;
+    DeviceImages images;
     // The link objects, buffers and flags of the device link, and the request
     // routine over them.
     LinkHub links;
