@@ -2,6 +2,7 @@
 // Owns the main program's tables for the life of the program. main() makes one;
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
+#include "device/CommonHelpers.h"
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
 #include "device/DeviceTransaction.h"
@@ -23,6 +24,8 @@ public:
     // routine over them.
     LinkHub links;
     DeviceLink link{devices, links};
+    // Program passwords typed in this run, per device.
+    EnteredPasswords passwords;
 
 private:
     QString programFolder_;
