@@ -53,6 +53,10 @@ public:
     // 0 ok, -1 failed (block writes of whole records store -1 ok, 0 failed).
     int16_t LastRequestStatus = 0;
 
+    // Password and lock mask of a stored program as last read from a device.
+    std::array<uint8_t, 6> SlotPasswordRead{};
+    std::array<uint8_t, 2> SlotLockMaskRead{};
+
 private:
     SerialLink usb_;
     SerialLink rs485_;

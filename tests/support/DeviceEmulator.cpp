@@ -81,6 +81,7 @@ struct DeviceEmulator::Device {
     EmulatorFault fault = EmulatorFault::None;
     int faultFrames = -1;
     int delayMs = 0;
+    int faultAfter = 0;
 };
 
 DeviceEmulator::DeviceEmulator(EmulatedIdentity device0)
@@ -274,10 +275,11 @@ bool DeviceEmulator::WaitForFrames(size_t count, int timeoutMs) const
                                    [&] { return frames_.size() >= count; });
 }
 
-void DeviceEmulator::SetFault(int device, EmulatorFault fault, int frames, int delayMs)
+void DeviceEmulator::SetFault(int device, EmulatorFault fault, int frames, int delayMs, int after)
 {
     std::lock_guard lock(mutex_);
     Device& d = *devices_.at(static_cast<size_t>(device));
+    d.faultAfter = after;
     d.fault = fault;
     d.faultFrames = frames;
     d.delayMs = delayMs;
@@ -415,7 +417,10 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
     Device& d = *devices_[static_cast<size_t>(device)];
     EmulatorFault fault = d.fault;
     const int delayMs = d.delayMs;
-    if (fault != EmulatorFault::None && d.faultFrames > 0 && --d.faultFrames == 0) {
+    if (fault != EmulatorFault::None && d.faultAfter > 0) {
+        --d.faultAfter;
+        fault = EmulatorFault::None;
+    } else if (fault != EmulatorFault::None && d.faultFrames > 0 && --d.faultFrames == 0) {
         d.fault = EmulatorFault::None;
     }
     if (fault == EmulatorFault::DropLink) {

@@ -97,9 +97,10 @@ public:
     // Waits until at least count frames were logged; false on time-out.
     bool WaitForFrames(size_t count, int timeoutMs) const;
 
-    // The fault applies to the next `frames` frames of the device (-1: until
-    // changed), then the device behaves again.
-    void SetFault(int device, EmulatorFault fault, int frames = -1, int delayMs = 0);
+    // After `after` more frames answered normally, the fault applies to the
+    // next `frames` frames of the device (-1: until changed); then the device
+    // behaves again.
+    void SetFault(int device, EmulatorFault fault, int frames = -1, int delayMs = 0, int after = 0);
 
 private:
     struct Device;
