@@ -1,6 +1,18 @@
 #include "device/LinkHub.h"
 
+#include "device/ProgramSettings.h"
+
 namespace olvo {
+
+LinkSettings LinkSettingsFrom(const ProgramSettings& settings)
+{
+    LinkSettings link;
+    link.deviceTcpPort = settings.deviceTcpPort;
+    for (auto it = settings.serialPorts.cbegin(); it != settings.serialPorts.cend(); ++it) {
+        link.portMap.Set(it.key(), it.value());
+    }
+    return link;
+}
 
 LinkHub::LinkHub(const LinkSettings& settings)
     : usb_(settings.portMap), rs485_(settings.portMap), lan_(settings.deviceTcpPort)

@@ -21,6 +21,10 @@ struct LinkSettings {
     SerialPortMap portMap;  // no entries: the system's serial ports in order
 };
 
+struct ProgramSettings;
+// The link values of the program's settings.
+LinkSettings LinkSettingsFrom(const ProgramSettings& settings);
+
 class LinkHub {
 public:
     explicit LinkHub(const LinkSettings& settings = {});

@@ -7,6 +7,7 @@
 #include "device/DeviceTable.h"
 #include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
+#include "device/ProgramSettings.h"
 
 #include <QString>
 
@@ -20,9 +21,10 @@ public:
 
     DeviceTable devices;
     DeviceImages images;
+    ProgramSettings settings; // from Settings.ini in the program folder
     // The link objects, buffers and flags of the device link, and the request
     // routine over them.
-    LinkHub links;
+    LinkHub links{LinkSettingsFrom(settings)};
     DeviceLink link{devices, links};
     // Program passwords typed in this run, per device.
     EnteredPasswords passwords;
