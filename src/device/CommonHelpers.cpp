@@ -4,6 +4,7 @@
 #include "device/Palette.h"
 
 #include <QDir>
+#include <QLocale>
 
 namespace olvo {
 
@@ -17,6 +18,10 @@ uint8_t ProgramPasswordByte(const DeviceImages& images, int slot, int k)
 bool AdminLoggedIn(const DeviceImages& images, int slot) { return images.Work(slot).AdminFlag == 1; }
 
 } // namespace
+
+QString GetLocaleDecimalSeparator() { return QLocale::system().decimalPoint(); }
+
+bool LocaleUsesDecimalComma() { return GetLocaleDecimalSeparator() != QLatin1String("."); }
 
 bool HasProgramPassword(const DeviceImages& images, int slot) { return ProgramPasswordByte(images, slot, 0) != 0; }
 

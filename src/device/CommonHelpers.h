@@ -23,6 +23,11 @@ namespace olvo {
 
 constexpr int kPasswordLength = 6;
 
+// The user's decimal separator, as the locale gives it, and whether it is
+// not "." (the value start-up installs as the decimal-comma flag).
+QString GetLocaleDecimalSeparator();
+bool LocaleUsesDecimalComma();
+
 // The program passwords the user typed in this run, per slot; filled by the
 // program-password prompt and the backup.
 struct EnteredPasswords {
