@@ -8,6 +8,7 @@
 #include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
+#include "language/Language.h"
 
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
     DeviceLink link{devices, links};
     // Program passwords typed in this run, per device.
     EnteredPasswords passwords;
+    Language language;        // table, name tables, relabel pass
+    WarningState warnings;    // answers of the own yes/no boxes
 
 private:
     QString programFolder_;
