@@ -83,7 +83,14 @@ bool DeviceMemory::ReadImage(int slot, uint32_t address, int length)
     return true;
 }
 
-void DeviceMemory::StoreWriteStatus(bool ok) { link_.Hub().LastRequestStatus = ok ? -1 : 0; }
+bool DeviceMemory::WriteImage(int slot, uint32_t address, int length)
+{
+    const bool ok = WriteDeviceBlock(slot, address, std::span<const uint8_t>(images_.Transfer().data(),
+                                                                             static_cast<size_t>(length)));
+    // Whole-record writers report -1 for success here, as their callers expect.
+    link_.Hub().LastRequestStatus = ok ? -1 : 0;
+    return ok;
+}
 
 bool DeviceMemory::ReadSettingsRecord(int slot, int option)
 {
@@ -97,10 +104,7 @@ bool DeviceMemory::ReadSettingsRecord(int slot, int option)
 bool DeviceMemory::WriteSettingsRecord(int slot, int option)
 {
     images_.PackSettingsRecord(slot, option);
-    const bool ok = WriteDeviceBlock(slot, kSettingsAddress,
-                                     std::span<const uint8_t>(images_.Transfer().data(), kSettingsSize));
-    StoreWriteStatus(ok);
-    return ok;
+    return WriteImage(slot, kSettingsAddress, kSettingsSize);
 }
 
 bool DeviceMemory::ReadParameterRecord(int slot, int option)
@@ -115,10 +119,7 @@ bool DeviceMemory::ReadParameterRecord(int slot, int option)
 bool DeviceMemory::WriteParameterRecord(int slot, int option)
 {
     images_.PackParameterRecord(slot, option);
-    const bool ok = WriteDeviceBlock(slot, kProgramAddress,
-                                     std::span<const uint8_t>(images_.Transfer().data(), kParameterImageSize));
-    StoreWriteStatus(ok);
-    return ok;
+    return WriteImage(slot, kProgramAddress, kParameterImageSize);
 }
 
 std::string DeviceMemory::GetProgramName(int slot) const
@@ -154,10 +155,7 @@ bool DeviceMemory::ReadProgramSlot(int slot, int s)
 bool DeviceMemory::WriteProgramSlot(int slot, int s)
 {
     images_.PackParameterRecord(slot, kSpareRecord);
-    const bool ok = WriteDeviceBlock(slot, ProgramSlotAddress(s),
-                                     std::span<const uint8_t>(images_.Transfer().data(), kParameterImageSize));
-    StoreWriteStatus(ok);
-    return ok;
+    return WriteImage(slot, ProgramSlotAddress(s), kParameterImageSize);
 }
 
 bool DeviceMemory::ReadProgramSlotLock(int slot, int s)

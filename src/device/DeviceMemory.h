@@ -79,7 +79,7 @@ public:
 
 private:
     bool ReadImage(int slot, uint32_t address, int length);
-    void StoreWriteStatus(bool ok);
+    bool WriteImage(int slot, uint32_t address, int length);
 
     DeviceLink& link_;
     DeviceImages& images_;

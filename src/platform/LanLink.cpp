@@ -1,5 +1,7 @@
 #include "platform/LanLink.h"
 
+#include "platform/SerialLink.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -84,45 +86,15 @@ int LanLink::Connect(int slot, const QString& address, int timeoutMs)
 void LanLink::Send(int slot, std::span<const uint8_t> frame)
 {
     QTcpSocket* socket = SocketOf(slot);
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
-        return;
-    }
-    socket->waitForReadyRead(0);
-    socket->readAll();
-    socket->write(reinterpret_cast<const char*>(frame.data()), static_cast<qint64>(frame.size()));
-    while (socket->bytesToWrite() > 0) {
-        if (!socket->waitForBytesWritten(1000)) {
-            break;
-        }
+    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+        WriteLinkFrame(*socket, frame);
     }
 }
 
 int LanLink::Read(int slot, std::span<uint8_t> reply, int32_t timeoutMs)
 {
     QTcpSocket* socket = SocketOf(slot);
-    if (!socket) {
-        return -1;
-    }
-    const QDeadlineTimer deadline(std::max<int32_t>(timeoutMs, 0));
-    size_t got = 0;
-    while (got < reply.size()) {
-        if (socket->bytesAvailable() == 0) {
-            if (socket->state() != QAbstractSocket::ConnectedState) {
-                return -1;
-            }
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0 || !socket->waitForReadyRead(static_cast<int>(left))) {
-                return -1;
-            }
-        }
-        const qint64 n = socket->read(reinterpret_cast<char*>(reply.data() + got),
-                                      static_cast<qint64>(reply.size() - got));
-        if (n < 0) {
-            return -1;
-        }
-        got += static_cast<size_t>(n);
-    }
-    return socket->bytesAvailable() > 0 ? -1 : 0;
+    return socket ? ReadLinkReply(*socket, reply, timeoutMs) : -1;
 }
 
 void LanLink::Close(int slot)

@@ -8,6 +8,41 @@
 
 namespace olvo {
 
+void WriteLinkFrame(QIODevice& device, std::span<const uint8_t> bytes)
+{
+    device.waitForReadyRead(0);
+    device.readAll();
+    device.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    // The bytes must be on the wire before the reply's time-out starts.
+    while (device.bytesToWrite() > 0) {
+        if (!device.waitForBytesWritten(1000)) {
+            break;
+        }
+    }
+}
+
+int ReadLinkReply(QIODevice& device, std::span<uint8_t> reply, int32_t timeoutMs)
+{
+    const QDeadlineTimer deadline(std::max<int32_t>(timeoutMs, 0));
+    size_t got = 0;
+    while (got < reply.size()) {
+        if (device.bytesAvailable() == 0) {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0 || !device.waitForReadyRead(static_cast<int>(left))) {
+                return -1;
+            }
+        }
+        const qint64 n = device.read(reinterpret_cast<char*>(reply.data() + got),
+                                     static_cast<qint64>(reply.size() - got));
+        if (n < 0) {
+            return -1;
+        }
+        got += static_cast<size_t>(n);
+    }
+    // More bytes right behind the expected length: not the reply asked for.
+    return device.bytesAvailable() > 0 ? -1 : 0;
+}
+
 void SerialPortMap::Set(int n, const QString& systemPort) { ports_.insert(n, systemPort); }
 
 QString SerialPortMap::Resolve(const QString& comName) const
@@ -63,51 +98,18 @@ int SerialLink::Connect(const QString& comName, int32_t baudRate)
     return 0;
 }
 
-void SerialLink::DiscardInput()
-{
-    port_->waitForReadyRead(0);
-    port_->readAll();
-    port_->clear(QSerialPort::Input);
-}
-
 void SerialLink::WriteCommand(std::span<const uint8_t> bytes)
 {
     if (!IsConnected()) {
         return;
     }
-    DiscardInput();
-    port_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    // The bytes must be on the wire before the reply's time-out starts.
-    while (port_->bytesToWrite() > 0) {
-        if (!port_->waitForBytesWritten(1000)) {
-            break;
-        }
-    }
+    port_->clear(QSerialPort::Input);
+    WriteLinkFrame(*port_, bytes);
 }
 
 int SerialLink::ReadCommandResponse(std::span<uint8_t> reply, int32_t timeoutMs)
 {
-    if (!IsConnected()) {
-        return -1;
-    }
-    const QDeadlineTimer deadline(std::max<int32_t>(timeoutMs, 0));
-    size_t got = 0;
-    while (got < reply.size()) {
-        if (port_->bytesAvailable() == 0) {
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0 || !port_->waitForReadyRead(static_cast<int>(left))) {
-                return -1;
-            }
-        }
-        const qint64 n = port_->read(reinterpret_cast<char*>(reply.data() + got),
-                                     static_cast<qint64>(reply.size() - got));
-        if (n < 0) {
-            return -1;
-        }
-        got += static_cast<size_t>(n);
-    }
-    // More bytes right behind the expected length: not the reply we asked for.
-    return port_->bytesAvailable() > 0 ? -1 : 0;
+    return IsConnected() ? ReadLinkReply(*port_, reply, timeoutMs) : -1;
 }
 
 void SerialLink::Disconnect()

@@ -13,9 +13,18 @@
 #include <memory>
 #include <span>
 
+class QIODevice;
 class QSerialPort;
 
 namespace olvo {
+
+// The frame exchange shared by the serial and LAN links.
+// Drops bytes that arrived since the last read (late parts of an earlier
+// reply), then writes every byte and waits until they are on their way.
+void WriteLinkFrame(QIODevice& device, std::span<const uint8_t> bytes);
+// 0 = exactly reply.size() bytes arrived within the time-out, with nothing
+// more waiting behind them; -1 otherwise.
+int ReadLinkReply(QIODevice& device, std::span<uint8_t> reply, int32_t timeoutMs);
 
 class SerialPortMap {
 public:
@@ -61,8 +70,6 @@ public:
     void Disconnect();
 
 private:
-    void DiscardInput();
-
     SerialPortMap map_;
     std::unique_ptr<QSerialPort> port_;
 };
