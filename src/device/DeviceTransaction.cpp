@@ -4,6 +4,7 @@
 #include "language/Services.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace olvo {
 
@@ -121,25 +122,30 @@ int DeviceLink::DeviceTransaction(int slot, uint8_t command, const DeviceParams&
     if (replyLength > kReplyBufferSize) {
         return Fail(slot);  // a read longer than the reply buffer is a caller error
     }
-    std::vector<uint8_t> reply(static_cast<size_t>(replyLength));
-    const int attempts = devices_[slot].Link == LinkType::Lan ? 1 : kSerialAttempts;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const Attempt result = TryOnce(slot, command, params, reply);
-        if (result == Attempt::NoPort) {
-            break;
-        }
-        if (result == Attempt::NoReply) {
-            continue;
-        }
-        std::copy(reply.begin(), reply.end(), hub_.Reply.begin());
-        if (command != kCmdIdentify) {
+    // Any error inside the exchange takes the failure path, as a failed read does.
+    try {
+        std::vector<uint8_t> reply(static_cast<size_t>(replyLength));
+        const int attempts = devices_[slot].Link == LinkType::Lan ? 1 : kSerialAttempts;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const Attempt result = TryOnce(slot, command, params, reply);
+            if (result == Attempt::NoPort) {
+                break;
+            }
+            if (result == Attempt::NoReply) {
+                continue;
+            }
+            std::copy(reply.begin(), reply.end(), hub_.Reply.begin());
+            if (command != kCmdIdentify) {
+                return 0;
+            }
+            if (reply[4] != kIdentifyMark) {
+                return -1;  // not our device: it stays active and keeps its link
+            }
+            hub_.DeviceAddress[static_cast<size_t>(slot)] = reply[2];
             return 0;
         }
-        if (reply[4] != kIdentifyMark) {
-            return -1;  // not our device: it stays active and keeps its link
-        }
-        hub_.DeviceAddress[static_cast<size_t>(slot)] = reply[2];
-        return 0;
+    } catch (const std::exception&) {
+        // falls through to the failure path
     }
     return Fail(slot);
 }

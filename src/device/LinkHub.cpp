@@ -4,6 +4,9 @@
 
 namespace olvo {
 
+static_assert(ProgramSettings::kDefaultDeviceTcpPort == kDefaultDeviceTcpPort,
+              "the settings and the LAN link must agree on the devices' default port");
+
 LinkSettings LinkSettingsFrom(const ProgramSettings& settings)
 {
     LinkSettings link;

@@ -122,14 +122,16 @@ TEST_F(DeviceMemoryTest, RecordsReadInPiecesOf768AndUnpackWhole)
     EXPECT_EQ(Bytes(packed.begin(), packed.end()), program);
 }
 
-TEST_F(DeviceMemoryTest, AFailedPieceLeavesTheRecordAsItWas)
+class FailedPieceTest : public DeviceMemoryTest, public ::testing::WithParamInterface<EmulatorFault> {};
+
+TEST_P(FailedPieceTest, AFailedPieceLeavesTheRecordAsItWas)
 {
     AddLanDevice(kSlot, 1);
     emulator.SetMemory(0, 192, Ramp(1920, 5));
     images.Parameters(kSlot).Elem(param::ProgramName, 0) = 'K';
     const ParameterRecord before = images.Parameters(kSlot);
     const TransferBuffer transferBefore = images.Transfer();
-    emulator.SetFault(0, EmulatorFault::DropLink, 1, 0, 1);  // the second piece
+    emulator.SetFault(0, GetParam(), 1, 0, 1);  // the second piece
 
     EXPECT_FALSE(memory.ReadParameterRecord(kSlot, kOwnRecord));
     EXPECT_EQ(images.Parameters(kSlot), before);
@@ -138,6 +140,11 @@ TEST_F(DeviceMemoryTest, AFailedPieceLeavesTheRecordAsItWas)
     EXPECT_FALSE(devices[kSlot].Active);
     EXPECT_EQ(Pieces(kCmdReadMemory).size(), 2u);
 }
+
+// A dropped connection and a reply of the wrong length; a silent device ends
+// the same way after the read's 10 s time-out.
+INSTANTIATE_TEST_SUITE_P(Faults, FailedPieceTest,
+                         ::testing::Values(EmulatorFault::DropLink, EmulatorFault::LongReply));
 
 TEST_F(DeviceMemoryTest, RefusedTransfersReportFailureAndChangeNothing)
 {
