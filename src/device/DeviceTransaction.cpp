@@ -10,14 +10,14 @@ namespace olvo {
 
 namespace {
 
-struct ReplySpec {
+struct ReplyShape {
     uint8_t command;
     int length;
     int timeoutMs;
 };
 
 // Commands whose reply differs from the 5-byte acknowledgement in 3000 ms.
-constexpr ReplySpec kReplies[] = {
+constexpr ReplyShape kReplies[] = {
     {0, 30, 300},    {15, 13, 6000}, {16, 5, 10000}, {20, 5, 10000}, {21, 5, 10000},
     {22, 17, 5000},  {27, 69, 5000}, {29, 5, 10000}, {30, 5, 10000}, {31, 5, 10000},
     {32, 5, 10000},  {38, 67, 5000}, {40, 29, 5000}, {64, 13, 3000}, {66, 16, 3000},
@@ -27,9 +27,9 @@ constexpr int kAckLength = 5;
 constexpr int kAckTimeoutMs = 3000;
 constexpr int kSerialAttempts = 3;
 
-const ReplySpec* FindReply(uint8_t command)
+const ReplyShape* FindReply(uint8_t command)
 {
-    for (const ReplySpec& r : kReplies) {
+    for (const ReplyShape& r : kReplies) {
         if (r.command == command) {
             return &r;
         }
@@ -57,13 +57,13 @@ int ReplyLength(uint8_t command, const DeviceParams& params)
     if (command == kCmdReadMemory) {
         return params[3] * 256 + params[4] + 5;
     }
-    const ReplySpec* r = FindReply(command);
+    const ReplyShape* r = FindReply(command);
     return r ? r->length : kAckLength;
 }
 
 int ReplyTimeoutMs(uint8_t command)
 {
-    const ReplySpec* r = FindReply(command);
+    const ReplyShape* r = FindReply(command);
     return r ? r->timeoutMs : kAckTimeoutMs;
 }
 
