@@ -188,6 +188,17 @@ TEST_F(SliderCtrlTest, ForwardsTypedTextUnchanged)
     EXPECT_EQ(moves.count(), 0);
 }
 
+TEST_F(SliderCtrlTest, KeysTypedInTheValueBoxNeverMoveTheFader)
+{
+    NumericLineEdit* box = fader.UCShapeTextCtrl1()->Text1();
+    box->setFocus();
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        QTest::keyClick(box, key);
+    }
+    EXPECT_EQ(fader.SlVal(), 180);
+    EXPECT_EQ(moves.count(), 0);
+}
+
 TEST(FixedFaderTest, GainFaderMapsValuesOverConstantLimits)
 {
     HostWindow host;
