@@ -298,7 +298,11 @@ void NumericLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (filtered != key) {
-        insert(QString(QChar(filtered)));
+        // The separator the filter put in place of the typed one; a read-only
+        // box (a disabled spinner) takes no typing.
+        if (!isReadOnly()) {
+            insert(QString(QChar(filtered)));
+        }
         event->accept();
         return;
     }
