@@ -2,6 +2,7 @@
 // Owns the main program's tables for the life of the program. main() makes one;
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
+#include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ public:
     const QString& ProgramFolder() const { return programFolder_; }
 
     DeviceTable devices;
+    DeviceImages images;
 
 private:
     QString programFolder_;
