@@ -42,24 +42,24 @@ Curve FullOrFlat(Curve c)
     return c;
 }
 
-void StoreUnwrapped(const Curve& wrapped, Curve& target)
+void StoreUnwrapped(ResponseCurves& curves, const Curve& wrapped, Curve& target)
 {
-    std::vector<double> a(wrapped.begin(), wrapped.end());
-    std::vector<double> u(a.size(), 0.0);
-    fdUnwrapPhase(a, u);
-    target.assign(kCurvePoints, 0.0f);
-    for (size_t i = 0; i < u.size() && i < target.size(); ++i)
-        target[i] = static_cast<float>(u[i]);
+    std::vector<double>& a = curves.Scratch();
+    a.assign(wrapped.begin(), wrapped.end());
+    fdUnwrapPhase(a, a);
+    target.resize(kCurvePoints);
+    for (size_t i = 0; i < a.size() && i < target.size(); ++i)
+        target[i] = static_cast<float>(a[i]);
 }
 
 // Finishing of a built phase curve: wrapped into one turn, in degrees.
-void WrapToDegrees(Curve& phase)
+void WrapToDegrees(ResponseCurves& curves, Curve& phase)
 {
-    std::vector<double> in(phase.begin(), phase.end());
-    std::vector<double> out(in.size(), 0.0);
-    fdWrapPhase(in, out);
-    for (size_t i = 0; i < out.size(); ++i)
-        phase[i] = static_cast<float>(out[i] * kRadToDeg);
+    std::vector<double>& a = curves.Scratch();
+    a.assign(phase.begin(), phase.end());
+    fdWrapPhase(a, a);
+    for (size_t i = 0; i < a.size(); ++i)
+        phase[i] = static_cast<float>(a[i] * kRadToDeg);
 }
 
 double ChannelGainDb(const ParameterRecord& r, int channel)
@@ -142,7 +142,7 @@ void ComputeXover(ResponseCurves& curves, int device, const ParameterRecord& rec
             }
         }
     }
-    StoreUnwrapped(accumulator, phase);
+    StoreUnwrapped(curves, accumulator, phase);
 }
 
 } // namespace
@@ -220,7 +220,7 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterReco
         Zero(magnitude);
     else
         magnitude = FullOrFlat(SectionMagnitudeDb(section));
-    StoreUnwrapped(SectionPhase(section), phase);
+    StoreUnwrapped(curves, SectionPhase(section), phase);
 }
 
 FilterParams ReadXoverFilter(const ParameterRecord& r, int channel, int isLP)
@@ -447,17 +447,17 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
     const size_t c = static_cast<size_t>(channel);
     if (IsInput(channel)) {
         BuildInput(curves, dc, channel, record, locks, gain);
-        WrapToDegrees(dc.TotalPhase[c]);
-        WrapToDegrees(dc.InEqPhase[c]);
-        WrapToDegrees(dc.InEq7Phase[c]);
-        WrapToDegrees(curves.InFirPhase);
+        WrapToDegrees(curves, dc.TotalPhase[c]);
+        WrapToDegrees(curves, dc.InEqPhase[c]);
+        WrapToDegrees(curves, dc.InEq7Phase[c]);
+        WrapToDegrees(curves, curves.InFirPhase);
     } else {
         BuildOutput(dc, channel, record, locks, gain);
-        WrapToDegrees(dc.TotalPhase[c]);
+        WrapToDegrees(curves, dc.TotalPhase[c]);
     }
     if (dc.ExtIrOn[c] == 1) {
         curves.ExtIrPlotPhase = dc.ExtIrPhase[c];
-        WrapToDegrees(curves.ExtIrPlotPhase);
+        WrapToDegrees(curves, curves.ExtIrPlotPhase);
     }
 }
 

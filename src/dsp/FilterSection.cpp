@@ -3,8 +3,10 @@
 #include "platform/Brelvor.h"
 
 #include <algorithm>
+#include <span>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace olvo {
 
@@ -41,11 +43,61 @@ const AxisTables& Tables()
     return tables;
 }
 
+// atan(ay / ax) for ay, ax >= 0 by a rational approximation on three
+// ranges (ratio up to 0.66, up to tan(3pi/8), beyond), accurate to about one
+// unit in the last place. The range reduction works on the two parts, so one
+// division serves both the ratio and its reduction; written as selects so
+// that curve loops vectorise.
+inline double FastAtanOfRatio(double ay, double ax)
+{
+    constexpr double kP0 = -8.750608600031904122785e-1, kP1 = -1.615753718733365076637e1,
+                     kP2 = -7.500855792314704667340e1, kP3 = -1.228866684490136173410e2,
+                     kP4 = -6.485021904942025371773e1;
+    constexpr double kQ0 = 2.485846490142306297962e1, kQ1 = 1.650270098316988542046e2,
+                     kQ2 = 4.328810604912902668951e2, kQ3 = 4.853903996359136964868e2,
+                     kQ4 = 1.945506571482613964425e2;
+    constexpr double kTan3PiOver8 = 2.41421356237309504880;
+    constexpr double kMoreBits = 6.123233995736765886130e-17;   // pi/2 - (double)(pi/2)
+    const bool big = ay > kTan3PiOver8 * ax;
+    const bool mid = !big && ay > 0.66 * ax;
+    const double num = big ? -ax : (mid ? ay - ax : ay);
+    const double den = big ? ay : (mid ? ay + ax : ax);
+    const double x = num / den;
+    const double base = big ? std::numbers::pi / 2 : (mid ? std::numbers::pi / 4 : 0.0);
+    const double extra = big ? kMoreBits : (mid ? 0.5 * kMoreBits : 0.0);
+    const double z = x * x;
+    const double p = (((kP0 * z + kP1) * z + kP2) * z + kP3) * z + kP4;
+    const double q = ((((z + kQ0) * z + kQ1) * z + kQ2) * z + kQ3) * z + kQ4;
+    return base + (x * (z * p / q) + x + extra);
+}
+
+inline double FastAtan(double t)
+{
+    const double r = FastAtanOfRatio(std::fabs(t), 1.0);
+    return t < 0.0 ? -r : r;
+}
+
+// Atan2 of the filter maths (device pi, Atan2(0, x < 0) = +pi) without branches.
+inline double FastAtan2(double y, double x)
+{
+    const double m = FastAtanOfRatio(std::fabs(y), std::fabs(x));
+    const bool sameSign = (y < 0.0) == (x < 0.0);
+    const double a = sameSign ? m : -m;   // atan(y / x)
+    const double sy = y > 0.0 ? 1.0 : (y < 0.0 ? -1.0 : 0.0);
+    const double left = a + sy * kFilterPi + (y == 0.0 ? kFilterPi : 0.0);
+    const double axis = sy * kFilterHalfPi;
+    return x > 0.0 ? a : (x < 0.0 ? left : axis);
+}
+
 double Sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
 
 } // namespace
 
 namespace detail {
+
+double AtanBranchless(double t) { return FastAtan(t); }
+double Atan2Branchless(double y, double x) { return FastAtan2(y, x); }
+
 AxisTrig GetAxisTrig()
 {
     const AxisTables& t = Tables();
@@ -57,6 +109,7 @@ void InitFilterTables() { (void)Tables(); }
 
 double SquaredSine(int i) { return Tables().squaredSine.at(static_cast<size_t>(i)); }
 
+__attribute__((target_clones("avx2", "default")))
 Curve SectionMagnitudeDb(const FilterSection& s)
 {
     const double a1 = -s.NegA1;
@@ -70,29 +123,45 @@ Curve SectionMagnitudeDb(const FilterSection& s)
     const double pd = 4.0 * a2;
     const double qd = (a2 + 1.0) * a1;
 
-    const auto& table = Tables().squaredSine;
-    std::vector<double> amplitude(kCurvePoints);
-    amplitude[0] = 0.0;
-    for (int i = 1; i < kCurvePoints; ++i) {
-        const double sq = table[i];
-        const double num = n0 - sq * ((1.0 - sq) * pn + qn);
-        const double den = d0 - sq * ((1.0 - sq) * pd + qd);
-        const double ratio = num / den;
-        if (!std::isfinite(ratio))
-            return {};   // pole on the unit circle: no curve
-        // Rounding near a zero of the section can leave a tiny negative ratio.
-        amplitude[i] = ratio > 0.0 ? std::sqrt(ratio) : 0.0;
+    const double* table = Tables().squaredSine.data();
+    Curve out(kCurvePoints);
+    // In blocks on the stack: no large temporary on the heap per curve.
+    constexpr int kBlock = 1024;
+    double amp[kBlock];
+    for (int start = 0; start < kCurvePoints; start += kBlock) {
+        const int count = std::min(kBlock, kCurvePoints - start);
+        for (int j = 0; j < count; ++j) {
+            const double sq = table[start + j];
+            const double num = n0 - sq * ((1.0 - sq) * pn + qn);
+            const double den = d0 - sq * ((1.0 - sq) * pd + qd);
+            amp[j] = num / den;
+        }
+        if (start == 0)
+            amp[0] = 0.0;   // 0 Hz is never evaluated
+        for (int j = 0; j < count; ++j)
+            if (!std::isfinite(amp[j]))
+                return {};   // pole on the unit circle: no curve
+        for (int j = 0; j < count; ++j) {
+            // Rounding near a zero of the section can leave a tiny negative ratio.
+            const double ratio = amp[j] > 0.0 ? amp[j] : 0.0;
+            amp[j] = std::sqrt(ratio);
+        }
+        LinTodB(std::span<const double>(amp, static_cast<size_t>(count)),
+                std::span<double>(amp, static_cast<size_t>(count)));
+        for (int j = 0; j < count; ++j)
+            out[static_cast<size_t>(start + j)] = static_cast<float>(amp[j]);
     }
-    LinTodB(amplitude, amplitude);
-    return Curve(amplitude.begin(), amplitude.end());
+    return out;
 }
 
+__attribute__((target_clones("avx2", "default")))
 Curve SectionPhase(const FilterSection& s)
 {
     const double a1 = -s.NegA1;
     const double a2 = -s.NegA2;
     const detail::AxisTrig trig = detail::GetAxisTrig();
     Curve phase(kCurvePoints, 0.0f);
+    float* out = phase.data();
     for (int i = 1; i < kCurvePoints; ++i) {
         const double c1 = trig.cos1[i], c2 = trig.cos2[i];
         const double s1 = trig.sin1[i], s2 = trig.sin2[i];
@@ -102,7 +171,7 @@ Curve SectionPhase(const FilterSection& s)
         const double imD = a2 * s2 + a1 * s1;
         const double x = reD * reN + imN * imD;
         const double y = imD * reN - reD * imN;
-        phase[i] = static_cast<float>(Atan2(y, x));
+        out[i] = static_cast<float>(FastAtan2(y, x));
     }
     return phase;
 }

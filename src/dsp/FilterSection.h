@@ -79,6 +79,9 @@ struct AxisTrig {
     const double* sin2;
 };
 AxisTrig GetAxisTrig();
+// atan and the four-quadrant Atan2 above, without branches, for curve loops.
+double AtanBranchless(double t);
+double Atan2Branchless(double y, double x);
 } // namespace detail
 
 } // namespace olvo

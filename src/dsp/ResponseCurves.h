@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace olvo {
 
@@ -81,7 +82,12 @@ public:
     // channel from the store. Unset, a plot update only builds the curves.
     std::function<void(int device, int channel)> RefreshPlot;
 
+    // Working array of the curve computations, kept so that an edit does not
+    // allocate and release a large buffer per curve.
+    std::vector<double>& Scratch() { return scratch_; }
+
 private:
+    std::vector<double> scratch_;
     Curve freqAxis_;
     Curve logFreqAxis_;
     std::array<std::unique_ptr<DeviceCurves>, kCurveDevices> devices_;

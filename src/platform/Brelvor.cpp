@@ -1,7 +1,10 @@
 #include "platform/Brelvor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace olvo {
@@ -10,13 +13,52 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kAmplitudeFloor = 1e-10;   // -200 dB
+
+// 20*log10(x) for x >= the floor, written without branches or library calls so
+// that the loop over a whole curve vectorises: x = m * 2^e with m in
+// [sqrt(1/2), sqrt(2)), ln m = 2*atanh(s) with s = (m-1)/(m+1), |s| <= 0.172,
+// summed to s^21 (the next term is below 1e-19).
+inline double DecibelOf(double x)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    // The exponent field read as a double through the 2^52 mantissa trick.
+    double e = std::bit_cast<double>(0x4330000000000000ULL | (bits >> 52)) - 4503599627370496.0 - 1023.0;
+    double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
+    const bool high = m > std::numbers::sqrt2;
+    m = high ? m * 0.5 : m;
+    e = high ? e + 1.0 : e;
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    double p = 1.0 / 21;
+    p = p * s2 + 1.0 / 19;
+    p = p * s2 + 1.0 / 17;
+    p = p * s2 + 1.0 / 15;
+    p = p * s2 + 1.0 / 13;
+    p = p * s2 + 1.0 / 11;
+    p = p * s2 + 1.0 / 9;
+    p = p * s2 + 1.0 / 7;
+    p = p * s2 + 1.0 / 5;
+    p = p * s2 + 1.0 / 3;
+    p = p * s2 + 1.0;
+    const double ln = 2.0 * s * p + e * std::numbers::ln2;
+    return ln * (20.0 / std::numbers::ln10);
+}
+
 } // namespace
 
+__attribute__((target_clones("avx2", "default")))
 void LinTodB(std::span<const double> in, std::span<double> out)
 {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     const size_t n = std::min(in.size(), out.size());
-    for (size_t i = 0; i < n; ++i)
-        out[i] = 20.0 * std::log10(std::max(in[i], kAmplitudeFloor));
+    const double* src = in.data();
+    double* dst = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        const double x = src[i];
+        const double v = x > kAmplitudeFloor ? x : kAmplitudeFloor;   // NaN too
+        const double db = DecibelOf(v < kInf ? v : 1.0);
+        dst[i] = v < kInf ? db : kInf;
+    }
 }
 
 void fdUnwrapPhase(std::span<const double> in, std::span<double> out)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <string>
 
 namespace olvo {
@@ -35,6 +36,21 @@ TEST(FilterPrimitives, Atan2QuadrantsUseTheDevicePi)
         {-1, -1, std::atan(1.0) - 3.14159265358979}, {1, 1, std::atan(1.0)}, {0, 5, 0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(Atan2(c.y, c.x), c.expected) << c.y << "," << c.x;
+}
+
+TEST(FilterPrimitives, CurveLoopArcTangentAgreesWithTheLibrary)
+{
+    double worst = 0.0;
+    for (double t = -60.0; t <= 60.0; t += 0.00731) {
+        for (double v : {t, t * 1e-4, 1.0 / (t + 1e-9)})
+            worst = std::max(worst, std::fabs(detail::AtanBranchless(v) - std::atan(v)));
+    }
+    EXPECT_LT(worst, 5e-16);
+    EXPECT_NEAR(detail::AtanBranchless(std::numeric_limits<double>::infinity()), std::numbers::pi / 2, 1e-16);
+    struct Case { double y, x; };
+    const Case cases[] = {{0, -1}, {1, 0}, {-1, 0}, {0, 0}, {1, -1}, {-1, -1}, {3, 4}, {-2, 0.5}, {-0.0, -2}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(detail::Atan2Branchless(c.y, c.x), Atan2(c.y, c.x), 5e-16) << c.y << "," << c.x;
 }
 
 TEST(FilterPrimitives, BellQCorrectionFactorFallsWithGain)
