@@ -132,10 +132,16 @@ void ComputeXover(ResponseCurves& curves, int device, const ParameterRecord& rec
     } else {
         Zero(magnitude);
         accumulator.assign(kCurvePoints, 0.0f);
+        FilterSection previous = FilterSection::Zero();
+        Curve m, ph;
         for (int s = 0; s < slope.count; ++s) {
             const FilterSection section = PassSection(slope.order[s], isLP, p.Freq, slope.q[s]);
-            const Curve m = FullOrFlat(SectionMagnitudeDb(section));
-            const Curve ph = SectionPhase(section);
+            // Linkwitz-Riley codes repeat a section: its curves are the same.
+            if (s == 0 || !(section == previous)) {
+                m = FullOrFlat(SectionMagnitudeDb(section));
+                ph = SectionPhase(section);
+                previous = section;
+            }
             for (int i = 0; i < kCurvePoints; ++i) {
                 magnitude[i] += m[i];
                 accumulator[i] += ph[i];

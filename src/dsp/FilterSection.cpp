@@ -123,6 +123,15 @@ Curve SectionMagnitudeDb(const FilterSection& s)
     const double pd = 4.0 * a2;
     const double qd = (a2 + 1.0) * a1;
 
+    if (s == FilterSection::Unity()) {
+        // Amplitude 1 from point 1 on; point 0 is amplitude 0 as for any section.
+        Curve flat(kCurvePoints, 0.0f);
+        const double zero = 0.0;
+        double level = 0.0;
+        LinTodB(std::span<const double>(&zero, 1), std::span<double>(&level, 1));
+        flat[0] = static_cast<float>(level);
+        return flat;
+    }
     const double* table = Tables().squaredSine.data();
     Curve out(kCurvePoints);
     // In blocks on the stack: no large temporary on the heap per curve.
@@ -159,8 +168,10 @@ Curve SectionPhase(const FilterSection& s)
 {
     const double a1 = -s.NegA1;
     const double a2 = -s.NegA2;
-    const detail::AxisTrig trig = detail::GetAxisTrig();
     Curve phase(kCurvePoints, 0.0f);
+    if (s == FilterSection::Unity())
+        return phase;   // a flat band: no phase anywhere
+    const detail::AxisTrig trig = detail::GetAxisTrig();
     float* out = phase.data();
     for (int i = 1; i < kCurvePoints; ++i) {
         const double c1 = trig.cos1[i], c2 = trig.cos2[i];
