@@ -76,14 +76,23 @@ ImageBlock DeviceImages::PackImageBlock(int slot, int option)
 
 void DeviceImages::UnpackImageBlock(const ImageBlock& block, int slot, int option)
 {
+    UnpackImageBlock(block.data(), block.size(), slot, option);
+}
+
+bool DeviceImages::UnpackImageBlock(const uint8_t* data, size_t size, int slot, int option)
+{
+    if (size < static_cast<size_t>(kImageBlockUsed)) {
+        return false;
+    }
     // Checked before either half is taken, so a bad slot changes nothing.
     if (option == kOwnRecord) {
         Settings(slot);
     }
-    std::copy_n(block.begin(), kSettingsSize, store_->transfer.begin());
+    std::copy_n(data, kSettingsSize, store_->transfer.begin());
     UnpackSettingsRecord(slot, option);
-    std::copy_n(block.begin() + kImageBlockParameterStart, kParameterImageSize, store_->transfer.begin());
+    std::copy_n(data + kImageBlockParameterStart, kParameterImageSize, store_->transfer.begin());
     UnpackParameterRecord(slot, option);
+    return true;
 }
 
 } // namespace olvo

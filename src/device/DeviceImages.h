@@ -22,6 +22,7 @@ constexpr int kTransferBufferSize = 4096;
 // 192..2111 of a block of this size; the rest is 0.
 constexpr int kImageBlockSize = 4096;
 constexpr int kImageBlockParameterStart = kSettingsSize;
+constexpr int kImageBlockUsed = kImageBlockParameterStart + kParameterImageSize;
 
 // Option argument of the codecs: 0 the device's own record, any other value
 // the spare record.
@@ -70,6 +71,9 @@ public:
     // transfer buffer as the codecs use it.
     ImageBlock PackImageBlock(int slot, int option);
     void UnpackImageBlock(const ImageBlock& block, int slot, int option);
+    // The same from bytes read from a file: false, with nothing changed, when
+    // they end before the program image does.
+    bool UnpackImageBlock(const uint8_t* data, size_t size, int slot, int option);
 
 private:
     struct Store;

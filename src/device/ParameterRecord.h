@@ -265,11 +265,25 @@ struct ParameterRecord {
     uint8_t& Elem(const ParamField& f, int k) { return Cell(f, 0, k); }
     uint8_t Elem(const ParamField& f, int k) const { return Cell(f, 0, k); }
 
+    // A 16-bit value kept as a high-byte field and a low-byte field.
+    int Word(const ParamField& high, const ParamField& low, int i, int j) const
+    {
+        return Cell(high, i, j) * 256 + Cell(low, i, j);
+    }
+    void SetWord(const ParamField& high, const ParamField& low, int i, int j, int value)
+    {
+        Cell(high, i, j) = static_cast<uint8_t>((value >> 8) & 0xFF);
+        Cell(low, i, j) = static_cast<uint8_t>(value & 0xFF);
+    }
+
     bool operator==(const ParameterRecord&) const = default;
 
 private:
     static int CheckedIndex(const ParamField& f, int i, int j);
 };
+
+// Gains are held as GainCode + 420, so 600 is 0 dB.
+constexpr int kGainValueOffset = 420;
 
 // The image of a program, as read from or written to a device or a file.
 using ParameterImage = std::array<uint8_t, kParameterImageSize>;

@@ -4,6 +4,8 @@
 
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
+#include "device/ProgramSettings.h"
+#include "language/Language.h"
 
 #include <QString>
 
@@ -17,6 +19,9 @@ public:
 
     DeviceTable devices;
     DeviceImages images;
+    ProgramSettings settings; // from Settings.ini in the program folder
+    Language language;        // table, name tables, relabel pass
+    WarningState warnings;    // answers of the own yes/no boxes
 
 private:
     QString programFolder_;

@@ -134,6 +134,13 @@ TEST_F(DeviceImagesTest, ImageBlockHoldsSettingsThenProgram)
     images.UnpackImageBlock(block, 9, kOwnRecord);
     EXPECT_EQ(images.Settings(9), images.Settings(4));
     EXPECT_EQ(images.Parameters(9), images.Parameters(4));
+
+    // Bytes from a file that end one short of the program image change nothing.
+    images.Settings(9)[0] = 0x33;
+    EXPECT_FALSE(images.UnpackImageBlock(block.data(), kImageBlockUsed - 1, 9, kOwnRecord));
+    EXPECT_EQ(images.Settings(9)[0], 0x33);
+    EXPECT_TRUE(images.UnpackImageBlock(block.data(), kImageBlockUsed, 9, kOwnRecord));
+    EXPECT_EQ(images.Settings(9)[0], 0x11);
 }
 
 TEST_F(DeviceImagesTest, BadSlotChangesNothing)

@@ -29,5 +29,17 @@ TEST(ParameterRecord, CellRefusesElementsOutsideTheField)
     EXPECT_THROW(rec.Cell(param::OutputLabels, 0, 17), std::out_of_range);
 }
 
+TEST(ParameterRecord, WordsSpanTheirHighAndLowFields)
+{
+    ParameterRecord rec;
+    rec.SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 6, 180 + kGainValueOffset);
+    EXPECT_EQ(rec.Elem(param::OutputGainHigh, 6), 2);
+    EXPECT_EQ(rec.Elem(param::OutputGainLow, 6), 88);
+    EXPECT_EQ(rec.Word(param::OutputGainHigh, param::OutputGainLow, 0, 6), 600);
+    rec.SetWord(param::InputPeqFreqHigh, param::InputPeqFreqLow, 3, 29, 12125);
+    EXPECT_EQ(rec[210 + 3 + 4 * 29], 47);
+    EXPECT_EQ(rec[334 + 3 + 4 * 29], 93);
+}
+
 } // namespace
 } // namespace olvo
