@@ -5,6 +5,7 @@
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
 #include "device/ProgramSettings.h"
+#include "dsp/ResponseCurves.h"
 #include "language/Language.h"
 
 #include <QString>
@@ -22,6 +23,7 @@ public:
     ProgramSettings settings; // from Settings.ini in the program folder
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
+    ResponseCurves responses; // every device's block, channel and section curves
 
 private:
     QString programFolder_;
