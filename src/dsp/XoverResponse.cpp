@@ -41,9 +41,9 @@ Branches Evaluate(const detail::AxisTrig& trig, int i, double c, const FilterSec
     return b;
 }
 
-} // namespace
-
-Curve XoverMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
+// Level of the chosen branch in dB at every point: the display form
+// 20*log10|X + jY| - 12, or the design form 10*log10(|X + jY|^2 / 16).
+Curve BranchLevels(int kind, const FilterSection& first, const FilterSection& second, bool design)
 {
     const detail::AxisTrig trig = detail::GetAxisTrig();
     Curve out(kCurvePoints);
@@ -51,22 +51,23 @@ Curve XoverMagnitudeDb(int kind, const FilterSection& first, const FilterSection
         const Branches b = Evaluate(trig, i, first.B0, second);
         const double x = kind == 1 ? b.xPlus : b.xMinus;
         const double y = kind == 1 ? b.yPlus : b.yMinus;
-        out[i] = static_cast<float>(20.0 * Log10Safe(std::sqrt(x * x + y * y)) - 12.0);
+        const double level = design ? 10.0 * Log10Safe((x * x + y * y) * 0.0625)
+                                    : 20.0 * Log10Safe(std::sqrt(x * x + y * y)) - 12.0;
+        out[i] = static_cast<float>(level);
     }
     return out;
 }
 
+} // namespace
+
+Curve XoverMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
+{
+    return BranchLevels(kind, first, second, false);
+}
+
 Curve XoverDesignMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
 {
-    const detail::AxisTrig trig = detail::GetAxisTrig();
-    Curve out(kCurvePoints);
-    for (int i = 0; i < kCurvePoints; ++i) {
-        const Branches b = Evaluate(trig, i, first.B0, second);
-        const double x = kind == 1 ? b.xPlus : b.xMinus;
-        const double y = kind == 1 ? b.yPlus : b.yMinus;
-        out[i] = static_cast<float>(10.0 * Log10Safe((x * x + y * y) * 0.0625));
-    }
-    return out;
+    return BranchLevels(kind, first, second, true);
 }
 
 Curve XoverPhase(int /*kind*/, const FilterSection& first, const FilterSection& second)

@@ -132,17 +132,15 @@ TEST_F(ChannelCurvesTest, EachTypeBuildsItsSection)
 TEST_F(ChannelCurvesTest, FlatBandsSwitchedOffAndUnknownTypes)
 {
     const Curve zeros(kCurvePoints, 0.0f);
-    for (int type : {0, 2, 13, 16}) {
-        SetBand(0, 0, type, 1000, 10, 128 + 50);   // bit 7: switched off
+    // Switched off (bit 7 of the gain byte) whatever the type, or a type
+    // without a meaning.
+    struct Case { int type, gainByte; };
+    for (const Case& c : {Case{0, 178}, Case{2, 178}, Case{13, 178}, Case{16, 178},
+                          Case{17, 50}, Case{127, 50}, Case{255, 50}}) {
+        SetBand(0, 0, c.type, 1000, 10, c.gainByte);
         ComputePeqBandCurve(curves, kDevice, rec, 0, 0);
-        EXPECT_EQ(BandMag(0, 0), zeros) << type;
-        EXPECT_EQ(BandPh(0, 0), zeros) << type;
-    }
-    for (int type : {17, 127, 255}) {
-        SetBand(0, 0, type, 1000, 10, 50);
-        ComputePeqBandCurve(curves, kDevice, rec, 0, 0);
-        EXPECT_EQ(BandMag(0, 0), zeros) << type;
-        EXPECT_EQ(BandPh(0, 0), zeros) << type;
+        EXPECT_EQ(BandMag(0, 0), zeros) << c.type;
+        EXPECT_EQ(BandPh(0, 0), zeros) << c.type;
     }
     // A 0 dB bell is flat from point 1 on.
     SetBand(0, 0, 0, 1000, 10, 30);
@@ -160,21 +158,18 @@ TEST_F(ChannelCurvesTest, FlatBandsSwitchedOffAndUnknownTypes)
 
 TEST_F(ChannelCurvesTest, FixedQTypesIgnoreTheQCodeAndBigQCodesTakeTheLastEntry)
 {
-    for (int type : {7, 8, 10, 11}) {
-        SetBand(5, 2, type, 700, 3, 30);
+    // Two Q codes that must give the same curves: fixed-Q pass types, and a
+    // Q code beyond the Bell and all-pass tables against the last entry.
+    struct Case { int type, qCode, sameAs; };
+    const Case cases[] = {{7, 3, 90}, {8, 3, 90}, {10, 3, 90}, {11, 3, 90}, {0, 250, 100}, {16, 250, 100}};
+    for (const Case& c : cases) {
+        SetBand(5, 2, c.type, 700, c.sameAs, 40);
         ComputePeqBandCurve(curves, kDevice, rec, 5, 2);
-        const Curve first = BandMag(5, 2);
-        SetBand(5, 2, type, 700, 90, 30);
+        const Curve mag = BandMag(5, 2), ph = BandPh(5, 2);
+        SetBand(5, 2, c.type, 700, c.qCode, 40);
         ComputePeqBandCurve(curves, kDevice, rec, 5, 2);
-        EXPECT_EQ(BandMag(5, 2), first) << type;
-    }
-    for (int type : {0, 16}) {
-        SetBand(5, 2, type, 700, 100, 40);
-        ComputePeqBandCurve(curves, kDevice, rec, 5, 2);
-        const Curve last = BandPh(5, 2);
-        SetBand(5, 2, type, 700, 250, 40);
-        ComputePeqBandCurve(curves, kDevice, rec, 5, 2);
-        EXPECT_EQ(BandPh(5, 2), last) << type;
+        EXPECT_EQ(BandMag(5, 2), mag) << c.type;
+        EXPECT_EQ(BandPh(5, 2), ph) << c.type;
     }
 }
 
