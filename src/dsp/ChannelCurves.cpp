@@ -262,7 +262,7 @@ void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRec
     ComputeXover(curves, device, record, channel, isLP, true);
 }
 
-bool ComputeChannelFirResponse(ResponseCurves& curves, int device, int channel,
+bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
                                const DeviceWorkRecord& work, DspToolObject& fft)
 {
     if (!ValidDevice(device) || channel < 0 || channel >= kCurveChannels)

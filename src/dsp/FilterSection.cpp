@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <stdexcept>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -194,7 +195,12 @@ double Log10Safe(double x)
     return std::log(x) / std::log(10.0);
 }
 
-double Log2(double x) { return std::log(x) / std::log(2.0); }
+double Log2(double x)
+{
+    if (!(x > 0.0))
+        throw std::invalid_argument("Log2 of a value that is not positive");
+    return std::log(x) / std::log(2.0);
+}
 
 double Atan2(double y, double x)
 {

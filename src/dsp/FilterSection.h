@@ -52,7 +52,7 @@ Curve SectionPhase(const FilterSection& section);
 
 // -200 for x <= 0 or NaN, else log10(x).
 double Log10Safe(double x);
-// log2(x); x must be positive.
+// log2(x); std::invalid_argument for x <= 0 or NaN.
 double Log2(double x);
 // Angle of (x, y) in -pi..pi; Atan2(0, x < 0) is +pi.
 double Atan2(double y, double x);

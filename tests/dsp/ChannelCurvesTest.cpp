@@ -575,14 +575,14 @@ TEST(ChannelFirResponse, TapsOfTheWorkRecordGiveTheChannelsCurves)
     DspToolObject fft;
     DeviceWorkRecord work;
     work.FirTap(0, 6) = 2097152;
-    ASSERT_TRUE(ComputeChannelFirResponse(curves, 2, 6, work, fft));
+    ASSERT_TRUE(ComputeFirResponse(curves, 2, 6, work, fft));
     const DeviceCurves& dc = curves.Device(2);
     for (int i = 0; i < kCurvePoints; i += 31) {
         ASSERT_NEAR(dc.FirMagnitude[6][i], 0.0f, 1e-4);
         ASSERT_NEAR(dc.FirPhase[6][i], 0.0f, 1e-4);
     }
     EXPECT_EQ(dc.FirMagnitude[5], Curve(kCurvePoints, 0.0f));   // other channels untouched
-    EXPECT_FALSE(ComputeChannelFirResponse(curves, 2, 12, work, fft));
+    EXPECT_FALSE(ComputeFirResponse(curves, 2, 12, work, fft));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <numbers>
 #include <string>
 
@@ -25,6 +26,9 @@ TEST(FilterPrimitives, Log10SafeFloorsNonPositiveAndNan)
         EXPECT_NEAR(Log10Safe(c.x), c.expected, 1e-12) << c.x;
     EXPECT_EQ(Log10Safe(0.0), -200.0);
     EXPECT_DOUBLE_EQ(Log2(8.0), 3.0);
+    EXPECT_DOUBLE_EQ(Log2(0.25), -2.0);
+    EXPECT_THROW(Log2(0.0), std::invalid_argument);
+    EXPECT_THROW(Log2(-1.0), std::invalid_argument);
 }
 
 TEST(FilterPrimitives, Atan2QuadrantsUseTheDevicePi)
