@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace olvo {
@@ -140,22 +141,21 @@ Curve SectionMagnitudeDb(const FilterSection& s)
     double amp[kBlock];
     for (int start = 0; start < kCurvePoints; start += kBlock) {
         const int count = std::min(kBlock, kCurvePoints - start);
-        for (int j = 0; j < count; ++j) {
+        int bad = 0;
+        const int first = start == 0 ? 1 : 0;   // 0 Hz is never evaluated
+        for (int j = first; j < count; ++j) {
             const double sq = table[start + j];
             const double num = n0 - sq * ((1.0 - sq) * pn + qn);
             const double den = d0 - sq * ((1.0 - sq) * pd + qd);
-            amp[j] = num / den;
-        }
-        if (start == 0)
-            amp[0] = 0.0;   // 0 Hz is never evaluated
-        for (int j = 0; j < count; ++j)
-            if (!std::isfinite(amp[j]))
-                return {};   // pole on the unit circle: no curve
-        for (int j = 0; j < count; ++j) {
+            const double ratio = num / den;
+            bad |= !(std::fabs(ratio) <= std::numeric_limits<double>::max());
             // Rounding near a zero of the section can leave a tiny negative ratio.
-            const double ratio = amp[j] > 0.0 ? amp[j] : 0.0;
-            amp[j] = std::sqrt(ratio);
+            amp[j] = std::sqrt(ratio > 0.0 ? ratio : 0.0);
         }
+        if (bad)
+            return {};   // pole on the unit circle: no curve
+        if (first == 1)
+            amp[0] = 0.0;
         LinTodB(std::span<const double>(amp, static_cast<size_t>(count)),
                 std::span<double>(amp, static_cast<size_t>(count)));
         for (int j = 0; j < count; ++j)

@@ -29,17 +29,13 @@ inline double DecibelOf(double x)
     e = high ? e + 1.0 : e;
     const double s = (m - 1.0) / (m + 1.0);
     const double s2 = s * s;
-    double p = 1.0 / 21;
-    p = p * s2 + 1.0 / 19;
-    p = p * s2 + 1.0 / 17;
-    p = p * s2 + 1.0 / 15;
-    p = p * s2 + 1.0 / 13;
-    p = p * s2 + 1.0 / 11;
-    p = p * s2 + 1.0 / 9;
-    p = p * s2 + 1.0 / 7;
-    p = p * s2 + 1.0 / 5;
-    p = p * s2 + 1.0 / 3;
-    p = p * s2 + 1.0;
+    // Estrin's scheme: the same sum as Horner's with a shorter dependency chain.
+    const double s4 = s2 * s2;
+    const double s8 = s4 * s4;
+    const double q0 = (1.0 + s2 * (1.0 / 3)) + s4 * (1.0 / 5 + s2 * (1.0 / 7));
+    const double q1 = (1.0 / 9 + s2 * (1.0 / 11)) + s4 * (1.0 / 13 + s2 * (1.0 / 15));
+    const double q2 = (1.0 / 17 + s2 * (1.0 / 19)) + s4 * (1.0 / 21);
+    const double p = q0 + s8 * (q1 + s8 * q2);
     const double ln = 2.0 * s * p + e * std::numbers::ln2;
     return ln * (20.0 / std::numbers::ln10);
 }
