@@ -3,12 +3,12 @@
 #include "platform/Brelvor.h"
 
 #include <algorithm>
-#include <span>
-#include <stdexcept>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
+#include <stdexcept>
 
 namespace olvo {
 
