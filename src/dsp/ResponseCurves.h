@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace olvo {
@@ -45,7 +44,6 @@ struct DeviceCurves {
     std::array<Curve, kCurveInputs> InEq7Phase;
     // 1 = the channel's imported response is shown and added to its curves.
     std::array<int16_t, kCurveChannels> ExtIrOn{};
-    std::array<std::string, kCurveChannels> ExtIrName;
 };
 
 class ResponseCurves {

@@ -156,6 +156,22 @@ TEST_F(ChannelCurvesTest, FlatBandsSwitchedOffAndUnknownTypes)
     EXPECT_NE(BandPh(0, 0), zeros);
 }
 
+TEST_F(ChannelCurvesTest, SectionWithoutACurveGivesAFlatBandNotAShortOne)
+{
+    // A variable-Q pass at 24 kHz puts a double pole on the unit circle at the
+    // last axis point: the section has no magnitude curve there.
+    ASSERT_TRUE(SectionMagnitudeDb(PassSection(2, 0, 24000, 1.6)).empty());
+    SetBand(6, 1, 12, 24000, 30, 30);
+    ComputePeqBandCurve(curves, kDevice, rec, 6, 1);
+    EXPECT_EQ(BandMag(6, 1), Curve(kCurvePoints, 0.0f));
+    ASSERT_EQ(BandPh(6, 1).size(), size_t(kCurvePoints));
+    for (float v : BandPh(6, 1))
+        ASSERT_TRUE(std::isfinite(v));
+    BuildPlotCurves(curves, kDevice, 6, rec, {});
+    for (float v : dc().TotalMagnitude[6])
+        ASSERT_TRUE(std::isfinite(v));
+}
+
 TEST_F(ChannelCurvesTest, FixedQTypesIgnoreTheQCodeAndBigQCodesTakeTheLastEntry)
 {
     // Two Q codes that must give the same curves: fixed-Q pass types, and a
