@@ -24,7 +24,7 @@ bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
 bool ValidDevice(int device) { return device >= 0 && device < kCurveDevices; }
 bool Bit(uint8_t byte, int n) { return (byte >> n) & 1; }
 
-int Frequency(uint8_t high, uint8_t low) { return high * 256 + low; }
+int Word16(uint8_t high, uint8_t low) { return high * 256 + low; }
 
 double TableQ(const std::array<double, 101>& table, int code)
 {
@@ -66,9 +66,9 @@ double ChannelGainDb(const ParameterRecord& r, int channel)
 {
     int g;
     if (IsInput(channel))
-        g = Frequency(r.Elem(param::InputGainHigh, channel), r.Elem(param::InputGainLow, channel));
+        g = Word16(r.Elem(param::InputGainHigh, channel), r.Elem(param::InputGainLow, channel));
     else
-        g = Frequency(r.Elem(param::OutputGainHigh, channel - 4), r.Elem(param::OutputGainLow, channel - 4));
+        g = Word16(r.Elem(param::OutputGainHigh, channel - 4), r.Elem(param::OutputGainLow, channel - 4));
     return (g - 420) * 0.1 - 18.0;
 }
 
@@ -173,7 +173,7 @@ FilterParams ReadPeqBand(const ParameterRecord& r, int channel, int band)
     } else {
         return p;
     }
-    p.Freq = Frequency(high, low);
+    p.Freq = Word16(high, low);
     p.Gain = (gain & 127) / 2.0 - 15.0;
     if (type == kPeqBell)
         p.Q = TableQ(kPeqBellQTable, q);
@@ -236,8 +236,8 @@ FilterParams ReadXoverFilter(const ParameterRecord& r, int channel, int isLP)
         return p;
     const int o = channel - 4;
     const bool lp = isLP != 0;
-    p.Freq = lp ? Frequency(r.Elem(param::OutputLpFreqHigh, o), r.Elem(param::OutputLpFreqLow, o))
-                : Frequency(r.Elem(param::OutputHpFreqHigh, o), r.Elem(param::OutputHpFreqLow, o));
+    p.Freq = lp ? Word16(r.Elem(param::OutputLpFreqHigh, o), r.Elem(param::OutputLpFreqLow, o))
+                : Word16(r.Elem(param::OutputHpFreqHigh, o), r.Elem(param::OutputHpFreqLow, o));
     p.Gain = 0.0;
     p.Q = 1.0;
     // The slope of each side lives in a field of its own per crossover mode.
