@@ -566,6 +566,46 @@ TEST_F(BuildTest, UpdatePlotBuildsThenRedraws)
     EXPECT_EQ(redraws[0], std::make_pair(kDevice, 0));
 }
 
+TEST_F(XoverCurvesTest, OutputTotalMatchesTheProductOfItsBlocks)
+{
+    // Output 7 (channel 11): gain +2 dB, polarity inverted, a 6 dB bell at
+    // 1 kHz (Q code 16: 1.0), a -4 dB band pass at 5 kHz (Q code 0: 4.0), an
+    // LR24 high pass at 200 Hz and a BW12 low pass at 8 kHz; evaluated from
+    // the analog prototypes, independently of the section designers.
+    SetBand(11, 0, 0, 1000, 16, 42);
+    SetBand(11, 3, 13, 5000, 0, 22);
+    SetXover(11, 0, 7, 2, 200, 8000);
+    const int g = static_cast<int>(std::lround((2.0 + 18) * 10 + 420));
+    rec.Elem(param::OutputGainHigh, 7) = static_cast<uint8_t>(g >> 8);
+    rec.Elem(param::OutputGainLow, 7) = static_cast<uint8_t>(g & 255);
+    rec.Elem(param::OutputPolarityMask, 0) = 0x80;
+    for (int b = 0; b < 8; ++b)
+        ComputePeqBandCurve(curves, kDevice, rec, 11, b);
+    ComputeXoverCurve(curves, kDevice, rec, 11, 0);
+    ComputeXoverCurve(curves, kDevice, rec, 11, 1);
+    BuildPlotCurves(curves, kDevice, 11, rec, {});
+
+    for (int i : {30, 100, 341, 1000, 1707, 2800, 5000}) {
+        const double w = test::AxisOmega(i);
+        const double a = std::pow(10.0, 6.0 / 20), qc = BellQCorrection(1.0, 6.0);
+        cd s = test::WarpedS(w, 1000, 48000);
+        cd h = (s * s + s * a / qc + 1.0) / (s * s + s / qc + 1.0);
+        // Band pass: peak 10^(-4/20) at 5 kHz, bandwidth 5000/4 Hz, from its all pass.
+        const double t = std::tan(std::numbers::pi * 1250.0 / 48000);
+        const double c = (t - 1) / (t + 1), d = -std::cos(2 * std::numbers::pi * 5000 / 48000);
+        const cd z1 = std::polar(1.0, -w), z2 = z1 * z1;
+        const cd ap = (-c + d * (1 - c) * z1 + z2) / (1.0 + d * (1 - c) * z1 - c * z2);
+        h *= std::pow(10.0, -4.0 / 20) * (1.0 - ap) / 2.0;
+        s = test::WarpedS(w, 200, 48000);
+        h *= std::pow(s * s / (s * s + s / 0.707 + 1.0), 2);
+        s = test::WarpedS(w, 8000, 48000);
+        h *= 1.0 / (s * s + s / 0.707 + 1.0);
+        h *= -std::pow(10.0, 2.0 / 20);
+        EXPECT_NEAR(dc().TotalMagnitude[11][i], test::Db(h), 2e-3) << i;
+        EXPECT_NEAR(std::remainder(dc().TotalPhase[11][i] - std::arg(h) * 180 / std::numbers::pi, 360.0), 0.0, 5e-3) << i;
+    }
+}
+
 TEST(ResponseCurves, AxesAndSizing)
 {
     ResponseCurves curves;
