@@ -8,6 +8,7 @@
 #include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
+#include "dsp/ResponseCurves.h"
 #include "language/Language.h"
 
 #include <QString>
@@ -31,6 +32,7 @@ public:
     EnteredPasswords passwords;
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
+    ResponseCurves responses; // every device's block, channel and section curves
 
 private:
     QString programFolder_;
