@@ -223,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SilentCase{"UsbSilent", LinkType::Usb, EmulatorFault::Silent, 3},
                       SilentCase{"UsbShort", LinkType::Usb, EmulatorFault::ShortReply, 3},
                       SilentCase{"UsbLong", LinkType::Usb, EmulatorFault::LongReply, 3},
+                      SilentCase{"UsbDropped", LinkType::Usb, EmulatorFault::DropLink, 1},
                       SilentCase{"Rs485Silent", LinkType::Rs485, EmulatorFault::Silent, 3},
                       SilentCase{"LanSilent", LinkType::Lan, EmulatorFault::Silent, 1},
                       SilentCase{"LanShort", LinkType::Lan, EmulatorFault::ShortReply, 1},
