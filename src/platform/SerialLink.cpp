@@ -8,6 +8,37 @@
 
 namespace olvo {
 
+namespace {
+// Port names with their digit runs compared by value.
+bool NaturalLess(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            const qulonglong na = a.mid(i, ei - i).toULongLong();
+            const qulonglong nb = b.mid(j, ej - j).toULongLong();
+            if (na != nb) {
+                return na < nb;
+            }
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j]) {
+                return a[i] < b[j];
+            }
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+} // namespace
+
 void WriteLinkFrame(QIODevice& device, std::span<const uint8_t> bytes)
 {
     device.waitForReadyRead(0);
@@ -59,8 +90,9 @@ QString SerialPortMap::Resolve(const QString& comName) const
         return ports_.value(n);
     }
     QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    // Numbers compare as numbers, so /dev/ttyUSB2 comes before /dev/ttyUSB10.
     std::sort(ports.begin(), ports.end(), [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
-        return a.systemLocation() < b.systemLocation();
+        return NaturalLess(a.systemLocation(), b.systemLocation());
     });
     if (n > ports.size()) {
         return {};

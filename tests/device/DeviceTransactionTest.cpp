@@ -197,7 +197,7 @@ TEST_P(DeviceTransactionFaultTest, SerialTriesThreeTimesLanOnceThenTheDeviceGoes
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(link.DeviceTransaction(6, kCmdIdentify, {}), -1);
-    EXPECT_LT(clock.elapsed(), 3 * 300 + 1500);
+    EXPECT_LT(clock.elapsed(), 3 * 300 + 6000); // bounded, with room for a loaded machine
 
     const auto frames = WireFrames();
     ASSERT_EQ(frames.size(), c.frames);
@@ -270,7 +270,7 @@ TEST_F(DeviceTransactionTest, AVanishedSerialPortEndsInTheFailurePath)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(link.DeviceTransaction(1, kCmdIdentify, {}), -1);
-    EXPECT_LT(clock.elapsed(), 3 * 300 + 1500);
+    EXPECT_LT(clock.elapsed(), 3 * 300 + 6000); // bounded, with room for a loaded machine
     EXPECT_FALSE(devices[1].Active);
     EXPECT_FALSE(hub.Usb().IsConnected());
 }

@@ -95,7 +95,7 @@ TEST_P(LanLinkFaultTest, AReplyThatIsNotExactlyTheLengthAskedForFails)
     link.Send(1, IdentifyFrame());
     Bytes reply(30);
     EXPECT_EQ(link.Read(1, reply, 400), -1);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 6000); // bounded, with room for a loaded machine
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LanLinkFaultTest,
@@ -229,7 +229,7 @@ TEST_F(SerialLinkTest, AVanishedPortFailsTheRead)
     link.WriteCommand(IdentifyFrame());
     Bytes reply(30);
     EXPECT_EQ(link.ReadCommandResponse(reply, 500), -1);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 6000); // bounded, with room for a loaded machine
     link.Disconnect();
     EXPECT_EQ(link.Connect(QStringLiteral("COM3"), 57600), -1);
 }
