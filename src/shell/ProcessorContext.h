@@ -3,6 +3,8 @@
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
 #include "device/DeviceTable.h"
+#include "shell/ProjectStore.h"
+#include "shell/ShellState.h"
 
 #include <QString>
 
@@ -13,8 +15,12 @@ public:
     explicit ProcessorContext(QString programFolder = QString());
 
     const QString& ProgramFolder() const { return programFolder_; }
+    // A path below the program folder; `relative` starts with "/".
+    QString PathInProgram(const QString& relative) const { return programFolder_ + relative; }
 
     DeviceTable devices;
+    ShellState shell;
+    ProjectStore store;
 
 private:
     QString programFolder_;

@@ -1,0 +1,121 @@
+#include "shell/FrmSplash.h"
+
+#include "language/Services.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace olvo {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr double kDesignWidthTwips = 8775;
+constexpr double kDesignHeightTwips = 4995;
+
+} // namespace
+
+FrmSplash::FrmSplash(ProcessorContext& context, ShellHooks& hooks, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen), context_(context), hooks_(hooks), timer1_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    timer1_->setSingleShot(true);
+    connect(timer1_, &QTimer::timeout, this, &FrmSplash::Timer1Tick);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("OlvoProcessor"), this);
+    title->setAlignment(Qt::AlignCenter);
+    QFont font = title->font();
+    font.setPointSize(24);
+    title->setFont(font);
+    layout->addWidget(title);
+}
+
+QSize FrmSplash::SizeInTwips(int dpi)
+{
+    const double scale = 0.75 / (72.0 / dpi);
+    return {static_cast<int>(std::lround(kDesignWidthTwips / scale)),
+            static_cast<int>(std::lround(kDesignHeightTwips / scale))};
+}
+
+void FrmSplash::FormLoad()
+{
+    ShellState& s = context_.shell;
+    const QScreen* screen = this->screen();
+    s.screenDpi = screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+    if (s.screenDpi <= 0) {
+        s.screenDpi = 96;
+    }
+    s.screenScale = 0.75 / (72.0 / s.screenDpi);
+    // The design size stays the same in pixels whatever the screen's setting.
+    const QSize twips = SizeInTwips(s.screenDpi);
+    resize(static_cast<int>(std::lround(twips.width() * s.screenScale / kTwipsPerPixel)),
+           static_cast<int>(std::lround(twips.height() * s.screenScale / kTwipsPerPixel)));
+
+    InstallDecimalComma(IsDecimalComma(QLocale().decimalPoint().at(0)));
+    s.buildText = QStringLiteral("?");
+    s.versionText = QStringLiteral("0.1.7");
+
+    // The program folder is the one main() made current; every path hangs off it.
+    const QString root = context_.ProgramFolder();
+    s.aeqFolder = root + QStringLiteral("/AEQ");
+    s.handOffPath = root + QStringLiteral("/Bin/bin.ini");
+    s.wizardProgramPath = root + QStringLiteral("/Bin/Tiralo");
+    const QStringList folders = {
+        s.aeqFolder,
+        s.aeqFolder + QStringLiteral("/Sessions"),
+        s.aeqFolder + QStringLiteral("/Tmp"),
+        s.aeqFolder + QStringLiteral("/Target"),
+        s.aeqFolder + QStringLiteral("/Post Target"),
+        s.aeqFolder + QStringLiteral("/IR"),
+        s.aeqFolder + QStringLiteral("/Project"),
+        root + QStringLiteral("/FIR"),
+        root + QStringLiteral("/Preset"),
+        root + QStringLiteral("/Project"),
+        root + QStringLiteral("/Backup"),
+    };
+    for (const QString& folder : folders) {
+        QDir().mkpath(folder);
+    }
+    timer1_->start(kSplashDelay);
+}
+
+void FrmSplash::Timer1Tick()
+{
+    timer1_->stop();
+    ShellState& s = context_.shell;
+    s.fatalStart = false;
+    if (!showMainWindow() || s.fatalStart) {
+        endProgram();
+        return;
+    }
+    ProjectStore& store = context_.store;
+    std::array<int16_t, kGroupCount> enabled{};
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        enabled[g] = store.groups[g].used;
+        store.groups[g].used = 0;
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (context_.devices[slot].Present) {
+            hooks_.openDeviceTile(slot);
+        }
+    }
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        store.groups[g].used = enabled[g];
+    }
+    for (int g = 0; g < kGroupCount; ++g) {
+        const auto gi = static_cast<size_t>(g);
+        if (store.groups[gi].used != 0) {
+            hooks_.showGroupWindow(g, store.groupWindowTop[gi], store.groupWindowLeft[gi]);
+            store.groups[gi].windowState = 0;
+        }
+    }
+    close();
+}
+
+} // namespace olvo

@@ -1,0 +1,44 @@
+#include "shell/ProjectStore.h"
+
+namespace olvo {
+
+ProjectStore::ProjectStore()
+{
+    for (auto& image : images) {
+        image = QByteArray(kImageBlockSize, '\0');
+    }
+    for (auto& slotCurves : externalCurves) {
+        slotCurves.fill(std::vector<float>(1, 0.0f));
+    }
+    for (auto& slotCurves : curves) {
+        slotCurves.assign(kCurveArraysPerSlot, std::vector<float>(1, 0.0f));
+    }
+}
+
+uint8_t ProjectStore::SettingsByte(int slot, int index) const
+{
+    return static_cast<uint8_t>(images.at(static_cast<size_t>(slot)).at(index));
+}
+
+void ProjectStore::SetSettingsByte(int slot, int index, uint8_t value)
+{
+    QByteArray& image = images.at(static_cast<size_t>(slot));
+    if (index >= 0 && index < kSettingsImageSize) {
+        image[index] = static_cast<char>(value);
+    }
+}
+
+void AllocateDeviceCurves(ProjectStore& store, const DeviceTable& devices, int slot)
+{
+    const bool present = devices[slot].Present;
+    for (std::vector<float>& curve : store.curves.at(static_cast<size_t>(slot))) {
+        if (present && curve.size() < 11) {
+            curve.assign(kCurvePoints, 0.0f);
+        } else if (!present && curve.size() > 11) {
+            curve.assign(1, 0.0f);
+            curve.shrink_to_fit();
+        }
+    }
+}
+
+} // namespace olvo

@@ -1,0 +1,78 @@
+#pragma once
+// The main program's shell state: the busy words that keep the timers and
+// the announce handling quiet, the wizard client table, the device status
+// table, the pop-up menu owner and the start values the main window's load
+// sets. Owned by ProcessorContext.
+
+#include "device/DeviceTable.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace olvo {
+
+constexpr int kWizardClients = 33;
+constexpr int kStatusRows = 64;
+constexpr uint32_t kEditorOpenColour = 0x00FF00;  // &HBBGGRR
+
+using StatusColumn = std::array<uint8_t, kStatusRows>;
+using StringPairList = std::vector<std::pair<std::string, std::string>>;
+
+// Puts the pair into the first empty entry unless an equal pair is there,
+// growing the list when it is full.
+void AddStringPair(StringPairList& list, const std::string& first, const std::string& second);
+
+struct ShellState {
+    // Busy words: the two timers skip their work while PollPaused or
+    // TransferBusy is set; LAN announces are dropped while DialogBusy is.
+    bool pollPaused = false;
+    bool transferBusy = false;
+    bool dialogBusy = false;
+    bool identifyHeld = false;
+    bool wizardLinked = false;
+    bool windowsLocked = false;
+    bool fatalStart = false;
+    int16_t warningDontAskAgain = 0;
+    int lastTransactionStatus = 0;
+
+    // Set by the splash window.
+    int screenDpi = 96;
+    double screenScale = 1.0;
+    QString buildText;
+    QString versionText;
+    QString aeqFolder;
+    QString handOffPath;
+    QString wizardProgramPath;
+
+    int16_t languageIndex = 0;  // 0 English, 1 Spanish
+    QString lastPath;
+    uint32_t editedTileColour = kEditorOpenColour;
+    std::array<int16_t, 8> searchIpRange{192, 168, 0, 1, 192, 168, 0, 253};
+    std::array<int16_t, 2> searchIdRange{1, 10};
+    int16_t defaultAddLinkType = 2;
+    std::array<bool, kDeviceSlots> deviceUsageLocked{};
+    std::array<int16_t, kDeviceSlots> latencyViewSide{};
+
+    int wizardServerPort = 0;
+    std::array<int16_t, kWizardClients> wizardClientLinked{};
+    std::array<double, kWizardClients> wizardClientLastCommand{};
+
+    // 64 status bytes per slot, rows as the status reply carries them.
+    std::array<StatusColumn, kDeviceSlots> statusTable{};
+
+    int16_t menuOwner = 0;
+    int16_t plotWindowState = 0;
+
+    StringPairList disconnectedLanIds;
+    StringPairList removedLanIds;
+};
+
+// What an inactive device shows: levels at -60 dB, no reduction, no flags.
+StatusColumn OfflineStatus();
+
+} // namespace olvo
