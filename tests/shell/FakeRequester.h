@@ -46,13 +46,13 @@ public:
 
     std::vector<int> SlotsSent(uint8_t command) const
     {
-        std::vector<int> slots;
+        std::vector<int> sent;
         for (const Request& r : requests) {
             if (r.command == command) {
-                slots.push_back(r.slot);
+                sent.push_back(r.slot);
             }
         }
-        return slots;
+        return sent;
     }
 
 private:
