@@ -1,5 +1,7 @@
 #include "device/DeviceTable.h"
 
+#include "device/RecordStream.h"
+
 namespace olvo {
 
 namespace {
@@ -22,6 +24,63 @@ const ModelCapability* FindModel(int code)
     return nullptr;
 }
 } // namespace
+
+namespace {
+int16_t Flag(bool on) { return on ? -1 : 0; }
+
+bool ReadFlag(RecordReader& in, bool& flag)
+{
+    int16_t v = 0;
+    const bool ok = in.I16(v);
+    flag = v != 0;
+    return ok;
+}
+} // namespace
+
+void WriteDeviceRecord(const DeviceRecord& r, RecordWriter& out)
+{
+    out.I16(Flag(r.Active));
+    out.I16(Flag(r.EditorOpen));
+    out.I16(r.Rs485Id);
+    out.Text(r.IpAddress);
+    out.I16(static_cast<int16_t>(r.Link));
+    out.I16(r.ModelCode);
+    out.I16(Flag(r.Present));
+    out.Text(r.Name);
+    out.Text(r.UniqueId);
+    out.I16(r.TileCell);
+    out.I16(r.TileCell2);
+    out.I32(r.TileWindow);
+    out.I32(r.EditorWindow);
+    out.I16(r.ComPort);
+    out.I16(r.SpareWord);
+}
+
+std::optional<DeviceRecord> ReadDeviceRecord(RecordReader& in)
+{
+    DeviceRecord r;
+    int16_t link = 0;
+    ReadFlag(in, r.Active);
+    ReadFlag(in, r.EditorOpen);
+    in.I16(r.Rs485Id);
+    in.Text(r.IpAddress);
+    in.I16(link);
+    r.Link = static_cast<LinkType>(link);
+    in.I16(r.ModelCode);
+    ReadFlag(in, r.Present);
+    in.Text(r.Name);
+    in.Text(r.UniqueId);
+    in.I16(r.TileCell);
+    in.I16(r.TileCell2);
+    in.I32(r.TileWindow);
+    in.I32(r.EditorWindow);
+    in.I16(r.ComPort);
+    in.I16(r.SpareWord);
+    if (!in.Ok()) {
+        return std::nullopt;
+    }
+    return r;
+}
 
 int InputCountForModel(int modelCode)
 {

@@ -5,9 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace olvo {
+
+class RecordReader;
+class RecordWriter;
 
 constexpr int kMaxDevices = 32;
 constexpr int kDeviceSlots = kMaxDevices + 1;
@@ -38,6 +42,12 @@ struct DeviceRecord {
     int16_t ComPort = 0;     // n of "COMn"; 0 = no port
     int16_t SpareWord = 0;   // stored in program files beside the model code
 };
+
+// The record as session, project and hand-off files hold it: every member in
+// the order above, flags as 16-bit -1/0, texts with their byte count.
+void WriteDeviceRecord(const DeviceRecord& record, RecordWriter& out);
+// Nothing when the data end early; the reader is then no longer Ok().
+std::optional<DeviceRecord> ReadDeviceRecord(RecordReader& in);
 
 // Inputs and outputs of a model code; 0 for codes without capabilities.
 int InputCountForModel(int modelCode);

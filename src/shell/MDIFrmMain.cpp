@@ -1,5 +1,6 @@
 #include "shell/MDIFrmMain.h"
 
+#include "device/FieldLayout.h"
 #include "language/Services.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@ namespace olvo {
 
 namespace {
 
-constexpr int kGroupBitsByte = 91;
 constexpr uint8_t kMemoryWrite = 21;
 constexpr uint8_t kLinkHandshake = 15;
 constexpr int kTwipsPerPixel = 15;
@@ -242,7 +242,6 @@ LoadResult MDIFrmMain::Load()
         return LoadResult::SystemDataMissing;
     }
     objects_.InitMaths();
-    hooks_.fillStartupTables();
     BuildPopupMenus();
     hooks_.refreshLanguage();
     hooks_.buildFrequencyAxes();
@@ -478,10 +477,10 @@ void MDIFrmMain::ImageAddClick()
 
 void MDIFrmMain::RemoveGroupBit(int slot, int input)
 {
-    const uint8_t bits = static_cast<uint8_t>(context_.store.SettingsByte(slot, kGroupBitsByte) & ~(1u << input));
-    context_.store.SetSettingsByte(slot, kGroupBitsByte, bits);
+    uint8_t& bits = context_.images.Settings(slot).At(SettingsFieldId::GroupBits);
+    bits = static_cast<uint8_t>(bits & ~(1u << input));
     requester_.Payload()[0] = bits;
-    const uint32_t address = hooks_.settingsAddress(kGroupBitsByte);
+    const auto address = static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits);
     const DeviceParams params{static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
                               static_cast<uint8_t>(address), 0, 1, 0, 0, 0};
     context_.shell.lastTransactionStatus = requester_.DeviceTransaction(slot, kMemoryWrite, params);

@@ -10,6 +10,8 @@ constexpr uint32_t kGeneratorOffColour = 0xC0C0C0;
 constexpr int kChangeRow = 61;
 constexpr int kInputFirRow = 62;
 constexpr int kOutputFirRow = 63;
+constexpr int kOutputFlagBytes = 1790;  // one flag byte per output in the program record
+constexpr uint8_t kOutputChangedBit = 0x02;
 
 } // namespace
 
@@ -90,10 +92,10 @@ void MeterPollTimer::PollDevice(int slot)
     for (int input = 0; input < context_.devices.GetInputCount(slot); ++input) {
         view_.PrintMeterInputGroup(slot, input);
     }
-    auto& marks = context_.store.work[static_cast<size_t>(slot)].outputMarkFlags;
+    auto& marks = context_.images.Work(slot).OutputMarkFlags;
     for (int o = 0; o < kMaxOutputs; ++o) {
         if (marks[static_cast<size_t>(o)] == 1) {
-            view_.MarkOutputChanged(slot, o);
+            context_.images.Parameters(slot)[kOutputFlagBytes + o] |= kOutputChangedBit;
             if (device.EditorOpen && view_.EditorPage(slot) == o + kFirstOutputChannel) {
                 view_.RefreshEditorChannelLabel(slot, o + kFirstOutputChannel);
             }
@@ -118,7 +120,8 @@ void MeterPollTimer::EditorPart(int slot)
         view_.PrintMeterLevels(slot);
     }
     context_.shell.lastTransactionStatus = view_.CheckOutputSumPhase(slot);
-    view_.SetGeneratorCaptionColour(slot, view_.GeneratorOn(slot) ? kGeneratorOnColour : kGeneratorOffColour);
+    const bool generatorOn = context_.images.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
+    view_.SetGeneratorCaptionColour(slot, generatorOn ? kGeneratorOnColour : kGeneratorOffColour);
     if (view_.GeneratorWindowOpen(slot)) {
         view_.PrintMeterTSG(slot);
     }

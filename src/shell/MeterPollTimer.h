@@ -37,15 +37,12 @@ public:
     virtual void PrintMeterLevels(int /*slot*/) {}
     virtual void PrintMeterTSG(int /*slot*/) {}
     virtual void RefreshEditorChannelLabel(int /*slot*/, int /*channel*/) {}
-    // Sets the output's changed mark (bit 1 of its parameter flag byte).
-    virtual void MarkOutputChanged(int /*slot*/, int /*output*/) {}
     // The EQ memory reset of the editor's A/B buttons for channel `page`.
     virtual void ResetEqMemory(int /*slot*/, int /*page*/) {}
     virtual int CheckOutputSumPhase(int /*slot*/) { return 0; }
     virtual void SetGeneratorCaptionColour(int /*slot*/, uint32_t /*colour*/) {}
     virtual void SetEditorOnlineLabel(int /*slot*/, bool /*online*/) {}
     virtual int EditorPage(int /*slot*/) const { return 12; }
-    virtual bool GeneratorOn(int /*slot*/) const { return false; }
     virtual bool GeneratorWindowOpen(int /*slot*/) const { return false; }
     virtual bool UsageLockActive(int /*slot*/) const { return false; }
     // Bits 4 and 5 of byte 0 of the device's lock record.

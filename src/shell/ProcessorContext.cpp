@@ -4,6 +4,9 @@
 
 namespace olvo {
 
-ProcessorContext::ProcessorContext(QString programFolder) : programFolder_(std::move(programFolder)) {}
+ProcessorContext::ProcessorContext(QString programFolder)
+    : settings(LoadProgramSettings(programFolder)), programFolder_(std::move(programFolder))
+{
+}
 
 } // namespace olvo

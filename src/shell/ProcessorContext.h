@@ -2,7 +2,9 @@
 // Owns the main program's tables for the life of the program. main() makes one;
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
+#include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
+#include "device/ProgramSettings.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellState.h"
 
@@ -19,6 +21,8 @@ public:
     QString PathInProgram(const QString& relative) const { return programFolder_ + relative; }
 
     DeviceTable devices;
+    DeviceImages images;
+    ProgramSettings settings; // from Settings.ini in the program folder
     ShellState shell;
     ProjectStore store;
 

@@ -4,27 +4,11 @@ namespace olvo {
 
 ProjectStore::ProjectStore()
 {
-    for (auto& image : images) {
-        image = QByteArray(kImageBlockSize, '\0');
-    }
     for (auto& slotCurves : externalCurves) {
         slotCurves.fill(std::vector<float>(1, 0.0f));
     }
     for (auto& slotCurves : curves) {
         slotCurves.assign(kCurveArraysPerSlot, std::vector<float>(1, 0.0f));
-    }
-}
-
-uint8_t ProjectStore::SettingsByte(int slot, int index) const
-{
-    return static_cast<uint8_t>(images.at(static_cast<size_t>(slot)).at(index));
-}
-
-void ProjectStore::SetSettingsByte(int slot, int index, uint8_t value)
-{
-    QByteArray& image = images.at(static_cast<size_t>(slot));
-    if (index >= 0 && index < kSettingsImageSize) {
-        image[index] = static_cast<char>(value);
     }
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 // What a session or project holds of each device besides its DeviceRecord,
-// and the groups and overview state, in the form the files store them. The
-// device images stay packed here (4,096-byte image blocks) until the device
-// records take them over. Also the per-slot response curve arrays that
+// images and work record, and the groups and overview state, in the form the
+// files store them. Also the per-slot response curve arrays that
 // AllocateDeviceCurves sizes as devices enter and leave the list.
 
 #include "shell/SessionRecords.h"
-
-#include <QByteArray>
 
 #include <array>
 #include <vector>
@@ -21,8 +18,6 @@ constexpr int kCurveArraysPerSlot = 6 * kMaxChannels + 4 * kMaxInputs + 2 * 189 
 struct ProjectStore {
     ProjectStore();
 
-    std::array<QByteArray, kDeviceSlots> images;
-    std::array<WorkRecordData, kDeviceSlots> work;
     std::array<ExternalResponseData, kDeviceSlots> external;
     std::array<std::array<std::vector<float>, kExternalCurvesPerDevice>, kDeviceSlots> externalCurves;
     std::array<GroupRecordData, kGroupCount> groups;
@@ -33,10 +28,6 @@ struct ProjectStore {
     // -1 where an input's group bit was already set on the device before the
     // program grouped it (index slot x 4 + input): such a bit is left alone.
     std::array<int16_t, 256> inputGroupedOnDevice{};
-
-    // A byte of the device's settings image (0..191).
-    uint8_t SettingsByte(int slot, int index) const;
-    void SetSettingsByte(int slot, int index, uint8_t value);
 };
 
 // Sizes the slot's curve arrays to the device's present state: a present

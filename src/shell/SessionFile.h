@@ -3,15 +3,17 @@
 // 32 device blocks (slots 1..32), 8 group blocks, 32 reserved blocks.
 // Device images and reserved blocks pass through the packing object and are
 // stored as Int16 highest index, Int16 size mark, then the encoded bytes.
-// Also the small session companions: language index, view and last-path files.
+// Also the small session companions: language index and view files.
 
+#include "device/DeviceImages.h"
+#include "device/DeviceWorkRecord.h"
 #include "shell/SessionRecords.h"
 
 #include <QByteArray>
-#include <QString>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace olvo {
 
@@ -21,8 +23,8 @@ constexpr int16_t kReservedSizeMark = kReservedBlockSize - 1;
 
 struct SessionDeviceBlock {
     DeviceRecord record;
-    QByteArray image = QByteArray(kImageBlockSize, '\0');
-    WorkRecordData work;
+    ImageBlock image{};
+    DeviceWorkRecord work;
     ExternalResponseData external;
     // Channel c's first curve at 2c, its second at 2c + 1.
     std::array<std::vector<float>, kExternalCurvesPerDevice> curves;
@@ -35,7 +37,7 @@ struct SessionGroupBlock {
 };
 
 struct SessionContent {
-    std::array<SessionDeviceBlock, kMaxDevices> devices;  // index = slot - 1
+    std::vector<SessionDeviceBlock> devices = std::vector<SessionDeviceBlock>(kMaxDevices);  // slot - 1
     std::array<SessionGroupBlock, kGroupCount> groups;
 };
 
@@ -50,8 +52,6 @@ QByteArray WriteSessionContent(const SessionContent& content);
 // Reads the whole file or nothing: a wrong format number or any short,
 // damaged or out-of-range field gives no content.
 SessionRead ReadSessionContent(const QByteArray& bytes);
-// True when the bytes start with the format number of these files.
-bool HasSessionFormat(const QByteArray& bytes);
 
 QByteArray WriteLanguageIndex(int16_t languageIndex);
 // 0 (English) for a missing or short file; other values as stored.

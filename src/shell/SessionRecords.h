@@ -1,13 +1,12 @@
 #pragma once
-// The records that session and project files hold besides the device table,
-// in the form those files store them. The subsystems that own the live
-// records (device work record, imported responses, groups, overview) map
-// theirs to and from these when they land; until then the shell keeps them.
+// The records that session and project files hold besides the device table
+// and the device images and work records, in the form those files store them:
+// the imported responses, the groups and the overview's view state. The
+// subsystems that own the live records map theirs to and from these; until
+// they land the shell keeps them.
 
 #include "device/DeviceTable.h"
-#include "shell/LeRecords.h"
-
-#include <QByteArray>
+#include "device/RecordStream.h"
 
 #include <array>
 #include <cstdint>
@@ -16,34 +15,11 @@
 
 namespace olvo {
 
-constexpr int kImageBlockSize = 4096;       // settings 0..191, parameters 192..2111
 constexpr int kReservedBlockSize = 28672;
-constexpr int kSettingsImageSize = 192;
 constexpr int kCurvePoints = 8193;          // a present device's curve arrays
 constexpr int kExternalCurvesPerDevice = 2 * kMaxChannels;
 constexpr int kGroupCount = 8;
 constexpr int kViewWords = 108;
-
-// The device work record, field after field.
-struct WorkRecordData {
-    std::array<int16_t, 12> channelLinkFlags{};
-    std::array<int16_t, 12> channelCursorWords{};
-    std::array<int16_t, 4> inputEqWords{};
-    int16_t reserved0 = 0;
-    int16_t adminFlag = 0;
-    std::array<int16_t, 25> reserved1{};
-    int16_t delayUnitWord = 0;
-    std::array<std::string, 51> programSlotNames{};
-    std::array<int16_t, 51> programSlotFlags{};
-    std::array<std::string, 12> firNames{};
-    std::array<std::string, 12> channelNames{};
-    std::vector<uint32_t> firTaps = std::vector<uint32_t>(6144, 0);  // channel c, tap t at c + 12 t
-    std::array<int16_t, 12> channelReloadFlags{};
-    std::array<int16_t, 8> outputMarkFlags{};
-    std::array<uint8_t, 188> reserved2{};
-
-    bool operator==(const WorkRecordData&) const = default;
-};
 
 // The imported responses of a device: 24 words and a name per channel.
 struct ExternalResponseData {
@@ -63,7 +39,7 @@ struct GroupRecordData {
     std::array<uint8_t, 27> parameters{0, 2, 88, 0, 0, 0, 0, 0, 0, 1, 3, 7, 250, 244,
                                        232, 208, 16, 16, 16, 16, 30, 30, 30, 30, 0, 0, 0};
     std::vector<int16_t> memberTable = std::vector<int16_t>(65 * 4, 0);
-    std::vector<int16_t> members = std::vector<int16_t>(256, 0);
+    std::vector<int16_t> members = std::vector<int16_t>(256, 0);  // slot x 4 + input, -1 member
     std::vector<int16_t> reserved9 = std::vector<int16_t>(256, 255);
     int16_t reserved10 = 0;
     std::vector<int16_t> reserved11 = DefaultReserved11();
@@ -76,17 +52,17 @@ struct GroupRecordData {
 
 using OverviewViewState = std::array<int16_t, kViewWords>;
 
-void WriteDeviceRecord(LeWriter& w, const DeviceRecord& r);
-DeviceRecord ReadDeviceRecord(LeReader& r);
-void WriteWorkRecord(LeWriter& w, const WorkRecordData& d);
-WorkRecordData ReadWorkRecord(LeReader& r);
-void WriteExternalResponses(LeWriter& w, const ExternalResponseData& d);
-ExternalResponseData ReadExternalResponses(LeReader& r);
+void WriteExternalResponses(RecordWriter& w, const ExternalResponseData& d);
+bool ReadExternalResponses(RecordReader& r, ExternalResponseData& d);
 // One dynamic array of floats: dimension count 1, element count, lower bound 0,
 // the elements. An empty array is stored with dimension count 0.
-void WriteFloatArray(LeWriter& w, const std::vector<float>& values);
-std::vector<float> ReadFloatArray(LeReader& r);
-void WriteGroupRecord(LeWriter& w, const GroupRecordData& g);
-GroupRecordData ReadGroupRecord(LeReader& r);
+void WriteFloatArray(RecordWriter& w, const std::vector<float>& values);
+bool ReadFloatArray(RecordReader& r, std::vector<float>& values);
+void WriteGroupRecord(RecordWriter& w, const GroupRecordData& g);
+bool ReadGroupRecord(RecordReader& r, GroupRecordData& g);
+
+// A device record read from a file can be used without further checks: its
+// link type, model code and tile cells are values the program writes.
+bool DeviceRecordFitsTables(const DeviceRecord& r);
 
 } // namespace olvo

@@ -10,8 +10,6 @@ namespace olvo {
 
 namespace {
 
-constexpr int kGroupBitsByte = 91;
-constexpr int kClearedOnLoadByte = 46;
 constexpr uint8_t kLinkHandshake = 15;
 const QString kProjectFilter = QStringLiteral("file project (*.prj)|*.prj");
 const QString kBackupFilter = QStringLiteral("file Backup (*.Bck)|*.bck");
@@ -55,8 +53,8 @@ SessionContent SessionService::CollectContent() const
         SessionDeviceBlock& d = content.devices[static_cast<size_t>(slot - 1)];
         const auto s = static_cast<size_t>(slot);
         d.record = context_.devices[slot];
-        d.image = context_.store.images[s];
-        d.work = context_.store.work[s];
+        d.image = context_.images.PackImageBlock(slot, kOwnRecord);
+        d.work = context_.images.Work(slot);
         d.external = context_.store.external[s];
         d.curves = context_.store.externalCurves[s];
     }
@@ -77,13 +75,13 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
         context_.devices[slot] = d.record;
         if (d.record.Present) {
             AllocateDeviceCurves(store, context_.devices, slot);
-            store.images[s] = d.image;
-            store.work[s] = d.work;
+            context_.images.UnpackImageBlock(d.image, slot, kOwnRecord);
+            context_.images.Work(slot) = d.work;
             store.external[s] = d.external;
             store.externalCurves[s] = d.curves;
         }
         if (groupBits == GroupBits::Clear) {
-            store.SetSettingsByte(slot, kGroupBitsByte, 0);
+            context_.images.Settings(slot).At(SettingsFieldId::GroupBits) = 0;
         }
     }
     for (size_t g = 0; g < kGroupCount; ++g) {
@@ -96,8 +94,8 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.devices[slot].Present) {
-            store.SetSettingsByte(slot, kClearedOnLoadByte, 0);
-            store.work[static_cast<size_t>(slot)].adminFlag = 0;
+            context_.images.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
+            context_.images.Work(slot).AdminFlag = 0;
             hooks_.recomputeFirResponses(slot);
         }
     }
@@ -275,11 +273,11 @@ QString SessionService::OpenBackupFile(int slot)
     }
     QFile file(name);
     const bool opened = file.open(QIODevice::ReadOnly);
-    LeReader r(opened ? file.read(2) : QByteArray());
-    const int16_t mark = r.I16();
+    const QByteArray head = opened ? file.read(2) : QByteArray();
     const bool empty = opened && file.size() == 0;
     file.close();
-    if (!r.Ok() || mark != context_.devices[slot].ModelCode + 39) {
+    const int mark = head.size() == 2 ? static_cast<int16_t>(static_cast<uint8_t>(head[0]) | (static_cast<uint8_t>(head[1]) << 8)) : -1;
+    if (head.size() != 2 || mark != context_.devices[slot].ModelCode + 39) {
         ShowMessage(GetLanguageText(QStringLiteral("StrWrongFileFormat")), GetLanguageText(QStringLiteral("StrRestorelc")),
                     MessageIcon::Exclamation);
         if (empty) {

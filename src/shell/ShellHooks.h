@@ -21,7 +21,6 @@ struct ShellHooks {
     // Start-up steps of other subsystems, in the order the main window's load
     // calls them.
     std::function<void(int16_t languageIndex)> loadLanguageFile = [](int16_t) {};
-    std::function<void()> fillStartupTables = [] {};
     std::function<void()> refreshLanguage = [] {};
     std::function<void()> buildFrequencyAxes = [] {};
     std::function<void()> initRecordLayouts = [] {};
@@ -43,9 +42,6 @@ struct ShellHooks {
     std::function<void(int which)> disconnectSerial = [](int) {};
     std::function<bool(int slot)> isLanConnected = [](int) { return false; };
     std::function<void(int slot)> closeLan = [](int) {};
-
-    // The device address of a settings byte (the settings field offset).
-    std::function<uint32_t(int settingsByte)> settingsAddress = [](int b) { return static_cast<uint32_t>(b); };
 
     // A file name chosen in the main window's dialog; empty when cancelled.
     std::function<QString(FileDialogKind kind, const QString& folder, const QString& filter)> chooseFile =

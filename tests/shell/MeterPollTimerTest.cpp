@@ -28,7 +28,6 @@ public:
     {
         Add("changes", slot, a * 1000 + b * 100 + in * 10 + out);
     }
-    void MarkOutputChanged(int slot, int o) override { Add("mark", slot, o); }
     void RefreshEditorChannelLabel(int slot, int ch) override { Add("label", slot, ch); }
     void PrintMeterInput(int slot, int page) override { Add("meter in", slot, page); }
     void PrintMeterOutput(int slot, int page) override { Add("meter out", slot, page); }
@@ -189,12 +188,14 @@ TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
     AddDevice(1, true);
     context.devices[1].EditorOpen = true;
     view.editorPage = 6;  // output 2 is shown
-    auto& marks = context.store.work[1].outputMarkFlags;
+    auto& marks = context.images.Work(1).OutputMarkFlags;
     marks[2] = 1;
     marks[5] = 1;
+    context.images.Parameters(1)[1790 + 5] = 0x81;
     timer.MeterPollTick();
-    EXPECT_TRUE(Logged("mark 1 2"));
-    EXPECT_TRUE(Logged("mark 1 5"));
+    EXPECT_EQ(context.images.Parameters(1)[1790 + 2], 0x02);
+    EXPECT_EQ(context.images.Parameters(1)[1790 + 5], 0x83);
+    EXPECT_EQ(context.images.Parameters(1)[1790 + 3], 0x00);
     EXPECT_TRUE(Logged("label 1 6"));
     EXPECT_FALSE(Logged("label 1 9"));
     EXPECT_EQ(marks[2], 0);

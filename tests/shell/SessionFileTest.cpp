@@ -9,6 +9,11 @@ namespace {
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
+QByteArray Bytes(const RecordWriter& w)
+{
+    return QByteArray(reinterpret_cast<const char*>(w.Data().data()), static_cast<qsizetype>(w.Data().size()));
+}
+
 DeviceRecord SampleRecord()
 {
     DeviceRecord r;
@@ -23,91 +28,46 @@ DeviceRecord SampleRecord()
     return r;
 }
 
-TEST(SessionRecords, DeviceRecordIsWrittenFieldByFieldLittleEndian)
-{
-    LeWriter w;
-    WriteDeviceRecord(w, SampleRecord());
-    const QByteArray expected = Hex("ffff" "0000" "0700" "0800") + QByteArray("10.0.0.5") +
-                                Hex("0200" "2100" "ffff" "0200") + QByteArray("AB") +
-                                Hex("0000" "0300" "ff00" "ff000000" "ff000000" "0000" "0000");
-    EXPECT_EQ(w.Data(), expected);
-
-    LeReader r(expected);
-    const DeviceRecord back = ReadDeviceRecord(r);
-    EXPECT_TRUE(r.Ok());
-    EXPECT_EQ(r.Remaining(), 0);
-    EXPECT_TRUE(back.Active && back.Present && !back.EditorOpen);
-    EXPECT_EQ(back.IpAddress, "10.0.0.5");
-    EXPECT_EQ(back.Name, "AB");
-    EXPECT_EQ(back.ModelCode, 33);
-    EXPECT_EQ(back.TileCell, 3);
-    EXPECT_EQ(back.TileWindow, 255);
-}
-
-TEST(SessionRecords, DeviceRecordRefusesValuesThatWouldIndexPastTables)
+TEST(SessionRecords, DeviceRecordsThatWouldIndexPastTablesAreRefused)
 {
     struct Case {
         const char* name;
-        int offset;  // byte offset in the record of SampleRecord()
-        QByteArray value;
+        void (*spoil)(DeviceRecord&);
     };
     const Case cases[] = {
-        {"link type 3", 16, Hex("0300")},
-        {"model code 37", 18, Hex("2500")},
-        {"tile cell 36", 28, Hex("2400")},
-        {"negative text length", 6, Hex("ffff")},
+        {"link type 3", [](DeviceRecord& r) { r.Link = static_cast<LinkType>(3); }},
+        {"model code 37", [](DeviceRecord& r) { r.ModelCode = 37; }},
+        {"negative model code", [](DeviceRecord& r) { r.ModelCode = -1; }},
+        {"tile cell 36", [](DeviceRecord& r) { r.TileCell = 36; }},
+        {"second tile cell", [](DeviceRecord& r) { r.TileCell2 = -2; }},
     };
-    LeWriter w;
-    WriteDeviceRecord(w, SampleRecord());
+    EXPECT_TRUE(DeviceRecordFitsTables(SampleRecord()));
     for (const Case& c : cases) {
-        QByteArray bytes = w.Data();
-        bytes.replace(c.offset, c.value.size(), c.value);
-        LeReader r(bytes);
-        ReadDeviceRecord(r);
-        EXPECT_FALSE(r.Ok()) << c.name;
+        DeviceRecord r = SampleRecord();
+        c.spoil(r);
+        EXPECT_FALSE(DeviceRecordFitsTables(r)) << c.name;
     }
-}
-
-TEST(SessionRecords, WorkRecordFileForm)
-{
-    WorkRecordData work;
-    work.firNames[0] = "Flat";
-    work.firTaps[0] = 16777215;
-    work.firTaps[1] = 2097152;
-    work.adminFlag = 1;
-    work.outputMarkFlags[7] = 1;
-    work.reserved2[187] = 9;
-    LeWriter w;
-    WriteWorkRecord(w, work);
-    const QByteArray& bytes = w.Data();
-    // 56 words, 51 empty names, 51 flag words, then the FIR names.
-    EXPECT_EQ(bytes.mid(2 * 29, 2), Hex("0100")) << "admin flag after 29 words";
-    const int firNames = 2 * 56 + 2 * 51 + 2 * 51;
-    EXPECT_EQ(bytes.mid(firNames, 8), Hex("0400") + QByteArray("Flat") + Hex("0000"));
-    const int taps = firNames + 6 + 11 * 2 + 12 * 2;
-    EXPECT_EQ(bytes.mid(taps, 8), Hex("ffffff00" "00002000"));
-    EXPECT_EQ(bytes.size(), taps + 4 * 6144 + 2 * 12 + 2 * 8 + 188);
-
-    LeReader r(bytes);
-    EXPECT_EQ(ReadWorkRecord(r), work);
-    EXPECT_TRUE(r.Ok());
-    EXPECT_EQ(r.Remaining(), 0);
 }
 
 TEST(SessionRecords, FloatArraysCarryTheirDimensionAndRefuseAbsurdCounts)
 {
-    LeWriter w;
+    RecordWriter w;
     WriteFloatArray(w, {1.0f, -0.5f});
-    EXPECT_EQ(w.Data(), Hex("0100" "02000000" "00000000" "0000803f" "000000bf"));
-    LeReader r(w.Data());
-    EXPECT_EQ(ReadFloatArray(r), (std::vector<float>{1.0f, -0.5f}));
+    WriteFloatArray(w, {});
+    EXPECT_EQ(Bytes(w), Hex("0100" "02000000" "00000000" "0000803f" "000000bf" "0000"));
+    RecordReader r(w.Data());
+    std::vector<float> values;
+    EXPECT_TRUE(ReadFloatArray(r, values));
+    EXPECT_EQ(values, (std::vector<float>{1.0f, -0.5f}));
+    EXPECT_TRUE(ReadFloatArray(r, values));
+    EXPECT_TRUE(values.empty());
 
     const QByteArray bad[] = {Hex("0100" "ffffff7f" "00000000"), Hex("0200" "01000000" "00000000" "00000000"),
-                              Hex("0100" "02000000" "00000000" "0000803f")};
+                              Hex("0100" "02000000" "00000000" "0000803f"), Hex("0100" "01000000" "01000000" "00000000")};
     for (const QByteArray& bytes : bad) {
-        LeReader br(bytes);
-        ReadFloatArray(br);
-        EXPECT_FALSE(br.Ok()) << bytes.toHex().constData();
+        RecordReader br(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+        EXPECT_FALSE(ReadFloatArray(br, values)) << bytes.toHex().constData();
+        EXPECT_FALSE(br.Ok());
     }
 }
 
@@ -116,12 +76,12 @@ SessionContent SampleContent()
     SessionContent c;
     SessionDeviceBlock& d = c.devices[2];  // slot 3
     d.record = SampleRecord();
-    for (int i = 0; i < kImageBlockSize; ++i) {
-        d.image[i] = static_cast<char>(i * 7);
+    for (size_t i = 0; i < kImageBlockSize; ++i) {
+        d.image[i] = static_cast<uint8_t>(i * 7);
     }
-    d.work.channelNames[11] = "Sub";
-    d.work.programSlotNames[50] = "Last program";
-    d.work.firTaps[6143] = 0xABCDEF;
+    d.work.ChannelNames[11] = "Sub";
+    d.work.ProgramSlotNames[50] = "Last program";
+    d.work.FirTap(511, 11) = 0xABCDEF;
     d.external.values[23] = -4;
     d.external.names[5] = "Meas 5";
     for (auto& curve : d.curves) {
@@ -170,10 +130,13 @@ TEST(SessionFile, EmptySessionHasTheDocumentedLayout)
     // index 4095, size mark 4095, then the packed zeros.
     EXPECT_EQ(bytes.mid(2 + 34, 4), Hex("ff0fff0f"));
     EXPECT_EQ(bytes.mid(2 + 34 + 4, 3), BlockCodecObject::Encode(QByteArray(3, '\0')));
+    // A fresh work record starts with its 12 link flags at zero.
+    EXPECT_EQ(bytes.mid(2 + 34 + 4100, 24), QByteArray(24, '\0'));
 
     const int deviceRecord = 34;
     const int imageBlock = 4 + 4096;
     const int workRecord = 2 * 56 + 2 * 51 + 2 * 51 + 2 * 12 + 2 * 12 + 4 * 6144 + 2 * 12 + 2 * 8 + 188;
+    static_assert(workRecord == 25168);
     const int external = 2 * 24 + 2 * 12;
     const int curves = 24 * 2;  // empty arrays: dimension count 0
     const int group = 2 + 2 + 2 + 4 + 4 + 27 + 2 * 260 + 2 * 256 + 2 * 256 + 2 + 2 * 3072 + 2 * 256 + 2 + 8;
@@ -190,6 +153,11 @@ TEST(SessionFile, RefusesForeignShortAndDamagedFiles)
     QByteArray lastReservedCut = good.left(good.size() - 1);
     QByteArray badReservedMark = good;
     badReservedMark.replace(good.size() - 28672 - 2, 2, Hex("ff0f"));
+    // Slot 3's record starts after two empty device blocks; its link type
+    // follows its 8-character address, 16 bytes in.
+    const int emptyBlock = 34 + 4100 + 25168 + 72 + 48;
+    QByteArray badLink = good;
+    badLink.replace(2 + 2 * emptyBlock + 16, 2, Hex("0700"));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -204,6 +172,7 @@ TEST(SessionFile, RefusesForeignShortAndDamagedFiles)
         {"last byte missing", lastReservedCut, SessionReadError::Damaged},
         {"image size mark", badMark, SessionReadError::Damaged},
         {"reserved size mark", badReservedMark, SessionReadError::Damaged},
+        {"unknown link type", badLink, SessionReadError::Damaged},
     };
     for (const Case& c : cases) {
         const SessionRead read = ReadSessionContent(c.bytes);

@@ -58,12 +58,16 @@ protected:
         d.Name = name;
         d.Link = link;
         d.ModelCode = 4;
-        c.store.SetSettingsByte(slot, 46, 0x5A);
-        c.store.SetSettingsByte(slot, 91, 0x0F);
-        c.store.work[static_cast<size_t>(slot)].adminFlag = 1;
-        c.store.work[static_cast<size_t>(slot)].channelNames[0] = name + " in A";
+        c.images.Settings(slot)[46] = 0x5A;
+        c.images.Settings(slot)[91] = 0x0F;
+        c.images.Settings(slot)[3] = 'N';
+        c.images.Parameters(slot)[0] = 'P';
+        c.images.Work(slot).AdminFlag = 1;
+        c.images.Work(slot).ChannelNames[0] = name + " in A";
         c.store.externalCurves[static_cast<size_t>(slot)][4].assign(kCurvePoints, 1.5f);
     }
+
+    static int Settings(const ProcessorContext& c, int slot, int index) { return c.images.Settings(slot)[index]; }
 
     QString ProjectPath(const char* name) const { return dir.filePath(QStringLiteral("Project/") + name); }
 };
@@ -86,12 +90,14 @@ TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
     EXPECT_EQ(context->devices[2].Name, "Left");
     EXPECT_EQ(context->devices[9].Name, "Right");
     EXPECT_FALSE(context->devices[3].Present);
-    EXPECT_EQ(context->store.work[9].channelNames[0], "Right in A");
+    EXPECT_EQ(context->images.Work(9).ChannelNames[0], "Right in A");
+    EXPECT_EQ(Settings(*context, 9, 3), 'N');
+    EXPECT_EQ(context->images.Parameters(9)[0], 'P');
     EXPECT_EQ(context->store.externalCurves[9][4], std::vector<float>(kCurvePoints, 1.5f));
     for (int slot : {2, 9}) {
-        EXPECT_EQ(context->store.SettingsByte(slot, 91), 0) << "group bits are cleared by a session load";
-        EXPECT_EQ(context->store.SettingsByte(slot, 46), 0);
-        EXPECT_EQ(context->store.work[static_cast<size_t>(slot)].adminFlag, 0);
+        EXPECT_EQ(Settings(*context, slot, 91), 0) << "group bits are cleared by a session load";
+        EXPECT_EQ(Settings(*context, slot, 46), 0);
+        EXPECT_EQ(context->images.Work(slot).AdminFlag, 0);
         EXPECT_EQ(context->store.curves[static_cast<size_t>(slot)][0].size(), static_cast<size_t>(kCurvePoints));
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"fir 2", "fir 9"}));
@@ -122,7 +128,7 @@ TEST_F(SessionServiceTest, ABadSessionFileChangesNothing)
         ASSERT_TRUE(WriteFileAtomically(SessionService::SessionPath(*context), bytes));
         EXPECT_FALSE(service->LoadSession());
         EXPECT_EQ(context->devices[1].Name, "Loaded before");
-        EXPECT_EQ(context->store.SettingsByte(1, 91), 0x0F);
+        EXPECT_EQ(Settings(*context, 1, 91), 0x0F);
     }
 }
 
@@ -145,9 +151,9 @@ TEST_F(SessionServiceTest, ProjectRoundTripKeepsGroupBits)
     EXPECT_EQ(requester->SlotsSent(15), std::vector<int>{1}) << "the open project's devices are released";
     EXPECT_FALSE(context->devices[1].Present);
     EXPECT_EQ(context->devices[4].Name, "Delay tower");
-    EXPECT_EQ(context->store.SettingsByte(4, 91), 0x0F) << "a project keeps the group bits";
-    EXPECT_EQ(context->store.SettingsByte(4, 46), 0);
-    EXPECT_EQ(context->store.work[4].adminFlag, 0);
+    EXPECT_EQ(Settings(*context, 4, 91), 0x0F) << "a project keeps the group bits";
+    EXPECT_EQ(Settings(*context, 4, 46), 0);
+    EXPECT_EQ(context->images.Work(4).AdminFlag, 0);
     EXPECT_EQ(context->store.groups[0].members[16], -1);
     EXPECT_EQ(context->store.views[1][5], 0) << "the overview's state is cleared";
     EXPECT_EQ(calls, (std::vector<std::string>{"editor 1", "close lan 1", "tile 1", "fir 4"}));
