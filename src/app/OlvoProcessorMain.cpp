@@ -28,9 +28,11 @@ QString ProgramFolder(const QStringList& args)
     return QCoreApplication::applicationDirPath();
 }
 
-// --quit-after MS: after MS milliseconds the main window is closed through
-// its exit sequence with the exit question taken as answered Yes (scripted
-// runs and the program's own start-and-exit test). -1 when absent.
+// --quit-after MS: an unattended run. After MS milliseconds from the end of the
+// start-up the main window is closed through its exit sequence with the exit
+// question taken as answered Yes; messages go to stderr instead of boxes, so
+// nothing waits for a click (scripted runs and the program's own
+// start-and-exit test). -1 when absent.
 int QuitAfter(const QStringList& args)
 {
     const int i = args.indexOf(QStringLiteral("--quit-after"));
@@ -80,8 +82,11 @@ int main(int argc, char* argv[])
     olvo::ProcessorContext context(ProgramFolder(args));
     QDir::setCurrent(context.ProgramFolder());
 
+    const int quitAfter = QuitAfter(args);
     BoxMessageSink messages;
-    olvo::InstallMessageSink(&messages);
+    if (quitAfter < 0) {
+        olvo::InstallMessageSink(&messages);
+    }
 
     olvo::ShellHooks hooks;
     olvo::UnlinkedRequester requester(context.devices);
@@ -104,7 +109,6 @@ int main(int argc, char* argv[])
 
     int exitCode = 0;
     olvo::FrmSplash splash(context, hooks);
-    const int quitAfter = QuitAfter(args);
     splash.showMainWindow = [&window, quitAfter] {
         const olvo::LoadResult result = window.Load();
         if (result == olvo::LoadResult::EndProgram) {
