@@ -1,3 +1,4 @@
+#include "language/QtMessageSink.h"
 #include "language/Services.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 
@@ -41,30 +41,6 @@ int QuitAfter(const QStringList& args)
     return ok && ms >= 0 ? ms : -1;
 }
 
-// Plain message boxes until the program's own warning boxes take over.
-class BoxMessageSink : public olvo::MessageSink {
-public:
-    int Show(const olvo::MessageRequest& r) override
-    {
-        QMessageBox box;
-        box.setWindowTitle(r.title);
-        box.setText(r.text);
-        switch (r.icon) {
-        case olvo::MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case olvo::MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case olvo::MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case olvo::MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case olvo::MessageIcon::None: break;
-        }
-        if (r.buttons == olvo::MessageButtons::YesNo) {
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            return box.exec() == QMessageBox::Yes ? olvo::kMessageYes : olvo::kMessageNo;
-        }
-        box.exec();
-        return olvo::kMessageOk;
-    }
-};
-
 // "description|pattern" as the file filters are written, in Qt's form.
 QString QtFilter(const QString& filter)
 {
@@ -83,10 +59,11 @@ int main(int argc, char* argv[])
     QDir::setCurrent(context.ProgramFolder());
 
     const int quitAfter = QuitAfter(args);
-    BoxMessageSink messages;
+    olvo::QtMessageSink messages;
     if (quitAfter < 0) {
         olvo::InstallMessageSink(&messages);
     }
+    olvo::InstallTextLookup(&context.language.table);
 
     olvo::ShellHooks hooks;
     olvo::UnlinkedRequester requester(context.devices);
@@ -136,5 +113,6 @@ int main(int argc, char* argv[])
     splash.FormLoad();
     const int code = app.exec();
     olvo::InstallMessageSink(nullptr);
+    olvo::InstallTextLookup(nullptr);
     return exitCode != 0 ? exitCode : code;
 }

@@ -24,6 +24,8 @@ QString GetLanguageText(const QString& key)
     return gLookup ? gLookup->Text(key) : QString();
 }
 
+int GetLanguageIndex() { return gLookup ? gLookup->LanguageIndex() : 0; }
+
 int ShowMessage(const QString& text, const QString& title, MessageIcon icon,
                 MessageButtons buttons)
 {

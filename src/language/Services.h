@@ -14,6 +14,9 @@ public:
     virtual ~TextLookup() = default;
     // The text of a "Str..." key in the current language; empty when missing.
     virtual QString Text(const QString& key) const = 0;
+    // The current language: 0 English, 1 Spanish (any other value reads as
+    // English). Windows that choose between two fixed texts ask for it.
+    virtual int LanguageIndex() const { return 0; }
 };
 
 enum class MessageIcon { None, Information, Exclamation, Critical, Question };
@@ -46,6 +49,8 @@ MessageSink* InstalledMessageSink();
 
 // Empty text when no lookup is installed or the key is missing.
 QString GetLanguageText(const QString& key);
+// The installed lookup's language; 0 (English) when none is installed.
+int GetLanguageIndex();
 
 // Without a sink the message goes to stderr and a yes/no box answers no.
 int ShowMessage(const QString& text, const QString& title, MessageIcon icon,

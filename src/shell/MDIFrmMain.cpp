@@ -181,34 +181,67 @@ void MDIFrmMain::BuildPopupMenus()
     }
 }
 
-void MDIFrmMain::ApplyLanguageMenu()
+void MDIFrmMain::ApplyMainWindowTexts()
 {
-    const int16_t index = context_.shell.languageIndex;
-    languageMenu_->setTitle(Text("StrLanguage"));
-    languageItems_[0]->setChecked(index == 0);
-    languageItems_[1]->setChecked(index == 1);
-    languageLabel_->setText(index == 1 ? QStringLiteral("ESP") : QStringLiteral("English"));
+    const MainWindowTexts texts = context_.language.MainWindow();
+    languageMenu_->setTitle(texts.languageMenu);
+    for (int i = 0; i < 2; ++i) {
+        languageItems_[i]->setText(texts.languageItems[i]);
+        languageItems_[i]->setChecked(texts.languageItemChecked[i]);
+    }
+    languageLabel_->setText(texts.languageButton);
+    guiUpdatingLabel_->setText(texts.guiUpdatingLabel);
+    setWindowTitle(texts.title);
+    if (plotMenu_ != nullptr) {
+        const QList<QAction*> items = plotMenu_->actions();
+        for (int i = 0; i < items.size() && i < texts.plotMenuItems.size(); ++i) {
+            items[i]->setText(texts.plotMenuItems[i]);
+        }
+    }
+    for (int i = 0; i < peqItems_.size() && i < texts.peqMenuItems.size(); ++i) {
+        peqItems_[i]->setText(texts.peqMenuItems[i]);
+    }
+    const auto named = [this](const QString& control, int index) -> QAction* {
+        if (control == QLatin1String("ImageButton")) {
+            return toolActions_.value(index, nullptr);
+        }
+        const char* names[][2] = {{"ImgSearchDev", "Search"}, {"ImageAdd", "Add"}, {"ImageConnect", "Connect"},
+                                  {"ImageDisconnect", "Disconnect"}};
+        for (const auto& n : names) {
+            if (control == QLatin1String(n[0])) {
+                return findChild<QAction*>(QString::fromLatin1(n[1]));
+            }
+        }
+        return nullptr;
+    };
+    for (const ControlText& tip : texts.toolTips) {
+        if (QAction* action = named(tip.control, tip.index)) {
+            action->setToolTip(tip.text);
+        }
+    }
 }
 
 LoadResult MDIFrmMain::Load()
 {
     ShellState& s = context_.shell;
     autoEqFrame_->hide();
-    s.warningDontAskAgain = 0;
+    context_.warnings.dontAskAgain = 0;
     s.editedTileColour = kEditorOpenColour;
     s.windowsLocked = false;
 
     // Language choice; a missing file is created empty and means English.
     QFile languageFile(SessionService::LanguageIndexPath(context_));
+    Language& language = context_.language;
     if (languageFile.open(QIODevice::ReadWrite)) {
-        s.languageIndex = ReadLanguageIndex(languageFile.read(2));
+        language.table.SetLanguageIndex(ReadLanguageIndex(languageFile.read(2)) == 1 ? 1 : 0);
         languageFile.close();
     } else {
-        s.languageIndex = 0;
+        language.table.SetLanguageIndex(0);
     }
-    hooks_.loadLanguageFile(s.languageIndex);
+    language.Load(context_.ProgramFolder());
     languageFrame_->show();
-    ApplyLanguageMenu();
+    ApplyMainWindowTexts();
+    languageMenu_->menuAction()->setVisible(false);
 
     s.searchIpRange = {192, 168, 0, 1, 192, 168, 0, 253};
     s.searchIdRange = {1, 10};
@@ -243,7 +276,9 @@ LoadResult MDIFrmMain::Load()
     }
     objects_.InitMaths();
     BuildPopupMenus();
-    hooks_.refreshLanguage();
+    language.RefreshLanguage();
+    ApplyMainWindowTexts();
+    relabel_ = language.windows.Register(kRelabelMainWindowRank, [this] { ApplyMainWindowTexts(); });
     hooks_.buildFrequencyAxes();
     s.latencyViewSide.fill(1);
     hooks_.initRecordLayouts();
@@ -262,33 +297,18 @@ LoadResult MDIFrmMain::Load()
 
 void MDIFrmMain::LabelButtonLanguageClick()
 {
-    languageItems_[0]->setChecked(context_.shell.languageIndex == 0);
-    languageItems_[1]->setChecked(context_.shell.languageIndex == 1);
+    const int index = context_.language.table.LanguageIndex();
+    languageItems_[0]->setChecked(index == 0);
+    languageItems_[1]->setChecked(index == 1);
     languageMenu_->popup(languageLabel_->mapToGlobal(QPoint(0, languageLabel_->height())));
 }
 
 void MDIFrmMain::LanguageItemClick(int index)
 {
-    ShellState& s = context_.shell;
-    if (index == s.languageIndex) {
-        ApplyLanguageMenu();
-        return;
-    }
-    s.languageIndex = static_cast<int16_t>(index);
-    hooks_.refreshLanguage();
-    ApplyLanguageMenu();
-    for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Present) {
-            hooks_.refreshTileLanguage(slot);
-        }
-        if (context_.devices[slot].EditorOpen) {
-            hooks_.editorInitGui(slot);
-        }
-    }
-    for (int g = 0; g < kGroupCount; ++g) {
-        if (context_.store.groups[static_cast<size_t>(g)].used != 0) {
-            hooks_.initGroupWindow(g);
-        }
+    // Tiles, the editor and the group windows relabel themselves through the
+    // language's relabel pass; the choice is saved with the session at exit.
+    if (!context_.language.Choose(index)) {
+        ApplyMainWindowTexts();
     }
 }
 

@@ -91,7 +91,7 @@ protected:
 private:
     void BuildToolBar();
     void BuildPopupMenus();
-    void ApplyLanguageMenu();
+    void ApplyMainWindowTexts();
     void RemoveGroupBit(int slot, int input);
     void ReleaseLink(int slot);
 
@@ -121,6 +121,7 @@ private:
     QTimer* timerDiscovery_ = nullptr;
     QTimer* timerVuMeter_ = nullptr;
     QTimer* timerDevLock_ = nullptr;
+    RelabelRegistry::Handle relabel_;
     bool quietExit_ = false;
     bool exiting_ = false;
 };

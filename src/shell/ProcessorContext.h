@@ -5,6 +5,7 @@
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
 #include "device/ProgramSettings.h"
+#include "language/Language.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellState.h"
 
@@ -23,6 +24,8 @@ public:
     DeviceTable devices;
     DeviceImages images;
     ProgramSettings settings; // from Settings.ini in the program folder
+    Language language;        // table, name tables, relabel pass
+    WarningState warnings;    // answers of the own yes/no boxes
     ShellState shell;
     ProjectStore store;
 

@@ -104,7 +104,7 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
 bool SessionService::SaveSession()
 {
     bool ok = WriteFileAtomically(SessionPath(context_), WriteSessionContent(CollectContent()));
-    ok = WriteFileAtomically(LanguageIndexPath(context_), WriteLanguageIndex(context_.shell.languageIndex)) && ok;
+    ok = WriteFileAtomically(LanguageIndexPath(context_), WriteLanguageIndex(static_cast<int16_t>(context_.language.table.LanguageIndex()))) && ok;
     ok = WriteFileAtomically(ViewPath(context_), WriteViewFile(context_.store.views)) && ok;
     ok = WriteFileAtomically(LastPathPath(context_), (context_.shell.lastPath + "\r\n").toLocal8Bit()) && ok;
     return ok;

@@ -20,8 +20,6 @@ enum class FileDialogKind { SaveProject, OpenProject, SaveBackup, OpenBackup };
 struct ShellHooks {
     // Start-up steps of other subsystems, in the order the main window's load
     // calls them.
-    std::function<void(int16_t languageIndex)> loadLanguageFile = [](int16_t) {};
-    std::function<void()> refreshLanguage = [] {};
     std::function<void()> buildFrequencyAxes = [] {};
     std::function<void()> initRecordLayouts = [] {};
     std::function<void()> initTileGrid = [] {};
@@ -61,9 +59,6 @@ struct ShellHooks {
     std::function<void(int slot)> resetDeviceToFactory = [](int) {};
     std::function<void(int slot)> assignTileCell = [](int) {};
     std::function<void(int slot)> refreshTileConnectState = [](int) {};
-    std::function<void(int slot)> refreshTileLanguage = [](int) {};
-    std::function<void(int slot)> editorInitGui = [](int) {};
-    std::function<void(int group)> initGroupWindow = [](int) {};
     std::function<void(int group, int slot)> refreshGroupList = [](int, int) {};
 };
 

@@ -37,7 +37,6 @@ struct ShellState {
     bool wizardLinked = false;
     bool windowsLocked = false;
     bool fatalStart = false;
-    int16_t warningDontAskAgain = 0;
     int lastTransactionStatus = 0;
 
     // Set by the splash window.
@@ -49,7 +48,6 @@ struct ShellState {
     QString handOffPath;
     QString wizardProgramPath;
 
-    int16_t languageIndex = 0;  // 0 English, 1 Spanish
     QString lastPath;
     uint32_t editedTileColour = kEditorOpenColour;
     std::array<int16_t, 8> searchIpRange{192, 168, 0, 1, 192, 168, 0, 253};

@@ -74,9 +74,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const auto step = [this](const char* name) { return [this, name] { log.push_back(name); }; };
-        hooks.loadLanguageFile = [this](int16_t index) { log.push_back("language " + std::to_string(index)); };
-        hooks.refreshLanguage = step("relabel");
-        hooks.buildFrequencyAxes = step("axes");
+        // The name tables are filled by the relabelling just before the axes.
+        hooks.buildFrequencyAxes = [this] {
+            log.push_back(context.language.names.peqTypeNames.isEmpty() ? "axes" : "relabelled, axes");
+        };
         hooks.initRecordLayouts = step("layouts");
         hooks.initTileGrid = step("tile grid");
         hooks.initGroups = step("groups");
@@ -113,9 +114,9 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
         SessionService(saved, quiet, r).SaveSession();
     }
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
-    const Log expected = {"language 0", "server 33",  "analysis", "serial",         "lan 33",
-                          "sysdata",    "maths",      "relabel",  "axes",           "layouts",
-                          "tile grid",  "groups",     "session fir 6", "discovery", "compare eq"};
+    const Log expected = {"server 33", "analysis",      "serial",    "lan 33",    "sysdata",
+                          "maths",     "relabelled, axes", "layouts", "tile grid", "groups",
+                          "session fir 6", "discovery", "compare eq"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(objects.systemDataPath, dir.path() + QStringLiteral("/data/sysdata.bin"));
     EXPECT_EQ(context.shell.wizardServerPort, 40123);
@@ -160,7 +161,8 @@ TEST_F(MDIFrmMainTest, FailuresEndTheLoadWhereTheyHappen)
         MDIFrmMain fresh(context, hooks, objects, requester, view);
         EXPECT_EQ(fresh.Load(), c.result) << c.name;
         EXPECT_EQ(log.back(), c.lastStep) << c.name;
-        EXPECT_FALSE(Logged("relabel") || Logged("groups")) << c.name;
+        EXPECT_FALSE(Logged("relabelled, axes") || Logged("groups")) << c.name;
+        EXPECT_TRUE(context.language.names.peqTypeNames.isEmpty()) << c.name;
         EXPECT_FALSE(fresh.TimerVuMeter()->isActive() || fresh.TimerDevLock()->isActive() ||
                      fresh.TimerDiscovery()->isActive())
             << c.name;
@@ -179,7 +181,8 @@ TEST_F(MDIFrmMainTest, FailuresEndTheLoadWhereTheyHappen)
 
 TEST_F(MDIFrmMainTest, LanguageChoiceComesFromTheLanguageIndexFile)
 {
-    services.lookup.texts[QStringLiteral("StrLanguage")] = QStringLiteral("Idioma");
+    const QString shipped = qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/OlvoLanguages.ini");
+    ASSERT_TRUE(QFile::copy(shipped, dir.filePath(QStringLiteral("OlvoLanguages.ini"))));
     // First start: the file is created empty and the language is English.
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
     QFile file(SessionService::LanguageIndexPath(context));
@@ -188,12 +191,14 @@ TEST_F(MDIFrmMainTest, LanguageChoiceComesFromTheLanguageIndexFile)
     EXPECT_TRUE(window->LanguageItem(0)->isChecked());
     EXPECT_FALSE(window->LanguageItem(1)->isChecked());
     EXPECT_EQ(window->LanguageLabel()->text(), QStringLiteral("English"));
+    EXPECT_EQ(window->LanguageMenu()->title(), QStringLiteral("Language"));
 
     ASSERT_TRUE(WriteFileAtomically(SessionService::LanguageIndexPath(context), QByteArray::fromHex("0100")));
-    MDIFrmMain spanish(context, hooks, objects, requester, view);
-    log.clear();
+    ProcessorContext second(dir.path());
+    test::FakeRequester r(second.devices);
+    MDIFrmMain spanish(second, hooks, objects, r, view);
     ASSERT_EQ(spanish.Load(), LoadResult::Loaded);
-    EXPECT_EQ(log.front(), "language 1");
+    EXPECT_EQ(second.language.table.LanguageIndex(), 1);
     EXPECT_TRUE(spanish.LanguageItem(1)->isChecked());
     EXPECT_FALSE(spanish.LanguageItem(0)->isChecked());
     EXPECT_EQ(spanish.LanguageLabel()->text(), QStringLiteral("ESP"));
@@ -222,25 +227,24 @@ TEST_F(MDIFrmMainTest, PopupMenusHaveTheirItems)
 TEST_F(MDIFrmMainTest, LanguageSwitchRelabelsOpenWindowsOnlyOnAChange)
 {
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
-    AddDevice(3, false);
-    AddDevice(7, true);
-    context.devices[7].EditorOpen = true;
-    context.store.groups[2].used = -1;
     std::vector<std::string> relabelled;
-    hooks.refreshTileLanguage = [&](int slot) { relabelled.push_back("tile " + std::to_string(slot)); };
-    hooks.editorInitGui = [&](int slot) { relabelled.push_back("editor " + std::to_string(slot)); };
-    hooks.initGroupWindow = [&](int g) { relabelled.push_back("group " + std::to_string(g)); };
-    log.clear();
+    // Open windows as the tiles, the editor and a group window register themselves.
+    RelabelRegistry::Handle handles[] = {
+        context.language.windows.Register(RelabelRankForGroup(2), [&] { relabelled.push_back("group 2"); }),
+        context.language.windows.Register(RelabelRankForSlot(7, true), [&] { relabelled.push_back("editor 7"); }),
+        context.language.windows.Register(RelabelRankForSlot(3), [&] { relabelled.push_back("tile 3"); }),
+        context.language.windows.Register(RelabelRankForSlot(7), [&] { relabelled.push_back("tile 7"); }),
+    };
 
     window->LanguageItemClick(0);
-    EXPECT_TRUE(log.empty());
     EXPECT_TRUE(relabelled.empty());
+    EXPECT_EQ(window->LanguageLabel()->text(), QStringLiteral("English"));
 
     window->LanguageItemClick(1);
-    EXPECT_EQ(log, Log{"relabel"});
     EXPECT_EQ(relabelled, (std::vector<std::string>{"tile 3", "tile 7", "editor 7", "group 2"}));
-    EXPECT_EQ(context.shell.languageIndex, 1);
+    EXPECT_EQ(context.language.table.LanguageIndex(), 1);
     EXPECT_EQ(window->LanguageLabel()->text(), QStringLiteral("ESP"));
+    EXPECT_TRUE(window->LanguageItem(1)->isChecked());
     EXPECT_EQ(QFile(SessionService::LanguageIndexPath(context)).size(), 0) << "written only at exit";
 }
 

@@ -81,7 +81,7 @@ TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
     context->store.groups[1].windowHandle = 4242;
     context->store.groupWindowTop[1] = 600;
     context->store.views[9][0] = 3;
-    context->shell.languageIndex = 1;
+    context->language.table.SetLanguageIndex(1);
     context->shell.lastPath = dir.filePath(QStringLiteral("FIR"));
     ASSERT_TRUE(service->SaveSession());
 

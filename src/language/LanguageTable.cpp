@@ -1,0 +1,131 @@
+#include "language/LanguageTable.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <utility>
+
+namespace olvo {
+
+namespace {
+
+constexpr int kBlankTableSize = 501;
+
+// Only blanks are trimmed: a tab belongs to the text.
+QString TrimBlanks(const QString& s)
+{
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && s.at(first) == QLatin1Char(' ')) {
+        ++first;
+    }
+    while (last > first && s.at(last - 1) == QLatin1Char(' ')) {
+        --last;
+    }
+    return s.mid(first, last - first);
+}
+
+bool IsSectionStart(const QString& line) { return line.startsWith(QLatin1Char('[')); }
+
+template <typename Take>
+QStringList ScanSection(const QStringList& lines, const QString& section, Take take)
+{
+    QStringList result;
+    qsizetype i = 0;
+    while (i < lines.size() && !(IsSectionStart(lines.at(i)) && lines.at(i).contains(section))) {
+        ++i;
+    }
+    for (++i; i < lines.size() && !IsSectionStart(lines.at(i)); ++i) {
+        const QString& line = lines.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            continue;
+        }
+        result.append(take(line, eq));
+    }
+    return result;
+}
+
+void Report(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+
+} // namespace
+
+QStringList ReadLanguageLines(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    for (QString& line : lines) {
+        line = TrimBlanks(line);
+    }
+    return lines;
+}
+
+QStringList GetLanguageSectionKeys(const QStringList& lines, const QString& section)
+{
+    return ScanSection(lines, section,
+                       [](const QString& line, qsizetype eq) { return TrimBlanks(line.left(eq)); });
+}
+
+QStringList GetLanguageSectionTexts(const QStringList& lines, const QString& section)
+{
+    return ScanSection(lines, section, [](const QString& line, qsizetype eq) {
+        const qsizetype next = line.indexOf(QLatin1Char('='), eq + 1);
+        const qsizetype end = next < 0 ? line.size() : next;
+        return TrimBlanks(line.mid(eq + 1, end - eq - 1));
+    });
+}
+
+void LanguageTable::MakeBlank()
+{
+    keys_ = QStringList(kBlankTableSize, QStringLiteral(" "));
+    english_ = keys_;
+    spanish_ = keys_;
+}
+
+bool LanguageTable::LoadFromBytes(const QByteArray& bytes)
+{
+    const QStringList lines = ReadLanguageLines(bytes);
+    QStringList keys = GetLanguageSectionKeys(lines, QLatin1String(kSpanishSection));
+    if (keys.isEmpty()) {
+        return false;
+    }
+    keys_ = std::move(keys);
+    english_ = GetLanguageSectionTexts(lines, QLatin1String(kEnglishSection));
+    spanish_ = GetLanguageSectionTexts(lines, QLatin1String(kSpanishSection));
+    return true;
+}
+
+LanguageTable::LoadOutcome LanguageTable::LoadLanguageFile(const QString& programFolder)
+{
+    const QString path = QDir(programFolder).filePath(QLatin1String(kLanguageFileName));
+    QFile file(path);
+    if (!file.exists()) {
+        MakeBlank();
+        Report(QStringLiteral("Language file %1 not found: the program runs without texts.")
+                   .arg(QDir::toNativeSeparators(path)));
+        return LoadOutcome::Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        Report(QStringLiteral("Language file %1 cannot be read (%2): the program runs without texts.")
+                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return LoadOutcome::Unreadable;
+    }
+    if (!LoadFromBytes(file.readAll())) {
+        Report(QStringLiteral("Language file %1 holds no entries in a [%2] section (lines must end "
+                              "with CR LF): the program runs without texts.")
+                   .arg(QDir::toNativeSeparators(path), QLatin1String(kSpanishSection)));
+        return LoadOutcome::NoEntries;
+    }
+    return LoadOutcome::Loaded;
+}
+
+QString LanguageTable::Text(const QString& key) const
+{
+    const qsizetype i = keys_.indexOf(key);
+    if (i < 0 || i >= english_.size() || i >= spanish_.size()) {
+        return QString();
+    }
+    return languageIndex_ == 1 ? spanish_.at(i) : english_.at(i);
+}
+
+} // namespace olvo

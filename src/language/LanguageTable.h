@@ -1,0 +1,78 @@
+#pragma once
+// The language table of the main program: every shown text is looked up by
+// its "Str..." key in English or Spanish.
+//
+// The language file "OlvoLanguages.ini" lies directly in the program folder.
+// Encoding: 8-bit Latin-1 (ISO-8859-1), one byte per character, which agrees
+// with the Western Windows code page on every character the Spanish texts
+// use (accents, ñ, ¿, ¡). Lines end with CR LF; only that pair ends a line.
+// A section starts at a line beginning with "[" whose text contains the
+// section name (case-sensitive) and runs to the next line beginning with
+// "[". An entry is a line with at least one "=": key before the first "=",
+// text up to the second "=" (or the line end), both trimmed of blanks.
+// The "StringESP" section gives the keys and the Spanish texts; the
+// "StringEN" section gives the English texts, paired with the Spanish
+// entries by position (its own keys are not read), so both sections must
+// list the same keys in the same order.
+//
+// The wizard reuses the line reader, the section readers and the lookup with
+// its own file and second section.
+
+#include "language/Services.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace olvo {
+
+inline constexpr const char* kLanguageFileName = "OlvoLanguages.ini";
+inline constexpr const char* kEnglishSection = "StringEN";
+inline constexpr const char* kSpanishSection = "StringESP";
+
+// Splits raw file bytes into lines at every CR LF (a final CR LF gives a last,
+// empty line) and trims the blanks at both ends of each line.
+QStringList ReadLanguageLines(const QByteArray& bytes);
+
+// Keys and texts of the first section whose header contains `section`;
+// empty when there is no such section.
+QStringList GetLanguageSectionKeys(const QStringList& lines, const QString& section);
+QStringList GetLanguageSectionTexts(const QStringList& lines, const QString& section);
+
+class LanguageTable final : public TextLookup {
+public:
+    enum class LoadOutcome { Loaded, Missing, Unreadable, NoEntries };
+
+    // Loads "OlvoLanguages.ini" from the program folder. A missing file leaves
+    // the blank table (501 blank keys and texts, so every "Str" key gives the
+    // empty text); a file that cannot be read, or that holds no entries,
+    // changes nothing in the table. Every outcome but Loaded is reported on
+    // stderr; none is shown in a box, as the texts for one are missing.
+    LoadOutcome LoadLanguageFile(const QString& programFolder);
+
+    // Fills the table from file bytes; false, and nothing changed, when they
+    // hold no Spanish entry.
+    bool LoadFromBytes(const QByteArray& bytes);
+
+    // GetLanguageText: the Spanish text while the index is 1, else the
+    // English one; empty for an unknown key (exact, case-sensitive match) and
+    // for a key whose position lies beyond either text list.
+    QString Text(const QString& key) const override;
+
+    // 0 English, 1 Spanish; any other value reads as English.
+    int LanguageIndex() const override { return languageIndex_; }
+    void SetLanguageIndex(int index) { languageIndex_ = static_cast<qint16>(index); }
+
+    const QStringList& Keys() const { return keys_; }
+    const QStringList& EnglishTexts() const { return english_; }
+    const QStringList& SpanishTexts() const { return spanish_; }
+
+private:
+    void MakeBlank();
+
+    QStringList keys_;
+    QStringList english_;
+    QStringList spanish_;
+    qint16 languageIndex_ = 0;
+};
+
+} // namespace olvo

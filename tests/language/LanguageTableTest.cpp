@@ -1,0 +1,233 @@
+#include "language/LanguageTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace olvo {
+namespace {
+
+// Joins lines with CR LF, as the file has them.
+QByteArray File(std::initializer_list<const char*> lines)
+{
+    QByteArray bytes;
+    for (const char* line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+struct LookupCase {
+    const char* name;
+    QByteArray file;
+    const char* key;
+    const char* english;
+    const char* spanish;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+class LanguageLookup : public ::testing::TestWithParam<LookupCase> {};
+
+TEST_P(LanguageLookup, GivesTheTextOfTheEntryAtTheKeysPosition)
+{
+    const LookupCase& c = GetParam();
+    LanguageTable table;
+    ASSERT_TRUE(table.LoadFromBytes(c.file));
+    table.SetLanguageIndex(0);
+    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromLatin1(c.english));
+    table.SetLanguageIndex(1);
+    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromLatin1(c.spanish));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parser, LanguageLookup,
+    ::testing::Values(
+        LookupCase{"BlanksAroundKeyAndTextAreTrimmed",
+                   File({"[StringEN]", "  StrYES  =  YES  ", "[StringESP]", "StrYES = SI"}),
+                   "StrYES", "YES", "SI"},
+        LookupCase{"TextEndsAtTheSecondEquals",
+                   File({"[StringEN]", "StrA = one = two", "[StringESP]", "StrA = uno = dos"}),
+                   "StrA", "one", "uno"},
+        LookupCase{"LineEndingWithEqualsGivesEmptyText",
+                   File({"[StringEN]", "StrA =", "StrB = b", "[StringESP]", "StrA =", "StrB = be"}),
+                   "StrB", "b", "be"},
+        LookupCase{"LineWithoutEqualsDoesNotShiftPositions",
+                   File({"[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "StrA = aa", "noise",
+                         "StrB = bb"}),
+                   "StrB", "b", "bb"},
+        LookupCase{"EmptyLinesAreSkipped",
+                   File({"", "[StringEN]", "", "StrA = a", "", "StrB = b", "[StringESP]", "",
+                         "StrA = aa", "", "StrB = bb", ""}),
+                   "StrB", "b", "bb"},
+        // The English section's own keys are not read: pairing is by position.
+        LookupCase{"EnglishPairedByPositionNotByKey",
+                   File({"[StringEN]", "StrB = b", "StrA = a", "[StringESP]", "StrA = aa",
+                         "StrB = bb"}),
+                   "StrA", "b", "aa"},
+        LookupCase{"KeyBeyondShortEnglishSectionIsEmptyInBothLanguages",
+                   File({"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa", "StrB = bb"}),
+                   "StrB", "", ""},
+        LookupCase{"ExtraEnglishTextsAreNeverReturned",
+                   File({"[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "StrA = aa"}),
+                   "StrB", "", ""},
+        LookupCase{"HeaderMatchesBySubstring",
+                   File({"[StringEN]", "StrA = a", "[MyStringESP]", "StrA = aa"}), "StrA", "a",
+                   "aa"},
+        LookupCase{"OnlyTheFirstMatchingSectionIsRead",
+                   File({"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa", "[StringESP]",
+                         "StrA = zz", "StrB = zz"}),
+                   "StrB", "", ""},
+        LookupCase{"FirstOfTwoEqualKeysWins",
+                   File({"[StringEN]", "StrA = first", "StrA = second", "[StringESP]",
+                         "StrA = primero", "StrA = segundo"}),
+                   "StrA", "first", "primero"},
+        LookupCase{"SectionsInEitherOrder",
+                   File({"[StringESP]", "StrA = aa", "[StringEN]", "StrA = a"}), "StrA", "a", "aa"},
+        LookupCase{"LookupIsCaseSensitive",
+                   File({"[StringEN]", "StrYES = YES", "[StringESP]", "StrYES = SI"}), "strYES", "",
+                   ""},
+        LookupCase{"TabsAreNotTrimmed",
+                   File({"[StringEN]", "StrA =\ta\t", "[StringESP]", "StrA = aa"}), "StrA", "\ta\t",
+                   "aa"},
+        // Each byte is one character: Latin-1 accents survive.
+        LookupCase{"BytesAreLatin1Characters",
+                   File({"[StringEN]", "StrYES = YES", "[StringESP]", "StrYES = S\xCD"}), "StrYES",
+                   "YES", "S\xCD"}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+TEST(LanguageTable, EndsSectionAtNextHeaderAndSkipsLinesOutsideSections)
+{
+    const QStringList lines = ReadLanguageLines(
+        File({"StrOut = x", "[StringESP]", "StrA = a", "[Other]", "StrB = b"}));
+    EXPECT_EQ(GetLanguageSectionKeys(lines, QStringLiteral("StringESP")), QStringList{"StrA"});
+}
+
+TEST(LanguageTable, FinalLineBreakGivesALastEmptyLine)
+{
+    EXPECT_EQ(ReadLanguageLines("a\r\nb\r\n"), (QStringList{"a", "b", ""}));
+    // A lone LF or CR does not end a line.
+    EXPECT_EQ(ReadLanguageLines("a\nb\rc"), QStringList{"a\nb\rc"});
+}
+
+TEST(LanguageTable, LowerCaseHeaderIsNotFound)
+{
+    LanguageTable table;
+    EXPECT_FALSE(table.LoadFromBytes(File({"[StringEN]", "StrA = a", "[stringesp]", "StrA = aa"})));
+    EXPECT_TRUE(table.Keys().isEmpty());
+}
+
+TEST(LanguageTable, LanguageIndexOtherThanOneReadsEnglish)
+{
+    LanguageTable table;
+    ASSERT_TRUE(table.LoadFromBytes(File({"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa"})));
+    table.SetLanguageIndex(2);
+    EXPECT_EQ(table.Text(QStringLiteral("StrA")), QStringLiteral("a"));
+}
+
+TEST(LanguageTable, LookupBeforeLoadIsEmpty)
+{
+    EXPECT_EQ(LanguageTable().Text(QStringLiteral("StrYES")), QString());
+}
+
+// A file without usable entries (here one with bare LF line ends, which is a
+// single line) changes nothing already loaded.
+TEST(LanguageTable, UnusableBytesKeepTheLoadedTable)
+{
+    LanguageTable table;
+    ASSERT_TRUE(table.LoadFromBytes(File({"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa"})));
+    EXPECT_FALSE(table.LoadFromBytes("[StringEN]\nStrA = x\n[StringESP]\nStrA = y\n"));
+    EXPECT_FALSE(table.LoadFromBytes(QByteArray()));
+    EXPECT_EQ(table.Text(QStringLiteral("StrA")), QStringLiteral("a"));
+}
+
+// Malformed files load into some table without failing; unknown keys stay
+// empty and a present key never reads past the English texts.
+TEST(LanguageTable, MalformedFilesStillGiveATable)
+{
+    const QByteArray files[] = {
+        File({"[StringESP]", "=", "==", "[", "StrA"}),
+        File({"[StringEN]", "[StringESP]", "StrA = aa"}),
+        File({"[StringESP]", "StrA = aa", "[StringEN]"}),
+        File({"[StringEN][StringESP]", "StrA = a"}),
+        QByteArray("\r\n\r\n\r"),
+        QByteArray("[StringESP]\r\nStrA = \xff\x00\x80\r\n", 25),
+    };
+    for (const QByteArray& bytes : files) {
+        LanguageTable table;
+        table.LoadFromBytes(bytes);
+        for (const int language : {0, 1}) {
+            table.SetLanguageIndex(language);
+            EXPECT_EQ(table.Text(QStringLiteral("StrMissing")), QString());
+            if (table.EnglishTexts().isEmpty()) {
+                EXPECT_EQ(table.Text(QStringLiteral("StrA")), QString());
+            }
+        }
+    }
+}
+
+class LanguageFileLoad : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    LanguageTable table;
+    QString Path() const { return QDir(folder.path()).filePath(QStringLiteral("OlvoLanguages.ini")); }
+};
+
+TEST_F(LanguageFileLoad, ReadsTheFileInTheProgramFolder)
+{
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(File({"[StringEN]", "StrYES = YES", "[StringESP]", "StrYES = S\xCD"}));
+    file.close();
+    EXPECT_EQ(table.LoadLanguageFile(folder.path()), LanguageTable::LoadOutcome::Loaded);
+    table.SetLanguageIndex(1);
+    EXPECT_EQ(table.Text(QStringLiteral("StrYES")), QStringLiteral("S\u00CD"));
+}
+
+TEST_F(LanguageFileLoad, MissingFileGivesTheBlankTableAndSaysSoOnTheConsole)
+{
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(table.LoadLanguageFile(folder.path()), LanguageTable::LoadOutcome::Missing);
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("OlvoLanguages.ini"), std::string::npos);
+    EXPECT_NE(console.find("not found"), std::string::npos);
+
+    ASSERT_EQ(table.Keys().size(), 501);
+    EXPECT_EQ(table.EnglishTexts().size(), 501);
+    EXPECT_EQ(table.SpanishTexts().size(), 501);
+    EXPECT_EQ(table.Keys().at(500), QStringLiteral(" "));
+    for (const int language : {0, 1}) {
+        table.SetLanguageIndex(language);
+        EXPECT_EQ(table.Text(QStringLiteral("StrYES")), QString());
+    }
+}
+
+TEST_F(LanguageFileLoad, FileThatCannotBeReadChangesNothing)
+{
+    ASSERT_TRUE(table.LoadFromBytes(File({"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa"})));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("OlvoLanguages.ini")));  // not a file
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(table.LoadLanguageFile(folder.path()), LanguageTable::LoadOutcome::Unreadable);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+    EXPECT_EQ(table.Text(QStringLiteral("StrA")), QStringLiteral("a"));
+}
+
+TEST_F(LanguageFileLoad, FileWithoutEntriesIsReported)
+{
+    QFile file(Path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[StringEN]\nStrA = a\n[StringESP]\nStrA = aa\n");
+    file.close();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(table.LoadLanguageFile(folder.path()), LanguageTable::LoadOutcome::NoEntries);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("no entries"), std::string::npos);
+    EXPECT_EQ(table.Text(QStringLiteral("StrA")), QString());
+}
+
+} // namespace
+} // namespace olvo
