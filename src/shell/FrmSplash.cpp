@@ -1,6 +1,7 @@
 #include "shell/FrmSplash.h"
 
 #include "language/Services.h"
+#include "shell/SessionService.h"
 
 #include <QDir>
 #include <QLabel>
@@ -94,27 +95,7 @@ void FrmSplash::Timer1Tick()
         endProgram();
         return;
     }
-    ProjectStore& store = context_.store;
-    std::array<int16_t, kGroupCount> enabled{};
-    for (size_t g = 0; g < kGroupCount; ++g) {
-        enabled[g] = store.groups[g].used;
-        store.groups[g].used = 0;
-    }
-    for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Present) {
-            hooks_.openDeviceTile(slot);
-        }
-    }
-    for (size_t g = 0; g < kGroupCount; ++g) {
-        store.groups[g].used = enabled[g];
-    }
-    for (int g = 0; g < kGroupCount; ++g) {
-        const auto gi = static_cast<size_t>(g);
-        if (store.groups[gi].used != 0) {
-            hooks_.showGroupWindow(g, store.groupWindowTop[gi], store.groupWindowLeft[gi]);
-            store.groups[gi].windowState = 0;
-        }
-    }
+    OpenRestoredWindows(context_, hooks_, RestoredDevices::AsLoaded);
     close();
 }
 

@@ -335,29 +335,7 @@ void MDIFrmMain::ImageButtonClick(int index)
         if (!sessions_.OpenProject()) {
             return;
         }
-        std::array<int16_t, kGroupCount> enabled{};
-        for (size_t g = 0; g < kGroupCount; ++g) {
-            enabled[g] = store.groups[g].used;
-            store.groups[g].used = 0;
-        }
-        for (int slot = 1; slot <= kMaxDevices; ++slot) {
-            DeviceRecord& d = context_.devices[slot];
-            if (d.Present) {
-                d.Active = false;
-                d.EditorOpen = false;
-                hooks_.openDeviceTile(slot);
-            }
-        }
-        for (size_t g = 0; g < kGroupCount; ++g) {
-            store.groups[g].used = enabled[g];
-        }
-        for (int g = 0; g < kGroupCount; ++g) {
-            const auto gi = static_cast<size_t>(g);
-            if (store.groups[gi].used != 0) {
-                hooks_.showGroupWindow(g, store.groupWindowTop[gi], store.groupWindowLeft[gi]);
-                store.groups[gi].windowState = 0;
-            }
-        }
+        OpenRestoredWindows(context_, hooks_, RestoredDevices::Offline);
         return;
     }
     case ToolImage::SaveProject:

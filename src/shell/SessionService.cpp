@@ -28,6 +28,37 @@ bool CheckFileNameChars(const QString& name)
     return true;
 }
 
+void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredDevices devices)
+{
+    ProjectStore& store = context.store;
+    std::array<int16_t, kGroupCount> enabled{};
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        enabled[g] = store.groups[g].used;
+        store.groups[g].used = 0;
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        DeviceRecord& d = context.devices[slot];
+        if (!d.Present) {
+            continue;
+        }
+        if (devices == RestoredDevices::Offline) {
+            d.Active = false;
+            d.EditorOpen = false;
+        }
+        hooks.openDeviceTile(slot);
+    }
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        store.groups[g].used = enabled[g];
+    }
+    for (int g = 0; g < kGroupCount; ++g) {
+        const auto gi = static_cast<size_t>(g);
+        if (store.groups[gi].used != 0) {
+            hooks.showGroupWindow(g, store.groupWindowTop[gi], store.groupWindowLeft[gi]);
+            store.groups[gi].windowState = 0;
+        }
+    }
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);

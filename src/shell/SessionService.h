@@ -51,6 +51,13 @@ private:
     QString backupPath_;
 };
 
+enum class RestoredDevices { AsLoaded, Offline };
+// Opens the tile of every present device and then the window of every
+// enabled group at its saved position, after a start-up or a project open.
+// The groups are disabled while the tiles open, so that a tile does not
+// draw group state before the group windows exist.
+void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredDevices devices);
+
 // Every character of the name lies in 32..127.
 bool CheckFileNameChars(const QString& name);
 // Writes through a temporary file in the same folder and renames it over the

@@ -4,6 +4,8 @@
 #include "support/FakeServices.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -412,6 +414,61 @@ TEST_F(MDIFrmMainTest, TimersTickAndArmThemselvesAgain)
     ASSERT_TRUE(discovery.wait(3000));
     EXPECT_TRUE(Logged("broadcast"));
     EXPECT_FALSE(window->TimerDiscovery()->isActive()) << "one broadcast only";
+}
+
+} // namespace
+} // namespace olvo
+
+namespace olvo {
+namespace {
+
+TEST_F(MDIFrmMainTest, OpenProjectShowsTheProjectOffline)
+{
+    ASSERT_EQ(window->Load(), LoadResult::Loaded);
+    const QString file = dir.filePath(QStringLiteral("stage.prj"));
+    {
+        ProcessorContext saved(dir.path());
+        saved.devices[3].Present = true;
+        saved.devices[3].Active = true;
+        saved.devices[3].EditorOpen = true;
+        saved.store.groups[5].used = -1;
+        saved.store.groupWindowTop[5] = 150;
+        ShellHooks quiet;
+        quiet.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
+        test::FakeRequester r(saved.devices);
+        SessionService(saved, quiet, r).SaveProject();
+    }
+    hooks.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
+    hooks.openDeviceTile = [this](int slot) {
+        log.push_back("tile " + std::to_string(slot) + (context.devices[slot].Active ? " on" : " off"));
+    };
+    hooks.showGroupWindow = [this](int g, int32_t top, int32_t) {
+        log.push_back("group " + std::to_string(g) + " " + std::to_string(top));
+    };
+    log.clear();
+    window->ImageButtonClick(static_cast<int>(ToolImage::OpenProject));
+    EXPECT_EQ(log, (Log{"groups", "session fir 3", "tile 3 off", "group 5 150"}));
+    EXPECT_FALSE(context.devices[3].EditorOpen);
+}
+
+TEST_F(MDIFrmMainTest, LanguageFrameFollowsTheRightEdgeOfAWideWindow)
+{
+    ASSERT_EQ(window->Load(), LoadResult::Loaded);
+    auto* frame = window->findChild<QFrame*>(QStringLiteral("FrameButtonLanguage"));
+    ASSERT_NE(frame, nullptr);
+    window->setMinimumSize(0, 0);
+    window->show();
+    window->resize(1000, 400);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->width(), 1000);
+    EXPECT_EQ(frame->x(), 1000 - frame->width());
+    window->resize(633, 400);  // 9495 twips: the frame stays where it was
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->width(), 633);
+    EXPECT_EQ(frame->x(), 1000 - frame->width());
+    window->resize(634, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->x(), 634 - frame->width());
 }
 
 } // namespace
