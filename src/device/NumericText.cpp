@@ -1,0 +1,153 @@
+#include "device/NumericText.h"
+
+#include "language/Services.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace olvo {
+
+namespace {
+
+bool IsCopyPasteCutUndo(int key) { return key == 3 || key == 22 || key == 24 || key == 26; }
+
+} // namespace
+
+int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
+                     bool strict)
+{
+    const int k = keyAscii;
+    if (k == kKeyBackspace || IsCopyPasteCutUndo(k) || (k >= '0' && k <= '9')) {
+        return 0;
+    }
+    if ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) {
+        if (strict) {
+            keyAscii = 0;
+        }
+        return 0;
+    }
+    if (k == '-') {
+        if (strict && (text.contains(QLatin1Char('-')) || caretPosition != 0)) {
+            keyAscii = 0;
+        }
+        return 0;
+    }
+    if (k == '.' || k == ',') {
+        if (!allowDecimal) {
+            keyAscii = 0;
+            return 0;
+        }
+        const QChar separator = DecimalCommaFlag() ? QLatin1Char(',') : QLatin1Char('.');
+        keyAscii = text.contains(separator) ? 0 : separator.unicode();
+        return 0;
+    }
+    if (k == kKeyEnter) {
+        if (text.startsWith(QLatin1String("1:"))) {
+            text = text.mid(2);
+        }
+        const int ratio = text.indexOf(QLatin1String(":1"));
+        if (ratio >= 0) {
+            text.truncate(ratio);
+        }
+        return 1;
+    }
+    keyAscii = 0;
+    return 0;
+}
+
+std::optional<double> ReadNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString FormatNumber(double value)
+{
+    QString s = QString::number(value, 'g', 15);
+    if (DecimalCommaFlag()) {
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    return s;
+}
+
+std::optional<double> ParseDouble(const QString& text)
+{
+    int e = text.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+    if (e < 0) {
+        return ReadNumber(text);
+    }
+    const std::optional<double> mantissa = ReadNumber(text.left(e));
+    if (!mantissa) {
+        return std::nullopt;
+    }
+    QChar sign;
+    QString digits;
+    for (const QChar c : text.mid(e)) {
+        if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
+            sign = c;
+        } else if (c.isDigit()) {
+            digits += c;
+        }
+    }
+    if (digits.isEmpty()) {
+        return 0.0;
+    }
+    const double d = digits.toDouble();
+    const double factor = sign == QLatin1Char('-') ? std::pow(10.0, -d) : std::pow(10.0, d);
+    return *mantissa * factor;
+}
+
+double RoundHalfEven(double value)
+{
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    std::fesetround(mode);
+    return r;
+}
+
+namespace {
+
+// Rounds to `decimals` places, halves to even; the scaled value is first
+// trimmed to 9 significant places so that 0.15 counts as a half.
+double RoundDecimals(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = std::round(value * scale * 1e9) / 1e9;
+    return RoundHalfEven(scaled) / scale;
+}
+
+} // namespace
+
+double QFromBandwidth(double n)
+{
+    const double p = std::pow(2.0, n);
+    const double q = std::sqrt(p) / (p - 1.0);
+    if (!std::isfinite(q)) {
+        return 128.0;
+    }
+    return RoundDecimals(q, 1);
+}
+
+double BandwidthFromQ(double q)
+{
+    const double a = q * q;
+    const double ratio = (2.0 * a + 1.0) / a;
+    const double x = (2.0 * a + 1.0) / (2.0 * a) + std::sqrt(ratio * ratio / 4.0 - 1.0);
+    const double n = std::log10(x) / std::log10(2.0);
+    if (!std::isfinite(n)) {
+        return 0.0001;
+    }
+    return RoundDecimals(n, q < 10.0 ? 2 : 3);
+}
+
+} // namespace olvo

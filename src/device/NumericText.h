@@ -1,0 +1,47 @@
+#pragma once
+// Numbers typed into boxes: the keystroke filter of numeric text boxes, the
+// number parsers and the Q / bandwidth conversions of EQ bands. No widgets:
+// the filter works on a box's text and caret, so it is usable and testable
+// without one.
+
+#include <QString>
+
+#include <optional>
+
+namespace olvo {
+
+// Key codes the filter knows by number.
+constexpr int kKeyBackspace = 8;
+constexpr int kKeyEnter = 13;
+
+// The keystroke filter of numeric text boxes. `keyAscii` may be changed (0
+// swallows the key) and, on Enter, `text` may be shortened (a ratio typed as
+// "1:n" or "n:1" becomes "n"). Returns 1 when the key was Enter, else 0.
+// "." and "," become the user's decimal separator (DecimalCommaFlag).
+int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
+                     bool strict);
+
+// A whole text read as a number the way a box reads it on Enter: surrounding
+// spaces, a sign and an exponent are accepted, and "." or "," as the decimal
+// separator whatever the locale. nullopt when it is no number.
+std::optional<double> ReadNumber(const QString& text);
+
+// A number as a box shows it, with the user's decimal separator.
+QString FormatNumber(double value);
+
+// A number with an optional exponent part: the mantissa before the first "E"
+// or "e", then the exponent's sign and digits. An exponent without digits
+// gives 0; an exponent without a sign is a positive one. nullopt when the
+// mantissa is no number.
+std::optional<double> ParseDouble(const QString& text);
+
+// Q of a band of n octaves, one decimal; 128 where it cannot be computed.
+double QFromBandwidth(double n);
+// Octaves of a band of quality q, two decimals below q = 10 and three from
+// there; 0.0001 where it cannot be computed.
+double BandwidthFromQ(double q);
+
+// The nearest integer, a half going to the even neighbour.
+double RoundHalfEven(double value);
+
+} // namespace olvo
