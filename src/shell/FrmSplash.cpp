@@ -1,5 +1,6 @@
 #include "shell/FrmSplash.h"
 
+#include "controls/SkinCommon.h"
 #include "language/Services.h"
 #include "shell/SessionService.h"
 
@@ -16,7 +17,6 @@ namespace olvo {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 constexpr double kDesignWidthTwips = 8775;
 constexpr double kDesignHeightTwips = 4995;
 
@@ -55,8 +55,7 @@ void FrmSplash::FormLoad()
     s.screenScale = 0.75 / (72.0 / s.screenDpi);
     // The design size stays the same in pixels whatever the screen's setting.
     const QSize twips = SizeInTwips(s.screenDpi);
-    resize(static_cast<int>(std::lround(twips.width() * s.screenScale / kTwipsPerPixel)),
-           static_cast<int>(std::lround(twips.height() * s.screenScale / kTwipsPerPixel)));
+    resize(TwipsToPixels(twips.width() * s.screenScale), TwipsToPixels(twips.height() * s.screenScale));
 
     InstallDecimalComma(IsDecimalComma(QLocale().decimalPoint().at(0)));
     s.buildText = QStringLiteral("?");

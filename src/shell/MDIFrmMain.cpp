@@ -1,5 +1,6 @@
 #include "shell/MDIFrmMain.h"
 
+#include "controls/SkinCommon.h"
 #include "device/FieldLayout.h"
 #include "language/Services.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint8_t kMemoryWrite = 21;
 constexpr uint8_t kLinkHandshake = 15;
-constexpr int kTwipsPerPixel = 15;
 constexpr int kLanguageFrameMinWidthTwips = 9500;
 constexpr int kModelTableSize = 37;
 constexpr int kPeqTypeCount = 17;
@@ -117,8 +117,8 @@ void MDIFrmMain::BuildToolBar()
     languageLabel_->setText(QStringLiteral("English"));
     languageLabel_->setAutoRaise(true);
     layout->addWidget(languageLabel_);
-    languageFrame_->resize(1275 / kTwipsPerPixel, 435 / kTwipsPerPixel);
-    languageFrame_->move(14700 / kTwipsPerPixel, 90 / kTwipsPerPixel);
+    languageFrame_->resize(TwipsToPixels(1275), TwipsToPixels(435));
+    languageFrame_->move(TwipsToPixels(14700), TwipsToPixels(90));
     languageFrame_->hide();
     connect(languageLabel_, &QToolButton::clicked, this, &MDIFrmMain::LabelButtonLanguageClick);
 
@@ -630,7 +630,7 @@ void MDIFrmMain::closeEvent(QCloseEvent* event)
 void MDIFrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!isMinimized() && width() * kTwipsPerPixel > kLanguageFrameMinWidthTwips) {
+    if (!isMinimized() && width() > kLanguageFrameMinWidthTwips / kTwipsPerPixel) {
         languageFrame_->move(width() - languageFrame_->width(), languageFrame_->y());
     }
 }
