@@ -4,7 +4,6 @@
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
 #include "shell/StartupObjects.h"
-#include "shell/UnlinkedRequester.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,10 +65,9 @@ int main(int argc, char* argv[])
     olvo::InstallTextLookup(&context.language.table);
 
     olvo::ShellHooks hooks;
-    olvo::UnlinkedRequester requester(context.devices);
     olvo::PollView pollView;
-    olvo::PlatformStartupObjects objects(&app);
-    olvo::MDIFrmMain window(context, hooks, objects, requester, pollView);
+    olvo::PlatformStartupObjects objects(&app, context.links.Lan());
+    olvo::MDIFrmMain window(context, hooks, objects, context.link, pollView);
     window.resize(1024, 700);
     hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
         const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;

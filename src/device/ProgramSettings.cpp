@@ -39,9 +39,24 @@ ProgramSettings LoadProgramSettings(const QString& programFolder)
     if (!QFileInfo(path).isFile()) {
         return settings;
     }
-    const QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(path, QSettings::IniFormat);
     ReadPassword(ini, "Device/FactoryAdminPassword", settings.factoryAdminPassword);
     ReadPassword(ini, "Device/FactoryUserPassword", settings.factoryUserPassword);
+    bool ok = false;
+    const uint port = ini.value(QStringLiteral("Link/DeviceTcpPort")).toUInt(&ok);
+    if (ok && port >= 1 && port <= 65535) {
+        settings.deviceTcpPort = static_cast<uint16_t>(port);
+    }
+    // [SerialPorts] COM3=/dev/ttyUSB0 ...
+    ini.beginGroup(QStringLiteral("SerialPorts"));
+    for (const QString& key : ini.childKeys()) {
+        const int n = key.startsWith(QLatin1String("COM")) ? key.mid(3).toInt() : 0;
+        const QString system = ini.value(key).toString();
+        if (n >= 1 && !system.isEmpty()) {
+            settings.serialPorts.insert(n, system);
+        }
+    }
+    ini.endGroup();
     return settings;
 }
 

@@ -3,8 +3,10 @@
 // "Settings.ini" in the program folder when it exists. A missing, unknown or
 // malformed value keeps its default.
 
+#include <QMap>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 namespace olvo {
@@ -14,6 +16,13 @@ struct ProgramSettings {
     std::string factoryAdminPassword = kDefaultFactoryAdminPassword;
     std::string factoryUserPassword = kDefaultFactoryUserPassword;
 
+    // The devices' TCP port on the LAN.
+    uint16_t deviceTcpPort = kDefaultDeviceTcpPort;
+    // n of "COMn" -> the system's serial port ("/dev/ttyUSB0"); empty: the
+    // system's serial ports in order, COM1 the first.
+    QMap<int, QString> serialPorts;
+
+    static constexpr uint16_t kDefaultDeviceTcpPort = 1001;
     static constexpr const char* kDefaultFactoryAdminPassword = "111111";
     static constexpr const char* kDefaultFactoryUserPassword = "000000";
 };

@@ -26,6 +26,27 @@ QString TrimBlanks(const QString& s)
     return s.mid(first, last - first);
 }
 
+// Bytes 0x80..0x9F of the Western Windows code page, in which the file is
+// written; every other byte is the Latin-1 character of the same number.
+// The five bytes that code page leaves unassigned keep their own number.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString FromWindows1252(const QByteArray& bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    for (QChar& c : text) {
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0) {
+            c = QChar(kWindows1252High[c.unicode() - 0x80]);
+        }
+    }
+    return text;
+}
+
 bool IsSectionStart(const QString& line) { return line.startsWith(QLatin1Char('[')); }
 
 template <typename Take>
@@ -53,7 +74,7 @@ void Report(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)
 
 QStringList ReadLanguageLines(const QByteArray& bytes)
 {
-    QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+    QStringList lines = FromWindows1252(bytes).split(QStringLiteral("\r\n"));
     for (QString& line : lines) {
         line = TrimBlanks(line);
     }

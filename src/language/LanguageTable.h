@@ -3,9 +3,10 @@
 // its "Str..." key in English or Spanish.
 //
 // The language file "OlvoLanguages.ini" lies directly in the program folder.
-// Encoding: 8-bit Latin-1 (ISO-8859-1), one byte per character, which agrees
-// with the Western Windows code page on every character the Spanish texts
-// use (accents, ñ, ¿, ¡). Lines end with CR LF; only that pair ends a line.
+// Encoding: the Western Windows code page (1252), one byte per character, as
+// a text editor on that system saves it: Latin-1 letters (accents, ñ, ¿, ¡)
+// and its own punctuation in 0x80..0x9F (…, €, curly quotes). Lines end with
+// CR LF; only that pair ends a line.
 // A section starts at a line beginning with "[" whose text contains the
 // section name (case-sensitive) and runs to the next line beginning with
 // "[". An entry is a line with at least one "=": key before the first "=",

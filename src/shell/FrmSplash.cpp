@@ -1,6 +1,7 @@
 #include "shell/FrmSplash.h"
 
 #include "controls/SkinCommon.h"
+#include "device/CommonHelpers.h"
 #include "language/Services.h"
 #include "shell/SessionService.h"
 
@@ -57,7 +58,7 @@ void FrmSplash::FormLoad()
     const QSize twips = SizeInTwips(s.screenDpi);
     resize(TwipsToPixels(twips.width() * s.screenScale), TwipsToPixels(twips.height() * s.screenScale));
 
-    InstallDecimalComma(IsDecimalComma(QLocale().decimalPoint().at(0)));
+    InstallDecimalComma(LocaleUsesDecimalComma());
     s.buildText = QStringLiteral("?");
     s.versionText = QStringLiteral("0.1.7");
 
@@ -80,7 +81,7 @@ void FrmSplash::FormLoad()
         root + QStringLiteral("/Backup"),
     };
     for (const QString& folder : folders) {
-        QDir().mkpath(folder);
+        EnsureFolder(folder);
     }
     timer1_->start(kSplashDelay);
 }

@@ -39,7 +39,6 @@ public:
 
     // The size of the window in twips for a screen of `dpi` pixels per inch.
     static QSize SizeInTwips(int dpi);
-    static bool IsDecimalComma(QChar separator) { return separator != QLatin1Char('.'); }
 
 private:
     ProcessorContext& context_;

@@ -314,7 +314,7 @@ void MDIFrmMain::LanguageItemClick(int index)
 
 void MDIFrmMain::ImageButtonClick(int index)
 {
-    ShellState& s = context_.shell;
+    LinkHub& links = context_.links;
     ProjectStore& store = context_.store;
     switch (static_cast<ToolImage>(index)) {
     case ToolImage::AddGroup: {
@@ -326,9 +326,9 @@ void MDIFrmMain::ImageButtonClick(int index)
             ShowMessage(Text("StrCantaddnewGroupmaxGroupnumberreached"), Text("StrAddGroup"), MessageIcon::Exclamation);
             return;
         }
-        s.dialogBusy = true;
+        links.DialogBusyFlag = true;
         hooks_.showAddGroupDialog();
-        s.dialogBusy = false;
+        links.DialogBusyFlag = false;
         return;
     }
     case ToolImage::OpenProject: {
@@ -339,11 +339,11 @@ void MDIFrmMain::ImageButtonClick(int index)
         return;
     }
     case ToolImage::SaveProject:
-        s.dialogBusy = true;
-        s.pollPaused = true;
+        links.DialogBusyFlag = true;
+        links.PollHoldFlag = true;
         sessions_.SaveProject();
-        s.dialogBusy = false;
-        s.pollPaused = false;
+        links.DialogBusyFlag = false;
+        links.PollHoldFlag = false;
         return;
     case ToolImage::NewProject: {
         bool anyPresent = false;
@@ -351,26 +351,26 @@ void MDIFrmMain::ImageButtonClick(int index)
             anyPresent = anyPresent || context_.devices[slot].Present;
         }
         if (anyPresent) {
-            s.dialogBusy = true;
+            links.DialogBusyFlag = true;
             const int answer = ShowMessage(Text("StrAllsettingsnotsavedwillbelost") + QStringLiteral(", ") +
                                                Text("Strdoyouwanttocontinue"),
                                            Text("StrNewProjectlc"), MessageIcon::None, MessageButtons::YesNo);
-            s.dialogBusy = false;
+            links.DialogBusyFlag = false;
             if (answer != kMessageYes) {
                 return;
             }
         }
-        s.dialogBusy = true;
-        s.pollPaused = true;
+        links.DialogBusyFlag = true;
+        links.PollHoldFlag = true;
         sessions_.CloseProject();
-        s.dialogBusy = false;
-        s.pollPaused = false;
+        links.DialogBusyFlag = false;
+        links.PollHoldFlag = false;
         return;
     }
     case ToolImage::ChannelPresets:
-        s.dialogBusy = true;
+        links.DialogBusyFlag = true;
         hooks_.showChannelPresets();
-        s.dialogBusy = false;
+        links.DialogBusyFlag = false;
         return;
     case ToolImage::MeterMute:
     default:
@@ -380,13 +380,13 @@ void MDIFrmMain::ImageButtonClick(int index)
 
 void MDIFrmMain::ImgSearchDevClick()
 {
-    ShellState& s = context_.shell;
-    s.pollPaused = true;
-    s.dialogBusy = true;
+    LinkHub& links = context_.links;
+    links.PollHoldFlag = true;
+    links.DialogBusyFlag = true;
     const auto found = hooks_.runSearchDialog();
-    s.dialogBusy = false;
+    links.DialogBusyFlag = false;
     if (!found) {
-        s.pollPaused = false;
+        links.PollHoldFlag = false;
         return;
     }
     bool nothingAdded = true;
@@ -438,7 +438,7 @@ void MDIFrmMain::ImgSearchDevClick()
     if (nothingAdded) {
         ShowMessage(Text("StrNonewDevicesfound"), Text("StrSearchdeviceslc"), MessageIcon::Exclamation);
     }
-    s.pollPaused = false;
+    links.PollHoldFlag = false;
 }
 
 void MDIFrmMain::ImageConnectClick()
@@ -450,10 +450,10 @@ void MDIFrmMain::ImageConnectClick()
     if (!anyPresent) {
         return;
     }
-    ShellState& s = context_.shell;
-    s.transferBusy = s.pollPaused = s.dialogBusy = true;
+    LinkHub& links = context_.links;
+    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = true;
     hooks_.showConnectDialog();
-    s.transferBusy = s.pollPaused = s.dialogBusy = false;
+    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = false;
 }
 
 void MDIFrmMain::ImageAddClick()
@@ -463,14 +463,14 @@ void MDIFrmMain::ImageAddClick()
         ShowMessage(Text("StrCantaddnewDevicemaxdevicenumberreached"), Text("StrAddevice"), MessageIcon::Information);
         return;
     }
-    ShellState& s = context_.shell;
-    s.dialogBusy = s.pollPaused = true;
+    LinkHub& links = context_.links;
+    links.DialogBusyFlag = links.PollHoldFlag = true;
     if (hooks_.showAddDeviceDialog(slot)) {
         AllocateDeviceCurves(context_.store, context_.devices, slot);
         hooks_.assignTileCell(slot);
         hooks_.openDeviceTile(slot);
     }
-    s.dialogBusy = s.pollPaused = false;
+    links.DialogBusyFlag = links.PollHoldFlag = false;
 }
 
 void MDIFrmMain::RemoveGroupBit(int slot, int input)
@@ -481,29 +481,30 @@ void MDIFrmMain::RemoveGroupBit(int slot, int input)
     const auto address = static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits);
     const DeviceParams params{static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
                               static_cast<uint8_t>(address), 0, 1, 0, 0, 0};
-    context_.shell.lastTransactionStatus = requester_.DeviceTransaction(slot, kMemoryWrite, params);
+    context_.links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kMemoryWrite, params));
 }
 
 void MDIFrmMain::ReleaseLink(int slot)
 {
+    LinkHub& links = context_.links;
     DeviceRecord& d = context_.devices[slot];
     switch (d.Link) {
     case LinkType::Usb:
-        if (hooks_.isSerialConnected(0)) {
-            hooks_.disconnectSerial(0);
+        if (links.Usb().IsConnected()) {
+            links.Usb().Disconnect();
         }
         d.ComPort = 0;
         break;
     case LinkType::Rs485:
         // The bus stays open while another RS-485 device still uses it.
         if (context_.devices.CountRs485Devices() < 1) {
-            hooks_.disconnectSerial(1);
+            links.Rs485().Disconnect();
             d.ComPort = 0;
         }
         break;
     case LinkType::Lan:
-        if (hooks_.isLanConnected(slot)) {
-            hooks_.closeLan(slot);
+        if (links.Lan().IsConnected(slot)) {
+            links.Lan().Close(slot);
         }
         AddStringPair(context_.shell.disconnectedLanIds, d.UniqueId, "LAN");
         break;
@@ -520,15 +521,15 @@ void MDIFrmMain::ImageDisconnectClick()
     if (!any) {
         return;
     }
-    ShellState& s = context_.shell;
-    s.dialogBusy = true;
+    LinkHub& links = context_.links;
+    links.DialogBusyFlag = true;
     const int answer = ShowMessage(Text("StrDisconnectAll") + QStringLiteral(", \r\n") + Text("StrAreyuoSure"),
                                    Text("StrDisconnectlc"), MessageIcon::None, MessageButtons::YesNo);
-    s.dialogBusy = false;
+    links.DialogBusyFlag = false;
     if (answer != kMessageYes) {
         return;
     }
-    s.pollPaused = s.dialogBusy = true;
+    links.PollHoldFlag = links.DialogBusyFlag = true;
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (!connected(slot)) {
             continue;
@@ -558,23 +559,23 @@ void MDIFrmMain::ImageDisconnectClick()
                 hooks_.refreshGroupList(g, slot);
             }
         }
-        s.lastTransactionStatus = requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{});
+        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
         context_.devices[slot].Active = false;
         ReleaseLink(slot);
         hooks_.refreshTileConnectState(slot);
     }
-    s.pollPaused = s.dialogBusy = false;
+    links.PollHoldFlag = links.DialogBusyFlag = false;
 }
 
 bool MDIFrmMain::QueryUnload()
 {
-    ShellState& s = context_.shell;
-    s.dialogBusy = true;
+    LinkHub& links = context_.links;
+    links.DialogBusyFlag = true;
     const int answer = quietExit_ ? kMessageYes
                                   : ShowMessage(Text("StrAreyuoSure"), Text("StrEXIT"), MessageIcon::None,
                                                 MessageButtons::YesNo);
     if (answer != kMessageYes) {
-        s.dialogBusy = false;
+        links.DialogBusyFlag = false;
         return false;
     }
     timerVuMeter_->stop();
@@ -596,17 +597,17 @@ bool MDIFrmMain::QueryUnload()
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.devices[slot].Active) {
-            s.lastTransactionStatus = requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{});
+            links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
         }
     }
-    for (int which = 0; which < 2; ++which) {
-        if (hooks_.isSerialConnected(which)) {
-            hooks_.disconnectSerial(which);
+    for (SerialLink* serial : {&links.Usb(), &links.Rs485()}) {
+        if (serial->IsConnected()) {
+            serial->Disconnect();
         }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (hooks_.isLanConnected(slot)) {
-            hooks_.closeLan(slot);
+        if (links.Lan().IsConnected(slot)) {
+            links.Lan().Close(slot);
         }
     }
     if (!sessions_.SaveSession()) {

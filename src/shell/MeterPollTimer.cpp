@@ -23,7 +23,7 @@ MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& reque
 void MeterPollTimer::MeterPollTick()
 {
     ShellState& s = context_.shell;
-    if (s.pollPaused || s.transferBusy) {
+    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
         return;
     }
     if (s.wizardLinked && !s.windowsLocked) {
@@ -55,13 +55,14 @@ void MeterPollTimer::MeterPollTick()
 
 void MeterPollTimer::PollDevice(int slot)
 {
-    ShellState& s = context_.shell;
+    const ShellState& s = context_.shell;
     DeviceRecord& device = context_.devices[slot];
     view_.SetTileNameColour(slot, device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
 
-    StatusColumn& status = s.statusTable[static_cast<size_t>(slot)];
+    StatusColumn& status = context_.shell.statusTable[static_cast<size_t>(slot)];
     if (device.Active) {
-        s.lastTransactionStatus = requester_.DeviceTransaction(slot, kStatusRequest, DeviceParams{});
+        context_.links.LastRequestStatus =
+            static_cast<int16_t>(requester_.DeviceTransaction(slot, kStatusRequest, DeviceParams{}));
     }
     // Read the flag again: a failed request has just taken the device off line,
     // and its stale reply must not reach the table.
@@ -119,7 +120,7 @@ void MeterPollTimer::EditorPart(int slot)
     } else if (page == 13) {
         view_.PrintMeterLevels(slot);
     }
-    context_.shell.lastTransactionStatus = view_.CheckOutputSumPhase(slot);
+    context_.links.LastRequestStatus = static_cast<int16_t>(view_.CheckOutputSumPhase(slot));
     const bool generatorOn = context_.images.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
     view_.SetGeneratorCaptionColour(slot, generatorOn ? kGeneratorOnColour : kGeneratorOffColour);
     if (view_.GeneratorWindowOpen(slot)) {
@@ -130,8 +131,7 @@ void MeterPollTimer::EditorPart(int slot)
 
 void MeterPollTimer::DevLockTick()
 {
-    const ShellState& s = context_.shell;
-    if (s.pollPaused || s.transferBusy) {
+    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
         return;
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {

@@ -5,6 +5,7 @@
 // subsystems that own the live records map theirs to and from these; until
 // they land the shell keeps them.
 
+#include "device/CommonHelpers.h"
 #include "device/DeviceTable.h"
 #include "device/RecordStream.h"
 
@@ -18,7 +19,6 @@ namespace olvo {
 constexpr int kReservedBlockSize = 28672;
 constexpr int kCurvePoints = 8193;          // a present device's curve arrays
 constexpr int kExternalCurvesPerDevice = 2 * kMaxChannels;
-constexpr int kGroupCount = 8;
 constexpr int kViewWords = 108;
 
 // The imported responses of a device: 24 words and a name per channel.

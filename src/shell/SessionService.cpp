@@ -213,24 +213,17 @@ void SessionService::CloseCurrentProject()
         if (!d.Active) {
             continue;
         }
-        context_.shell.lastTransactionStatus = requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{});
-        switch (d.Link) {
-        case LinkType::Rs485:
-            if (hooks_.isSerialConnected(1)) {
-                hooks_.disconnectSerial(1);
+        LinkHub& links = context_.links;
+        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
+        if (d.Link == LinkType::Lan) {
+            if (links.Lan().IsConnected(slot)) {
+                links.Lan().Close(slot);
             }
-            break;
-        case LinkType::Lan:
-            if (hooks_.isLanConnected(slot)) {
-                hooks_.closeLan(slot);
-            }
-            break;
-        case LinkType::Usb:
-            if (hooks_.isSerialConnected(0)) {
-                hooks_.disconnectSerial(0);
-            }
+        } else if (links.Serial(d.Link).IsConnected()) {
+            links.Serial(d.Link).Disconnect();
+        }
+        if (d.Link == LinkType::Usb) {
             d.ComPort = 0;
-            break;
         }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {

@@ -35,12 +35,6 @@ struct ShellHooks {
     std::function<void(int group)> deleteGroup = [](int) {};
     std::function<void(int slot)> recomputeFirResponses = [](int) {};
 
-    // Link objects: serial 0 USB, 1 RS-485; LAN by slot.
-    std::function<bool(int which)> isSerialConnected = [](int) { return false; };
-    std::function<void(int which)> disconnectSerial = [](int) {};
-    std::function<bool(int slot)> isLanConnected = [](int) { return false; };
-    std::function<void(int slot)> closeLan = [](int) {};
-
     // A file name chosen in the main window's dialog; empty when cancelled.
     std::function<QString(FileDialogKind kind, const QString& folder, const QString& filter)> chooseFile =
         [](FileDialogKind, const QString&, const QString&) { return QString(); };

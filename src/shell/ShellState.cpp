@@ -1,23 +1,7 @@
 #include "shell/ShellState.h"
 
-#include <algorithm>
 
 namespace olvo {
-
-void AddStringPair(StringPairList& list, const std::string& first, const std::string& second)
-{
-    const std::pair<std::string, std::string> pair{first, second};
-    if (std::find(list.begin(), list.end(), pair) != list.end()) {
-        return;
-    }
-    for (auto& entry : list) {
-        if (entry.first.empty() && entry.second.empty()) {
-            entry = pair;
-            return;
-        }
-    }
-    list.push_back(pair);
-}
 
 StatusColumn OfflineStatus()
 {

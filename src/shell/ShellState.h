@@ -4,6 +4,7 @@
 // table, the pop-up menu owner and the start values the main window's load
 // sets. Owned by ProcessorContext.
 
+#include "device/CommonHelpers.h"
 #include "device/DeviceTable.h"
 
 #include <QString>
@@ -21,23 +22,14 @@ constexpr int kStatusRows = 64;
 constexpr uint32_t kEditorOpenColour = 0x00FF00;  // &HBBGGRR
 
 using StatusColumn = std::array<uint8_t, kStatusRows>;
-using StringPairList = std::vector<std::pair<std::string, std::string>>;
-
-// Puts the pair into the first empty entry unless an equal pair is there,
-// growing the list when it is full.
-void AddStringPair(StringPairList& list, const std::string& first, const std::string& second);
 
 struct ShellState {
-    // Busy words: the two timers skip their work while PollPaused or
-    // TransferBusy is set; LAN announces are dropped while DialogBusy is.
-    bool pollPaused = false;
-    bool transferBusy = false;
-    bool dialogBusy = false;
+    // The busy words that keep the timers and the announce handling quiet
+    // are the link hub's (PollHoldFlag, ConnectBusyFlag, DialogBusyFlag).
     bool identifyHeld = false;
     bool wizardLinked = false;
     bool windowsLocked = false;
     bool fatalStart = false;
-    int lastTransactionStatus = 0;
 
     // Set by the splash window.
     int screenDpi = 96;

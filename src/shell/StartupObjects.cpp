@@ -1,12 +1,13 @@
 #include "shell/StartupObjects.h"
 
 #include "platform/DiscoveryObject.h"
+#include "platform/LanLink.h"
 #include "platform/SystemDataFile.h"
 #include "platform/WizardServer.h"
 
 namespace olvo {
 
-PlatformStartupObjects::PlatformStartupObjects(QObject* owner) : owner_(owner) {}
+PlatformStartupObjects::PlatformStartupObjects(QObject* owner, LanLink& lan) : owner_(owner), lan_(lan) {}
 
 int PlatformStartupObjects::StartWizardServer(int clients)
 {
@@ -16,7 +17,7 @@ int PlatformStartupObjects::StartWizardServer(int clients)
 
 int PlatformStartupObjects::InitLanLink(int slotCount)
 {
-    return slotCount > 0 ? 0 : -1;
+    return lan_.Initialize(slotCount);
 }
 
 int PlatformStartupObjects::LoadSystemData(const QString& path)

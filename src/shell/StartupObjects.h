@@ -9,6 +9,7 @@ namespace olvo {
 
 class WizardServer;
 class DiscoveryObject;
+class LanLink;
 
 class StartupObjects {
 public:
@@ -32,7 +33,7 @@ public:
 // The program's own objects.
 class PlatformStartupObjects : public StartupObjects {
 public:
-    explicit PlatformStartupObjects(QObject* owner);
+    PlatformStartupObjects(QObject* owner, LanLink& lan);
     int StartWizardServer(int clients) override;
     void CreateAnalysisObjects() override {}
     void CreateSerialLinks() override {}
@@ -48,6 +49,7 @@ public:
 
 private:
     QObject* owner_;
+    LanLink& lan_;
     WizardServer* server_ = nullptr;
     DiscoveryObject* discovery_ = nullptr;
 };

@@ -93,15 +93,17 @@ TEST_F(ShippedLanguageFile, HoldsEveryKeyTheCodeUses)
     }
 }
 
-// The reader takes one byte as one Latin-1 character and only CR LF as a
-// line end; a file saved as UTF-8 or with bare line feeds would read wrong.
+// The reader takes one byte as one character of the Western Windows code
+// page and only CR LF as a line end; a file saved as UTF-8 or with bare line
+// feeds would read wrong. The shipped texts keep to letters, so none of
+// their bytes lies in 0x80..0x9F, where UTF-8 leaves most of its traces.
 TEST_F(ShippedLanguageFile, IsLatin1WithCrLfLineEnds)
 {
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "byte " << int(b) << " is not a Latin-1 letter";
+        ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "byte " << int(b) << " is no letter: is the file saved as UTF-8?";
         ASSERT_FALSE(b < 0x20 && c != '\r' && c != '\n') << "control byte " << int(b);
     }
     LanguageTable table;

@@ -40,9 +40,9 @@ TEST_P(LanguageLookup, GivesTheTextOfTheEntryAtTheKeysPosition)
     LanguageTable table;
     ASSERT_TRUE(table.LoadFromBytes(c.file));
     table.SetLanguageIndex(0);
-    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromLatin1(c.english));
+    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromUtf8(c.english));
     table.SetLanguageIndex(1);
-    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromLatin1(c.spanish));
+    EXPECT_EQ(table.Text(QString::fromLatin1(c.key)), QString::fromUtf8(c.spanish));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,16 +54,23 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TextEndsAtTheSecondEquals",
                    File({"[StringEN]", "StrA = one = two", "[StringESP]", "StrA = uno = dos"}),
                    "StrA", "one", "uno"},
-        LookupCase{"LineEndingWithEqualsGivesEmptyText",
-                   File({"[StringEN]", "StrA =", "StrB = b", "[StringESP]", "StrA =", "StrB = be"}),
-                   "StrB", "b", "be"},
+        // The key is still found: its other text shows it, and the entry
+        // keeps its place for the keys after it.
+        LookupCase{"EnglishLineEndingWithEqualsGivesEmptyText",
+                   File({"[StringEN]", "StrA =", "StrB = b", "[StringESP]", "StrA = aa", "StrB = bb"}),
+                   "StrA", "", "aa"},
+        LookupCase{"SpanishLineEndingWithEqualsGivesEmptyText",
+                   File({"[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "StrA =", "StrB = bb"}),
+                   "StrA", "a", ""},
         LookupCase{"LineWithoutEqualsDoesNotShiftPositions",
                    File({"[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "StrA = aa", "noise",
                          "StrB = bb"}),
                    "StrB", "b", "bb"},
+        // Only the Spanish section has empty lines, so counting them would
+        // move its keys away from their English texts.
         LookupCase{"EmptyLinesAreSkipped",
-                   File({"", "[StringEN]", "", "StrA = a", "", "StrB = b", "[StringESP]", "",
-                         "StrA = aa", "", "StrB = bb", ""}),
+                   File({"", "[StringEN]", "StrA = a", "StrB = b", "[StringESP]", "", "StrA = aa",
+                         "", "", "StrB = bb", ""}),
                    "StrB", "b", "bb"},
         // The English section's own keys are not read: pairing is by position.
         LookupCase{"EnglishPairedByPositionNotByKey",
@@ -79,9 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"HeaderMatchesBySubstring",
                    File({"[StringEN]", "StrA = a", "[MyStringESP]", "StrA = aa"}), "StrA", "a",
                    "aa"},
+        // Reading the later section instead, or as well, would find StrB.
         LookupCase{"OnlyTheFirstMatchingSectionIsRead",
-                   File({"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa", "[StringESP]",
-                         "StrA = zz", "StrB = zz"}),
+                   File({"[StringEN]", "StrA = a", "StrX = x", "StrB = b", "[StringESP]", "StrA = aa",
+                         "[StringESP]", "StrA = zz", "StrB = zz"}),
                    "StrB", "", ""},
         LookupCase{"FirstOfTwoEqualKeysWins",
                    File({"[StringEN]", "StrA = first", "StrA = second", "[StringESP]",
@@ -95,10 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TabsAreNotTrimmed",
                    File({"[StringEN]", "StrA =\ta\t", "[StringESP]", "StrA = aa"}), "StrA", "\ta\t",
                    "aa"},
-        // Each byte is one character: Latin-1 accents survive.
+        // Each byte is one character of the Western Windows code page:
+        // Latin-1 accents, and its own punctuation in 0x80..0x9F.
         LookupCase{"BytesAreLatin1Characters",
                    File({"[StringEN]", "StrYES = YES", "[StringESP]", "StrYES = S\xCD"}), "StrYES",
-                   "YES", "S\xCD"}),
+                   "YES", "S\xC3\x8D"},
+        LookupCase{"BytesAreWindowsPunctuation",
+                   File({"[StringEN]", "StrA = \x93Wait\x85\x94 \x80 \x96", "[StringESP]",
+                         "StrA = \x91" "Espere\x92 \x81"}),
+                   "StrA", "\xE2\x80\x9CWait\xE2\x80\xA6\xE2\x80\x9D \xE2\x82\xAC \xE2\x80\x93",
+                   "\xE2\x80\x98" "Espere\xE2\x80\x99 \xC2\x81"}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST(LanguageTable, EndsSectionAtNextHeaderAndSkipsLinesOutsideSections)

@@ -20,8 +20,6 @@ TEST(FrmSplash, KeepsItsPixelSizeOnEveryScreen)
 {
     EXPECT_EQ(FrmSplash::SizeInTwips(96), QSize(8775, 4995));
     EXPECT_EQ(FrmSplash::SizeInTwips(120), QSize(7020, 3996));
-    EXPECT_TRUE(FrmSplash::IsDecimalComma(QLatin1Char(',')));
-    EXPECT_FALSE(FrmSplash::IsDecimalComma(QLatin1Char('.')));
 }
 
 class FrmSplashTest : public ::testing::Test {
@@ -62,6 +60,7 @@ TEST_F(FrmSplashTest, LoadBuildsPathsAndFoldersAndStartsTheTimer)
                                "FIR", "Preset", "Project", "Backup"}) {
         EXPECT_TRUE(QDir(dir.filePath(QString::fromLatin1(folder))).exists()) << folder;
     }
+    EXPECT_EQ(DecimalCommaFlag(), LocaleUsesDecimalComma());
     EXPECT_TRUE(splash.Timer1()->isActive());
     EXPECT_EQ(splash.Timer1()->interval(), 2000);
     EXPECT_TRUE(splash.Timer1()->isSingleShot());

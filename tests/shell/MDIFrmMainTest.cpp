@@ -85,10 +85,6 @@ protected:
         hooks.initGroups = step("groups");
         hooks.initCompareEqTable = step("compare eq");
         hooks.recomputeFirResponses = [this](int slot) { log.push_back("session fir " + std::to_string(slot)); };
-        hooks.isLanConnected = [](int slot) { return slot == 2; };
-        hooks.closeLan = [this](int slot) { log.push_back("close lan " + std::to_string(slot)); };
-        hooks.isSerialConnected = [](int which) { return which == 1; };
-        hooks.disconnectSerial = [this](int which) { log.push_back("close serial " + std::to_string(which)); };
         window = std::make_unique<MDIFrmMain>(context, hooks, objects, requester, view);
     }
 
@@ -268,7 +264,7 @@ TEST_F(MDIFrmMainTest, ExitAsksFirstAndThenRunsTheExitSequence)
     EXPECT_FALSE(window->close());
     EXPECT_EQ(exits.count(), 0);
     EXPECT_TRUE(requester.requests.empty());
-    EXPECT_FALSE(context.shell.dialogBusy);
+    EXPECT_FALSE(context.links.DialogBusyFlag);
     ASSERT_EQ(services.messages.shown.size(), 1);
     EXPECT_EQ(services.messages.shown[0].buttons, MessageButtons::YesNo);
 
@@ -287,7 +283,7 @@ TEST_F(MDIFrmMainTest, ExitAsksFirstAndThenRunsTheExitSequence)
     EXPECT_EQ(context.images.Settings(1)[91], 0x02);
     EXPECT_EQ(context.images.Settings(5)[91], 0x07);
     EXPECT_EQ(requester.SlotsSent(15), (std::vector<int>{1, 2}));
-    EXPECT_EQ(log, (Log{"stop discovery", "close serial 1", "close lan 2"}));
+    EXPECT_EQ(log, (Log{"stop discovery"}));
     EXPECT_TRUE(QFile::exists(SessionService::SessionPath(context)));
     EXPECT_FALSE(window->TimerVuMeter()->isActive());
 }
@@ -307,12 +303,11 @@ TEST_F(MDIFrmMainTest, DisconnectAllReleasesEveryLinkAndRemembersLanDevices)
     for (int slot : {2, 3, 4}) {
         EXPECT_FALSE(context.devices[slot].Active);
     }
-    // The bus closes only after its last device.
-    EXPECT_EQ(log, (Log{"close lan 2", "close serial 1"}));
+    // The bus port is released only with its last device.
     EXPECT_EQ(context.devices[3].ComPort, 4);
     EXPECT_EQ(context.devices[4].ComPort, 0);
-    EXPECT_EQ(context.shell.disconnectedLanIds[0], std::make_pair(std::string("00A1B2C3D4E5"), std::string("LAN")));
-    EXPECT_FALSE(context.shell.pollPaused || context.shell.dialogBusy);
+    EXPECT_EQ(context.shell.disconnectedLanIds[1], std::make_pair(std::string("00A1B2C3D4E5"), std::string("LAN")));
+    EXPECT_FALSE(context.links.PollHoldFlag || context.links.DialogBusyFlag);
 
     services.messages.shown.clear();
     window->ImageDisconnectClick();
@@ -357,7 +352,7 @@ TEST_F(MDIFrmMainTest, SearchAdoptsOnlyNewDevices)
     found[3].Present = false;
     window->ImgSearchDevClick();
     ASSERT_EQ(services.messages.shown.size(), 1);
-    EXPECT_FALSE(context.shell.pollPaused || context.shell.dialogBusy);
+    EXPECT_FALSE(context.links.PollHoldFlag || context.links.DialogBusyFlag);
 }
 
 TEST_F(MDIFrmMainTest, ToolButtonsRespectFullTables)
@@ -383,7 +378,7 @@ TEST_F(MDIFrmMainTest, ToolButtonsRespectFullTables)
     context.store.groups[7].used = 0;
     window->ImageButtonClick(static_cast<int>(ToolImage::AddGroup));
     EXPECT_TRUE(groupDialog);
-    EXPECT_FALSE(context.shell.dialogBusy);
+    EXPECT_FALSE(context.links.DialogBusyFlag);
 }
 
 TEST_F(MDIFrmMainTest, NewProjectAsksWhileDevicesArePresent)

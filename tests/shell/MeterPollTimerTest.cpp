@@ -82,8 +82,8 @@ TEST_F(MeterPollTimerTest, BusyWordsStopBothTicks)
     AddDevice(1, true);
     view.lockBits = 0x10;
     for (int which = 0; which < 2; ++which) {
-        context.shell.pollPaused = which == 0;
-        context.shell.transferBusy = which == 1;
+        context.links.PollHoldFlag = which == 0;
+        context.links.ConnectBusyFlag = which == 1;
         timer.MeterPollTick();
         timer.DevLockTick();
         EXPECT_TRUE(requester.requests.empty());

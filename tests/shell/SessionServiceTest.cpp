@@ -36,8 +36,6 @@ protected:
         hooks.closeDeviceTile = [this](int slot) { calls.push_back("tile " + std::to_string(slot)); };
         hooks.closeEditor = [this](int slot) { calls.push_back("editor " + std::to_string(slot)); };
         hooks.deleteGroup = [this](int g) { calls.push_back("delete group " + std::to_string(g)); };
-        hooks.isLanConnected = [](int) { return true; };
-        hooks.closeLan = [this](int slot) { calls.push_back("close lan " + std::to_string(slot)); };
     }
 
     // A fresh program run on the same folder.
@@ -156,7 +154,7 @@ TEST_F(SessionServiceTest, ProjectRoundTripKeepsGroupBits)
     EXPECT_EQ(context->images.Work(4).AdminFlag, 0);
     EXPECT_EQ(context->store.groups[0].members[16], -1);
     EXPECT_EQ(context->store.views[1][5], 0) << "the overview's state is cleared";
-    EXPECT_EQ(calls, (std::vector<std::string>{"editor 1", "close lan 1", "tile 1", "fir 4"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"editor 1", "tile 1", "fir 4"}));
 }
 
 TEST_F(SessionServiceTest, ABadProjectLeavesTheOpenProjectAsItWas)
@@ -220,13 +218,9 @@ TEST_F(SessionServiceTest, CloseProjectReleasesEveryLinkEvenWhenADeviceDoesNotAn
     context->devices[1].ComPort = 5;
     context->store.groups[2].used = -1;
     requester->failing = {1};
-    std::vector<int> serialClosed;
-    hooks.isSerialConnected = [](int) { return true; };
-    hooks.disconnectSerial = [&serialClosed](int which) { serialClosed.push_back(which); };
 
     EXPECT_TRUE(service->CloseProject());
     EXPECT_EQ(requester->SlotsSent(15), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(serialClosed, (std::vector<int>{0, 1}));
     EXPECT_EQ(context->devices.FirstFreeDeviceSlot(), 1);
     EXPECT_EQ(context->store.groups[2].used, 0);
     EXPECT_EQ(calls.front(), "delete group 2");

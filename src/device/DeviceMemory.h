@@ -1,0 +1,89 @@
+#pragma once
+// Moving blocks of device memory: the block writer that cuts any block into
+// pieces that fit a frame, the multi-piece reader, and the readers and
+// writers of each area (settings, current program, stored programs, program
+// names and locks, FIR taps).
+//
+// Memory map: settings at 0 (192 bytes), current program at 192 (1920), FIR
+// of channel c at 8192 + 1536 c (512 taps of three bytes), stored program s
+// (0..50) at 32768 (s + 1) + 192.
+//
+// A transfer counts as done only when every piece really went over the link:
+// a request that the routine refuses (device inactive, sending suspended) is
+// a failed piece here, and a record is unpacked only from a complete read.
+
+#include "device/DeviceImages.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace olvo {
+
+class DeviceLink;
+
+constexpr uint32_t kSettingsAddress = 0;
+constexpr uint32_t kProgramAddress = 192;
+constexpr uint32_t kFirAddress = 8192;
+constexpr uint32_t kFirBytes = 1536;
+constexpr uint32_t kProgramSlotStride = 32768;
+constexpr int kReadPiece = 768;
+constexpr int kUsbWritePiece = 48;
+constexpr int kWritePiece = 384;
+constexpr int kProgramSlotNameBytes = 17;
+
+constexpr uint32_t ProgramSlotAddress(int s) { return kProgramSlotStride * static_cast<uint32_t>(s + 1) + kProgramAddress; }
+constexpr uint32_t ChannelFirAddress(int c) { return kFirAddress + kFirBytes * static_cast<uint32_t>(c); }
+
+// Told when a channel's FIR taps have been read, so its response is redrawn.
+class FirResponseSink {
+public:
+    virtual ~FirResponseSink() = default;
+    virtual void UpdateChannelFirResponse(int slot, int channel) = 0;
+};
+
+class DeviceMemory {
+public:
+    DeviceMemory(DeviceLink& link, DeviceImages& images, FirResponseSink* firSink = nullptr);
+
+    // True when every piece was accepted; a failed piece ends the block (the
+    // pieces before it stay written). An empty block sends nothing: true.
+    bool WriteDeviceBlock(int slot, uint32_t address, std::span<const uint8_t> data);
+    // Reads out.size() bytes in pieces of at most 768; true when all arrived.
+    // Every piece's result goes to LastRequestStatus.
+    bool ReadDeviceBlock(int slot, uint32_t address, std::span<uint8_t> out);
+
+    // Whole records through the transfer buffer; option 0 the device's own
+    // record, any other the spare one. Readers leave the record untouched
+    // unless the whole image arrived; writers store their result in
+    // LastRequestStatus as -1 ok, 0 failed.
+    bool ReadSettingsRecord(int slot, int option);
+    bool WriteSettingsRecord(int slot, int option);
+    bool ReadParameterRecord(int slot, int option);
+    bool WriteParameterRecord(int slot, int option);
+
+    // The current program's name, trimmed.
+    std::string GetProgramName(int slot) const;
+
+    // Stored program s: its name and flag byte into the work record (only
+    // for s below 51), its whole image into the spare program record, its
+    // image from the spare record, its password and lock mask.
+    bool ReadProgramSlotName(int slot, int s);
+    bool ReadProgramSlot(int slot, int s);
+    bool WriteProgramSlot(int slot, int s);
+    bool ReadProgramSlotLock(int slot, int s);
+
+    // The 512 taps of channel c between device and work record.
+    bool ReadChannelFir(int slot, int c);
+    bool WriteChannelFir(int slot, int c);
+
+private:
+    bool ReadImage(int slot, uint32_t address, int length);
+    bool WriteImage(int slot, uint32_t address, int length);
+
+    DeviceLink& link_;
+    DeviceImages& images_;
+    FirResponseSink* firSink_;
+};
+
+} // namespace olvo

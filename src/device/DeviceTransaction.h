@@ -1,0 +1,70 @@
+#pragma once
+// The one request routine through which every command reaches a device:
+// frames the command, writes it over the device's link, waits for the reply
+// of the command's length within its time-out (three tries on serial links,
+// one on LAN) and, on failure, takes the device off line and tells the user
+// when the editor shows it.
+
+#include "device/DeviceRequester.h"
+#include "device/DeviceTable.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace olvo {
+
+class LinkHub;
+
+constexpr uint8_t kCmdIdentify = 0;
+constexpr uint8_t kCmdGain = 4;
+constexpr uint8_t kCmdLinkHandshake = 15;
+constexpr uint8_t kCmdReadMemory = 20;
+constexpr uint8_t kCmdWriteMemory = 21;
+constexpr uint8_t kCmdStatus = 27;
+constexpr uint8_t kIdentifyMark = 0x90;
+constexpr int kUsbBaud = 57600;
+constexpr int kRs485Baud = 115200;
+constexpr int kLookupBaud = 115200;
+
+// Bytes of the reply the routine waits for; a memory read (20) takes its
+// length from parameter bytes 4 and 5.
+int ReplyLength(uint8_t command, const DeviceParams& params);
+int ReplyTimeoutMs(uint8_t command);
+
+// The wire frame: F0 90 address command payload F7. Long commands take their
+// payload from the payload buffer; a memory write carries the address and
+// length of parameter bytes 1..5 followed by that many payload bytes.
+// Empty when a memory write's length exceeds the payload buffer.
+std::vector<uint8_t> BuildDeviceFrame(uint8_t address, uint8_t command, const DeviceParams& params,
+                                      std::span<const uint8_t, kPayloadBufferSize> payload);
+
+// The two bytes in front of a frame on the RS-485 bus.
+std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength);
+
+class DeviceLink final : public DeviceRequester {
+public:
+    DeviceLink(DeviceTable& devices, LinkHub& hub);
+
+    // 0 = success or refused (sending suspended, or the device inactive);
+    // -1 = failure, the device is now inactive and its link released.
+    int DeviceTransaction(int slot, uint8_t command, const DeviceParams& params) override;
+    PayloadBuffer& Payload() override;
+    const ReplyBuffer& Reply() const override;
+
+    // True when DeviceTransaction would refuse the slot's requests now.
+    bool Refuses(int slot) const;
+
+    DeviceTable& Devices() { return devices_; }
+    LinkHub& Hub() { return hub_; }
+
+private:
+    enum class Attempt { Replied, NoReply, NoPort };
+    Attempt TryOnce(int slot, uint8_t command, const DeviceParams& params, std::span<uint8_t> reply);
+    int Fail(int slot);
+
+    DeviceTable& devices_;
+    LinkHub& hub_;
+};
+
+} // namespace olvo

@@ -1,0 +1,32 @@
+#include "device/LinkHub.h"
+
+#include "device/ProgramSettings.h"
+
+namespace olvo {
+
+static_assert(ProgramSettings::kDefaultDeviceTcpPort == kDefaultDeviceTcpPort,
+              "the settings and the LAN link must agree on the devices' default port");
+
+LinkSettings LinkSettingsFrom(const ProgramSettings& settings)
+{
+    LinkSettings link;
+    link.deviceTcpPort = settings.deviceTcpPort;
+    for (auto it = settings.serialPorts.cbegin(); it != settings.serialPorts.cend(); ++it) {
+        link.portMap.Set(it.key(), it.value());
+    }
+    return link;
+}
+
+LinkHub::LinkHub(const LinkSettings& settings)
+    : usb_(settings.portMap), rs485_(settings.portMap), lan_(settings.deviceTcpPort)
+{
+}
+
+void LinkHub::ApplySettings(const LinkSettings& settings)
+{
+    usb_.SetPortMap(settings.portMap);
+    rs485_.SetPortMap(settings.portMap);
+    lan_.SetDevicePort(settings.deviceTcpPort);
+}
+
+} // namespace olvo

@@ -1,0 +1,253 @@
+#include "device/WorkRecordOps.h"
+
+#include "device/BitPacking.h"
+#include "device/DeviceTransaction.h"
+#include "device/FactoryRecords.h"
+#include "device/FieldLayout.h"
+#include "device/LinkHub.h"
+#include "device/ProgramSettings.h"
+
+#include <vector>
+
+namespace olvo {
+
+namespace {
+
+constexpr int kFirNameLength = 16;
+constexpr int kChannelNameLength = 6;
+constexpr char kFlatName[] = "FLAT";
+
+std::string Trim(std::string text)
+{
+    const size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    return text;
+}
+
+std::string RowText(const ParameterRecord& record, const ParamField& field, int row, int length)
+{
+    std::string text;
+    for (int j = 0; j < length; ++j) {
+        text.push_back(static_cast<char>(record.Cell(field, row, j)));
+    }
+    return text;
+}
+
+void SetRowText(ParameterRecord& record, const ParamField& field, int row, const std::string& text, int length)
+{
+    const std::vector<uint8_t> bytes = TextToFieldBytes(std::string_view(text), length);
+    for (int j = 0; j < length; ++j) {
+        record.Cell(field, row, j) = bytes[static_cast<size_t>(j)];
+    }
+}
+
+bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
+bool IsChannel(int channel) { return channel >= 0 && channel < kMaxChannels; }
+
+} // namespace
+
+WorkRecordOps::WorkRecordOps(DeviceLink& link, DeviceImages& images, const ProgramSettings& settings,
+                             DeviceViews* views, GroupSyncState* groups)
+    : link_(link), images_(images), settings_(settings), views_(views), groups_(groups),
+      memory_(link, images, views)
+{
+}
+
+void WorkRecordOps::Status(int result) { link_.Hub().LastRequestStatus = static_cast<int16_t>(result); }
+
+std::string WorkRecordOps::DefaultChannelName(int slot, int channel) const
+{
+    const ParameterRecord& record = images_.Parameters(slot);
+    const bool input = IsInput(channel);
+    return Trim(RowText(record, input ? param::InputFirNames : param::OutputFirNames,
+                        input ? channel : channel - kFirstOutputChannel, kFirNameLength));
+}
+
+void WorkRecordOps::SetChannelName(int slot, int channel)
+{
+    const std::string name = DefaultChannelName(slot, channel);
+    images_.Work(slot).FirNames.at(static_cast<size_t>(channel)) = name;
+    if (views_) {
+        views_->ShowChannelFirName(slot, channel, name);
+    }
+}
+
+std::string WorkRecordOps::ReadChannelNameField(int slot, int channel) const
+{
+    if (!IsChannel(channel)) {
+        return {};
+    }
+    const bool input = IsInput(channel);
+    return Trim(RowText(images_.Parameters(slot), input ? param::InputNames : param::OutputNames,
+                        input ? channel : channel - kFirstOutputChannel, kChannelNameLength));
+}
+
+void WorkRecordOps::WriteChannelNameField(int slot, const std::string& name, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    const bool input = IsInput(channel);
+    SetRowText(images_.Parameters(slot), input ? param::InputNames : param::OutputNames,
+               input ? channel : channel - kFirstOutputChannel, name, kChannelNameLength);
+}
+
+void WorkRecordOps::ResetChannelEq(int slot, int channel)
+{
+    DeviceWorkRecord& work = images_.Work(slot);
+    ParameterRecord& record = images_.Parameters(slot);
+    work.FirTap(0, channel) = kUnitFirTap;
+    for (int t = 1; t < kFirTapsPerChannel; ++t) {
+        work.FirTap(t, channel) = 0;
+    }
+    if (IsInput(channel)) {
+        const int c = channel;
+        SetBit(c, 0, record.Elem(param::InputFirOnMask, 0));
+        SetBit(c, 1, record.Elem(param::InputFirStateMask, 0));
+        record.Elem(param::InputFirTapsHigh, c) = 0;
+        record.Elem(param::InputFirTapsLow, c) = 1;
+        SetRowText(record, param::InputFirNames, c, kFlatName, kFirNameLength);
+        record.Elem(param::InputFirLatencyHigh, c) = 0;
+        record.Elem(param::InputFirLatencyLow, c) = 0;
+    } else {
+        const int o = channel - kFirstOutputChannel;
+        record.Elem(param::OutputFirTapsHigh, o) = 0;
+        record.Elem(param::OutputFirTapsLow, o) = 1;
+        SetRowText(record, param::OutputFirNames, o, kFlatName, kFirNameLength);
+        record.Elem(param::OutputFirLatencyHigh, o) = 0;
+        record.Elem(param::OutputFirLatencyLow, o) = 0;
+        SetBit(o, 1, record.Elem(param::OutputFirStateMask, 0));
+    }
+    if (views_) {
+        views_->ClearFirResponseCurves(slot, channel);
+    }
+    work.FirNames.at(static_cast<size_t>(channel)) = kFlatName;
+}
+
+bool WorkRecordOps::ReadSlotChannelFir(int slot, int s, int channel)
+{
+    const uint32_t address = kProgramSlotStride * static_cast<uint32_t>(s + 1) + ChannelFirAddress(channel);
+    std::vector<uint8_t> block(kFirBytes);
+    if (!memory_.ReadDeviceBlock(slot, address, block)) {
+        return false;
+    }
+    auto& taps = link_.Hub().SlotFirTaps;
+    for (int t = 0; t < kFirTapsPerChannel; ++t) {
+        const size_t i = static_cast<size_t>(3 * t);
+        taps.at(static_cast<size_t>(channel + kMaxChannels * t)) = (block[i] << 16) | (block[i + 1] << 8) | block[i + 2];
+    }
+    return true;
+}
+
+void WorkRecordOps::ResetDeviceToFactory(int slot)
+{
+    DeviceWorkRecord& work = images_.Work(slot);
+    for (int s = 0; s < kFactoryPresetSlots; ++s) {
+        work.ProgramSlotNames[static_cast<size_t>(s)] = "FACTORY PRESET";
+    }
+    const DeviceTable& devices = link_.Devices();
+    if (InputCountForModel(devices[slot].ModelCode) == 0) {
+        return;  // no such model: its images stay as they are
+    }
+    LoadFactorySettings(images_, devices, settings_, slot, kOwnRecord);
+    LoadFactoryParameters(images_, devices, slot, kOwnRecord);
+    for (int c = 0; c < kMaxChannels; ++c) {
+        ResetChannelEq(slot, c);
+    }
+    if (views_) {
+        for (int c = 0; c < kMaxChannels; ++c) {
+            views_->ClearResponseOverlay(slot, c);
+        }
+        views_->ClearOverviewRecord(slot);
+    }
+}
+
+bool WorkRecordOps::SyncDeviceAfterConnect(int slot)
+{
+    memory_.ReadSettingsRecord(slot, kOwnRecord);
+    memory_.ReadParameterRecord(slot, kOwnRecord);
+
+    if (groups_) {
+        const uint8_t bits = images_.Settings(slot).At(SettingsFieldId::GroupBits);
+        for (int g = 0; g < kGroupCount; ++g) {
+            if (!groups_->GroupInUse(g)) {
+                continue;
+            }
+            for (int m = slot * 4; m < slot * 4 + 4; ++m) {
+                if (!groups_->IsMember(g, m)) {
+                    continue;
+                }
+                if (GetBit32(m % 4, 0, 0, 0, bits) == 1) {
+                    groups_->SetGroupBitKept(m, true);
+                } else {
+                    groups_->SetMembershipEstablished(m, false);
+                }
+            }
+        }
+    }
+
+    for (int s = 0; s < kFactoryPresetSlots; ++s) {
+        memory_.ReadProgramSlotName(slot, s);
+    }
+
+    const DeviceTable& devices = link_.Devices();
+    std::vector<int> channels;
+    for (int c = 0; c < devices.GetInputCount(slot); ++c) {
+        channels.push_back(c);
+    }
+    for (int o = 0; o < devices.GetOutputCount(slot); ++o) {
+        channels.push_back(kFirstOutputChannel + o);
+    }
+    for (int c : channels) {
+        if (!memory_.ReadChannelFir(slot, c)) {
+            return false;
+        }
+    }
+
+    const DeviceSettings& settings = images_.Settings(slot);
+    link_.Hub().FirmwareVersionText[static_cast<size_t>(slot)] =
+        std::to_string(settings.At(SettingsFieldId::FirmwareMajor)) + "." +
+        std::to_string(settings.At(SettingsFieldId::FirmwareMinor));
+    SyncDeviceGroups(slot);
+    return true;
+}
+
+void WorkRecordOps::SyncDeviceGroups(int slot)
+{
+    if (!groups_) {
+        return;
+    }
+    DeviceSettings& settings = images_.Settings(slot);
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (!groups_->GroupInUse(g)) {
+            continue;
+        }
+        for (int m = slot * 4; m < slot * 4 + 4; ++m) {
+            if (!groups_->IsMember(g, m) || groups_->MembershipEstablished(m) || !link_.Devices()[slot].Active) {
+                continue;
+            }
+            const int i = m % 4;
+            uint8_t& bits = settings.At(SettingsFieldId::GroupBits);
+            if (GetBit(i, bits) == 1) {
+                groups_->SetGroupBitKept(m, true);
+                continue;
+            }
+            groups_->SetGroupBitKept(m, false);
+            SetBit(i, 1, bits);
+            Status(WriteDeviceField(link_, slot, static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits), &bits, 1));
+            uint8_t& high = settings.At(SettingsFieldId::InputGroupGainHigh, i);
+            uint8_t& low = settings.At(SettingsFieldId::InputGroupGainLow, i);
+            if (high != groups_->GainHigh(g) || low != groups_->GainLow(g)) {
+                high = groups_->GainHigh(g);
+                low = groups_->GainLow(g);
+                Status(link_.DeviceTransaction(slot, kCmdGain,
+                                               {2, static_cast<uint8_t>(i), high, low, 0, 0, 0, 0}));
+            }
+            groups_->ClearPending(g, m);
+        }
+        groups_->RefreshListFrmGroup(g, slot);
+    }
+}
+
+} // namespace olvo

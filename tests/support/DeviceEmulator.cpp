@@ -1,0 +1,504 @@
+#include "support/DeviceEmulator.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace olvo::test {
+
+namespace {
+
+// Wire length of the frame that begins a buffer (0xF0 first); 0 while too few
+// bytes have arrived to tell.
+size_t FrameLengthOf(const std::vector<uint8_t>& b, size_t start)
+{
+    if (b.size() - start < 4) {
+        return 0;
+    }
+    switch (b[start + 3]) {
+    case 10: return 14;
+    case 39: return 23;
+    case 65: return 26;
+    case 67: return 21;
+    case 21:
+        if (b.size() - start < 9) {
+            return 0;
+        }
+        return static_cast<size_t>(b[start + 7]) * 256 + b[start + 8] + 10;
+    default: return 13;
+    }
+}
+
+size_t ReplyLengthOf(const std::vector<uint8_t>& frame)
+{
+    switch (frame[3]) {
+    case 0: return 30;
+    case 15: return 13;
+    case 20: return static_cast<size_t>(frame[7]) * 256 + frame[8] + 5;
+    case 22: return 17;
+    case 27: return 69;
+    case 38: return 67;
+    case 40: return 29;
+    case 64: return 13;
+    case 66: return 16;
+    case 67: return 13;
+    default: return 5;
+    }
+}
+
+uint32_t AddressOf(const std::vector<uint8_t>& frame)
+{
+    return (static_cast<uint32_t>(frame[4]) << 16) | (static_cast<uint32_t>(frame[5]) << 8) | frame[6];
+}
+
+void WriteAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+struct DeviceEmulator::Device {
+    EmulatedIdentity identity;
+    std::vector<uint8_t> memory = std::vector<uint8_t>(kEmulatedMemorySize, 0);
+    std::array<uint8_t, 64> status{};
+    EmulatorFault fault = EmulatorFault::None;
+    int faultFrames = -1;
+    int delayMs = 0;
+    int faultAfter = 0;
+};
+
+DeviceEmulator::DeviceEmulator(EmulatedIdentity device0)
+{
+    devices_.push_back(std::make_unique<Device>());
+    devices_.back()->identity = std::move(device0);
+}
+
+DeviceEmulator::~DeviceEmulator() { Stop(); }
+
+int DeviceEmulator::AddDevice(EmulatedIdentity identity)
+{
+    std::lock_guard lock(mutex_);
+    devices_.push_back(std::make_unique<Device>());
+    devices_.back()->identity = std::move(identity);
+    return static_cast<int>(devices_.size()) - 1;
+}
+
+void DeviceEmulator::EnsureThread()
+{
+    if (thread_.joinable()) {
+        return;
+    }
+    if (::pipe(wakePipe_) != 0) {
+        return;
+    }
+    stopping_ = false;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void DeviceEmulator::Wake()
+{
+    if (wakePipe_[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &c, 1);
+    }
+}
+
+uint16_t DeviceEmulator::StartTcp()
+{
+    std::lock_guard lock(mutex_);
+    if (listenFd_ >= 0) {
+        return 0;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    listenFd_ = fd;
+    EnsureThread();
+    Wake();
+    return ntohs(addr.sin_port);
+}
+
+std::string DeviceEmulator::StartSerial(SerialFraming framing)
+{
+    std::lock_guard lock(mutex_);
+    if (masterFd_ >= 0) {
+        return {};
+    }
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) {
+        return {};
+    }
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        ::close(master);
+        return {};
+    }
+    const char* name = ::ptsname(master);
+    std::string path = name ? name : "";
+    // Holding the slave open keeps the master readable while the link closes
+    // and reopens its port; raw mode so that no byte is translated.
+    const int slave = path.empty() ? -1 : ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        ::close(master);
+        return {};
+    }
+    termios tio{};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    masterFd_ = master;
+    slaveFd_ = slave;
+    framing_ = framing;
+    EnsureThread();
+    Wake();
+    return path;
+}
+
+void DeviceEmulator::CloseSerialLocked()
+{
+    if (masterFd_ >= 0) {
+        pending_.erase(masterFd_);
+        ::close(masterFd_);
+        masterFd_ = -1;
+    }
+    if (slaveFd_ >= 0) {
+        ::close(slaveFd_);
+        slaveFd_ = -1;
+    }
+}
+
+void DeviceEmulator::VanishSerial()
+{
+    std::lock_guard lock(mutex_);
+    CloseSerialLocked();
+    Wake();
+}
+
+void DeviceEmulator::Stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    Wake();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    std::lock_guard lock(mutex_);
+    for (int fd : clients_) {
+        ::close(fd);
+    }
+    clients_.clear();
+    pending_.clear();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+    CloseSerialLocked();
+    for (int& fd : wakePipe_) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+}
+
+std::vector<uint8_t> DeviceEmulator::Memory(int device, uint32_t address, size_t length) const
+{
+    std::lock_guard lock(mutex_);
+    const auto& mem = devices_.at(static_cast<size_t>(device))->memory;
+    std::vector<uint8_t> out(length, 0);
+    for (size_t i = 0; i < length && address + i < mem.size(); ++i) {
+        out[i] = mem[address + i];
+    }
+    return out;
+}
+
+void DeviceEmulator::SetMemory(int device, uint32_t address, std::span<const uint8_t> bytes)
+{
+    std::lock_guard lock(mutex_);
+    auto& mem = devices_.at(static_cast<size_t>(device))->memory;
+    for (size_t i = 0; i < bytes.size() && address + i < mem.size(); ++i) {
+        mem[address + i] = bytes[i];
+    }
+}
+
+void DeviceEmulator::SetStatus(int device, const std::array<uint8_t, 64>& status)
+{
+    std::lock_guard lock(mutex_);
+    devices_.at(static_cast<size_t>(device))->status = status;
+}
+
+std::vector<EmulatedFrame> DeviceEmulator::Frames() const
+{
+    std::lock_guard lock(mutex_);
+    return frames_;
+}
+
+void DeviceEmulator::ClearFrames()
+{
+    std::lock_guard lock(mutex_);
+    frames_.clear();
+}
+
+bool DeviceEmulator::WaitForFrames(size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(mutex_);
+    return framesChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [&] { return frames_.size() >= count; });
+}
+
+void DeviceEmulator::SetFault(int device, EmulatorFault fault, int frames, int delayMs, int after)
+{
+    std::lock_guard lock(mutex_);
+    Device& d = *devices_.at(static_cast<size_t>(device));
+    d.faultAfter = after;
+    d.fault = fault;
+    d.faultFrames = frames;
+    d.delayMs = delayMs;
+}
+
+void DeviceEmulator::Run()
+{
+    for (;;) {
+        std::vector<pollfd> fds;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+            fds.push_back({wakePipe_[0], POLLIN, 0});
+            if (listenFd_ >= 0) {
+                fds.push_back({listenFd_, POLLIN, 0});
+            }
+            if (masterFd_ >= 0) {
+                fds.push_back({masterFd_, POLLIN, 0});
+            }
+            for (int fd : clients_) {
+                fds.push_back({fd, POLLIN, 0});
+            }
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            continue;
+        }
+        for (const pollfd& p : fds) {
+            if (p.revents == 0) {
+                continue;
+            }
+            if (p.fd == wakePipe_[0]) {
+                char buf[64];
+                [[maybe_unused]] ssize_t n = ::read(p.fd, buf, sizeof buf);
+                continue;
+            }
+            std::unique_lock lock(mutex_);
+            if (p.fd == listenFd_) {
+                const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) {
+                    clients_.push_back(client);
+                }
+                continue;
+            }
+            const bool serial = p.fd == masterFd_;
+            const bool client = std::find(clients_.begin(), clients_.end(), p.fd) != clients_.end();
+            lock.unlock();
+            if (serial || client) {
+                ReadFrom(p.fd, serial);
+            }
+        }
+    }
+}
+
+void DeviceEmulator::ReadFrom(int fd, bool serial)
+{
+    uint8_t buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    std::unique_lock lock(mutex_);
+    if (n <= 0) {
+        // Peer gone (TCP) or no slave open (pseudo-terminal): forget the stream.
+        if (!serial) {
+            clients_.erase(std::remove(clients_.begin(), clients_.end(), fd), clients_.end());
+            pending_.erase(fd);
+            ::close(fd);
+        } else {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return;
+    }
+    std::vector<uint8_t>& in = pending_[fd];
+    in.insert(in.end(), buf, buf + n);
+    for (;;) {
+        std::vector<uint8_t>& b = pending_[fd];
+        int device = 0;
+        size_t start = 0;
+        size_t total = 0;
+        if (serial && framing_ == SerialFraming::Rs485) {
+            if (b.size() < 2) {
+                return;
+            }
+            const int id = b[0] >> 2;
+            const size_t length = (static_cast<size_t>(b[0] & 3) << 8) | b[1];
+            if (b.size() < 2 + length) {
+                return;
+            }
+            device = -1;
+            for (size_t i = 0; i < devices_.size(); ++i) {
+                if (devices_[i]->identity.rs485Id == id) {
+                    device = static_cast<int>(i);
+                }
+            }
+            start = 2;
+            total = 2 + length;
+        } else {
+            // Skip noise up to the next frame start.
+            const auto f0 = std::find(b.begin(), b.end(), uint8_t{0xF0});
+            b.erase(b.begin(), f0);
+            const size_t length = FrameLengthOf(b, 0);
+            if (length == 0 || b.size() < length) {
+                return;
+            }
+            total = length;
+        }
+        std::vector<uint8_t> wire(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(total));
+        b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(total));
+        lock.unlock();
+        HandleFrame(fd, serial, device, std::move(wire), start);
+        lock.lock();
+        if (serial ? masterFd_ != fd
+                   : std::find(clients_.begin(), clients_.end(), fd) == clients_.end()) {
+            return;  // the link went away while handling the frame
+        }
+    }
+}
+
+void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<uint8_t> wire,
+                                 size_t frameStart)
+{
+    std::unique_lock lock(mutex_);
+    std::vector<uint8_t> frame(wire.begin() + static_cast<std::ptrdiff_t>(frameStart), wire.end());
+    EmulatedFrame logged;
+    logged.device = device;
+    logged.bytes = wire;
+    logged.command = frame.size() > 3 ? frame[3] : 0;
+    frames_.push_back(std::move(logged));
+    framesChanged_.notify_all();
+
+    if (device < 0 || frame.size() < 5 || FrameLengthOf(frame, 0) != frame.size() || frame[0] != 0xF0 ||
+        frame[1] != 0x90 || frame.back() != 0xF7) {
+        return;  // not for a device here, or not a frame a device would take
+    }
+    Device& d = *devices_[static_cast<size_t>(device)];
+    EmulatorFault fault = d.fault;
+    const int delayMs = d.delayMs;
+    if (fault != EmulatorFault::None && d.faultAfter > 0) {
+        --d.faultAfter;
+        fault = EmulatorFault::None;
+    } else if (fault != EmulatorFault::None && d.faultFrames > 0 && --d.faultFrames == 0) {
+        d.fault = EmulatorFault::None;
+    }
+    if (fault == EmulatorFault::DropLink) {
+        if (serial) {
+            CloseSerialLocked();
+        } else {
+            clients_.erase(std::remove(clients_.begin(), clients_.end(), fd), clients_.end());
+            pending_.erase(fd);
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+        }
+        return;
+    }
+    if (fault == EmulatorFault::Silent) {
+        return;
+    }
+    std::vector<uint8_t> reply = BuildReply(d, frame);
+    if (fault == EmulatorFault::WrongIdentify && frame[3] == 0) {
+        reply[4] = 0x00;
+    } else if (fault == EmulatorFault::ShortReply) {
+        reply.pop_back();
+    } else if (fault == EmulatorFault::LongReply) {
+        reply.push_back(0xF7);
+    }
+    lock.unlock();
+    if (fault == EmulatorFault::LateReply) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    }
+    lock.lock();
+    const bool open = serial ? masterFd_ == fd
+                             : std::find(clients_.begin(), clients_.end(), fd) != clients_.end();
+    if (open) {
+        WriteAll(fd, reply);
+    }
+}
+
+std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uint8_t>& frame)
+{
+    const uint8_t command = frame[3];
+    std::vector<uint8_t> reply(ReplyLengthOf(frame), 0);
+    reply[0] = 0xF0;
+    reply[1] = 0x90;
+    reply[2] = d.identity.address;
+    reply[3] = command;
+    reply.back() = 0xF7;
+    switch (command) {
+    case 0: {
+        reply[4] = 0x90;
+        std::copy(d.identity.uniqueId.begin(), d.identity.uniqueId.end(), reply.begin() + 6);
+        reply[12] = d.identity.modelCode;
+        std::string name = d.identity.name;
+        name.resize(16, ' ');
+        std::copy(name.begin(), name.end(), reply.begin() + 13);
+        break;
+    }
+    case 20: {
+        const uint32_t address = AddressOf(frame);
+        const size_t length = reply.size() - 5;
+        for (size_t i = 0; i < length && address + i < d.memory.size(); ++i) {
+            reply[4 + i] = d.memory[address + i];
+        }
+        break;
+    }
+    case 21: {
+        const uint32_t address = AddressOf(frame);
+        const size_t length = static_cast<size_t>(frame[7]) * 256 + frame[8];
+        for (size_t i = 0; i < length && address + i < d.memory.size(); ++i) {
+            d.memory[address + i] = frame[9 + i];
+        }
+        break;
+    }
+    case 27:
+        std::copy(d.status.begin(), d.status.end(), reply.begin() + 4);
+        break;
+    default:
+        break;
+    }
+    return reply;
+}
+
+} // namespace olvo::test

@@ -1,0 +1,132 @@
+#pragma once
+// A test double that behaves as one or more devices on a link.
+//
+// It speaks the device frame protocol over loopback TCP (every connection
+// talks to device 0) and over a pseudo-terminal, either with plain USB framing
+// (device 0 answers) or with RS-485 framing (two-byte prefix of bus id and
+// frame length; the device whose bus id the prefix names answers, several
+// devices share the bus). It runs on a thread of its own, so the link objects
+// can make their blocking reads on the test's thread.
+//
+// Each device keeps a memory image (settings at 0, current program at 192,
+// FIRs at 8192 + 1536 c, stored program s at 32768 (s + 1) + 192) that memory
+// reads (command 20) return and memory writes (command 21) change, answers
+// identify (command 0) with its address, unique id, model code and name, and
+// answers every other command with a reply of the length the request routine
+// waits for. Replies begin F0 90 address command and end with F7; a memory
+// read's data stand at reply bytes 4 .. 4 + L - 1, the status poll's 64 bytes
+// at 4 .. 67.
+//
+// Every frame received is logged with its wire bytes (the RS-485 prefix
+// included). Faults make a device stay silent, answer one byte short or long,
+// answer identify without 0x90, answer late, or drop the link (TCP: the
+// connection is closed; serial: the pseudo-terminal goes away).
+//
+// Typical use:
+//     DeviceEmulator emu({.address = 5});
+//     uint16_t port = emu.StartTcp();            // 127.0.0.1, a free port
+//     ... drive the real link classes ...
+//     EXPECT_EQ(emu.Frames().at(0).bytes, ...);
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace olvo::test {
+
+struct EmulatedIdentity {
+    uint8_t address = 1;
+    std::array<uint8_t, 6> uniqueId{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    uint8_t modelCode = 0;
+    std::string name = "EMULATED";  // blank-padded to 16 characters
+    int rs485Id = 1;
+};
+
+enum class SerialFraming { Usb, Rs485 };
+
+enum class EmulatorFault {
+    None,
+    Silent,         // no reply at all
+    ShortReply,     // the reply without its last byte
+    LongReply,      // the reply followed by one extra byte
+    WrongIdentify,  // identify replies carry 0x00 instead of 0x90 in byte 4
+    LateReply,      // the reply after delayMs
+    DropLink,       // TCP: close the connection; serial: remove the pseudo-terminal
+};
+
+struct EmulatedFrame {
+    int device = -1;             // the device that received it; -1 none on the bus
+    std::vector<uint8_t> bytes;  // as received on the wire
+    uint8_t command = 0;
+};
+
+constexpr uint32_t kEmulatedMemorySize = 32768u * 52u;
+
+class DeviceEmulator {
+public:
+    explicit DeviceEmulator(EmulatedIdentity device0 = {});
+    ~DeviceEmulator();
+    DeviceEmulator(const DeviceEmulator&) = delete;
+    DeviceEmulator& operator=(const DeviceEmulator&) = delete;
+
+    // Adds a device (a further member of the RS-485 bus); returns its index.
+    int AddDevice(EmulatedIdentity identity);
+
+    // Listens on 127.0.0.1 on a port the system picks; returns it, 0 on failure.
+    uint16_t StartTcp();
+    // Opens a pseudo-terminal; returns the path a serial link opens, empty on failure.
+    std::string StartSerial(SerialFraming framing);
+    // Removes the pseudo-terminal, as an unplugged adapter.
+    void VanishSerial();
+    // Stops the thread and closes everything; the destructor calls it.
+    void Stop();
+
+    std::vector<uint8_t> Memory(int device, uint32_t address, size_t length) const;
+    void SetMemory(int device, uint32_t address, std::span<const uint8_t> bytes);
+    void SetStatus(int device, const std::array<uint8_t, 64>& status);
+
+    std::vector<EmulatedFrame> Frames() const;
+    void ClearFrames();
+    // Waits until at least count frames were logged; false on time-out.
+    bool WaitForFrames(size_t count, int timeoutMs) const;
+
+    // After `after` more frames answered normally, the fault applies to the
+    // next `frames` frames of the device (-1: until changed); then the device
+    // behaves again.
+    void SetFault(int device, EmulatorFault fault, int frames = -1, int delayMs = 0, int after = 0);
+
+private:
+    struct Device;
+    struct Stream;
+
+    void EnsureThread();
+    void Run();
+    void Wake();
+    void ReadFrom(int fd, bool serial);
+    void HandleFrame(int fd, bool serial, int device, std::vector<uint8_t> wire, size_t frameStart);
+    void CloseSerialLocked();
+    std::vector<uint8_t> BuildReply(Device& d, const std::vector<uint8_t>& frame);
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable framesChanged_;
+    std::vector<std::unique_ptr<Device>> devices_;
+    std::vector<EmulatedFrame> frames_;
+    std::map<int, std::vector<uint8_t>> pending_;  // unparsed bytes per fd
+    int listenFd_ = -1;
+    std::vector<int> clients_;
+    int masterFd_ = -1;
+    int slaveFd_ = -1;
+    SerialFraming framing_ = SerialFraming::Usb;
+    int wakePipe_[2] = {-1, -1};
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace olvo::test
