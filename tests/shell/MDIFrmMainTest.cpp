@@ -1,6 +1,7 @@
 #include "shell/MDIFrmMain.h"
 
 #include "shell/FakeRequester.h"
+#include "shell/FakeStartupObjects.h"
 #include "support/FakeServices.h"
 
 #include <QAction>
@@ -25,41 +26,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class FakeStartupObjects : public StartupObjects {
-public:
-    explicit FakeStartupObjects(Log& log) : log_(log) {}
-    int port = 40123;
-    int lanResult = 0;
-    int systemDataResult = 0;
-    QString systemDataPath;
-
-    int StartWizardServer(int clients) override
-    {
-        log_.push_back("server " + std::to_string(clients));
-        return port;
-    }
-    void CreateAnalysisObjects() override { log_.push_back("analysis"); }
-    void CreateSerialLinks() override { log_.push_back("serial"); }
-    int InitLanLink(int slotCount) override
-    {
-        log_.push_back("lan " + std::to_string(slotCount));
-        return lanResult;
-    }
-    int LoadSystemData(const QString& path) override
-    {
-        systemDataPath = path;
-        log_.push_back("sysdata");
-        return systemDataResult;
-    }
-    void InitMaths() override { log_.push_back("maths"); }
-    void CreateDiscovery() override { log_.push_back("discovery"); }
-    void SendDiscoveryBroadcast() override { log_.push_back("broadcast"); }
-    void StopDiscovery() override { log_.push_back("stop discovery"); }
-
-private:
-    Log& log_;
-};
-
 class MDIFrmMainTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -67,7 +33,7 @@ protected:
     Log log;
     ProcessorContext context{dir.path()};
     ShellHooks hooks;
-    FakeStartupObjects objects{log};
+    test::FakeStartupObjects objects{log};
     test::FakeRequester requester{context.devices};
     PollView view;
     std::unique_ptr<MDIFrmMain> window;
