@@ -2,6 +2,7 @@
 
 #include "controls/SkinCommon.h"
 #include "device/FieldLayout.h"
+#include "dsp/FilterSection.h"
 #include "language/Services.h"
 
 #include <QAction>
@@ -279,9 +280,11 @@ LoadResult MDIFrmMain::Load()
     language.RefreshLanguage();
     ApplyMainWindowTexts();
     relabel_ = language.windows.Register(kRelabelMainWindowRank, [this] { ApplyMainWindowTexts(); });
-    hooks_.buildFrequencyAxes();
+    // The frequency axes come with the response store; the filter tables are
+    // built here so that the first edit does not pay for them. The record
+    // layouts are constant tables.
+    InitFilterTables();
     s.latencyViewSide.fill(1);
-    hooks_.initRecordLayouts();
     hooks_.initTileGrid();
     hooks_.initGroups();
     sessions_.LoadSession();
@@ -430,7 +433,7 @@ void MDIFrmMain::ImgSearchDevClick()
         d.TileCell = d.TileCell2 = kNoSlot;
         d.TileWindow = d.EditorWindow = kNoHandle;
         hooks_.resetDeviceToFactory(slot);
-        AllocateDeviceCurves(context_.store, context_.devices, slot);
+        AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);
         hooks_.openDeviceTile(slot);
         nothingAdded = false;
@@ -466,7 +469,7 @@ void MDIFrmMain::ImageAddClick()
     LinkHub& links = context_.links;
     links.DialogBusyFlag = links.PollHoldFlag = true;
     if (hooks_.showAddDeviceDialog(slot)) {
-        AllocateDeviceCurves(context_.store, context_.devices, slot);
+        AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);
         hooks_.openDeviceTile(slot);
     }

@@ -8,6 +8,7 @@
 #include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
+#include "dsp/ResponseCurves.h"
 #include "language/Language.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellState.h"
@@ -37,6 +38,7 @@ public:
     WarningState warnings;    // answers of the own yes/no boxes
     ShellState shell;
     ProjectStore store;
+    ResponseCurves responses; // every device's block, channel and section curves
 
 private:
     QString programFolder_;

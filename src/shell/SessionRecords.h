@@ -17,11 +17,11 @@
 namespace olvo {
 
 constexpr int kReservedBlockSize = 28672;
-constexpr int kCurvePoints = 8193;          // a present device's curve arrays
 constexpr int kExternalCurvesPerDevice = 2 * kMaxChannels;
 constexpr int kViewWords = 108;
 
-// The imported responses of a device: 24 words and a name per channel.
+// The imported responses of a device as the files hold them: 24 words (the
+// first 12 the channels' shown flags) and a name per channel.
 struct ExternalResponseData {
     std::array<int16_t, 24> values{};
     std::array<std::string, kMaxChannels> names{};

@@ -87,7 +87,12 @@ SessionContent SessionService::CollectContent() const
         d.image = context_.images.PackImageBlock(slot, kOwnRecord);
         d.work = context_.images.Work(slot);
         d.external = context_.store.external[s];
-        d.curves = context_.store.externalCurves[s];
+        const DeviceCurves& curves = context_.responses.Device(slot);
+        for (size_t c = 0; c < kMaxChannels; ++c) {
+            d.external.values[c] = curves.ExtIrOn[c];
+            d.curves[2 * c] = curves.ExtIrMagnitude[c];
+            d.curves[2 * c + 1] = curves.ExtIrPhase[c];
+        }
     }
     for (size_t g = 0; g < kGroupCount; ++g) {
         content.groups[g].record = context_.store.groups[g];
@@ -105,11 +110,16 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
         const auto s = static_cast<size_t>(slot);
         context_.devices[slot] = d.record;
         if (d.record.Present) {
-            AllocateDeviceCurves(store, context_.devices, slot);
+            AllocateDeviceCurves(context_, slot);
             context_.images.UnpackImageBlock(d.image, slot, kOwnRecord);
             context_.images.Work(slot) = d.work;
             store.external[s] = d.external;
-            store.externalCurves[s] = d.curves;
+            DeviceCurves& curves = context_.responses.Device(slot);
+            for (size_t c = 0; c < kMaxChannels; ++c) {
+                curves.ExtIrOn[c] = d.external.values[c];
+                curves.ExtIrMagnitude[c] = d.curves[2 * c];
+                curves.ExtIrPhase[c] = d.curves[2 * c + 1];
+            }
         }
         if (groupBits == GroupBits::Clear) {
             context_.images.Settings(slot).At(SettingsFieldId::GroupBits) = 0;
@@ -230,7 +240,7 @@ void SessionService::CloseCurrentProject()
         if (context_.devices[slot].Present) {
             context_.devices.ClearDeviceRecord(slot);
             hooks_.closeDeviceTile(slot);
-            AllocateDeviceCurves(store, context_.devices, slot);
+            AllocateDeviceCurves(context_, slot);
         }
     }
 }

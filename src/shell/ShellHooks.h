@@ -20,8 +20,6 @@ enum class FileDialogKind { SaveProject, OpenProject, SaveBackup, OpenBackup };
 struct ShellHooks {
     // Start-up steps of other subsystems, in the order the main window's load
     // calls them.
-    std::function<void()> buildFrequencyAxes = [] {};
-    std::function<void()> initRecordLayouts = [] {};
     std::function<void()> initTileGrid = [] {};
     std::function<void()> initGroups = [] {};
     std::function<void()> initCompareEqTable = [] {};

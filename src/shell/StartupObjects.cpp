@@ -1,13 +1,25 @@
 #include "shell/StartupObjects.h"
 
 #include "platform/DiscoveryObject.h"
+#include "platform/DspToolObject.h"
 #include "platform/LanLink.h"
 #include "platform/SystemDataFile.h"
 #include "platform/WizardServer.h"
 
 namespace olvo {
 
+constexpr double kDesignerRate = 48000.0;
+
 PlatformStartupObjects::PlatformStartupObjects(QObject* owner, LanLink& lan) : owner_(owner), lan_(lan) {}
+
+PlatformStartupObjects::~PlatformStartupObjects() = default;
+
+void PlatformStartupObjects::CreateAnalysisObjects()
+{
+    fftAnalyzer_ = std::make_unique<DspToolObject>();
+    xoverFirDesigner_ = std::make_unique<DspToolObject>();
+    xoverFirDesigner_->SetSampleRateHz(kDesignerRate);
+}
 
 int PlatformStartupObjects::StartWizardServer(int clients)
 {
@@ -22,6 +34,8 @@ int PlatformStartupObjects::InitLanLink(int slotCount)
 
 int PlatformStartupObjects::LoadSystemData(const QString& path)
 {
+    sysDataFirDesigner_ = std::make_unique<DspToolObject>();
+    sysDataFirDesigner_->SetSampleRateHz(kDesignerRate);
     return LoadSystemDataFile(path).data ? 0 : -1;
 }
 

@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 namespace olvo {
 
 class WizardServer;
 class DiscoveryObject;
+class DspToolObject;
 class LanLink;
 
 class StartupObjects {
@@ -34,8 +37,9 @@ public:
 class PlatformStartupObjects : public StartupObjects {
 public:
     PlatformStartupObjects(QObject* owner, LanLink& lan);
+    ~PlatformStartupObjects() override;
     int StartWizardServer(int clients) override;
-    void CreateAnalysisObjects() override {}
+    void CreateAnalysisObjects() override;
     void CreateSerialLinks() override {}
     int InitLanLink(int slotCount) override;
     int LoadSystemData(const QString& path) override;
@@ -50,6 +54,9 @@ public:
 private:
     QObject* owner_;
     LanLink& lan_;
+    std::unique_ptr<DspToolObject> fftAnalyzer_;
+    std::unique_ptr<DspToolObject> xoverFirDesigner_;
+    std::unique_ptr<DspToolObject> sysDataFirDesigner_;
     WizardServer* server_ = nullptr;
     DiscoveryObject* discovery_ = nullptr;
 };

@@ -42,12 +42,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const auto step = [this](const char* name) { return [this, name] { log.push_back(name); }; };
-        // The name tables are filled by the relabelling just before the axes.
-        hooks.buildFrequencyAxes = [this] {
-            log.push_back(context.language.names.peqTypeNames.isEmpty() ? "axes" : "relabelled, axes");
+        // The name tables are filled by the relabelling before the tile grid.
+        hooks.initTileGrid = [this] {
+            log.push_back(context.language.names.peqTypeNames.isEmpty() ? "tile grid" : "relabelled, tile grid");
         };
-        hooks.initRecordLayouts = step("layouts");
-        hooks.initTileGrid = step("tile grid");
         hooks.initGroups = step("groups");
         hooks.initCompareEqTable = step("compare eq");
         hooks.recomputeFirResponses = [this](int slot) { log.push_back("session fir " + std::to_string(slot)); };
@@ -78,9 +76,8 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
         SessionService(saved, quiet, r).SaveSession();
     }
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
-    const Log expected = {"server 33", "analysis",      "serial",    "lan 33",    "sysdata",
-                          "maths",     "relabelled, axes", "layouts", "tile grid", "groups",
-                          "session fir 6", "discovery", "compare eq"};
+    const Log expected = {"server 33", "analysis",   "serial",        "lan 33",    "sysdata",   "maths",
+                          "relabelled, tile grid", "groups", "session fir 6", "discovery", "compare eq"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(objects.systemDataPath, dir.path() + QStringLiteral("/data/sysdata.bin"));
     EXPECT_EQ(context.shell.wizardServerPort, 40123);
@@ -125,7 +122,7 @@ TEST_F(MDIFrmMainTest, FailuresEndTheLoadWhereTheyHappen)
         MDIFrmMain fresh(context, hooks, objects, requester, view);
         EXPECT_EQ(fresh.Load(), c.result) << c.name;
         EXPECT_EQ(log.back(), c.lastStep) << c.name;
-        EXPECT_FALSE(Logged("relabelled, axes") || Logged("groups")) << c.name;
+        EXPECT_FALSE(Logged("relabelled, tile grid") || Logged("groups")) << c.name;
         EXPECT_TRUE(context.language.names.peqTypeNames.isEmpty()) << c.name;
         EXPECT_FALSE(fresh.TimerVuMeter()->isActive() || fresh.TimerDevLock()->isActive() ||
                      fresh.TimerDiscovery()->isActive())

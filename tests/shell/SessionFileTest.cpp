@@ -1,5 +1,6 @@
 #include "shell/SessionFile.h"
 
+#include "dsp/FilterSection.h"
 #include "platform/BlockCodecObject.h"
 
 #include <gtest/gtest.h>

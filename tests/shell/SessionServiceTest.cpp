@@ -1,5 +1,7 @@
 #include "shell/SessionService.h"
 
+#include "dsp/FilterSection.h"
+
 #include "shell/FakeRequester.h"
 #include "support/FakeServices.h"
 
@@ -62,7 +64,11 @@ protected:
         c.images.Parameters(slot)[0] = 'P';
         c.images.Work(slot).AdminFlag = 1;
         c.images.Work(slot).ChannelNames[0] = name + " in A";
-        c.store.externalCurves[static_cast<size_t>(slot)][4].assign(kCurvePoints, 1.5f);
+        AllocateDeviceCurves(c, slot);
+        c.responses.Device(slot).ExtIrMagnitude[2].assign(kCurvePoints, 1.5f);
+        c.responses.Device(slot).ExtIrOn[2] = 1;
+        c.store.external[static_cast<size_t>(slot)].names[2] = name + " measured";
+        c.store.external[static_cast<size_t>(slot)].values[20] = 7;
     }
 
     static int Settings(const ProcessorContext& c, int slot, int index) { return c.images.Settings(slot)[index]; }
@@ -91,12 +97,16 @@ TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
     EXPECT_EQ(context->images.Work(9).ChannelNames[0], "Right in A");
     EXPECT_EQ(Settings(*context, 9, 3), 'N');
     EXPECT_EQ(context->images.Parameters(9)[0], 'P');
-    EXPECT_EQ(context->store.externalCurves[9][4], std::vector<float>(kCurvePoints, 1.5f));
+    EXPECT_EQ(context->responses.Device(9).ExtIrMagnitude[2], std::vector<float>(kCurvePoints, 1.5f));
+    EXPECT_EQ(context->responses.Device(9).ExtIrPhase[2].size(), static_cast<size_t>(kCurvePoints));
+    EXPECT_EQ(context->responses.Device(9).ExtIrOn[2], 1);
+    EXPECT_EQ(context->store.external[9].names[2], "Right measured");
+    EXPECT_EQ(context->store.external[9].values[20], 7);
     for (int slot : {2, 9}) {
         EXPECT_EQ(Settings(*context, slot, 91), 0) << "group bits are cleared by a session load";
         EXPECT_EQ(Settings(*context, slot, 46), 0);
         EXPECT_EQ(context->images.Work(slot).AdminFlag, 0);
-        EXPECT_EQ(context->store.curves[static_cast<size_t>(slot)][0].size(), static_cast<size_t>(kCurvePoints));
+        EXPECT_TRUE(context->responses.IsSized(slot));
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"fir 2", "fir 9"}));
     EXPECT_EQ(context->store.groups[1].name, "Mains");
@@ -224,7 +234,7 @@ TEST_F(SessionServiceTest, CloseProjectReleasesEveryLinkEvenWhenADeviceDoesNotAn
     EXPECT_EQ(context->devices.FirstFreeDeviceSlot(), 1);
     EXPECT_EQ(context->store.groups[2].used, 0);
     EXPECT_EQ(calls.front(), "delete group 2");
-    EXPECT_EQ(context->store.curves[1][0].size(), 1u) << "an absent slot's curves are released";
+    EXPECT_FALSE(context->responses.IsSized(1)) << "an absent slot's curves are released";
 }
 
 TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
@@ -246,24 +256,20 @@ TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
     EXPECT_FALSE(service->ChooseBackupFile(1));
 }
 
-TEST(AllocateDeviceCurves, GrowsForAPresentDeviceOnceAndShrinksWhenItLeaves)
+TEST(AllocateDeviceCurves, FollowsThePresentFlagAndKeepsSizedCurves)
 {
     ProcessorContext context;
     context.devices[5].Present = true;
-    context.store.curves[5][7].assign(20, 9.0f);  // already sized: left alone
-    AllocateDeviceCurves(context.store, context.devices, 5);
-    EXPECT_EQ(context.store.curves[5].size(), static_cast<size_t>(kCurveArraysPerSlot));
-    EXPECT_EQ(context.store.curves[5][0].size(), static_cast<size_t>(kCurvePoints));
-    EXPECT_EQ(context.store.curves[5][7].size(), 20u);
-    context.store.curves[5][0][10] = 2.0f;
-    AllocateDeviceCurves(context.store, context.devices, 5);
-    EXPECT_EQ(context.store.curves[5][0][10], 2.0f) << "a second call does not resize again";
+    AllocateDeviceCurves(context, 5);
+    ASSERT_TRUE(context.responses.IsSized(5));
+    context.responses.Device(5).TotalMagnitude[3][10] = 2.0f;
+    AllocateDeviceCurves(context, 5);
+    EXPECT_EQ(context.responses.Device(5).TotalMagnitude[3][10], 2.0f) << "a second call does not resize again";
+    EXPECT_FALSE(context.responses.IsSized(6));
 
     context.devices[5].Present = false;
-    AllocateDeviceCurves(context.store, context.devices, 5);
-    EXPECT_EQ(context.store.curves[5][0].size(), 1u);
-    EXPECT_EQ(context.store.curves[5][7].size(), 1u);
-    EXPECT_EQ(context.store.curves[6][0].size(), 1u);
+    AllocateDeviceCurves(context, 5);
+    EXPECT_FALSE(context.responses.IsSized(5));
 }
 
 } // namespace

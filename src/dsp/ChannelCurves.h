@@ -1,0 +1,117 @@
+#pragma once
+// The curves of a device channel from its parameter record: one PEQ band, one
+// crossover filter, the channel FIR, and the assembly of the channel's total
+// and section curves that the response plot draws.
+
+#include "dsp/FilterSection.h"
+#include "dsp/ResponseCurves.h"
+
+#include <array>
+#include <cstdint>
+
+namespace olvo {
+
+struct ParameterRecord;
+struct DeviceWorkRecord;
+class DspToolObject;
+
+// The decoded parameters of one PEQ band or crossover filter.
+struct FilterParams {
+    double Freq = 0.0;     // Hz
+    double Gain = 0.0;     // dB
+    double Q = 0.0;
+    int16_t FilterType = 0;
+    int16_t BandOff = 0;   // 1 = band switched off
+    bool operator==(const FilterParams&) const = default;
+};
+
+// PEQ band types 0..16 (the type byte, whole).
+enum PeqFilterType : int16_t {
+    kPeqBell = 0,
+    kPeqHighShelf1 = 1, kPeqHighShelf2 = 2, kPeqHighShelfQ = 3,
+    kPeqLowShelf1 = 4, kPeqLowShelf2 = 5, kPeqLowShelfQ = 6,
+    kPeqLowPass1 = 7, kPeqLowPass2 = 8, kPeqLowPassQ = 9,
+    kPeqHighPass1 = 10, kPeqHighPass2 = 11, kPeqHighPassQ = 12,
+    kPeqBandPass = 13, kPeqNotch = 14, kPeqAllPass1 = 15, kPeqAllPass2 = 16,
+};
+constexpr int kPeqTypeCount = 17;
+constexpr std::array<const char*, kPeqTypeCount> kPeqTypeShortNames = {
+    "Bell", "HS-1", "HS-2", "HSVQ", "LS1", "LS2", "LSVQ", "LP-1", "LP-2",
+    "LPVQ", "HP-1", "HP-2", "HPVQ", "BP", "Notch", "AP-1", "AP-2"};
+
+// Long names: the language key of each type; the four VariQ types show the
+// English literal in English and the key's text otherwise.
+constexpr std::array<const char*, kPeqTypeCount> kPeqTypeNameKeys = {
+    "StrBell", "StrHiShelving1st", "StrHiShelving2nd", "StrHiShelvingQ", "StrLoShelving1st",
+    "StrLoShelving2nd", "StrLoShelvingQ", "StrLoPass1st", "StrLoPass2nd", "StrLoPassQ",
+    "StrHiPass1st", "StrHiPass2nd", "StrHiPassQ", "StrBandPass", "StrNotch", "StrAllPass1st",
+    "StrAllPass2nd"};
+constexpr std::array<const char*, kPeqTypeCount> kPeqTypeEnglishLiterals = {
+    nullptr, nullptr, nullptr, "Hi-Shelving VariQ", nullptr, nullptr, "Lo-Shelving VariQ",
+    nullptr, nullptr, "Low Pass VariQ", nullptr, nullptr, "High Pass VariQ", nullptr, nullptr,
+    nullptr, nullptr};
+
+// Crossover slope codes 0..22: code 0 is named by the language key
+// kXoverBypassKey, 13 and 14 have no name.
+constexpr int kXoverSlopeCount = 23;
+constexpr const char* kXoverBypassKey = "StrBypass";
+constexpr std::array<const char*, kXoverSlopeCount> kXoverSlopeNames = {
+    nullptr, "- 6 dB/oct BW", "-12dB/oct BW", "-12dB/oct LR", "-12dB/oct BS", "-18dB/oct BW",
+    "-24dB/oct BW", "-24dB/oct LR", "-24dB/oct BS", "-36dB/oct BW", "-36dB/oct LR",
+    "-48dB/oct BW", "-48dB/oct LR", nullptr, nullptr, "-40dB NXF", "-45dB NXF", "-50dB NXF",
+    "-55dB NXF", "-60dB NXF", "-65dB NXF", "-70dB NXF", "<-75dB NXF"};
+
+// Second all-pass Q of the crossover slope codes 15..22.
+constexpr std::array<double, 8> kNxfQTable = {1.66, 1.5, 1.39, 1.3, 1.23, 1.19, 1.15, 1.0};
+
+// Decodes band 0..30 of an input (channel 0..3) or band 0..7 of an output
+// (channel 4..11); any other channel or band gives all zeros. A Bell or
+// all-pass Q code beyond its table takes the table's last entry.
+FilterParams ReadPeqBand(const ParameterRecord& record, int channel, int band);
+// Recomputes the band's magnitude (dB) and unwrapped phase in its slot. A
+// switched-off band, and a type code above 16, give flat zero curves.
+// Channel or band out of range: nothing changes.
+void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
+                         int channel, int band);
+
+// Crossover filter of output channel 4..11: isLP 0 the high pass, 1 the low
+// pass. FilterType is the slope code of the output's crossover mode (0 in
+// modes without a filter crossover); Gain 0, Q 1.0.
+FilterParams ReadXoverFilter(const ParameterRecord& record, int channel, int isLP);
+// Recomputes the filter's curves in its crossover slot. Slope codes without a
+// response (0, 13, 14, above 22) give zero curves. Channel outside 4..11 or
+// isLP other than 0/1: nothing changes.
+void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
+                       int channel, int isLP);
+// The same for the FIR design of the output: the all-pass-pair magnitude is
+// the design curve, 0.0412 dB below the displayed one.
+void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record,
+                          int channel, int isLP);
+
+// The channel's FIR response from its 512 tap codes in the work record into
+// its FIR curves. Returns false when the FFT fails or the slot or channel is
+// out of range; the curves then keep what they held.
+bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
+                               const DeviceWorkRecord& work, DspToolObject& fft);
+
+// The device's function locks as a build sees them: lockedMask holds the
+// groups that IsFunctionLocked reports (user and program masks together),
+// adminAccess what HasAdminAccess reports.
+struct FunctionLocks {
+    uint16_t lockedMask = 0;
+    bool adminAccess = false;
+    // A group is hidden when locked, without administrator access, and the
+    // "hide locked parameters" group 11 is locked as well.
+    bool Hidden(int group) const;
+};
+
+// Assembles the channel's total curves (and for an input its section and FIR
+// curves) from the block curves, then wraps every built phase and turns it
+// into degrees. Device outside 0..32 or channel outside 0..11: nothing changes.
+void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
+                     const ParameterRecord& record, const FunctionLocks& locks);
+// BuildPlotCurves, then the plot window's redraw hook when it is set.
+void UpdatePlot(ResponseCurves& curves, int device, int channel,
+                const ParameterRecord& record, const FunctionLocks& locks);
+
+} // namespace olvo

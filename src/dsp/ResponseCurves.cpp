@@ -1,0 +1,97 @@
+#include "dsp/ResponseCurves.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace olvo {
+
+namespace {
+
+template <size_t N>
+void SizeAll(std::array<Curve, N>& curves, bool inUse)
+{
+    for (Curve& c : curves) {
+        if (inUse) {
+            if (c.size() != static_cast<size_t>(kCurvePoints))
+                c.assign(kCurvePoints, 0.0f);
+        } else {
+            c.assign(1, 0.0f);
+        }
+    }
+}
+
+bool IsFull(const Curve& c) { return c.size() == static_cast<size_t>(kCurvePoints); }
+
+} // namespace
+
+int BandSlot(int channel, int band)
+{
+    if (channel >= 0 && channel < 4 && band >= 0 && band < 31)
+        return 31 * channel + band;
+    if (channel >= 4 && channel < 12 && band >= 0 && band < 8)
+        return 124 + 8 * (channel - 4) + band;
+    return -1;
+}
+
+ResponseCurves::ResponseCurves()
+    : InFirMagnitude(kCurvePoints, 0.0f), InFirPhase(kCurvePoints, 0.0f),
+      ExtIrPlotPhase(kCurvePoints, 0.0f), freqAxis_(kCurvePoints), logFreqAxis_(kCurvePoints)
+{
+    InitFilterTables();
+    for (int i = 0; i < kCurvePoints; ++i) {
+        freqAxis_[i] = AxisFrequency(i);
+        logFreqAxis_[i] = i == 0 ? -10.0f : static_cast<float>(Log10Safe(freqAxis_[i] * 0.1));
+    }
+    for (int d = 0; d < kCurveDevices; ++d) {
+        devices_[d] = std::make_unique<DeviceCurves>();
+        SizeDeviceCurves(d, false);
+    }
+}
+
+ResponseCurves::~ResponseCurves() = default;
+
+void ResponseCurves::SizeDeviceCurves(int device, bool inUse)
+{
+    DeviceCurves& c = Device(device);
+    SizeAll(c.BandMagnitude, inUse);
+    SizeAll(c.BandPhase, inUse);
+    SizeAll(c.XoverMagnitude, inUse);
+    SizeAll(c.XoverPhase, inUse);
+    SizeAll(c.FirMagnitude, inUse);
+    SizeAll(c.FirPhase, inUse);
+    SizeAll(c.ExtIrMagnitude, inUse);
+    SizeAll(c.ExtIrPhase, inUse);
+    SizeAll(c.TotalMagnitude, inUse);
+    SizeAll(c.TotalPhase, inUse);
+    SizeAll(c.InEqMagnitude, inUse);
+    SizeAll(c.InEqPhase, inUse);
+    SizeAll(c.InEq7Magnitude, inUse);
+    SizeAll(c.InEq7Phase, inUse);
+}
+
+bool ResponseCurves::IsSized(int device) const
+{
+    return IsFull(Device(device).TotalMagnitude[0]);
+}
+
+void ResponseCurves::EnsureSized(int device)
+{
+    if (!IsSized(device))
+        SizeDeviceCurves(device, true);
+}
+
+DeviceCurves& ResponseCurves::Device(int device)
+{
+    if (device < 0 || device >= kCurveDevices)
+        throw std::out_of_range("device slot");
+    return *devices_[static_cast<size_t>(device)];
+}
+
+const DeviceCurves& ResponseCurves::Device(int device) const
+{
+    if (device < 0 || device >= kCurveDevices)
+        throw std::out_of_range("device slot");
+    return *devices_[static_cast<size_t>(device)];
+}
+
+} // namespace olvo

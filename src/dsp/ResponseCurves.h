@@ -1,0 +1,94 @@
+#pragma once
+// The program's store of response curves: per device slot the curve of every
+// PEQ band, crossover filter, channel FIR and imported response, the channel
+// totals and input section curves that a build assembles from them, and the
+// frequency axes. Owned by the program's context; a device's curves have their
+// full length only while the device is in use.
+
+#include "dsp/FilterSection.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace olvo {
+
+constexpr int kCurveDevices = 33;
+constexpr int kCurveChannels = 12;
+constexpr int kCurveInputs = 4;
+constexpr int kBandSlots = 189;    // 31 x 4 input bands, 8 x 8 output bands, one spare
+constexpr int kXoverSlots = 16;    // high and low pass of 8 outputs
+
+// Slot of input band b (0..30) of channel 0..3, or output band b (0..7) of
+// channel 4..11; -1 for anything else.
+int BandSlot(int channel, int band);
+// Slot of an output's high-pass (isLP 0) or low-pass (isLP 1) filter.
+constexpr int XoverSlot(int channel, int isLP) { return 2 * (channel - 4) + isLP; }
+
+struct DeviceCurves {
+    std::array<Curve, kBandSlots> BandMagnitude;     // dB
+    std::array<Curve, kBandSlots> BandPhase;         // rad, unwrapped
+    std::array<Curve, kXoverSlots> XoverMagnitude;   // dB
+    std::array<Curve, kXoverSlots> XoverPhase;       // rad, unwrapped
+    std::array<Curve, kCurveChannels> FirMagnitude;  // dB
+    std::array<Curve, kCurveChannels> FirPhase;      // rad, unwrapped
+    std::array<Curve, kCurveChannels> ExtIrMagnitude;
+    std::array<Curve, kCurveChannels> ExtIrPhase;
+    std::array<Curve, kCurveChannels> TotalMagnitude;  // dB
+    std::array<Curve, kCurveChannels> TotalPhase;      // degrees after a build
+    std::array<Curve, kCurveInputs> InEqMagnitude;
+    std::array<Curve, kCurveInputs> InEqPhase;
+    std::array<Curve, kCurveInputs> InEq7Magnitude;
+    std::array<Curve, kCurveInputs> InEq7Phase;
+    // 1 = the channel's imported response is shown and added to its curves.
+    std::array<int16_t, kCurveChannels> ExtIrOn{};
+};
+
+class ResponseCurves {
+public:
+    ResponseCurves();
+    ~ResponseCurves();
+    ResponseCurves(const ResponseCurves&) = delete;
+    ResponseCurves& operator=(const ResponseCurves&) = delete;
+
+    static constexpr int PointCount() { return kPointCount; }
+    const Curve& FreqAxis() const { return freqAxis_; }
+    // Decades above 10 Hz; -10 at 0 Hz.
+    const Curve& LogFreqAxis() const { return logFreqAxis_; }
+
+    // Gives every curve of a device in use its full length (zeros; curves that
+    // already have it keep their contents), and shrinks a free device's curves
+    // back to one point. Device outside 0..32: std::out_of_range.
+    void SizeDeviceCurves(int device, bool inUse);
+    bool IsSized(int device) const;
+    // Sizes a device's curves when they are not yet sized: computing a curve
+    // for a device means it is in use.
+    void EnsureSized(int device);
+
+    DeviceCurves& Device(int device);
+    const DeviceCurves& Device(int device) const;
+
+    // The FIR of the input channel built last, and the phase in degrees of the
+    // imported response of the channel built last while it was shown.
+    Curve InFirMagnitude;
+    Curve InFirPhase;
+    Curve ExtIrPlotPhase;
+
+    // Filled by the response plot window: redraws the plot of a device and
+    // channel from the store. Unset, a plot update only builds the curves.
+    std::function<void(int device, int channel)> RefreshPlot;
+
+    // Working array of the curve computations, kept so that an edit does not
+    // allocate and release a large buffer per curve.
+    std::vector<double>& Scratch() { return scratch_; }
+
+private:
+    std::vector<double> scratch_;
+    Curve freqAxis_;
+    Curve logFreqAxis_;
+    std::array<std::unique_ptr<DeviceCurves>, kCurveDevices> devices_;
+};
+
+} // namespace olvo

@@ -1,0 +1,87 @@
+#include "dsp/XoverResponse.h"
+
+#include <cmath>
+
+namespace olvo {
+
+namespace {
+
+struct Branches {
+    double xPlus, yPlus, xMinus, yMinus;
+};
+
+// Squares of the sum and of the negated difference of the two all passes at
+// axis point i.
+Branches Evaluate(const detail::AxisTrig& trig, int i, double c, const FilterSection& s)
+{
+    const double cw = trig.cos1[i], sw = trig.sin1[i];
+    const double cw2 = trig.cos2[i], sw2 = trig.sin2[i];
+
+    const double reN1 = c + cw, imN1 = sw;
+    const double reD1 = c * cw + 1.0, imD1 = c * sw;
+    const double den1 = reD1 * reD1 + imD1 * imD1;
+    const double r1 = (imN1 * imD1 + reD1 * reN1) / den1;
+    const double i1 = (imD1 * reN1 - reD1 * imN1) / den1;
+
+    const double a1 = -s.NegA1, a2 = -s.NegA2;
+    const double reN2 = s.B1 * cw + s.B0 + s.B2 * cw2;
+    const double imN2 = s.B2 * sw2 + s.B1 * sw;
+    const double reD2 = a1 * cw + 1.0 + a2 * cw2;
+    const double imD2 = a2 * sw2 + a1 * sw;
+    const double den2 = reD2 * reD2 + imD2 * imD2;
+    const double r2 = (imN2 * imD2 + reD2 * reN2) / den2;
+    const double i2 = (imD2 * reN2 - reD2 * imN2) / den2;
+
+    const double squares = r1 * r1 - i1 * i1 + r2 * r2 - i2 * i2;
+    Branches b;
+    b.xPlus = squares + 2.0 * r1 * r2 - 2.0 * i1 * i2;
+    b.yPlus = 2.0 * (i1 * r1 + r2 * i2 + r1 * i2 + i1 * r2);
+    b.xMinus = -(squares - 2.0 * r1 * r2 + 2.0 * i1 * i2);
+    b.yMinus = -2.0 * (i1 * r1 + r2 * i2 - r1 * i2 - i1 * r2);
+    return b;
+}
+
+// Level of the chosen branch in dB at every point: the display form
+// 20*log10|X + jY| - 12, or the design form 10*log10(|X + jY|^2 / 16).
+Curve BranchLevels(int kind, const FilterSection& first, const FilterSection& second, bool design)
+{
+    const detail::AxisTrig trig = detail::GetAxisTrig();
+    Curve out(kCurvePoints);
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const Branches b = Evaluate(trig, i, first.B0, second);
+        const double x = kind == 1 ? b.xPlus : b.xMinus;
+        const double y = kind == 1 ? b.yPlus : b.yMinus;
+        const double level = design ? 10.0 * Log10Safe((x * x + y * y) * 0.0625)
+                                    : 20.0 * Log10Safe(std::sqrt(x * x + y * y)) - 12.0;
+        out[i] = static_cast<float>(level);
+    }
+    return out;
+}
+
+} // namespace
+
+Curve XoverMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
+{
+    return BranchLevels(kind, first, second, false);
+}
+
+Curve XoverDesignMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
+{
+    return BranchLevels(kind, first, second, true);
+}
+
+Curve XoverPhase(int /*kind*/, const FilterSection& first, const FilterSection& second)
+{
+    const detail::AxisTrig trig = detail::GetAxisTrig();
+    Curve out(kCurvePoints);
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const Branches b = Evaluate(trig, i, first.B0, second);
+        const float mPlus = static_cast<float>(std::sqrt(b.xPlus * b.xPlus + b.yPlus * b.yPlus));
+        const float mMinus = static_cast<float>(std::sqrt(b.xMinus * b.xMinus + b.yMinus * b.yMinus));
+        const double phase = mMinus < mPlus ? Atan2(b.yPlus, b.xPlus) : Atan2(b.yMinus, b.xMinus);
+        out[i] = static_cast<float>(phase);
+    }
+    return out;
+}
+
+} // namespace olvo

@@ -1,0 +1,20 @@
+#pragma once
+// Response of the all-pass-pair crossovers: from a first-order all pass A1 and
+// a second-order section A2 at the crossover frequency, the low pass is
+// ((A1 + A2)/2)^2 and the high pass -((A1 - A2)/2)^2.
+
+#include "dsp/FilterSection.h"
+
+namespace olvo {
+
+// kind 1 = low pass, any other value = high pass. Only first.B0 (the all pass
+// coefficient c) is read of the first section.
+// Display curve: 20*log10|A1 +- A2|^2 - 12 dB.
+Curve XoverMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second);
+// Design curve: 10*log10(|(A1 +- A2)/2|^4), 0.0412 dB below the display curve.
+Curve XoverDesignMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second);
+// Phase of whichever branch is louder at each point (the high pass on a tie);
+// the kind does not change it.
+Curve XoverPhase(int kind, const FilterSection& first, const FilterSection& second);
+
+} // namespace olvo
