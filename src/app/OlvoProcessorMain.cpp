@@ -1,9 +1,15 @@
+#include "language/QtMessageSink.h"
+#include "language/Services.h"
+#include "shell/FrmSplash.h"
+#include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
+#include "shell/StartupObjects.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
+#include <QFileDialog>
 #include <QStringList>
+#include <QTimer>
 
 namespace {
 
@@ -21,17 +27,90 @@ QString ProgramFolder(const QStringList& args)
     return QCoreApplication::applicationDirPath();
 }
 
+// --quit-after MS: an unattended run. After MS milliseconds from the end of the
+// start-up the main window is closed through its exit sequence with the exit
+// question taken as answered Yes; messages go to stderr instead of boxes, so
+// nothing waits for a click (scripted runs and the program's own
+// start-and-exit test). -1 when absent.
+int QuitAfter(const QStringList& args)
+{
+    const int i = args.indexOf(QStringLiteral("--quit-after"));
+    bool ok = false;
+    const int ms = i >= 0 && i + 1 < args.size() ? args.at(i + 1).toInt(&ok) : -1;
+    return ok && ms >= 0 ? ms : -1;
+}
+
+// "description|pattern" as the file filters are written, in Qt's form.
+QString QtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    return parts.size() == 2 ? parts[0].section(QLatin1Char('('), 0, 0) + QLatin1Char('(') + parts[1] + QLatin1Char(')')
+                             : filter;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    olvo::ProcessorContext context(ProgramFolder(QCoreApplication::arguments()));
+    const QStringList args = QCoreApplication::arguments();
+    olvo::ProcessorContext context(ProgramFolder(args));
     QDir::setCurrent(context.ProgramFolder());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("OlvoProcessor"));
+    const int quitAfter = QuitAfter(args);
+    olvo::QtMessageSink messages;
+    if (quitAfter < 0) {
+        olvo::InstallMessageSink(&messages);
+    }
+    olvo::InstallTextLookup(&context.language.table);
+
+    olvo::ShellHooks hooks;
+    olvo::PollView pollView;
+    olvo::PlatformStartupObjects objects(&app, context.links.Lan());
+    olvo::MDIFrmMain window(context, hooks, objects, context.link, pollView);
     window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
+        const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;
+        return save ? QFileDialog::getSaveFileName(&window, QString(), folder, QtFilter(filter))
+                    : QFileDialog::getOpenFileName(&window, QString(), folder, QtFilter(filter));
+    };
+    hooks.setBusyPointer = [](bool busy) {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    };
+
+    int exitCode = 0;
+    olvo::FrmSplash splash(context, hooks);
+    splash.showMainWindow = [&window, quitAfter] {
+        const olvo::LoadResult result = window.Load();
+        if (result == olvo::LoadResult::EndProgram) {
+            return false;
+        }
+        window.show();
+        // Counted from the end of the start-up, so the exit saves a loaded session.
+        if (result == olvo::LoadResult::Loaded && quitAfter >= 0) {
+            window.SetQuietExit(true);
+            QTimer::singleShot(quitAfter, &window, [&window] {
+                if (!window.QueryUnload()) {
+                    QCoreApplication::exit(2);
+                }
+            });
+        }
+        return result == olvo::LoadResult::Loaded;
+    };
+    splash.endProgram = [&exitCode] {
+        exitCode = 1;
+        QCoreApplication::exit(1);
+    };
+    QObject::connect(&window, &olvo::MDIFrmMain::ExitRequested, &app, [] { QCoreApplication::exit(0); });
+
+    splash.show();
+    splash.FormLoad();
+    const int code = app.exec();
+    olvo::InstallMessageSink(nullptr);
+    olvo::InstallTextLookup(nullptr);
+    return exitCode != 0 ? exitCode : code;
 }

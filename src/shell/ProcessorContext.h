@@ -10,6 +10,8 @@
 #include "device/ProgramSettings.h"
 #include "dsp/ResponseCurves.h"
 #include "language/Language.h"
+#include "shell/ProjectStore.h"
+#include "shell/ShellState.h"
 
 #include <QString>
 
@@ -20,6 +22,8 @@ public:
     explicit ProcessorContext(QString programFolder = QString());
 
     const QString& ProgramFolder() const { return programFolder_; }
+    // A path below the program folder; `relative` starts with "/".
+    QString PathInProgram(const QString& relative) const { return programFolder_ + relative; }
 
     DeviceTable devices;
     DeviceImages images;
@@ -32,6 +36,8 @@ public:
     EnteredPasswords passwords;
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
+    ShellState shell;
+    ProjectStore store;
     ResponseCurves responses; // every device's block, channel and section curves
 
 private:

@@ -1,0 +1,44 @@
+#pragma once
+// The TCP server through which the auto-EQ wizard talks to the main program.
+// It listens on 127.0.0.1 only, on a port the system picks, and keeps up to
+// the started number of clients, each known by its index 0..n-1. What the
+// clients' requests mean is handled by the main window.
+
+#include <QByteArray>
+#include <QObject>
+#include <QVector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace olvo {
+
+class WizardServer : public QObject {
+    Q_OBJECT
+public:
+    explicit WizardServer(QObject* parent = nullptr);
+    ~WizardServer() override;
+
+    // Starts listening for `clients` clients; the listening port, 0 when the
+    // server could not start (also when it runs already or clients < 1).
+    int Start(int clients);
+    int Port() const;
+    // Sends bytes to a connected client; false when the client is not there.
+    bool Send(int client, const QByteArray& bytes);
+    bool IsConnected(int client) const;
+    void Stop();
+
+signals:
+    void ClientConnected(int client);
+    void ClientDisconnected(int client);
+    void DataReceived(int client, const QByteArray& bytes);
+
+private:
+    void Accept();
+    int IndexOf(const QTcpSocket* socket) const;
+
+    QTcpServer* server_ = nullptr;
+    QVector<QTcpSocket*> clients_;
+};
+
+} // namespace olvo

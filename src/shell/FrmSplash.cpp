@@ -1,0 +1,102 @@
+#include "shell/FrmSplash.h"
+
+#include "controls/SkinCommon.h"
+#include "device/CommonHelpers.h"
+#include "language/Services.h"
+#include "shell/SessionService.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace olvo {
+
+namespace {
+
+constexpr double kDesignWidthTwips = 8775;
+constexpr double kDesignHeightTwips = 4995;
+
+} // namespace
+
+FrmSplash::FrmSplash(ProcessorContext& context, ShellHooks& hooks, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen), context_(context), hooks_(hooks), timer1_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    timer1_->setSingleShot(true);
+    connect(timer1_, &QTimer::timeout, this, &FrmSplash::Timer1Tick);
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("OlvoProcessor"), this);
+    title->setAlignment(Qt::AlignCenter);
+    QFont font = title->font();
+    font.setPointSize(24);
+    title->setFont(font);
+    layout->addWidget(title);
+}
+
+QSize FrmSplash::SizeInTwips(int dpi)
+{
+    const double scale = 0.75 / (72.0 / dpi);
+    return {static_cast<int>(std::lround(kDesignWidthTwips / scale)),
+            static_cast<int>(std::lround(kDesignHeightTwips / scale))};
+}
+
+void FrmSplash::FormLoad()
+{
+    ShellState& s = context_.shell;
+    const QScreen* screen = this->screen();
+    s.screenDpi = screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+    if (s.screenDpi <= 0) {
+        s.screenDpi = 96;
+    }
+    s.screenScale = 0.75 / (72.0 / s.screenDpi);
+    // The design size stays the same in pixels whatever the screen's setting.
+    const QSize twips = SizeInTwips(s.screenDpi);
+    resize(TwipsToPixels(twips.width() * s.screenScale), TwipsToPixels(twips.height() * s.screenScale));
+
+    InstallDecimalComma(LocaleUsesDecimalComma());
+    s.buildText = QStringLiteral("?");
+    s.versionText = QStringLiteral("0.1.7");
+
+    // The program folder is the one main() made current; every path hangs off it.
+    const QString root = context_.ProgramFolder();
+    s.aeqFolder = root + QStringLiteral("/AEQ");
+    s.handOffPath = root + QStringLiteral("/Bin/bin.ini");
+    s.wizardProgramPath = root + QStringLiteral("/Bin/Tiralo");
+    const QStringList folders = {
+        s.aeqFolder,
+        s.aeqFolder + QStringLiteral("/Sessions"),
+        s.aeqFolder + QStringLiteral("/Tmp"),
+        s.aeqFolder + QStringLiteral("/Target"),
+        s.aeqFolder + QStringLiteral("/Post Target"),
+        s.aeqFolder + QStringLiteral("/IR"),
+        s.aeqFolder + QStringLiteral("/Project"),
+        root + QStringLiteral("/FIR"),
+        root + QStringLiteral("/Preset"),
+        root + QStringLiteral("/Project"),
+        root + QStringLiteral("/Backup"),
+    };
+    for (const QString& folder : folders) {
+        EnsureFolder(folder);
+    }
+    timer1_->start(kSplashDelay);
+}
+
+void FrmSplash::Timer1Tick()
+{
+    timer1_->stop();
+    ShellState& s = context_.shell;
+    s.fatalStart = false;
+    if (!showMainWindow() || s.fatalStart) {
+        endProgram();
+        return;
+    }
+    OpenRestoredWindows(context_, hooks_, RestoredDevices::AsLoaded);
+    close();
+}
+
+} // namespace olvo

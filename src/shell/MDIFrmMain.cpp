@@ -1,0 +1,642 @@
+#include "shell/MDIFrmMain.h"
+
+#include "controls/SkinCommon.h"
+#include "device/FieldLayout.h"
+#include "dsp/FilterSection.h"
+#include "language/Services.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace olvo {
+
+namespace {
+
+constexpr uint8_t kMemoryWrite = 21;
+constexpr uint8_t kLinkHandshake = 15;
+constexpr int kLanguageFrameMinWidthTwips = 9500;
+constexpr int kModelTableSize = 37;
+constexpr int kPeqTypeCount = 17;
+
+QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
+
+} // namespace
+
+MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects,
+                       DeviceRequester& requester, PollView& pollView, QWidget* parent)
+    : QMainWindow(parent),
+      context_(context),
+      hooks_(hooks),
+      objects_(objects),
+      requester_(requester),
+      sessions_(context, hooks, requester),
+      poll_(context, requester, pollView)
+{
+    setWindowTitle(QStringLiteral("OlvoProcessor"));
+    mdiArea_ = new QMdiArea(this);
+    setCentralWidget(mdiArea_);
+    BuildToolBar();
+
+    timerDiscovery_ = new QTimer(this);
+    timerVuMeter_ = new QTimer(this);
+    timerDevLock_ = new QTimer(this);
+    for (QTimer* t : {timerDiscovery_, timerVuMeter_, timerDevLock_}) {
+        t->setSingleShot(true);
+    }
+    connect(timerDiscovery_, &QTimer::timeout, this, [this] { objects_.SendDiscoveryBroadcast(); });
+    // Each tick arms its timer again when done, so a slow tick is never stacked.
+    connect(timerVuMeter_, &QTimer::timeout, this, [this] {
+        poll_.MeterPollTick();
+        timerVuMeter_->start(kMeterPollInterval);
+    });
+    connect(timerDevLock_, &QTimer::timeout, this, [this] {
+        poll_.DevLockTick();
+        timerDevLock_->start(kDevLockInterval);
+    });
+}
+
+MDIFrmMain::~MDIFrmMain() = default;
+
+void MDIFrmMain::BuildToolBar()
+{
+    auto* bar = addToolBar(QStringLiteral("Toolbar1"));
+    bar->setMovable(false);
+    struct Tool {
+        int image;  // ImageButton index, or -1 for the named images
+        const char* caption;
+        std::function<void()> action;
+    };
+    const Tool tools[] = {
+        {7, "New", [this] { ImageButtonClick(7); }},
+        {2, "Save", [this] { ImageButtonClick(2); }},
+        {1, "Open", [this] { ImageButtonClick(1); }},
+        {-1, "Add", [this] { ImageAddClick(); }},
+        {-1, "Search", [this] { ImgSearchDevClick(); }},
+        {-1, "Connect", [this] { ImageConnectClick(); }},
+        {-1, "Disconnect", [this] { ImageDisconnectClick(); }},
+        {8, "Presets", [this] { ImageButtonClick(8); }},
+        {0, "Group", [this] { ImageButtonClick(0); }},
+        {6, "Mute", [this] { ImageButtonClick(6); }},
+    };
+    toolActions_.fill(nullptr, 9);
+    for (const Tool& tool : tools) {
+        if (tool.image == 2 || tool.image == 8) {
+            bar->addSeparator();
+        }
+        QAction* action = bar->addAction(QString::fromLatin1(tool.caption));
+        connect(action, &QAction::triggered, this, tool.action);
+        if (tool.image >= 0) {
+            toolActions_[tool.image] = action;
+        }
+        action->setObjectName(QString::fromLatin1(tool.caption));
+    }
+    bar->addSeparator();
+    guiUpdatingLabel_ = new QLabel(bar);
+    guiUpdatingLabel_->setObjectName(QStringLiteral("LabelGuiUpdating"));
+    bar->addWidget(guiUpdatingLabel_);
+
+    autoEqFrame_ = new QFrame(this);
+    autoEqFrame_->setObjectName(QStringLiteral("FrameCARVEKAEQ"));
+    autoEqFrame_->hide();
+
+    languageFrame_ = new QFrame(this);
+    languageFrame_->setObjectName(QStringLiteral("FrameButtonLanguage"));
+    languageFrame_->setFrameShape(QFrame::Box);
+    auto* layout = new QHBoxLayout(languageFrame_);
+    layout->setContentsMargins(2, 2, 2, 2);
+    languageLabel_ = new QToolButton(languageFrame_);
+    languageLabel_->setObjectName(QStringLiteral("LabelButtonLanguage"));
+    languageLabel_->setText(QStringLiteral("English"));
+    languageLabel_->setAutoRaise(true);
+    layout->addWidget(languageLabel_);
+    languageFrame_->resize(TwipsToPixels(1275), TwipsToPixels(435));
+    languageFrame_->move(TwipsToPixels(14700), TwipsToPixels(90));
+    languageFrame_->hide();
+    connect(languageLabel_, &QToolButton::clicked, this, &MDIFrmMain::LabelButtonLanguageClick);
+
+    languageMenu_ = new QMenu(this);
+    for (int i = 0; i < 2; ++i) {
+        languageItems_[i] = languageMenu_->addAction(i == 0 ? QStringLiteral("English") : QStringLiteral("ESP"));
+        languageItems_[i]->setCheckable(true);
+        connect(languageItems_[i], &QAction::triggered, this, [this, i] { LanguageItemClick(i); });
+    }
+}
+
+QAction* MDIFrmMain::ToolAction(ToolImage image) const
+{
+    return toolActions_.value(static_cast<int>(image), nullptr);
+}
+
+void MDIFrmMain::BuildPopupMenus()
+{
+    // Menus live only as pop-ups; the opening window captions and shows items.
+    peqMenu_ = new QMenu(this);
+    for (int i = 0; i < kPeqTypeCount; ++i) {
+        QAction* item = peqMenu_->addAction(QString());
+        connect(item, &QAction::triggered, this,
+                [this, i] { RoutePopupChoice(PopupMenu::Peq, context_.shell.menuOwner, i, menuTargets); });
+        peqItems_.push_back(item);
+    }
+    plotMenu_ = new QMenu(this);
+    const char* plotItems[] = {"MAGNITUDE", "PHASE"};
+    for (int i = 0; i < 2; ++i) {
+        connect(plotMenu_->addAction(QString::fromLatin1(plotItems[i])), &QAction::triggered, this,
+                [this, i] { RoutePopupChoice(PopupMenu::Plot, context_.shell.menuOwner, i, menuTargets); });
+    }
+    smoothingMenu_ = new QMenu(this);
+    const char* smoothingItems[] = {"OFF", "1", "1/2", "1/3", "1/6", "1/12"};
+    for (int i = 0; i < 6; ++i) {
+        connect(smoothingMenu_->addAction(QString::fromLatin1(smoothingItems[i])), &QAction::triggered, this,
+                [this, i] { RoutePopupChoice(PopupMenu::Smoothing, context_.shell.menuOwner, i, menuTargets); });
+    }
+    presetMenu_ = new QMenu(this);
+    const char* presetTitles[] = {"Program 1 - 10", "Program 11 - 20", "Program 21 - 32"};
+    const PopupMenu presetKinds[] = {PopupMenu::Preset1, PopupMenu::Preset2, PopupMenu::Preset3};
+    for (int m = 0; m < 3; ++m) {
+        QMenu* sub = presetMenu_->addMenu(QString::fromLatin1(presetTitles[m]));
+        const int count = m == 2 ? 12 : 10;
+        for (int i = 0; i < count; ++i) {
+            QAction* item = sub->addAction(QString());
+            const PopupMenu kind = presetKinds[m];
+            connect(item, &QAction::triggered, this,
+                    [this, kind, i] { RoutePopupChoice(kind, context_.shell.menuOwner, i, menuTargets); });
+            presetItems_[m].push_back(item);
+        }
+    }
+    genericMenu_ = new QMenu(this);
+    for (int i = 0; i < kModelTableSize; ++i) {
+        QAction* item = genericMenu_->addAction(QString());
+        connect(item, &QAction::triggered, this,
+                [this, i] { RoutePopupChoice(PopupMenu::Generic, context_.shell.menuOwner, i, menuTargets); });
+        item->setVisible(i < 32);
+        genericItems_.push_back(item);
+    }
+}
+
+void MDIFrmMain::ApplyMainWindowTexts()
+{
+    const MainWindowTexts texts = context_.language.MainWindow();
+    languageMenu_->setTitle(texts.languageMenu);
+    for (int i = 0; i < 2; ++i) {
+        languageItems_[i]->setText(texts.languageItems[i]);
+        languageItems_[i]->setChecked(texts.languageItemChecked[i]);
+    }
+    languageLabel_->setText(texts.languageButton);
+    guiUpdatingLabel_->setText(texts.guiUpdatingLabel);
+    setWindowTitle(texts.title);
+    if (plotMenu_ != nullptr) {
+        const QList<QAction*> items = plotMenu_->actions();
+        for (int i = 0; i < items.size() && i < texts.plotMenuItems.size(); ++i) {
+            items[i]->setText(texts.plotMenuItems[i]);
+        }
+    }
+    for (int i = 0; i < peqItems_.size() && i < texts.peqMenuItems.size(); ++i) {
+        peqItems_[i]->setText(texts.peqMenuItems[i]);
+    }
+    const auto named = [this](const QString& control, int index) -> QAction* {
+        if (control == QLatin1String("ImageButton")) {
+            return toolActions_.value(index, nullptr);
+        }
+        const char* names[][2] = {{"ImgSearchDev", "Search"}, {"ImageAdd", "Add"}, {"ImageConnect", "Connect"},
+                                  {"ImageDisconnect", "Disconnect"}};
+        for (const auto& n : names) {
+            if (control == QLatin1String(n[0])) {
+                return findChild<QAction*>(QString::fromLatin1(n[1]));
+            }
+        }
+        return nullptr;
+    };
+    for (const ControlText& tip : texts.toolTips) {
+        if (QAction* action = named(tip.control, tip.index)) {
+            action->setToolTip(tip.text);
+        }
+    }
+}
+
+LoadResult MDIFrmMain::Load()
+{
+    ShellState& s = context_.shell;
+    autoEqFrame_->hide();
+    context_.warnings.dontAskAgain = 0;
+    s.editedTileColour = kEditorOpenColour;
+    s.windowsLocked = false;
+
+    // Language choice; a missing file is created empty and means English.
+    QFile languageFile(SessionService::LanguageIndexPath(context_));
+    Language& language = context_.language;
+    if (languageFile.open(QIODevice::ReadWrite)) {
+        language.table.SetLanguageIndex(ReadLanguageIndex(languageFile.read(2)) == 1 ? 1 : 0);
+        languageFile.close();
+    } else {
+        language.table.SetLanguageIndex(0);
+    }
+    language.Load(context_.ProgramFolder());
+    languageFrame_->show();
+    ApplyMainWindowTexts();
+    languageMenu_->menuAction()->setVisible(false);
+
+    s.searchIpRange = {192, 168, 0, 1, 192, 168, 0, 253};
+    s.searchIdRange = {1, 10};
+    if (QAction* mute = ToolAction(ToolImage::MeterMute)) {
+        mute->setVisible(false);
+    }
+    guiUpdatingLabel_->hide();
+    s.defaultAddLinkType = 2;
+    for (int slot = 0; slot < kDeviceSlots; ++slot) {
+        s.deviceUsageLocked[static_cast<size_t>(slot)] = false;
+        context_.devices.EditorChannel(slot) = kNoEditorChannel;
+    }
+    s.wizardClientLinked.fill(0);
+    s.wizardClientLastCommand.fill(0.0);
+
+    const int port = objects_.StartWizardServer(kWizardClients);
+    if (port == 0) {
+        return LoadResult::EndProgram;
+    }
+    s.wizardServerPort = port;
+    objects_.CreateAnalysisObjects();
+    objects_.CreateSerialLinks();
+    if (objects_.InitLanLink(kWizardClients) != 0) {
+        ShowMessage(QStringLiteral("Wrong TCP initialization!"), QStringLiteral("LanLink"), MessageIcon::Critical);
+        return LoadResult::EndProgram;
+    }
+    if (objects_.LoadSystemData(context_.PathInProgram(QStringLiteral("/data/sysdata.bin"))) != 0) {
+        ShowMessage(QStringLiteral("File not found. Please reinstall the sw"), QStringLiteral("Drq"),
+                    MessageIcon::Critical);
+        s.fatalStart = true;
+        return LoadResult::SystemDataMissing;
+    }
+    objects_.InitMaths();
+    BuildPopupMenus();
+    language.RefreshLanguage();
+    ApplyMainWindowTexts();
+    relabel_ = language.windows.Register(kRelabelMainWindowRank, [this] { ApplyMainWindowTexts(); });
+    // The frequency axes come with the response store; the filter tables are
+    // built here so that the first edit does not pay for them. The record
+    // layouts are constant tables.
+    InitFilterTables();
+    s.latencyViewSide.fill(1);
+    hooks_.initTileGrid();
+    hooks_.initGroups();
+    sessions_.LoadSession();
+    objects_.CreateDiscovery();
+    s.disconnectedLanIds.assign(kDeviceSlots, {});
+    s.removedLanIds.assign(kDeviceSlots, {});
+    timerDiscovery_->start(1000);
+    hooks_.initCompareEqTable();
+    timerVuMeter_->start(kMeterPollInterval);
+    timerDevLock_->start(kDevLockInterval);
+    return LoadResult::Loaded;
+}
+
+void MDIFrmMain::LabelButtonLanguageClick()
+{
+    const int index = context_.language.table.LanguageIndex();
+    languageItems_[0]->setChecked(index == 0);
+    languageItems_[1]->setChecked(index == 1);
+    languageMenu_->popup(languageLabel_->mapToGlobal(QPoint(0, languageLabel_->height())));
+}
+
+void MDIFrmMain::LanguageItemClick(int index)
+{
+    // Tiles, the editor and the group windows relabel themselves through the
+    // language's relabel pass; the choice is saved with the session at exit.
+    if (!context_.language.Choose(index)) {
+        ApplyMainWindowTexts();
+    }
+}
+
+void MDIFrmMain::ImageButtonClick(int index)
+{
+    LinkHub& links = context_.links;
+    ProjectStore& store = context_.store;
+    switch (static_cast<ToolImage>(index)) {
+    case ToolImage::AddGroup: {
+        bool freeGroup = false;
+        for (const GroupRecordData& g : store.groups) {
+            freeGroup = freeGroup || g.used == 0;
+        }
+        if (!freeGroup) {
+            ShowMessage(Text("StrCantaddnewGroupmaxGroupnumberreached"), Text("StrAddGroup"), MessageIcon::Exclamation);
+            return;
+        }
+        links.DialogBusyFlag = true;
+        hooks_.showAddGroupDialog();
+        links.DialogBusyFlag = false;
+        return;
+    }
+    case ToolImage::OpenProject: {
+        if (!sessions_.OpenProject()) {
+            return;
+        }
+        OpenRestoredWindows(context_, hooks_, RestoredDevices::Offline);
+        return;
+    }
+    case ToolImage::SaveProject:
+        links.DialogBusyFlag = true;
+        links.PollHoldFlag = true;
+        sessions_.SaveProject();
+        links.DialogBusyFlag = false;
+        links.PollHoldFlag = false;
+        return;
+    case ToolImage::NewProject: {
+        bool anyPresent = false;
+        for (int slot = 1; slot <= kMaxDevices; ++slot) {
+            anyPresent = anyPresent || context_.devices[slot].Present;
+        }
+        if (anyPresent) {
+            links.DialogBusyFlag = true;
+            const int answer = ShowMessage(Text("StrAllsettingsnotsavedwillbelost") + QStringLiteral(", ") +
+                                               Text("Strdoyouwanttocontinue"),
+                                           Text("StrNewProjectlc"), MessageIcon::None, MessageButtons::YesNo);
+            links.DialogBusyFlag = false;
+            if (answer != kMessageYes) {
+                return;
+            }
+        }
+        links.DialogBusyFlag = true;
+        links.PollHoldFlag = true;
+        sessions_.CloseProject();
+        links.DialogBusyFlag = false;
+        links.PollHoldFlag = false;
+        return;
+    }
+    case ToolImage::ChannelPresets:
+        links.DialogBusyFlag = true;
+        hooks_.showChannelPresets();
+        links.DialogBusyFlag = false;
+        return;
+    case ToolImage::MeterMute:
+    default:
+        return;
+    }
+}
+
+void MDIFrmMain::ImgSearchDevClick()
+{
+    LinkHub& links = context_.links;
+    links.PollHoldFlag = true;
+    links.DialogBusyFlag = true;
+    const auto found = hooks_.runSearchDialog();
+    links.DialogBusyFlag = false;
+    if (!found) {
+        links.PollHoldFlag = false;
+        return;
+    }
+    bool nothingAdded = true;
+    for (const DeviceRecord& entry : *found) {
+        if (!entry.Present) {
+            continue;
+        }
+        bool listed = false;
+        for (int d = 1; d <= kMaxDevices && !listed; ++d) {
+            const DeviceRecord& known = context_.devices[d];
+            if (!known.Present || known.Link != entry.Link) {
+                continue;
+            }
+            switch (entry.Link) {
+            case LinkType::Usb:
+                listed = known.ModelCode == entry.ModelCode &&
+                         (known.UniqueId.empty() || known.UniqueId == entry.UniqueId);
+                break;
+            case LinkType::Lan: listed = known.IpAddress == entry.IpAddress; break;
+            case LinkType::Rs485: break;  // the search skips ids already in use
+            }
+        }
+        if (listed) {
+            continue;
+        }
+        const int slot = context_.devices.FirstFreeDeviceSlot();
+        if (slot == kNoSlot) {
+            continue;
+        }
+        DeviceRecord& d = context_.devices[slot];
+        d.IpAddress = entry.IpAddress;
+        d.Link = entry.Link;
+        d.ModelCode = entry.ModelCode;
+        d.Name = entry.Name;
+        d.UniqueId = entry.UniqueId;
+        d.Rs485Id = entry.Rs485Id;
+        d.ComPort = entry.ComPort;
+        d.Present = true;
+        d.Active = false;
+        d.EditorOpen = false;
+        d.TileCell = d.TileCell2 = kNoSlot;
+        d.TileWindow = d.EditorWindow = kNoHandle;
+        hooks_.resetDeviceToFactory(slot);
+        AllocateDeviceCurves(context_, slot);
+        hooks_.assignTileCell(slot);
+        hooks_.openDeviceTile(slot);
+        nothingAdded = false;
+    }
+    if (nothingAdded) {
+        ShowMessage(Text("StrNonewDevicesfound"), Text("StrSearchdeviceslc"), MessageIcon::Exclamation);
+    }
+    links.PollHoldFlag = false;
+}
+
+void MDIFrmMain::ImageConnectClick()
+{
+    bool anyPresent = false;
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        anyPresent = anyPresent || context_.devices[slot].Present;
+    }
+    if (!anyPresent) {
+        return;
+    }
+    LinkHub& links = context_.links;
+    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = true;
+    hooks_.showConnectDialog();
+    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = false;
+}
+
+void MDIFrmMain::ImageAddClick()
+{
+    const int slot = context_.devices.FirstFreeDeviceSlot();
+    if (slot == kNoSlot) {
+        ShowMessage(Text("StrCantaddnewDevicemaxdevicenumberreached"), Text("StrAddevice"), MessageIcon::Information);
+        return;
+    }
+    LinkHub& links = context_.links;
+    links.DialogBusyFlag = links.PollHoldFlag = true;
+    if (hooks_.showAddDeviceDialog(slot)) {
+        AllocateDeviceCurves(context_, slot);
+        hooks_.assignTileCell(slot);
+        hooks_.openDeviceTile(slot);
+    }
+    links.DialogBusyFlag = links.PollHoldFlag = false;
+}
+
+void MDIFrmMain::RemoveGroupBit(int slot, int input)
+{
+    uint8_t& bits = context_.images.Settings(slot).At(SettingsFieldId::GroupBits);
+    bits = static_cast<uint8_t>(bits & ~(1u << input));
+    requester_.Payload()[0] = bits;
+    const auto address = static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits);
+    const DeviceParams params{static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
+                              static_cast<uint8_t>(address), 0, 1, 0, 0, 0};
+    context_.links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kMemoryWrite, params));
+}
+
+void MDIFrmMain::ReleaseLink(int slot)
+{
+    LinkHub& links = context_.links;
+    DeviceRecord& d = context_.devices[slot];
+    switch (d.Link) {
+    case LinkType::Usb:
+        if (links.Usb().IsConnected()) {
+            links.Usb().Disconnect();
+        }
+        d.ComPort = 0;
+        break;
+    case LinkType::Rs485:
+        // The bus stays open while another RS-485 device still uses it.
+        if (context_.devices.CountRs485Devices() < 1) {
+            links.Rs485().Disconnect();
+            d.ComPort = 0;
+        }
+        break;
+    case LinkType::Lan:
+        if (links.Lan().IsConnected(slot)) {
+            links.Lan().Close(slot);
+        }
+        AddStringPair(context_.shell.disconnectedLanIds, d.UniqueId, "LAN");
+        break;
+    }
+}
+
+void MDIFrmMain::ImageDisconnectClick()
+{
+    const auto connected = [this](int slot) { return context_.devices[slot].Present && context_.devices[slot].Active; };
+    bool any = false;
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        any = any || connected(slot);
+    }
+    if (!any) {
+        return;
+    }
+    LinkHub& links = context_.links;
+    links.DialogBusyFlag = true;
+    const int answer = ShowMessage(Text("StrDisconnectAll") + QStringLiteral(", \r\n") + Text("StrAreyuoSure"),
+                                   Text("StrDisconnectlc"), MessageIcon::None, MessageButtons::YesNo);
+    links.DialogBusyFlag = false;
+    if (answer != kMessageYes) {
+        return;
+    }
+    links.PollHoldFlag = links.DialogBusyFlag = true;
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (!connected(slot)) {
+            continue;
+        }
+        // Group bits of the device's inputs: a bit the device had before the
+        // program grouped it is left as it is on the device.
+        for (int g = 0; g < kGroupCount; ++g) {
+            GroupRecordData& group = context_.store.groups[static_cast<size_t>(g)];
+            if (group.used == 0) {
+                continue;
+            }
+            bool member = false;
+            for (int k = slot * 4; k < slot * 4 + 4; ++k) {
+                if (group.members[static_cast<size_t>(k)] == 0) {
+                    continue;
+                }
+                member = true;
+                int16_t& kept = context_.store.inputGroupedOnDevice[static_cast<size_t>(k)];
+                if (kept == -1) {
+                    kept = 0;
+                } else {
+                    kept = 0;
+                    RemoveGroupBit(slot, k % 4);
+                }
+            }
+            if (member) {
+                hooks_.refreshGroupList(g, slot);
+            }
+        }
+        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
+        context_.devices[slot].Active = false;
+        ReleaseLink(slot);
+        hooks_.refreshTileConnectState(slot);
+    }
+    links.PollHoldFlag = links.DialogBusyFlag = false;
+}
+
+bool MDIFrmMain::QueryUnload()
+{
+    LinkHub& links = context_.links;
+    links.DialogBusyFlag = true;
+    const int answer = quietExit_ ? kMessageYes
+                                  : ShowMessage(Text("StrAreyuoSure"), Text("StrEXIT"), MessageIcon::None,
+                                                MessageButtons::YesNo);
+    if (answer != kMessageYes) {
+        links.DialogBusyFlag = false;
+        return false;
+    }
+    timerVuMeter_->stop();
+    timerDevLock_->stop();
+    timerDiscovery_->stop();
+    objects_.StopDiscovery();
+    // Every device leaves its groups on the device, connected or not: the
+    // image is changed either way, the request reaches only active devices.
+    for (const GroupRecordData& group : context_.store.groups) {
+        if (group.used == 0) {
+            continue;
+        }
+        for (int k = 0; k < 256; ++k) {
+            const int slot = k / 4;
+            if (group.members[static_cast<size_t>(k)] != 0 && slot >= 1 && slot <= kMaxDevices) {
+                RemoveGroupBit(slot, k % 4);
+            }
+        }
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (context_.devices[slot].Active) {
+            links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
+        }
+    }
+    for (SerialLink* serial : {&links.Usb(), &links.Rs485()}) {
+        if (serial->IsConnected()) {
+            serial->Disconnect();
+        }
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (links.Lan().IsConnected(slot)) {
+            links.Lan().Close(slot);
+        }
+    }
+    if (!sessions_.SaveSession()) {
+        ShowMessage(QStringLiteral("The session could not be saved in ") + context_.ProgramFolder(),
+                    Text("StrERROR"), MessageIcon::Exclamation);
+    }
+    exiting_ = true;
+    emit ExitRequested();
+    return true;
+}
+
+void MDIFrmMain::closeEvent(QCloseEvent* event)
+{
+    if (exiting_ || QueryUnload()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void MDIFrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!isMinimized() && width() > kLanguageFrameMinWidthTwips / kTwipsPerPixel) {
+        languageFrame_->move(width() - languageFrame_->width(), languageFrame_->y());
+    }
+}
+
+} // namespace olvo

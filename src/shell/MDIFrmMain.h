@@ -1,0 +1,129 @@
+#pragma once
+// The main window of OlvoProcessor: an MDI area with the tool bar, the
+// language button, the shared pop-up menus, the three main-loop timers and
+// the exit sequence. Its Load() is where the program really starts.
+
+#include "device/DeviceRequester.h"
+#include "shell/MeterPollTimer.h"
+#include "shell/PopupMenus.h"
+#include "shell/ProcessorContext.h"
+#include "shell/SessionService.h"
+#include "shell/ShellHooks.h"
+#include "shell/StartupObjects.h"
+
+#include <QMainWindow>
+#include <QVector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace olvo {
+
+enum class LoadResult {
+    Loaded,
+    EndProgram,     // no server port or no LAN link: the program must end now
+    SystemDataMissing,  // FatalStartFlag set; the splash ends the program
+};
+
+// Indices of the tool images, as the handlers name them.
+enum class ToolImage { AddGroup = 0, OpenProject = 1, SaveProject = 2, MeterMute = 6, NewProject = 7, ChannelPresets = 8 };
+
+class MDIFrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, DeviceRequester& requester,
+               PollView& pollView, QWidget* parent = nullptr);
+    ~MDIFrmMain() override;
+
+    LoadResult Load();
+
+    // Tool bar and language handlers.
+    void LabelButtonLanguageClick();
+    void LanguageItemClick(int index);
+    void ImageButtonClick(int index);
+    void ImgSearchDevClick();
+    void ImageConnectClick();
+    void ImageDisconnectClick();
+    void ImageAddClick();
+
+    // Shared pop-up menus; the opener fills and shows them, the click is routed
+    // through MenuOwner to `menuTargets`.
+    QMenu* GenericMenu() const { return genericMenu_; }
+    QMenu* PeqMenu() const { return peqMenu_; }
+    QMenu* PlotMenu() const { return plotMenu_; }
+    QMenu* SmoothingMenu() const { return smoothingMenu_; }
+    QMenu* PresetMenu() const { return presetMenu_; }
+    const QVector<QAction*>& GenericMenuItems() const { return genericItems_; }
+    const QVector<QAction*>& PeqMenuItems() const { return peqItems_; }
+    const QVector<QAction*>& PresetMenuItems(int which) const { return presetItems_[which]; }
+    MenuTargets menuTargets;
+
+    QMdiArea* MdiArea() const { return mdiArea_; }
+    QMenu* LanguageMenu() const { return languageMenu_; }
+    QToolButton* LanguageLabel() const { return languageLabel_; }
+    QAction* LanguageItem(int index) const { return languageItems_[index]; }
+    QAction* ToolAction(ToolImage image) const;
+    QTimer* TimerVuMeter() const { return timerVuMeter_; }
+    QTimer* TimerDevLock() const { return timerDevLock_; }
+    QTimer* TimerDiscovery() const { return timerDiscovery_; }
+    SessionService& Sessions() { return sessions_; }
+    MeterPollTimer& Poll() { return poll_; }
+
+    // The exit question is taken as answered Yes (test runs and scripted exits).
+    void SetQuietExit(bool quiet) { quietExit_ = quiet; }
+    // Runs the exit question and, on Yes, the exit sequence; true when the
+    // program is to end.
+    bool QueryUnload();
+
+signals:
+    // The exit sequence has run; the program ends.
+    void ExitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildPopupMenus();
+    void ApplyMainWindowTexts();
+    void RemoveGroupBit(int slot, int input);
+    void ReleaseLink(int slot);
+
+    ProcessorContext& context_;
+    ShellHooks& hooks_;
+    StartupObjects& objects_;
+    DeviceRequester& requester_;
+    SessionService sessions_;
+    MeterPollTimer poll_;
+
+    QMdiArea* mdiArea_ = nullptr;
+    QFrame* languageFrame_ = nullptr;
+    QToolButton* languageLabel_ = nullptr;
+    QLabel* guiUpdatingLabel_ = nullptr;
+    QFrame* autoEqFrame_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QAction* languageItems_[2] = {nullptr, nullptr};
+    QVector<QAction*> toolActions_;
+    QMenu* genericMenu_ = nullptr;
+    QMenu* peqMenu_ = nullptr;
+    QMenu* plotMenu_ = nullptr;
+    QMenu* smoothingMenu_ = nullptr;
+    QMenu* presetMenu_ = nullptr;
+    QVector<QAction*> genericItems_;
+    QVector<QAction*> peqItems_;
+    QVector<QAction*> presetItems_[3];
+    QTimer* timerDiscovery_ = nullptr;
+    QTimer* timerVuMeter_ = nullptr;
+    QTimer* timerDevLock_ = nullptr;
+    RelabelRegistry::Handle relabel_;
+    bool quietExit_ = false;
+    bool exiting_ = false;
+};
+
+} // namespace olvo

@@ -1,0 +1,40 @@
+#pragma once
+// The main window's shared pop-up menus hand the chosen item to the window
+// that opened them; MenuOwner tells which that was. Also the frame style of
+// the response plot window when it floats or is docked.
+
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+namespace olvo {
+
+enum class PopupMenu { Generic, Peq, Plot, Smoothing, Preset1, Preset2, Preset3 };
+
+// The opening windows' public methods; each receives the item index.
+struct MenuTargets {
+    using Target = std::function<void(int index)>;
+    Target deviceListItemSelected;   // add-device dialog, device type
+    Target deviceListItemId;         // add-device dialog, RS-485 id
+    Target eqModeSelectedItem;       // editor, input EQ mode
+    Target outXoverModeItemSelected; // editor, output crossover mode
+    Target hpLpItemSelected;         // editor, crossover filter lists
+    Target genModeItemSelected;      // signal generator
+    Target peqMenuItemSelected;      // editor, input PEQ band type
+    Target peqOutMenuItemSelected;   // editor, output PEQ band type
+    Target plotMenuItemSelected;     // response plot window
+    Target plotViewAllSelected;      // overview window's plot
+    Target smoothingMenuItemSelected;
+    Target presetMenuItemSelected;   // store window, program 0-based
+};
+
+// Routes one click; owners a menu does not serve are ignored, as are targets
+// that have not joined yet.
+void RoutePopupChoice(PopupMenu menu, int16_t menuOwner, int index, const MenuTargets& targets);
+
+// Floating (plotWindowState != 0): a window of its own with caption, sizing
+// border and maximise box. Docked: no frame at all, however often it is docked.
+void SetWindowFrameStyle(QWidget* window, int16_t plotWindowState);
+
+} // namespace olvo

@@ -1,0 +1,169 @@
+#include "shell/SessionFile.h"
+
+#include "platform/BlockCodecObject.h"
+
+namespace olvo {
+
+namespace {
+
+QByteArray ToQByteArray(const std::vector<uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+RecordReader ReaderOf(const QByteArray& bytes)
+{
+    return RecordReader(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+}
+
+void WriteEncodedBlock(RecordWriter& w, const QByteArray& block, int16_t sizeMark)
+{
+    const QByteArray encoded = BlockCodecObject::Encode(block);
+    w.I16(static_cast<int16_t>(encoded.size() - 1));
+    w.I16(sizeMark);
+    w.Bytes(reinterpret_cast<const uint8_t*>(encoded.constData()), static_cast<size_t>(encoded.size()));
+}
+
+// The block must hold exactly sizeMark + 1 bytes once decoded.
+std::optional<QByteArray> ReadEncodedBlock(RecordReader& r, int16_t sizeMark)
+{
+    int16_t highest = -1;
+    int16_t mark = -1;
+    r.I16(highest);
+    r.I16(mark);
+    if (!r.Ok() || mark != sizeMark || highest != sizeMark) {
+        return std::nullopt;
+    }
+    QByteArray encoded(highest + 1, '\0');
+    if (!r.Bytes(reinterpret_cast<uint8_t*>(encoded.data()), static_cast<size_t>(encoded.size()))) {
+        return std::nullopt;
+    }
+    return BlockCodecObject::Decode(encoded);
+}
+
+bool ReadDeviceBlock(RecordReader& r, SessionDeviceBlock& d)
+{
+    std::optional<DeviceRecord> record = ReadDeviceRecord(r);
+    if (!record || !DeviceRecordFitsTables(*record)) {
+        return false;
+    }
+    d.record = std::move(*record);
+    const std::optional<QByteArray> image = ReadEncodedBlock(r, kImageSizeMark);
+    if (!image) {
+        return false;
+    }
+    std::copy(image->begin(), image->end(), d.image.begin());
+    std::optional<DeviceWorkRecord> work = ReadWorkRecord(r);
+    if (!work) {
+        return false;
+    }
+    d.work = std::move(*work);
+    if (!ReadExternalResponses(r, d.external)) {
+        return false;
+    }
+    for (std::vector<float>& curve : d.curves) {
+        if (!ReadFloatArray(r, curve)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray WriteSessionContent(const SessionContent& content)
+{
+    RecordWriter w;
+    w.I16(kSessionFormat);
+    for (const SessionDeviceBlock& d : content.devices) {
+        WriteDeviceRecord(d.record, w);
+        WriteEncodedBlock(w, QByteArray(reinterpret_cast<const char*>(d.image.data()), kImageBlockSize),
+                          kImageSizeMark);
+        WriteWorkRecord(d.work, w);
+        WriteExternalResponses(w, d.external);
+        for (const std::vector<float>& curve : d.curves) {
+            WriteFloatArray(w, curve);
+        }
+    }
+    for (const SessionGroupBlock& g : content.groups) {
+        WriteGroupRecord(w, g.record);
+        w.I32(g.windowTop);
+        w.I32(g.windowLeft);
+    }
+    const QByteArray reserved(kReservedBlockSize, '\0');
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        WriteEncodedBlock(w, reserved, kReservedSizeMark);
+    }
+    return ToQByteArray(w.Data());
+}
+
+SessionRead ReadSessionContent(const QByteArray& bytes)
+{
+    RecordReader r = ReaderOf(bytes);
+    int16_t format = 0;
+    if (!r.I16(format) || format != kSessionFormat) {
+        return {std::nullopt, SessionReadError::WrongFormat};
+    }
+    SessionContent content;
+    for (SessionDeviceBlock& d : content.devices) {
+        if (!ReadDeviceBlock(r, d)) {
+            return {std::nullopt, SessionReadError::Damaged};
+        }
+    }
+    for (SessionGroupBlock& g : content.groups) {
+        ReadGroupRecord(r, g.record);
+        r.I32(g.windowTop);
+        r.I32(g.windowLeft);
+    }
+    for (int slot = 1; slot <= kMaxDevices && r.Ok(); ++slot) {
+        if (!ReadEncodedBlock(r, kReservedSizeMark)) {
+            return {std::nullopt, SessionReadError::Damaged};
+        }
+    }
+    if (!r.Ok()) {
+        return {std::nullopt, SessionReadError::Damaged};
+    }
+    return {std::move(content), SessionReadError::None};
+}
+
+QByteArray WriteLanguageIndex(int16_t languageIndex)
+{
+    RecordWriter w;
+    w.I16(languageIndex);
+    return ToQByteArray(w.Data());
+}
+
+int16_t ReadLanguageIndex(const QByteArray& bytes)
+{
+    RecordReader r = ReaderOf(bytes);
+    int16_t v = 0;
+    return r.I16(v) ? v : 0;
+}
+
+QByteArray WriteViewFile(const std::array<OverviewViewState, kDeviceSlots>& views)
+{
+    RecordWriter w;
+    for (const OverviewViewState& v : views) {
+        for (int16_t word : v) {
+            w.I16(word);
+        }
+    }
+    return ToQByteArray(w.Data());
+}
+
+std::optional<std::array<OverviewViewState, kDeviceSlots>> ReadViewFile(const QByteArray& bytes)
+{
+    RecordReader r = ReaderOf(bytes);
+    std::array<OverviewViewState, kDeviceSlots> views{};
+    for (OverviewViewState& v : views) {
+        for (int16_t& word : v) {
+            r.I16(word);
+        }
+    }
+    if (!r.Ok()) {
+        return std::nullopt;
+    }
+    return views;
+}
+
+} // namespace olvo

@@ -1,0 +1,325 @@
+#include "shell/SessionService.h"
+
+#include "language/Services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace olvo {
+
+namespace {
+
+constexpr uint8_t kLinkHandshake = 15;
+const QString kProjectFilter = QStringLiteral("file project (*.prj)|*.prj");
+const QString kBackupFilter = QStringLiteral("file Backup (*.Bck)|*.bck");
+
+QString WithoutExtension(const QString& name) { return name.left(name.size() - 4); }
+
+} // namespace
+
+bool CheckFileNameChars(const QString& name)
+{
+    for (QChar c : name) {
+        if (c.unicode() < 32 || c.unicode() > 127) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredDevices devices)
+{
+    ProjectStore& store = context.store;
+    std::array<int16_t, kGroupCount> enabled{};
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        enabled[g] = store.groups[g].used;
+        store.groups[g].used = 0;
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        DeviceRecord& d = context.devices[slot];
+        if (!d.Present) {
+            continue;
+        }
+        if (devices == RestoredDevices::Offline) {
+            d.Active = false;
+            d.EditorOpen = false;
+        }
+        hooks.openDeviceTile(slot);
+    }
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        store.groups[g].used = enabled[g];
+    }
+    for (int g = 0; g < kGroupCount; ++g) {
+        const auto gi = static_cast<size_t>(g);
+        if (store.groups[gi].used != 0) {
+            hooks.showGroupWindow(g, store.groupWindowTop[gi], store.groupWindowLeft[gi]);
+            store.groups[gi].windowState = 0;
+        }
+    }
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester)
+    : context_(context), hooks_(hooks), requester_(requester)
+{
+}
+
+SessionContent SessionService::CollectContent() const
+{
+    SessionContent content;
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        SessionDeviceBlock& d = content.devices[static_cast<size_t>(slot - 1)];
+        const auto s = static_cast<size_t>(slot);
+        d.record = context_.devices[slot];
+        d.image = context_.images.PackImageBlock(slot, kOwnRecord);
+        d.work = context_.images.Work(slot);
+        d.external = context_.store.external[s];
+        const DeviceCurves& curves = context_.responses.Device(slot);
+        for (size_t c = 0; c < kMaxChannels; ++c) {
+            d.external.values[c] = curves.ExtIrOn[c];
+            d.curves[2 * c] = curves.ExtIrMagnitude[c];
+            d.curves[2 * c + 1] = curves.ExtIrPhase[c];
+        }
+    }
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        content.groups[g].record = context_.store.groups[g];
+        content.groups[g].windowTop = context_.store.groupWindowTop[g];
+        content.groups[g].windowLeft = context_.store.groupWindowLeft[g];
+    }
+    return content;
+}
+
+void SessionService::ApplyContent(const SessionContent& content, GroupBits groupBits)
+{
+    ProjectStore& store = context_.store;
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        const SessionDeviceBlock& d = content.devices[static_cast<size_t>(slot - 1)];
+        const auto s = static_cast<size_t>(slot);
+        context_.devices[slot] = d.record;
+        if (d.record.Present) {
+            AllocateDeviceCurves(context_, slot);
+            context_.images.UnpackImageBlock(d.image, slot, kOwnRecord);
+            context_.images.Work(slot) = d.work;
+            store.external[s] = d.external;
+            DeviceCurves& curves = context_.responses.Device(slot);
+            for (size_t c = 0; c < kMaxChannels; ++c) {
+                curves.ExtIrOn[c] = d.external.values[c];
+                curves.ExtIrMagnitude[c] = d.curves[2 * c];
+                curves.ExtIrPhase[c] = d.curves[2 * c + 1];
+            }
+        }
+        if (groupBits == GroupBits::Clear) {
+            context_.images.Settings(slot).At(SettingsFieldId::GroupBits) = 0;
+        }
+    }
+    for (size_t g = 0; g < kGroupCount; ++g) {
+        store.groups[g] = content.groups[g].record;
+        store.groups[g].windowState = 0;
+        store.groups[g].windowHandle = 255;
+        store.groups[g].windowSpare = 255;
+        store.groupWindowTop[g] = content.groups[g].windowTop;
+        store.groupWindowLeft[g] = content.groups[g].windowLeft;
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (context_.devices[slot].Present) {
+            context_.images.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
+            context_.images.Work(slot).AdminFlag = 0;
+            hooks_.recomputeFirResponses(slot);
+        }
+    }
+}
+
+bool SessionService::SaveSession()
+{
+    bool ok = WriteFileAtomically(SessionPath(context_), WriteSessionContent(CollectContent()));
+    ok = WriteFileAtomically(LanguageIndexPath(context_), WriteLanguageIndex(static_cast<int16_t>(context_.language.table.LanguageIndex()))) && ok;
+    ok = WriteFileAtomically(ViewPath(context_), WriteViewFile(context_.store.views)) && ok;
+    ok = WriteFileAtomically(LastPathPath(context_), (context_.shell.lastPath + "\r\n").toLocal8Bit()) && ok;
+    return ok;
+}
+
+bool SessionService::LoadSession()
+{
+    QFile session(SessionPath(context_));
+    if (session.exists()) {
+        if (!session.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const SessionRead read = ReadSessionContent(session.readAll());
+        if (!read.content) {
+            return false;
+        }
+        ApplyContent(*read.content, GroupBits::Clear);
+    }
+    QFile view(ViewPath(context_));
+    if (view.open(QIODevice::ReadOnly)) {
+        if (auto views = ReadViewFile(view.readAll())) {
+            context_.store.views = *views;
+        }
+    }
+    QFile lastPath(LastPathPath(context_));
+    if (lastPath.open(QIODevice::ReadOnly)) {
+        context_.shell.lastPath = QString::fromLocal8Bit(lastPath.readLine()).trimmed();
+    } else {
+        context_.shell.lastPath = context_.PathInProgram("/Preset/");
+    }
+    return true;
+}
+
+void SessionService::SaveProject()
+{
+    QString name = hooks_.chooseFile(FileDialogKind::SaveProject, context_.PathInProgram("/Project"), kProjectFilter);
+    if (name.isEmpty()) {
+        return;
+    }
+    if (!name.endsWith(QStringLiteral(".prj"), Qt::CaseInsensitive)) {
+        name += QStringLiteral(".prj");
+    }
+    if (!CheckFileNameChars(WithoutExtension(name))) {
+        return;
+    }
+    if (!WriteFileAtomically(name, WriteSessionContent(CollectContent()))) {
+        ShowMessage(QStringLiteral("The project could not be written to ") + name, GetLanguageText(QStringLiteral("StrERROR")),
+                    MessageIcon::Exclamation);
+    }
+}
+
+void SessionService::CloseCurrentProject()
+{
+    ProjectStore& store = context_.store;
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (store.groups[static_cast<size_t>(g)].used != 0) {
+            hooks_.deleteGroup(g);
+            hooks_.closeGroupWindow(g);
+            store.groups[static_cast<size_t>(g)].used = 0;
+        }
+    }
+    store.groups.fill(GroupRecordData{});
+    hooks_.initGroups();
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (context_.devices[slot].EditorOpen) {
+            hooks_.closeEditor(slot);
+            context_.devices[slot].EditorOpen = false;
+        }
+    }
+    // A device that does not answer the handshake has been taken off line by
+    // the request routine; its link is still released and the close goes on,
+    // so the project is never left half closed.
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        DeviceRecord& d = context_.devices[slot];
+        if (!d.Active) {
+            continue;
+        }
+        LinkHub& links = context_.links;
+        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
+        if (d.Link == LinkType::Lan) {
+            if (links.Lan().IsConnected(slot)) {
+                links.Lan().Close(slot);
+            }
+        } else if (links.Serial(d.Link).IsConnected()) {
+            links.Serial(d.Link).Disconnect();
+        }
+        if (d.Link == LinkType::Usb) {
+            d.ComPort = 0;
+        }
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (context_.devices[slot].Present) {
+            context_.devices.ClearDeviceRecord(slot);
+            hooks_.closeDeviceTile(slot);
+            AllocateDeviceCurves(context_, slot);
+        }
+    }
+}
+
+bool SessionService::CloseProject()
+{
+    CloseCurrentProject();
+    context_.store.views.fill(OverviewViewState{});
+    return true;
+}
+
+bool SessionService::OpenProject()
+{
+    const QString name = hooks_.chooseFile(FileDialogKind::OpenProject, context_.PathInProgram("/Project"), kProjectFilter);
+    if (name.isEmpty() || !CheckFileNameChars(WithoutExtension(name))) {
+        return false;
+    }
+    const QString errorTitle = GetLanguageText(QStringLiteral("StrERROR"));
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessage(QStringLiteral(" File not found. Try again."), errorTitle, MessageIcon::Exclamation);
+        return false;
+    }
+    hooks_.setBusyPointer(true);
+    // The whole file is read and checked before the current project is
+    // closed: a bad file leaves the open project exactly as it was.
+    const SessionRead read = ReadSessionContent(file.readAll());
+    const bool empty = file.size() == 0;
+    file.close();
+    if (!read.content) {
+        ShowMessage(GetLanguageText(QStringLiteral("StrWrongFileFormat")), errorTitle, MessageIcon::Exclamation);
+        if (empty) {
+            QFile::remove(name);
+        }
+        hooks_.setBusyPointer(false);
+        return false;
+    }
+    CloseCurrentProject();
+    ApplyContent(*read.content, GroupBits::Keep);
+    context_.store.views.fill(OverviewViewState{});
+    hooks_.setBusyPointer(false);
+    return true;
+}
+
+bool SessionService::ChooseBackupFile(int /*slot*/)
+{
+    const QString name = hooks_.chooseFile(FileDialogKind::SaveBackup, context_.PathInProgram("/Backup"), kBackupFilter);
+    if (name.isEmpty()) {
+        return false;
+    }
+    backupPath_ = name;
+    return CheckFileNameChars(WithoutExtension(name));
+}
+
+QString SessionService::OpenBackupFile(int slot)
+{
+    const QString name = hooks_.chooseFile(FileDialogKind::OpenBackup, context_.PathInProgram("/Backup"), kBackupFilter);
+    if (name.isEmpty()) {
+        return {};
+    }
+    backupPath_ = name;
+    if (!CheckFileNameChars(WithoutExtension(name))) {
+        return {};
+    }
+    QFile file(name);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray head = opened ? file.read(2) : QByteArray();
+    const bool empty = opened && file.size() == 0;
+    file.close();
+    const int mark = head.size() == 2 ? static_cast<int16_t>(static_cast<uint8_t>(head[0]) | (static_cast<uint8_t>(head[1]) << 8)) : -1;
+    if (head.size() != 2 || mark != context_.devices[slot].ModelCode + 39) {
+        ShowMessage(GetLanguageText(QStringLiteral("StrWrongFileFormat")), GetLanguageText(QStringLiteral("StrRestorelc")),
+                    MessageIcon::Exclamation);
+        if (empty) {
+            QFile::remove(name);
+        }
+        return {};
+    }
+    return QFileInfo(name).fileName();
+}
+
+} // namespace olvo

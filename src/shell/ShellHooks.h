@@ -1,0 +1,57 @@
+#pragma once
+// The seams through which the shell reaches subsystems that join it later
+// (tiles, editor, groups, overview, snapshots, link objects, maths, file
+// dialogs). Every hook has a harmless default, so the shell runs on its own
+// and a test sets only the hooks it watches.
+
+#include "device/DeviceTable.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace olvo {
+
+enum class FileDialogKind { SaveProject, OpenProject, SaveBackup, OpenBackup };
+
+struct ShellHooks {
+    // Start-up steps of other subsystems, in the order the main window's load
+    // calls them.
+    std::function<void()> initTileGrid = [] {};
+    std::function<void()> initGroups = [] {};
+    std::function<void()> initCompareEqTable = [] {};
+
+    // Tiles, editor, groups.
+    std::function<void(int slot)> openDeviceTile = [](int) {};
+    std::function<void(int slot)> closeDeviceTile = [](int) {};
+    std::function<void(int slot)> closeEditor = [](int) {};
+    std::function<void(int group, int32_t top, int32_t left)> showGroupWindow = [](int, int32_t, int32_t) {};
+    std::function<void(int group)> closeGroupWindow = [](int) {};
+    std::function<void(int group)> deleteGroup = [](int) {};
+    std::function<void(int slot)> recomputeFirResponses = [](int) {};
+
+    // A file name chosen in the main window's dialog; empty when cancelled.
+    std::function<QString(FileDialogKind kind, const QString& folder, const QString& filter)> chooseFile =
+        [](FileDialogKind, const QString&, const QString&) { return QString(); };
+    std::function<void(bool busy)> setBusyPointer = [](bool) {};
+
+    // Dialogs and windows of the main window's tool buttons.
+    std::function<void()> showAddGroupDialog = [] {};
+    // The devices the search found (entries 0..32), nothing when cancelled.
+    std::function<std::optional<std::array<DeviceRecord, kDeviceSlots>>()> runSearchDialog = [] {
+        return std::optional<std::array<DeviceRecord, kDeviceSlots>>();
+    };
+    std::function<void()> showConnectDialog = [] {};
+    // True when the dialog added a device into the slot.
+    std::function<bool(int slot)> showAddDeviceDialog = [](int) { return false; };
+    std::function<void()> showChannelPresets = [] {};
+    std::function<void(int slot)> resetDeviceToFactory = [](int) {};
+    std::function<void(int slot)> assignTileCell = [](int) {};
+    std::function<void(int slot)> refreshTileConnectState = [](int) {};
+    std::function<void(int group, int slot)> refreshGroupList = [](int, int) {};
+};
+
+} // namespace olvo

@@ -1,0 +1,54 @@
+#include "shell/StartupObjects.h"
+
+#include "platform/DiscoveryObject.h"
+#include "platform/DspToolObject.h"
+#include "platform/LanLink.h"
+#include "platform/SystemDataFile.h"
+#include "platform/WizardServer.h"
+
+namespace olvo {
+
+constexpr double kDesignerRate = 48000.0;
+
+PlatformStartupObjects::PlatformStartupObjects(QObject* owner, LanLink& lan) : owner_(owner), lan_(lan) {}
+
+PlatformStartupObjects::~PlatformStartupObjects() = default;
+
+void PlatformStartupObjects::CreateAnalysisObjects()
+{
+    fftAnalyzer_ = std::make_unique<DspToolObject>();
+    xoverFirDesigner_ = std::make_unique<DspToolObject>();
+    xoverFirDesigner_->SetSampleRateHz(kDesignerRate);
+}
+
+int PlatformStartupObjects::StartWizardServer(int clients)
+{
+    server_ = new WizardServer(owner_);
+    return server_->Start(clients);
+}
+
+int PlatformStartupObjects::InitLanLink(int slotCount)
+{
+    return lan_.Initialize(slotCount);
+}
+
+int PlatformStartupObjects::LoadSystemData(const QString& path)
+{
+    sysDataFirDesigner_ = std::make_unique<DspToolObject>();
+    sysDataFirDesigner_->SetSampleRateHz(kDesignerRate);
+    return LoadSystemDataFile(path).data ? 0 : -1;
+}
+
+void PlatformStartupObjects::CreateDiscovery()
+{
+    discovery_ = new DiscoveryObject(owner_);
+}
+
+void PlatformStartupObjects::StopDiscovery()
+{
+    if (discovery_ != nullptr) {
+        discovery_->Stop();
+    }
+}
+
+} // namespace olvo

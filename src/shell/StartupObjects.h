@@ -1,0 +1,64 @@
+#pragma once
+// The communication and analysis objects that the main window's load creates,
+// behind one interface so that a test can force each failure.
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace olvo {
+
+class WizardServer;
+class DiscoveryObject;
+class DspToolObject;
+class LanLink;
+
+class StartupObjects {
+public:
+    virtual ~StartupObjects() = default;
+    // The listening port for `clients` wizard clients; 0 when it did not start.
+    virtual int StartWizardServer(int clients) = 0;
+    // The FFT object and the crossover FIR designer (48000 Hz).
+    virtual void CreateAnalysisObjects() = 0;
+    virtual void CreateSerialLinks() = 0;
+    // 0 when the LAN link is ready for `slotCount` device slots.
+    virtual int InitLanLink(int slotCount) = 0;
+    // Creates the FIR designer (48000 Hz) that loads the system data file;
+    // 0 when loaded.
+    virtual int LoadSystemData(const QString& path) = 0;
+    virtual void InitMaths() = 0;
+    virtual void CreateDiscovery() = 0;
+    virtual void SendDiscoveryBroadcast() = 0;
+    virtual void StopDiscovery() = 0;
+};
+
+// The program's own objects.
+class PlatformStartupObjects : public StartupObjects {
+public:
+    PlatformStartupObjects(QObject* owner, LanLink& lan);
+    ~PlatformStartupObjects() override;
+    int StartWizardServer(int clients) override;
+    void CreateAnalysisObjects() override;
+    void CreateSerialLinks() override {}
+    int InitLanLink(int slotCount) override;
+    int LoadSystemData(const QString& path) override;
+    void InitMaths() override {}
+    void CreateDiscovery() override;
+    void SendDiscoveryBroadcast() override {}
+    void StopDiscovery() override;
+
+    WizardServer* Server() const { return server_; }
+    DiscoveryObject* Discovery() const { return discovery_; }
+
+private:
+    QObject* owner_;
+    LanLink& lan_;
+    std::unique_ptr<DspToolObject> fftAnalyzer_;
+    std::unique_ptr<DspToolObject> xoverFirDesigner_;
+    std::unique_ptr<DspToolObject> sysDataFirDesigner_;
+    WizardServer* server_ = nullptr;
+    DiscoveryObject* discovery_ = nullptr;
+};
+
+} // namespace olvo

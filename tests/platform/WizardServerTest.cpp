@@ -1,0 +1,90 @@
+#include "platform/DiscoveryObject.h"
+#include "platform/WizardServer.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+namespace olvo {
+namespace {
+
+bool Connect(QTcpSocket& socket, int port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    return socket.waitForConnected(3000);
+}
+
+TEST(WizardServer, ListensOnLoopbackOnAPortTheSystemPicks)
+{
+    WizardServer server;
+    const int port = server.Start(33);
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(server.Port(), port);
+    EXPECT_EQ(server.Start(33), 0) << "a running server is not started twice";
+
+    QTcpSocket client;
+    ASSERT_TRUE(Connect(client, port));
+    EXPECT_EQ(client.peerAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+TEST(WizardServer, CarriesDataBothWaysAndReportsClientsComingAndGoing)
+{
+    WizardServer server;
+    const int port = server.Start(2);
+    QSignalSpy connected(&server, &WizardServer::ClientConnected);
+    QSignalSpy received(&server, &WizardServer::DataReceived);
+    QSignalSpy gone(&server, &WizardServer::ClientDisconnected);
+
+    QTcpSocket client;
+    ASSERT_TRUE(Connect(client, port));
+    ASSERT_TRUE(connected.wait(3000) || connected.count() == 1);
+    EXPECT_EQ(connected.takeFirst().at(0).toInt(), 0);
+
+    client.write("\x01\x90\x21");
+    ASSERT_TRUE(received.wait(3000));
+    EXPECT_EQ(received.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(received.at(0).at(1).toByteArray(), QByteArray("\x01\x90\x21"));
+
+    QSignalSpy answered(&client, &QTcpSocket::readyRead);
+    EXPECT_TRUE(server.Send(0, QByteArray("ok")));
+    EXPECT_FALSE(server.Send(1, QByteArray("no one there")));
+    ASSERT_TRUE(answered.wait(3000));
+    EXPECT_EQ(client.readAll(), QByteArray("ok"));
+
+    client.disconnectFromHost();
+    ASSERT_TRUE(gone.wait(3000));
+    EXPECT_EQ(gone.at(0).at(0).toInt(), 0);
+    EXPECT_FALSE(server.IsConnected(0));
+}
+
+TEST(WizardServer, RefusesClientsBeyondItsCount)
+{
+    WizardServer server;
+    const int port = server.Start(1);
+    QSignalSpy connected(&server, &WizardServer::ClientConnected);
+    QTcpSocket first;
+    QTcpSocket second;
+    ASSERT_TRUE(Connect(first, port));
+    ASSERT_TRUE(connected.wait(3000));
+    QSignalSpy dropped(&second, &QTcpSocket::disconnected);
+    ASSERT_TRUE(Connect(second, port));
+    // The extra client is dropped at once; the first keeps its slot.
+    EXPECT_TRUE(dropped.count() == 1 || dropped.wait(3000));
+    EXPECT_EQ(second.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(connected.count(), 1);
+    EXPECT_TRUE(server.IsConnected(0));
+}
+
+TEST(DiscoveryObject, StopsOnceAndStaysStopped)
+{
+    DiscoveryObject discovery;
+    EXPECT_FALSE(discovery.IsStopped());
+    discovery.Stop();
+    discovery.Stop();
+    EXPECT_TRUE(discovery.IsStopped());
+}
+
+} // namespace
+} // namespace olvo

@@ -1,0 +1,64 @@
+#pragma once
+// A request routine that records every request and answers as the test says:
+// a failing slot is taken off line as the real routine does, every other
+// active slot gets the reply set for it.
+
+#include "device/DeviceRequester.h"
+#include "device/DeviceTable.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace olvo::test {
+
+struct Request {
+    int slot;
+    uint8_t command;
+    DeviceParams params;
+    uint8_t payload0;
+};
+
+class FakeRequester : public DeviceRequester {
+public:
+    explicit FakeRequester(DeviceTable& devices) : devices_(devices) {}
+
+    std::vector<Request> requests;
+    std::set<int> failing;
+    std::map<int, ReplyBuffer> replies;
+
+    int DeviceTransaction(int slot, uint8_t command, const DeviceParams& params) override
+    {
+        if (!devices_[slot].Active) {
+            return 0;  // refused without sending
+        }
+        requests.push_back({slot, command, params, payload_[0]});
+        if (failing.count(slot) != 0) {
+            devices_[slot].Active = false;
+            return -1;
+        }
+        const auto it = replies.find(slot);
+        reply_ = it != replies.end() ? it->second : ReplyBuffer{};
+        return 0;
+    }
+    PayloadBuffer& Payload() override { return payload_; }
+    const ReplyBuffer& Reply() const override { return reply_; }
+
+    std::vector<int> SlotsSent(uint8_t command) const
+    {
+        std::vector<int> sent;
+        for (const Request& r : requests) {
+            if (r.command == command) {
+                sent.push_back(r.slot);
+            }
+        }
+        return sent;
+    }
+
+private:
+    DeviceTable& devices_;
+    PayloadBuffer payload_{};
+    ReplyBuffer reply_{};
+};
+
+} // namespace olvo::test

@@ -1,0 +1,255 @@
+#include "shell/MeterPollTimer.h"
+
+#include "shell/FakeRequester.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace olvo {
+namespace {
+
+// Records what the tick asks of the windows, in order.
+class RecordingView : public PollView {
+public:
+    std::vector<std::string> log;
+    int editorPage = 12;
+    bool usageLock = false;
+    uint8_t lockBits = 0;
+
+    void Add(const std::string& what, int slot, int value = -1)
+    {
+        log.push_back(what + " " + std::to_string(slot) + (value >= 0 ? " " + std::to_string(value) : ""));
+    }
+    void LockAllWindows(bool lock) override { Add("lock", lock ? 1 : 0); }
+    void SetPresenceShape(int slot, bool lit) override { Add("shape", slot, lit ? 1 : 0); }
+    void PollDeviceChanges(int slot, int a, int b, uint8_t in, uint8_t out) override
+    {
+        Add("changes", slot, a * 1000 + b * 100 + in * 10 + out);
+    }
+    void RefreshEditorChannelLabel(int slot, int ch) override { Add("label", slot, ch); }
+    void PrintMeterInput(int slot, int page) override { Add("meter in", slot, page); }
+    void PrintMeterOutput(int slot, int page) override { Add("meter out", slot, page); }
+    void PrintMeterLevels(int slot) override { Add("meter all", slot); }
+    void SetEditorOnlineLabel(int slot, bool online) override { Add("online", slot, online ? 1 : 0); }
+    void SetGeneratorCaptionColour(int slot, uint32_t) override { Add("generator", slot); }
+    int CheckOutputSumPhase(int slot) override
+    {
+        Add("phase", slot);
+        return 0;
+    }
+    int EditorPage(int) const override { return editorPage; }
+    bool UsageLockActive(int) const override { return usageLock; }
+    void SetDeviceLockBits(int slot, uint8_t bits) override { Add("lock bits", slot, bits); }
+    uint8_t DeviceLockBits(int) const override { return lockBits; }
+    void ReadDeviceLock(int slot) override { Add("read lock", slot); }
+};
+
+class MeterPollTimerTest : public ::testing::Test {
+protected:
+    ProcessorContext context;
+    test::FakeRequester requester{context.devices};
+    RecordingView view;
+    MeterPollTimer timer{context, requester, view};
+
+    void AddDevice(int slot, bool active)
+    {
+        context.devices[slot].Present = true;
+        context.devices[slot].Active = active;
+        context.devices[slot].ModelCode = 4;
+    }
+    // A status reply whose row r holds `first` + r, with row 61 as given.
+    void SetReply(int slot, uint8_t first, uint8_t changeRow = 0)
+    {
+        ReplyBuffer reply{};
+        for (int row = 0; row < kStatusRows; ++row) {
+            reply[static_cast<size_t>(4 + row)] = static_cast<uint8_t>(first + row);
+        }
+        reply[4 + 61] = changeRow;
+        reply[4 + 62] = 3;
+        reply[4 + 63] = 5;
+        requester.replies[slot] = reply;
+    }
+    bool Logged(const std::string& entry) const
+    {
+        return std::find(view.log.begin(), view.log.end(), entry) != view.log.end();
+    }
+};
+
+TEST_F(MeterPollTimerTest, BusyWordsStopBothTicks)
+{
+    AddDevice(1, true);
+    view.lockBits = 0x10;
+    for (int which = 0; which < 2; ++which) {
+        context.links.PollHoldFlag = which == 0;
+        context.links.ConnectBusyFlag = which == 1;
+        timer.MeterPollTick();
+        timer.DevLockTick();
+        EXPECT_TRUE(requester.requests.empty());
+        EXPECT_TRUE(view.log.empty());
+    }
+}
+
+TEST_F(MeterPollTimerTest, ActiveDevicesAreAskedAndTheirStatusStored)
+{
+    AddDevice(2, true);
+    AddDevice(5, false);  // present but off line
+    AddDevice(7, true);
+    SetReply(2, 10);
+    SetReply(7, 100);
+    context.shell.statusTable[5].fill(99);
+
+    timer.MeterPollTick();
+    EXPECT_EQ(requester.SlotsSent(kStatusRequest), (std::vector<int>{2, 7}));
+    for (const test::Request& r : requester.requests) {
+        EXPECT_EQ(r.params, DeviceParams{});
+    }
+    EXPECT_EQ(context.shell.statusTable[2][0], 10);
+    EXPECT_EQ(context.shell.statusTable[2][60], 70);
+    EXPECT_EQ(context.shell.statusTable[7][63], 5);
+    EXPECT_EQ(context.shell.statusTable[5], OfflineStatus());
+    EXPECT_EQ(context.shell.statusTable[5][36], 120);
+    EXPECT_EQ(context.shell.statusTable[5][35], 0);
+}
+
+TEST_F(MeterPollTimerTest, ADeviceThatStopsAnsweringGoesOfflineAtOnce)
+{
+    AddDevice(3, true);
+    SetReply(3, 50);
+    context.devices[3].EditorOpen = true;
+    requester.failing = {3};
+    timer.MeterPollTick();
+    EXPECT_FALSE(context.devices[3].Active);
+    EXPECT_EQ(context.shell.statusTable[3], OfflineStatus()) << "no stale reply enters the table";
+    EXPECT_TRUE(Logged("online 3 0"));
+    requester.requests.clear();
+    timer.MeterPollTick();
+    EXPECT_TRUE(requester.requests.empty());
+}
+
+TEST_F(MeterPollTimerTest, ChangeFlagsLightThePresenceShapeAndStartThePollProcessing)
+{
+    struct Case {
+        uint8_t changeRow;
+        bool identifyHeld;
+        const char* shape;    // expected shape call, "" for none
+        const char* changes;  // expected poll processing call, "" for none
+    };
+    const Case cases[] = {
+        {0x04, false, "shape 1 1", "changes 1 135"},
+        {0x02, false, "shape 1 0", "changes 1 1035"},
+        {0x06, false, "shape 1 1", "changes 1 1135"},
+        {0x00, true, "", ""},
+        {0x00, false, "shape 1 0", ""},
+    };
+    AddDevice(1, true);
+    for (const Case& c : cases) {
+        view.log.clear();
+        SetReply(1, 0, c.changeRow);
+        context.shell.identifyHeld = c.identifyHeld;
+        timer.MeterPollTick();
+        int shapes = 0;
+        int changes = 0;
+        for (const std::string& e : view.log) {
+            shapes += e.rfind("shape", 0) == 0;
+            changes += e.rfind("changes", 0) == 0;
+        }
+        EXPECT_EQ(shapes, *c.shape ? 1 : 0) << int(c.changeRow);
+        EXPECT_EQ(changes, *c.changes ? 1 : 0) << int(c.changeRow);
+        if (*c.shape) {
+            EXPECT_TRUE(Logged(c.shape)) << int(c.changeRow);
+        }
+        if (*c.changes) {
+            EXPECT_TRUE(Logged(c.changes)) << int(c.changeRow);
+        }
+    }
+}
+
+TEST_F(MeterPollTimerTest, WindowsAreLockedWhileAWizardIsLinked)
+{
+    context.shell.wizardLinked = true;
+    context.shell.wizardClientLinked[4] = 1;
+    timer.MeterPollTick();
+    timer.MeterPollTick();
+    EXPECT_EQ(view.log, std::vector<std::string>{"lock 1"}) << "locked once, not on every tick";
+    EXPECT_TRUE(context.shell.windowsLocked);
+
+    // The client went away without its disconnect event.
+    context.shell.wizardClientLinked[4] = 0;
+    timer.MeterPollTick();
+    EXPECT_FALSE(context.shell.wizardLinked);
+    EXPECT_FALSE(context.shell.windowsLocked);
+    EXPECT_EQ(view.log, (std::vector<std::string>{"lock 1", "lock 0"}));
+}
+
+TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
+{
+    AddDevice(1, true);
+    context.devices[1].EditorOpen = true;
+    view.editorPage = 6;  // output 2 is shown
+    auto& marks = context.images.Work(1).OutputMarkFlags;
+    marks[2] = 1;
+    marks[5] = 1;
+    context.images.Parameters(1)[1790 + 5] = 0x81;
+    timer.MeterPollTick();
+    EXPECT_EQ(context.images.Parameters(1)[1790 + 2], 0x02);
+    EXPECT_EQ(context.images.Parameters(1)[1790 + 5], 0x83);
+    EXPECT_EQ(context.images.Parameters(1)[1790 + 3], 0x00);
+    EXPECT_TRUE(Logged("label 1 6"));
+    EXPECT_FALSE(Logged("label 1 9"));
+    EXPECT_EQ(marks[2], 0);
+    EXPECT_EQ(marks[5], 0);
+}
+
+TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
+{
+    AddDevice(1, true);
+    context.devices[1].EditorOpen = true;
+    struct Case {
+        int page;
+        const char* meter;  // "" for none
+    };
+    const Case cases[] = {{0, "meter in 1 0"}, {11, "meter out 1 11"}, {13, "meter all 1"}, {12, ""}};
+    for (const Case& c : cases) {
+        view.log.clear();
+        view.editorPage = c.page;
+        timer.MeterPollTick();
+        int meters = 0;
+        for (const std::string& e : view.log) {
+            meters += e.rfind("meter", 0) == 0;
+        }
+        EXPECT_EQ(meters, *c.meter ? 1 : 0) << c.page;
+        if (*c.meter) {
+            EXPECT_TRUE(Logged(c.meter)) << c.page;
+        }
+        // These run on every page.
+        EXPECT_TRUE(Logged("phase 1") && Logged("generator 1") && Logged("online 1 1")) << c.page;
+    }
+    context.devices[1].EditorOpen = false;
+    view.log.clear();
+    timer.MeterPollTick();
+    EXPECT_FALSE(Logged("phase 1")) << "the editor part runs only for the device in the editor";
+}
+
+TEST_F(MeterPollTimerTest, UsageLockBitsAndTheLockTick)
+{
+    AddDevice(1, true);
+    AddDevice(2, false);
+    SetReply(1, 0, 0x30 | 0x01);
+    view.usageLock = true;
+    timer.MeterPollTick();
+    EXPECT_TRUE(Logged("lock bits 1 48"));
+
+    view.log.clear();
+    view.lockBits = 0x10;
+    timer.DevLockTick();
+    EXPECT_EQ(view.log, std::vector<std::string>{"read lock 1"}) << "only present, active, locked devices";
+    view.log.clear();
+    view.lockBits = 0x20;
+    timer.DevLockTick();
+    EXPECT_TRUE(view.log.empty());
+}
+
+} // namespace
+} // namespace olvo

@@ -1,0 +1,276 @@
+#include "shell/SessionService.h"
+
+#include "dsp/FilterSection.h"
+
+#include "shell/FakeRequester.h"
+#include "support/FakeServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace olvo {
+namespace {
+
+class SessionServiceTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    test::FakeServices services;
+    std::unique_ptr<ProcessorContext> context = std::make_unique<ProcessorContext>(dir.path());
+    ShellHooks hooks;
+    std::unique_ptr<test::FakeRequester> requester = std::make_unique<test::FakeRequester>(context->devices);
+    std::unique_ptr<SessionService> service = std::make_unique<SessionService>(*context, hooks, *requester);
+    QString chosen;
+    std::vector<std::string> calls;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("Project"));
+        hooks.chooseFile = [this](FileDialogKind, const QString&, const QString&) { return chosen; };
+        hooks.recomputeFirResponses = [this](int slot) { calls.push_back("fir " + std::to_string(slot)); };
+        hooks.closeDeviceTile = [this](int slot) { calls.push_back("tile " + std::to_string(slot)); };
+        hooks.closeEditor = [this](int slot) { calls.push_back("editor " + std::to_string(slot)); };
+        hooks.deleteGroup = [this](int g) { calls.push_back("delete group " + std::to_string(g)); };
+    }
+
+    // A fresh program run on the same folder.
+    void Restart()
+    {
+        service.reset();
+        requester.reset();
+        context = std::make_unique<ProcessorContext>(dir.path());
+        requester = std::make_unique<test::FakeRequester>(context->devices);
+        service = std::make_unique<SessionService>(*context, hooks, *requester);
+        calls.clear();
+    }
+
+    void AddDevice(ProcessorContext& c, int slot, const std::string& name, LinkType link = LinkType::Lan)
+    {
+        DeviceRecord& d = c.devices[slot];
+        d.Present = true;
+        d.Name = name;
+        d.Link = link;
+        d.ModelCode = 4;
+        c.images.Settings(slot)[46] = 0x5A;
+        c.images.Settings(slot)[91] = 0x0F;
+        c.images.Settings(slot)[3] = 'N';
+        c.images.Parameters(slot)[0] = 'P';
+        c.images.Work(slot).AdminFlag = 1;
+        c.images.Work(slot).ChannelNames[0] = name + " in A";
+        AllocateDeviceCurves(c, slot);
+        c.responses.Device(slot).ExtIrMagnitude[2].assign(kCurvePoints, 1.5f);
+        c.responses.Device(slot).ExtIrOn[2] = 1;
+        c.store.external[static_cast<size_t>(slot)].names[2] = name + " measured";
+        c.store.external[static_cast<size_t>(slot)].values[20] = 7;
+    }
+
+    static int Settings(const ProcessorContext& c, int slot, int index) { return c.images.Settings(slot)[index]; }
+
+    QString ProjectPath(const char* name) const { return dir.filePath(QStringLiteral("Project/") + name); }
+};
+
+TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
+{
+    AddDevice(*context, 2, "Left");
+    AddDevice(*context, 9, "Right");
+    context->store.groups[1].used = -1;
+    context->store.groups[1].name = "Mains";
+    context->store.groups[1].windowHandle = 4242;
+    context->store.groupWindowTop[1] = 600;
+    context->store.views[9][0] = 3;
+    context->language.table.SetLanguageIndex(1);
+    context->shell.lastPath = dir.filePath(QStringLiteral("FIR"));
+    ASSERT_TRUE(service->SaveSession());
+
+    Restart();
+    ASSERT_TRUE(service->LoadSession());
+    EXPECT_EQ(context->devices[2].Name, "Left");
+    EXPECT_EQ(context->devices[9].Name, "Right");
+    EXPECT_FALSE(context->devices[3].Present);
+    EXPECT_EQ(context->images.Work(9).ChannelNames[0], "Right in A");
+    EXPECT_EQ(Settings(*context, 9, 3), 'N');
+    EXPECT_EQ(context->images.Parameters(9)[0], 'P');
+    EXPECT_EQ(context->responses.Device(9).ExtIrMagnitude[2], std::vector<float>(kCurvePoints, 1.5f));
+    EXPECT_EQ(context->responses.Device(9).ExtIrPhase[2].size(), static_cast<size_t>(kCurvePoints));
+    EXPECT_EQ(context->responses.Device(9).ExtIrOn[2], 1);
+    EXPECT_EQ(context->store.external[9].names[2], "Right measured");
+    EXPECT_EQ(context->store.external[9].values[20], 7);
+    for (int slot : {2, 9}) {
+        EXPECT_EQ(Settings(*context, slot, 91), 0) << "group bits are cleared by a session load";
+        EXPECT_EQ(Settings(*context, slot, 46), 0);
+        EXPECT_EQ(context->images.Work(slot).AdminFlag, 0);
+        EXPECT_TRUE(context->responses.IsSized(slot));
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"fir 2", "fir 9"}));
+    EXPECT_EQ(context->store.groups[1].name, "Mains");
+    EXPECT_EQ(context->store.groups[1].windowHandle, 255) << "window fields are reset";
+    EXPECT_EQ(context->store.groupWindowTop[1], 600);
+    EXPECT_EQ(context->store.views[9][0], 3);
+    EXPECT_EQ(context->shell.lastPath, dir.filePath(QStringLiteral("FIR")));
+
+    QFile language(SessionService::LanguageIndexPath(*context));
+    ASSERT_TRUE(language.open(QIODevice::ReadOnly));
+    EXPECT_EQ(language.readAll(), QByteArray::fromHex("0100"));
+}
+
+TEST_F(SessionServiceTest, FirstStartWithoutFilesGivesAnEmptyProjectAndTheDefaultFolder)
+{
+    EXPECT_TRUE(service->LoadSession());
+    EXPECT_EQ(context->devices.FirstFreeDeviceSlot(), 1);
+    EXPECT_EQ(context->shell.lastPath, dir.path() + QStringLiteral("/Preset/"));
+}
+
+TEST_F(SessionServiceTest, ABadSessionFileChangesNothing)
+{
+    const QByteArray bad[] = {QByteArray::fromHex("0800"), QByteArray::fromHex("0900ffff")};
+    for (const QByteArray& bytes : bad) {
+        Restart();
+        AddDevice(*context, 1, "Loaded before");
+        ASSERT_TRUE(WriteFileAtomically(SessionService::SessionPath(*context), bytes));
+        EXPECT_FALSE(service->LoadSession());
+        EXPECT_EQ(context->devices[1].Name, "Loaded before");
+        EXPECT_EQ(Settings(*context, 1, 91), 0x0F);
+    }
+}
+
+TEST_F(SessionServiceTest, ProjectRoundTripKeepsGroupBits)
+{
+    AddDevice(*context, 4, "Delay tower");
+    context->store.groups[0].used = -1;
+    context->store.groups[0].members[4 * 4] = -1;
+    chosen = ProjectPath("show.prj");
+    service->SaveProject();
+    ASSERT_TRUE(QFile::exists(chosen));
+
+    Restart();
+    AddDevice(*context, 1, "Other project");
+    context->devices[1].Active = true;
+    context->devices[1].EditorOpen = true;
+    context->store.views[1][5] = 7;
+    chosen = ProjectPath("show.prj");
+    ASSERT_TRUE(service->OpenProject());
+    EXPECT_EQ(requester->SlotsSent(15), std::vector<int>{1}) << "the open project's devices are released";
+    EXPECT_FALSE(context->devices[1].Present);
+    EXPECT_EQ(context->devices[4].Name, "Delay tower");
+    EXPECT_EQ(Settings(*context, 4, 91), 0x0F) << "a project keeps the group bits";
+    EXPECT_EQ(Settings(*context, 4, 46), 0);
+    EXPECT_EQ(context->images.Work(4).AdminFlag, 0);
+    EXPECT_EQ(context->store.groups[0].members[16], -1);
+    EXPECT_EQ(context->store.views[1][5], 0) << "the overview's state is cleared";
+    EXPECT_EQ(calls, (std::vector<std::string>{"editor 1", "tile 1", "fir 4"}));
+}
+
+TEST_F(SessionServiceTest, ABadProjectLeavesTheOpenProjectAsItWas)
+{
+    AddDevice(*context, 1, "Current");
+    context->devices[1].Active = true;
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"foreign.prj", QByteArray("PK\x03\x04 not a project"), "Wrong format"},
+        {"truncated.prj", QByteArray::fromHex("0900") + QByteArray(300, '\0'), "Wrong format"},
+        {"empty.prj", QByteArray(), "Wrong format"},
+    };
+    services.lookup.texts[QStringLiteral("StrWrongFileFormat")] = QStringLiteral("Wrong format");
+    services.lookup.texts[QStringLiteral("StrERROR")] = QStringLiteral("Error");
+    for (const Case& c : cases) {
+        chosen = ProjectPath(c.file);
+        ASSERT_TRUE(WriteFileAtomically(chosen, c.bytes));
+        services.messages.shown.clear();
+        EXPECT_FALSE(service->OpenProject()) << c.file;
+        ASSERT_EQ(services.messages.shown.size(), 1) << c.file;
+        EXPECT_EQ(services.messages.shown[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(services.messages.shown[0].title, QStringLiteral("Error"));
+        EXPECT_TRUE(context->devices[1].Present && context->devices[1].Active) << c.file;
+        EXPECT_TRUE(requester->requests.empty()) << c.file;
+    }
+    EXPECT_FALSE(QFile::exists(ProjectPath("empty.prj"))) << "an empty file is not left behind";
+    EXPECT_TRUE(QFile::exists(ProjectPath("foreign.prj")));
+
+    services.messages.shown.clear();
+    chosen = ProjectPath("missing.prj");
+    EXPECT_FALSE(service->OpenProject());
+    ASSERT_EQ(services.messages.shown.size(), 1);
+    EXPECT_EQ(services.messages.shown[0].text, QStringLiteral(" File not found. Try again."));
+    EXPECT_FALSE(QFile::exists(chosen));
+}
+
+TEST_F(SessionServiceTest, CancelledOrRefusedNamesDoNothing)
+{
+    AddDevice(*context, 1, "Current");
+    chosen.clear();
+    service->SaveProject();
+    EXPECT_FALSE(service->OpenProject());
+    chosen = ProjectPath("caf\xc3\xa9.prj");
+    service->SaveProject();
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Project"))).isEmpty());
+    EXPECT_TRUE(context->devices[1].Present);
+}
+
+TEST_F(SessionServiceTest, CloseProjectReleasesEveryLinkEvenWhenADeviceDoesNotAnswer)
+{
+    AddDevice(*context, 1, "Usb box", LinkType::Usb);
+    AddDevice(*context, 2, "Lan box", LinkType::Lan);
+    AddDevice(*context, 3, "Bus box", LinkType::Rs485);
+    for (int slot : {1, 2, 3}) {
+        context->devices[slot].Active = true;
+    }
+    context->devices[1].ComPort = 5;
+    context->store.groups[2].used = -1;
+    requester->failing = {1};
+
+    EXPECT_TRUE(service->CloseProject());
+    EXPECT_EQ(requester->SlotsSent(15), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(context->devices.FirstFreeDeviceSlot(), 1);
+    EXPECT_EQ(context->store.groups[2].used, 0);
+    EXPECT_EQ(calls.front(), "delete group 2");
+    EXPECT_FALSE(context->responses.IsSized(1)) << "an absent slot's curves are released";
+}
+
+TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Backup"));
+    AddDevice(*context, 1, "Box");  // model 4: mark 43
+    const QString good = dir.filePath(QStringLiteral("Backup/good.bck"));
+    const QString other = dir.filePath(QStringLiteral("Backup/other.bck"));
+    ASSERT_TRUE(WriteFileAtomically(good, QByteArray::fromHex("2b00ffff")));
+    ASSERT_TRUE(WriteFileAtomically(other, QByteArray::fromHex("2c00")));
+    chosen = good;
+    EXPECT_EQ(service->OpenBackupFile(1), QStringLiteral("good.bck"));
+    EXPECT_EQ(service->BackupPath(), good);
+    chosen = other;
+    EXPECT_TRUE(service->OpenBackupFile(1).isEmpty());
+    EXPECT_EQ(services.messages.shown.size(), 1);
+    EXPECT_TRUE(service->ChooseBackupFile(1));
+    chosen.clear();
+    EXPECT_FALSE(service->ChooseBackupFile(1));
+}
+
+TEST(AllocateDeviceCurves, FollowsThePresentFlagAndKeepsSizedCurves)
+{
+    ProcessorContext context;
+    context.devices[5].Present = true;
+    AllocateDeviceCurves(context, 5);
+    ASSERT_TRUE(context.responses.IsSized(5));
+    context.responses.Device(5).TotalMagnitude[3][10] = 2.0f;
+    AllocateDeviceCurves(context, 5);
+    EXPECT_EQ(context.responses.Device(5).TotalMagnitude[3][10], 2.0f) << "a second call does not resize again";
+    EXPECT_FALSE(context.responses.IsSized(6));
+
+    context.devices[5].Present = false;
+    AllocateDeviceCurves(context, 5);
+    EXPECT_FALSE(context.responses.IsSized(5));
+}
+
+} // namespace
+} // namespace olvo
