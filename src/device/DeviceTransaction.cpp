@@ -184,31 +184,37 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
     return link.ReadCommandResponse(reply, timeout) == 0 ? Attempt::Replied : Attempt::NoReply;
 }
 
-int DeviceLink::Fail(int slot)
+void ReleaseDeviceLink(DeviceTable& devices, LinkHub& hub, int slot)
 {
-    DeviceRecord& device = devices_[slot];
-    hub_.DialogBusyFlag = true;
-    device.Active = false;
+    DeviceRecord& device = devices[slot];
     switch (device.Link) {
     case LinkType::Usb:
-        if (hub_.Usb().IsConnected()) {
-            hub_.Usb().Disconnect();
+        if (hub.Usb().IsConnected()) {
+            hub.Usb().Disconnect();
         }
         device.ComPort = 0;
         break;
     case LinkType::Rs485:
         // The bus stays open while another device still uses it.
-        if (devices_.CountRs485Devices() == 0) {
-            hub_.Rs485().Disconnect();
+        if (devices.CountRs485Devices() == 0) {
+            hub.Rs485().Disconnect();
             device.ComPort = 0;
         }
         break;
     case LinkType::Lan:
-        if (hub_.Lan().IsConnected(slot)) {
-            hub_.Lan().Close(slot);
+        if (hub.Lan().IsConnected(slot)) {
+            hub.Lan().Close(slot);
         }
         break;
     }
+}
+
+int DeviceLink::Fail(int slot)
+{
+    DeviceRecord& device = devices_[slot];
+    hub_.DialogBusyFlag = true;
+    device.Active = false;
+    ReleaseDeviceLink(devices_, hub_, slot);
     if (device.EditorOpen && !hub_.FirmwareUpdateOpen) {
         ShowMessage(GetLanguageText(QStringLiteral("StrThesystemwillclosethecommunicationwiththisdevice")),
                     GetLanguageText(QStringLiteral("StrCommunicationproblem")), MessageIcon::Exclamation,

@@ -42,6 +42,11 @@ std::vector<uint8_t> BuildDeviceFrame(uint8_t address, uint8_t command, const De
 // The two bytes in front of a frame on the RS-485 bus.
 std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength);
 
+// Lets go of a device's link after a failed request or a disconnect: the USB
+// port closes and the COM port is forgotten, the RS-485 bus closes only when
+// no other active device uses it, the slot's LAN connection closes.
+void ReleaseDeviceLink(DeviceTable& devices, LinkHub& hub, int slot);
+
 class DeviceLink final : public DeviceRequester {
 public:
     DeviceLink(DeviceTable& devices, LinkHub& hub);

@@ -1,6 +1,7 @@
 #include "shell/MDIFrmMain.h"
 
 #include "controls/SkinCommon.h"
+#include "device/DeviceTransaction.h"
 #include "device/FieldLayout.h"
 #include "dsp/FilterSection.h"
 #include "language/Services.h"
@@ -487,33 +488,6 @@ void MDIFrmMain::RemoveGroupBit(int slot, int input)
     context_.links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kMemoryWrite, params));
 }
 
-void MDIFrmMain::ReleaseLink(int slot)
-{
-    LinkHub& links = context_.links;
-    DeviceRecord& d = context_.devices[slot];
-    switch (d.Link) {
-    case LinkType::Usb:
-        if (links.Usb().IsConnected()) {
-            links.Usb().Disconnect();
-        }
-        d.ComPort = 0;
-        break;
-    case LinkType::Rs485:
-        // The bus stays open while another RS-485 device still uses it.
-        if (context_.devices.CountRs485Devices() < 1) {
-            links.Rs485().Disconnect();
-            d.ComPort = 0;
-        }
-        break;
-    case LinkType::Lan:
-        if (links.Lan().IsConnected(slot)) {
-            links.Lan().Close(slot);
-        }
-        AddStringPair(context_.shell.disconnectedLanIds, d.UniqueId, "LAN");
-        break;
-    }
-}
-
 void MDIFrmMain::ImageDisconnectClick()
 {
     const auto connected = [this](int slot) { return context_.devices[slot].Present && context_.devices[slot].Active; };
@@ -563,8 +537,12 @@ void MDIFrmMain::ImageDisconnectClick()
             }
         }
         links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
-        context_.devices[slot].Active = false;
-        ReleaseLink(slot);
+        DeviceRecord& device = context_.devices[slot];
+        device.Active = false;
+        ReleaseDeviceLink(context_.devices, links, slot);
+        if (device.Link == LinkType::Lan) {
+            AddStringPair(context_.shell.disconnectedLanIds, device.UniqueId, "LAN");
+        }
         hooks_.refreshTileConnectState(slot);
     }
     links.PollHoldFlag = links.DialogBusyFlag = false;

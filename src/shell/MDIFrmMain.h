@@ -93,7 +93,6 @@ private:
     void BuildPopupMenus();
     void ApplyMainWindowTexts();
     void RemoveGroupBit(int slot, int input);
-    void ReleaseLink(int slot);
 
     ProcessorContext& context_;
     ShellHooks& hooks_;
