@@ -153,17 +153,20 @@ bool SessionService::SaveSession()
 
 bool SessionService::LoadSession()
 {
+    bool loaded = true;
     QFile session(SessionPath(context_));
     if (session.exists()) {
-        if (!session.open(QIODevice::ReadOnly)) {
-            return false;
+        const SessionRead read =
+            session.open(QIODevice::ReadOnly) ? ReadSessionContent(session.readAll()) : SessionRead{};
+        if (read.content) {
+            ApplyContent(*read.content, GroupBits::Clear);
+        } else {
+            loaded = false;
         }
-        const SessionRead read = ReadSessionContent(session.readAll());
-        if (!read.content) {
-            return false;
-        }
-        ApplyContent(*read.content, GroupBits::Clear);
     }
+    // The companion files stand on their own: a bad session file must not
+    // leave the last folder and the overview's state empty, to be written
+    // over the stored ones at exit.
     QFile view(ViewPath(context_));
     if (view.open(QIODevice::ReadOnly)) {
         if (auto views = ReadViewFile(view.readAll())) {
@@ -176,7 +179,7 @@ bool SessionService::LoadSession()
     } else {
         context_.shell.lastPath = context_.PathInProgram("/Preset/");
     }
-    return true;
+    return loaded;
 }
 
 void SessionService::SaveProject()

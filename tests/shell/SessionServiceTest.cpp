@@ -134,9 +134,12 @@ TEST_F(SessionServiceTest, ABadSessionFileChangesNothing)
         Restart();
         AddDevice(*context, 1, "Loaded before");
         ASSERT_TRUE(WriteFileAtomically(SessionService::SessionPath(*context), bytes));
+        ASSERT_TRUE(WriteFileAtomically(SessionService::LastPathPath(*context), "/show/presets/\r\n"));
         EXPECT_FALSE(service->LoadSession());
         EXPECT_EQ(context->devices[1].Name, "Loaded before");
         EXPECT_EQ(Settings(*context, 1, 91), 0x0F);
+        // The exit saves the last folder again; it must still be the stored one.
+        EXPECT_EQ(context->shell.lastPath, QStringLiteral("/show/presets/"));
     }
 }
 
