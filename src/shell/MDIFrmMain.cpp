@@ -101,9 +101,16 @@ void MDIFrmMain::BuildToolBar()
         action->setObjectName(QString::fromLatin1(tool.caption));
     }
     bar->addSeparator();
-    guiUpdatingLabel_ = new QLabel(bar);
+    // A tool bar keeps its own widgets visible whatever they are told; the
+    // frame lets the label itself be shown and hidden.
+    auto* guiUpdatingFrame = new QWidget(bar);
+    guiUpdatingFrame->setObjectName(QStringLiteral("Frame4"));
+    auto* guiUpdatingLayout = new QHBoxLayout(guiUpdatingFrame);
+    guiUpdatingLayout->setContentsMargins(0, 0, 0, 0);
+    guiUpdatingLabel_ = new QLabel(guiUpdatingFrame);
     guiUpdatingLabel_->setObjectName(QStringLiteral("LabelGuiUpdating"));
-    bar->addWidget(guiUpdatingLabel_);
+    guiUpdatingLayout->addWidget(guiUpdatingLabel_);
+    bar->addWidget(guiUpdatingFrame);
 
     autoEqFrame_ = new QFrame(this);
     autoEqFrame_->setObjectName(QStringLiteral("FrameCARVEKAEQ"));

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -183,6 +184,23 @@ TEST_F(MDIFrmMainTest, PopupMenusHaveTheirItems)
     window->menuTargets.presetMenuItemSelected = [&chosen](int i) { chosen.push_back(i); };
     window->PresetMenuItems(2)[11]->trigger();
     EXPECT_EQ(chosen, std::vector<int>{31});
+}
+
+TEST_F(MDIFrmMainTest, ShownWindowHidesWhatTheLoadHides)
+{
+    ASSERT_EQ(window->Load(), LoadResult::Loaded);
+    window->show();
+    window->resize(900, 500);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    auto* updating = window->findChild<QLabel*>(QStringLiteral("LabelGuiUpdating"));
+    ASSERT_NE(updating, nullptr);
+    EXPECT_FALSE(updating->isVisible()) << "no refresh is running";
+    updating->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(updating->isVisible()) << "a refresh can still show it";
+    EXPECT_FALSE(window->findChild<QFrame*>(QStringLiteral("FrameCARVEKAEQ"))->isVisible());
+    EXPECT_TRUE(window->findChild<QFrame*>(QStringLiteral("FrameButtonLanguage"))->isVisible());
 }
 
 TEST_F(MDIFrmMainTest, LanguageSwitchRelabelsOpenWindowsOnlyOnAChange)
