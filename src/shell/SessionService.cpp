@@ -1,5 +1,6 @@
 #include "shell/SessionService.h"
 
+#include "device/DeviceTransaction.h"
 #include "language/Services.h"
 
 #include <QFile>
@@ -228,16 +229,9 @@ void SessionService::CloseCurrentProject()
         }
         LinkHub& links = context_.links;
         links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
-        if (d.Link == LinkType::Lan) {
-            if (links.Lan().IsConnected(slot)) {
-                links.Lan().Close(slot);
-            }
-        } else if (links.Serial(d.Link).IsConnected()) {
-            links.Serial(d.Link).Disconnect();
-        }
-        if (d.Link == LinkType::Usb) {
-            d.ComPort = 0;
-        }
+        // Once the last device of the bus is off line the bus closes too.
+        d.Active = false;
+        ReleaseDeviceLink(context_.devices, links, slot);
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.devices[slot].Present) {
