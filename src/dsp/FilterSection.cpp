@@ -52,6 +52,13 @@ const AxisTables& Tables()
 // that curve loops vectorise.
 inline double FastAtanOfRatio(double ay, double ax)
 {
+    // The reduction multiplies and adds the parts: bring them, by an exact
+    // power of two, away from overflow at the top and from subnormals at the
+    // bottom of the range, where the range tests would misjudge the ratio.
+    const double top = ay > ax ? ay : ax;
+    const double scale = top > 0x1p1000 ? 0x1p-8 : (top < 0x1p-1000 ? 0x1p200 : 1.0);
+    ay *= scale;
+    ax *= scale;
     constexpr double kP0 = -8.750608600031904122785e-1, kP1 = -1.615753718733365076637e1,
                      kP2 = -7.500855792314704667340e1, kP3 = -1.228866684490136173410e2,
                      kP4 = -6.485021904942025371773e1;
