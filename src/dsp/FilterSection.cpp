@@ -118,7 +118,7 @@ void InitFilterTables() { (void)Tables(); }
 
 double SquaredSine(int i) { return Tables().squaredSine.at(static_cast<size_t>(i)); }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 bool SectionMagnitudeDbInto(const FilterSection& s, std::span<float> out)
 {
     if (out.size() < static_cast<size_t>(kCurvePoints))
@@ -180,7 +180,7 @@ Curve SectionMagnitudeDb(const FilterSection& s)
     return out;
 }
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void SectionPhaseInto(const FilterSection& s, std::span<float> out)
 {
     if (out.size() < static_cast<size_t>(kCurvePoints))
