@@ -264,9 +264,19 @@ void NumericLineEdit::keyPressEvent(QKeyEvent* event)
         key = 24;
     } else if (event->matches(QKeySequence::Undo)) {
         key = 26;
-    } else if (event->text().isEmpty()) {
-        // Caret movement and deletion are the box's own, as for any box.
+    } else if (event->text().isEmpty() || event->key() == Qt::Key_Delete) {
+        // Caret movement and deletion are the box's own, as for any box (some
+        // platforms send Delete with the text DEL, which is no typed character).
         QLineEdit::keyPressEvent(event);
+        // Keys the box has no use for stay in it: the control around it (a
+        // fader) must not take them as its own.
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: event->accept(); break;
+        default: break;
+        }
         return;
     } else {
         key = event->text().at(0).unicode();
@@ -288,7 +298,11 @@ void NumericLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (filtered != key) {
-        insert(QString(QChar(filtered)));
+        // The separator the filter put in place of the typed one; a read-only
+        // box (a disabled spinner) takes no typing.
+        if (!isReadOnly()) {
+            insert(QString(QChar(filtered)));
+        }
         event->accept();
         return;
     }

@@ -188,6 +188,19 @@ TEST_F(SliderCtrlTest, ForwardsTypedTextUnchanged)
     EXPECT_EQ(moves.count(), 0);
 }
 
+TEST_F(SliderCtrlTest, KeysTypedInTheValueBoxNeverMoveTheFader)
+{
+    NumericLineEdit* box = fader.UCShapeTextCtrl1()->Text1();
+    box->setFocus();
+    box->setCursorPosition(0);
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
+                              Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_Right}) {
+        QTest::keyClick(box, key);
+    }
+    EXPECT_EQ(fader.SlVal(), 180);
+    EXPECT_EQ(moves.count(), 0);
+}
+
 TEST(FixedFaderTest, GainFaderMapsValuesOverConstantLimits)
 {
     HostWindow host;

@@ -53,6 +53,7 @@ TEST_F(ScrollBarTest, HeldBottomArrowRepeatsUntilTheMaximum)
     EXPECT_TRUE(bar.ArrowPressed(0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return steps.count() == 3; }, kWaitMs));
     EXPECT_EQ(Values(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(bar.Timer1()->interval(), 50); // the host's interval after the first repeat
     EXPECT_FALSE(bar.Timer1()->isActive());
     test::Release(bar.Label2(0));
     EXPECT_FALSE(bar.ArrowPressed(0));

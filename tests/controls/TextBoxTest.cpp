@@ -120,6 +120,17 @@ TEST_F(TextBoxKeysTest, RefusesMisplacedSignLettersAndSeparatorsWithoutDecimals)
     EXPECT_EQ(events.count(), 0);
 }
 
+TEST_F(TextBoxKeysTest, DeleteKeyDeletesAsInAnyBox)
+{
+    // Some platforms send the Delete key with the text DEL (127).
+    Type("123", 0);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+    QApplication::sendEvent(box.Text1(), &del);
+    QTest::keyClick(box.Text1(), Qt::Key_Delete);
+    EXPECT_EQ(box.Text1()->text(), "3");
+    EXPECT_EQ(events.count(), 0);
+}
+
 TEST_F(TextBoxKeysTest, DecimalBoxInsertsLocaleSeparatorOnce)
 {
     const bool previous = DecimalCommaFlag();

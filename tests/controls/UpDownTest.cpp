@@ -155,6 +155,8 @@ TEST_F(UpDownTextTest, DisabledShowsDashesAndIgnoresArrowsAndEnter)
     EXPECT_TRUE(spinner.Text1()->isReadOnly());
     EXPECT_TRUE(spinner.Text("9"));
     EXPECT_EQ(spinner.valText(), 2.5);
+    QTest::keyClicks(spinner.Text1(), "1,.-");
+    EXPECT_EQ(spinner.Text1()->text(), "--");
     test::Press(spinner.Label1(1));
     QTest::keyClick(spinner.Text1(), Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 0);

@@ -94,17 +94,31 @@ TEST_F(DeviceTransactionTest, LanGainGoesOutAsOneFrameAndTheAckLandsInTheReply)
     EXPECT_TRUE(devices[2].Active);
 }
 
-TEST_F(DeviceTransactionTest, Rs485FramesCarryThePrefixAndOpenTheBus)
+struct SerialWireCase {
+    const char* name;
+    LinkType link;
+    Bytes prefix;
+};
+
+class SerialWireTest : public DeviceTransactionTest, public ::testing::WithParamInterface<SerialWireCase> {};
+
+TEST_P(SerialWireTest, OnlyBusFramesCarryThePrefixAndTheFirstRequestOpensThePort)
 {
-    AddSerialDevice(4, LinkType::Rs485, 5, 3);
+    const SerialWireCase& c = GetParam();
+    AddSerialDevice(4, c.link, 5, 3);
     emulator.AddDevice(EmulatedIdentity{.address = 5, .rs485Id = 3});
-    EXPECT_FALSE(hub.Rs485().IsConnected());
+    EXPECT_FALSE(hub.Serial(c.link).IsConnected());
     EXPECT_EQ(link.DeviceTransaction(4, 4, kGain), 0);
-    EXPECT_TRUE(hub.Rs485().IsConnected());
-    Bytes expected{0x0C, 0x0D};
+    EXPECT_TRUE(hub.Serial(c.link).IsConnected());
+    Bytes expected = c.prefix;
     expected.insert(expected.end(), kGainFrame.begin(), kGainFrame.end());
     EXPECT_EQ(WireFrames(), std::vector<Bytes>{expected});
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, SerialWireTest,
+                         ::testing::Values(SerialWireCase{"Usb", LinkType::Usb, {}},
+                                           SerialWireCase{"Rs485", LinkType::Rs485, {0x0C, 0x0D}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceTransactionTest, RefusedRequestsSendNothingAndLookSuccessful)
 {
@@ -209,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SilentCase{"UsbSilent", LinkType::Usb, EmulatorFault::Silent, 3},
                       SilentCase{"UsbShort", LinkType::Usb, EmulatorFault::ShortReply, 3},
                       SilentCase{"UsbLong", LinkType::Usb, EmulatorFault::LongReply, 3},
+                      SilentCase{"UsbDropped", LinkType::Usb, EmulatorFault::DropLink, 1},
                       SilentCase{"Rs485Silent", LinkType::Rs485, EmulatorFault::Silent, 3},
                       SilentCase{"LanSilent", LinkType::Lan, EmulatorFault::Silent, 1},
                       SilentCase{"LanShort", LinkType::Lan, EmulatorFault::ShortReply, 1},

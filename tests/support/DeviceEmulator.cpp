@@ -377,9 +377,16 @@ void DeviceEmulator::ReadFrom(int fd, bool serial)
             start = 2;
             total = 2 + length;
         } else {
-            // Skip noise up to the next frame start.
+            // Bytes before the next frame start take no part in a frame; they
+            // are logged as they came, so a test of the wire bytes sees them.
             const auto f0 = std::find(b.begin(), b.end(), uint8_t{0xF0});
-            b.erase(b.begin(), f0);
+            if (f0 != b.begin()) {
+                EmulatedFrame noise;
+                noise.bytes.assign(b.begin(), f0);
+                frames_.push_back(std::move(noise));
+                framesChanged_.notify_all();
+                b.erase(b.begin(), f0);
+            }
             const size_t length = FrameLengthOf(b, 0);
             if (length == 0 || b.size() < length) {
                 return;

@@ -18,7 +18,8 @@
 // at 4 .. 67.
 //
 // Every frame received is logged with its wire bytes (the RS-485 prefix
-// included). Faults make a device stay silent, answer one byte short or long,
+// included); bytes that begin no frame are logged on their own, for no
+// device. Faults make a device stay silent, answer one byte short or long,
 // answer identify without 0x90, answer late, or drop the link (TCP: the
 // connection is closed; serial: the pseudo-terminal goes away).
 //
@@ -62,7 +63,7 @@ enum class EmulatorFault {
 };
 
 struct EmulatedFrame {
-    int device = -1;             // the device that received it; -1 none on the bus
+    int device = -1;             // the device that received it; -1 none on the bus, or no frame
     std::vector<uint8_t> bytes;  // as received on the wire
     uint8_t command = 0;
 };

@@ -123,6 +123,29 @@ TEST(DeviceEmulatorTest, MemoryStatusAndFrameLog)
     EXPECT_EQ(frames[2].command, 27);
 }
 
+// Stray bytes around a frame (a prefix where none belongs, a byte after the
+// end mark) must show in the log, or a wire-byte test could not see them.
+TEST(DeviceEmulatorTest, BytesThatBeginNoFrameAreLoggedAsTheyCame)
+{
+    DeviceEmulator emulator;
+    RawClient client(emulator.StartTcp());
+    ASSERT_TRUE(client.Connected());
+    Bytes wire{0x0C, 0x0D};
+    const Bytes frame = Frame(4);
+    wire.insert(wire.end(), frame.begin(), frame.end());
+    wire.push_back(0x00);
+    client.Send(wire);
+    EXPECT_EQ(client.Receive().size(), 5u);
+
+    const auto frames = emulator.Frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].bytes, (Bytes{0x0C, 0x0D}));
+    EXPECT_EQ(frames[0].device, -1);
+    EXPECT_EQ(frames[1].bytes, frame);
+    EXPECT_EQ(frames[2].bytes, Bytes{0x00});
+    EXPECT_EQ(frames[2].device, -1);
+}
+
 TEST(DeviceEmulatorTest, FaultsLastForTheFramesAskedFor)
 {
     DeviceEmulator emulator;
