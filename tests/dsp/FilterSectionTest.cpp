@@ -142,6 +142,26 @@ TEST(SectionCurves, UnitySectionIsFlatAndZeroSectionIsSilent)
         ASSERT_EQ(v, -200.0f);
 }
 
+TEST(SectionCurves, CurvesIntoHeldStorageEqualTheNewOnesAndShortStorageIsRefused)
+{
+    const FilterSection s = BellSection(777, 3.0, -9.0);
+    Curve mag(kCurvePoints, 123.0f), ph(kCurvePoints, 123.0f);
+    ASSERT_TRUE(SectionMagnitudeDbInto(s, mag));
+    SectionPhaseInto(s, ph);
+    EXPECT_EQ(mag, SectionMagnitudeDb(s));
+    EXPECT_EQ(ph, SectionPhase(s));
+    // Held storage from an earlier section is overwritten everywhere.
+    ASSERT_TRUE(SectionMagnitudeDbInto(FilterSection::Unity(), mag));
+    SectionPhaseInto(FilterSection::Unity(), ph);
+    EXPECT_EQ(mag, SectionMagnitudeDb(FilterSection::Unity()));
+    EXPECT_EQ(ph, Curve(kCurvePoints, 0.0f));
+
+    Curve shortCurve(kPointCount, 7.0f);
+    EXPECT_FALSE(SectionMagnitudeDbInto(s, shortCurve));
+    SectionPhaseInto(s, shortCurve);
+    EXPECT_EQ(shortCurve, Curve(kPointCount, 7.0f));
+}
+
 TEST(SectionCurves, PoleOnTheUnitCircleGivesNoCurve)
 {
     // Double pole at z = -1: the denominator term is 0 at 24 kHz.
