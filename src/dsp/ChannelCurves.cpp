@@ -33,15 +33,6 @@ double TableQ(const std::array<double, 101>& table, int code)
 
 void Zero(Curve& c) { c.assign(kCurvePoints, 0.0f); }
 
-// A magnitude curve, or flat 0 dB when the section had no curve (a pole on the
-// unit circle), so that every stored curve keeps its full length.
-Curve FullOrFlat(Curve c)
-{
-    if (c.size() != static_cast<size_t>(kCurvePoints))
-        c.assign(kCurvePoints, 0.0f);
-    return c;
-}
-
 void StoreUnwrapped(ResponseCurves& curves, const Curve& wrapped, Curve& target)
 {
     std::vector<double>& a = curves.Scratch();
@@ -133,13 +124,14 @@ void ComputeXover(ResponseCurves& curves, int device, const ParameterRecord& rec
         Zero(magnitude);
         accumulator.assign(kCurvePoints, 0.0f);
         FilterSection previous = FilterSection::Zero();
-        Curve m, ph;
+        Curve m(kCurvePoints), ph(kCurvePoints);
         for (int s = 0; s < slope.count; ++s) {
             const FilterSection section = PassSection(slope.order[s], isLP, p.Freq, slope.q[s]);
             // Linkwitz-Riley codes repeat a section: its curves are the same.
             if (s == 0 || !(section == previous)) {
-                m = FullOrFlat(SectionMagnitudeDb(section));
-                ph = SectionPhase(section);
+                if (!SectionMagnitudeDbInto(section, m))
+                    Zero(m);
+                SectionPhaseInto(section, ph);
                 previous = section;
             }
             for (int i = 0; i < kCurvePoints; ++i) {
@@ -222,11 +214,14 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterReco
     case kPeqAllPass1: section = AllPassSection(1, p.Freq, p.Q); break;
     default: section = AllPassSection(2, p.Freq, p.Q); break;
     }
-    if (p.FilterType == kPeqAllPass1 || p.FilterType == kPeqAllPass2)
+    // Both curves are recomputed where they are stored: a drag allocates nothing.
+    magnitude.resize(kCurvePoints);
+    if (p.FilterType == kPeqAllPass1 || p.FilterType == kPeqAllPass2
+        || !SectionMagnitudeDbInto(section, magnitude))
         Zero(magnitude);
-    else
-        magnitude = FullOrFlat(SectionMagnitudeDb(section));
-    StoreUnwrapped(curves, SectionPhase(section), phase);
+    phase.resize(kCurvePoints);
+    SectionPhaseInto(section, phase);
+    StoreUnwrapped(curves, phase, phase);
 }
 
 FilterParams ReadXoverFilter(const ParameterRecord& r, int channel, int isLP)

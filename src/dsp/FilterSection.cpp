@@ -52,6 +52,13 @@ const AxisTables& Tables()
 // that curve loops vectorise.
 inline double FastAtanOfRatio(double ay, double ax)
 {
+    // The reduction multiplies and adds the parts: bring them, by an exact
+    // power of two, away from overflow at the top and from subnormals at the
+    // bottom of the range, where the range tests would misjudge the ratio.
+    const double top = ay > ax ? ay : ax;
+    const double scale = top > 0x1p1000 ? 0x1p-8 : (top < 0x1p-1000 ? 0x1p200 : 1.0);
+    ay *= scale;
+    ax *= scale;
     constexpr double kP0 = -8.750608600031904122785e-1, kP1 = -1.615753718733365076637e1,
                      kP2 = -7.500855792314704667340e1, kP3 = -1.228866684490136173410e2,
                      kP4 = -6.485021904942025371773e1;
@@ -111,9 +118,11 @@ void InitFilterTables() { (void)Tables(); }
 
 double SquaredSine(int i) { return Tables().squaredSine.at(static_cast<size_t>(i)); }
 
-__attribute__((target_clones("avx2", "default")))
-Curve SectionMagnitudeDb(const FilterSection& s)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+bool SectionMagnitudeDbInto(const FilterSection& s, std::span<float> out)
 {
+    if (out.size() < static_cast<size_t>(kCurvePoints))
+        return false;
     const double a1 = -s.NegA1;
     const double a2 = -s.NegA2;
     const double half = (s.B0 + s.B1 + s.B2) * 0.5;
@@ -127,15 +136,14 @@ Curve SectionMagnitudeDb(const FilterSection& s)
 
     if (s == FilterSection::Unity()) {
         // Amplitude 1 from point 1 on; point 0 is amplitude 0 as for any section.
-        Curve flat(kCurvePoints, 0.0f);
+        std::fill(out.begin(), out.begin() + kCurvePoints, 0.0f);
         const double zero = 0.0;
         double level = 0.0;
         LinTodB(std::span<const double>(&zero, 1), std::span<double>(&level, 1));
-        flat[0] = static_cast<float>(level);
-        return flat;
+        out[0] = static_cast<float>(level);
+        return true;
     }
     const double* table = Tables().squaredSine.data();
-    Curve out(kCurvePoints);
     // In blocks on the stack: no large temporary on the heap per curve.
     constexpr int kBlock = 1024;
     double amp[kBlock];
@@ -153,7 +161,7 @@ Curve SectionMagnitudeDb(const FilterSection& s)
             amp[j] = std::sqrt(ratio > 0.0 ? ratio : 0.0);
         }
         if (bad)
-            return {};   // pole on the unit circle: no curve
+            return false;   // pole on the unit circle: no curve
         if (first == 1)
             amp[0] = 0.0;
         LinTodB(std::span<const double>(amp, static_cast<size_t>(count)),
@@ -161,19 +169,31 @@ Curve SectionMagnitudeDb(const FilterSection& s)
         for (int j = 0; j < count; ++j)
             out[static_cast<size_t>(start + j)] = static_cast<float>(amp[j]);
     }
+    return true;
+}
+
+Curve SectionMagnitudeDb(const FilterSection& s)
+{
+    Curve out(kCurvePoints);
+    if (!SectionMagnitudeDbInto(s, out))
+        return {};
     return out;
 }
 
-__attribute__((target_clones("avx2", "default")))
-Curve SectionPhase(const FilterSection& s)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void SectionPhaseInto(const FilterSection& s, std::span<float> out)
 {
+    if (out.size() < static_cast<size_t>(kCurvePoints))
+        return;
     const double a1 = -s.NegA1;
     const double a2 = -s.NegA2;
-    Curve phase(kCurvePoints, 0.0f);
-    if (s == FilterSection::Unity())
-        return phase;   // a flat band: no phase anywhere
+    out[0] = 0.0f;
+    if (s == FilterSection::Unity()) {
+        std::fill(out.begin(), out.begin() + kCurvePoints, 0.0f);   // a flat band: no phase anywhere
+        return;
+    }
     const detail::AxisTrig trig = detail::GetAxisTrig();
-    float* out = phase.data();
+    float* phase = out.data();
     for (int i = 1; i < kCurvePoints; ++i) {
         const double c1 = trig.cos1[i], c2 = trig.cos2[i];
         const double s1 = trig.sin1[i], s2 = trig.sin2[i];
@@ -183,8 +203,14 @@ Curve SectionPhase(const FilterSection& s)
         const double imD = a2 * s2 + a1 * s1;
         const double x = reD * reN + imN * imD;
         const double y = imD * reN - reD * imN;
-        out[i] = static_cast<float>(FastAtan2(y, x));
+        phase[i] = static_cast<float>(FastAtan2(y, x));
     }
+}
+
+Curve SectionPhase(const FilterSection& s)
+{
+    Curve phase(kCurvePoints);
+    SectionPhaseInto(s, phase);
     return phase;
 }
 

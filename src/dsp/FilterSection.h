@@ -3,6 +3,7 @@
 // on the linear frequency axis (8193 points, 0..24000 Hz in 2.9296875 Hz steps).
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace olvo {
@@ -49,6 +50,11 @@ double SquaredSine(int i);
 Curve SectionMagnitudeDb(const FilterSection& section);
 // Phase in radians within -pi..pi over the axis; 0 at point 0.
 Curve SectionPhase(const FilterSection& section);
+// The same two into a curve the caller already holds (kCurvePoints values),
+// so that recomputing a stored curve allocates nothing. The magnitude gives
+// false, and leaves the curve unspecified, where the curve above is empty.
+bool SectionMagnitudeDbInto(const FilterSection& section, std::span<float> out);
+void SectionPhaseInto(const FilterSection& section, std::span<float> out);
 
 // -200 for x <= 0 or NaN, else log10(x).
 double Log10Safe(double x);

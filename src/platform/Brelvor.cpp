@@ -42,7 +42,7 @@ inline double DecibelOf(double x)
 
 } // namespace
 
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void LinTodB(std::span<const double> in, std::span<double> out)
 {
     constexpr double kInf = std::numeric_limits<double>::infinity();

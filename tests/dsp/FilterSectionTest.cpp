@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -57,6 +58,50 @@ TEST(FilterPrimitives, CurveLoopArcTangentAgreesWithTheLibrary)
         EXPECT_NEAR(detail::Atan2Branchless(c.y, c.x), Atan2(c.y, c.x), 5e-16) << c.y << "," << c.x;
 }
 
+TEST(FilterPrimitives, CurveLoopArcTangentHoldsOverTheWholeDoubleRange)
+{
+    // Both parts from subnormal to the largest finite value, in every quadrant,
+    // with ratios near 1 (where the range reduction adds the parts) as well as
+    // far apart: the kernel must agree with the plain Atan2 everywhere.
+    const double mantissas[] = {1.0, 1.2, 1.4142, 1.7, 1.9999};
+    double worst = 0.0, worstY = 0.0, worstX = 0.0;
+    for (int ey = -1074; ey <= 1023; ++ey) {
+        for (int dx : {-60, -3, -1, 0, 1, 2, 40}) {
+            const int ex = std::clamp(ey + dx, -1074, 1023);
+            for (double my : mantissas) {
+                for (double mx : mantissas) {
+                    for (double sy : {1.0, -1.0}) {
+                        for (double sx : {1.0, -1.0}) {
+                            const double y = sy * std::min(std::ldexp(my, ey), std::numeric_limits<double>::max());
+                            const double x = sx * std::min(std::ldexp(mx, ex), std::numeric_limits<double>::max());
+                            const double e = std::fabs(detail::Atan2Branchless(y, x) - Atan2(y, x));
+                            if (!(e <= worst)) {
+                                worst = e;
+                                worstY = y;
+                                worstX = x;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-15) << "y " << worstY << " x " << worstX;
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double huge = std::numeric_limits<double>::max();
+    struct Case { double y, x; };
+    const Case edges[] = {{tiny, tiny}, {-tiny, tiny}, {tiny, -tiny}, {huge, huge}, {-huge, -huge},
+                          {huge, 0.9 * huge}, {tiny, 0.0}, {0.0, -tiny}, {huge, tiny}, {tiny, huge}};
+    for (const Case& c : edges)
+        EXPECT_NEAR(detail::Atan2Branchless(c.y, c.x), Atan2(c.y, c.x), 1e-15) << c.y << "," << c.x;
+    // A part that is not a number gives what the plain form gives.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(detail::Atan2Branchless(nan, 1.0)));
+    EXPECT_EQ(detail::Atan2Branchless(1.0, nan), Atan2(1.0, nan));
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_NEAR(detail::Atan2Branchless(inf, -1.0), Atan2(inf, -1.0), 1e-15);
+}
+
 TEST(FilterPrimitives, BellQCorrectionFactorFallsWithGain)
 {
     struct Case { double gain, factor; };
@@ -95,6 +140,26 @@ TEST(SectionCurves, UnitySectionIsFlatAndZeroSectionIsSilent)
     ASSERT_EQ(silent.size(), size_t(kCurvePoints));
     for (float v : silent)
         ASSERT_EQ(v, -200.0f);
+}
+
+TEST(SectionCurves, CurvesIntoHeldStorageEqualTheNewOnesAndShortStorageIsRefused)
+{
+    const FilterSection s = BellSection(777, 3.0, -9.0);
+    Curve mag(kCurvePoints, 123.0f), ph(kCurvePoints, 123.0f);
+    ASSERT_TRUE(SectionMagnitudeDbInto(s, mag));
+    SectionPhaseInto(s, ph);
+    EXPECT_EQ(mag, SectionMagnitudeDb(s));
+    EXPECT_EQ(ph, SectionPhase(s));
+    // Held storage from an earlier section is overwritten everywhere.
+    ASSERT_TRUE(SectionMagnitudeDbInto(FilterSection::Unity(), mag));
+    SectionPhaseInto(FilterSection::Unity(), ph);
+    EXPECT_EQ(mag, SectionMagnitudeDb(FilterSection::Unity()));
+    EXPECT_EQ(ph, Curve(kCurvePoints, 0.0f));
+
+    Curve shortCurve(kPointCount, 7.0f);
+    EXPECT_FALSE(SectionMagnitudeDbInto(s, shortCurve));
+    SectionPhaseInto(s, shortCurve);
+    EXPECT_EQ(shortCurve, Curve(kPointCount, 7.0f));
 }
 
 TEST(SectionCurves, PoleOnTheUnitCircleGivesNoCurve)
