@@ -71,8 +71,13 @@ int main(int argc, char* argv[])
     window.resize(1024, 700);
     hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
         const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;
-        return save ? QFileDialog::getSaveFileName(&window, QString(), folder, QtFilter(filter))
-                    : QFileDialog::getOpenFileName(&window, QString(), folder, QtFilter(filter));
+        QFileDialog dialog(&window, QString(), folder, QtFilter(filter));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The dialog adds the extension itself, so its overwrite question is
+        // asked for the file that is really written.
+        dialog.setDefaultSuffix(filter.section(QLatin1Char('.'), -1));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     hooks.setBusyPointer = [](bool busy) {
         if (busy) {
