@@ -1,5 +1,6 @@
 #include "language/FrmWarning.h"
 
+#include "controls/SkinCommon.h"
 #include "language/Services.h"
 
 #include <QCheckBox>
@@ -13,18 +14,15 @@ namespace olvo {
 
 namespace {
 
-// Box layouts are kept in twips, 15 to a pixel at 96 dpi.
-constexpr int Px(int twips) { return twips / 15; }
+// Box layouts are kept in twips.
 QRect TwipsRect(int left, int top, int width, int height)
 {
-    return QRect(Px(left), Px(top), Px(width), Px(height));
+    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
-const QColor kBackground(20, 20, 20);
-const QColor kText(192, 192, 192);
-const QColor kActive(250, 160, 28);
-const QColor kButtonFill(100, 100, 100);
-const QColor kButtonBorder(82, 99, 131);
+using skin::kActive;
+using skin::kBackground;
+using skin::kText;
 
 QFont BoxFont(bool bold)
 {
@@ -47,7 +45,7 @@ QLabel* MakeLine(QWidget* box, const QString& text, int left, int top)
     auto* label = new QLabel(text, box);
     label->setFont(BoxFont(false));
     SetTextColour(label, kText);
-    label->move(Px(left), Px(top));
+    label->move(TwipsToPixels(left), TwipsToPixels(top));
     label->adjustSize();
     return label;
 }
@@ -57,7 +55,7 @@ void SetUpBox(QDialog* box, const QString& title, int width, int height)
     box->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                         Qt::MSWindowsFixedSizeDialogHint);
     box->setWindowTitle(title);
-    box->setFixedSize(Px(width), Px(height));
+    box->setFixedSize(TwipsToPixels(width), TwipsToPixels(height));
     box->setAutoFillBackground(true);
     QPalette p = box->palette();
     p.setColor(QPalette::Window, kBackground);
@@ -112,19 +110,19 @@ WarningButton::WarningButton(const QString& caption, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
 }
 
-QRect WarningButton::ShapeRect() const { return QRect(0, 0, Px(795), Px(315)); }
+QRect WarningButton::ShapeRect() const { return QRect(0, 0, TwipsToPixels(795), TwipsToPixels(315)); }
 
 void WarningButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(kButtonBorder);
-    painter.setBrush(kButtonFill);
+    painter.setPen(skin::kIdleBorder);
+    painter.setBrush(skin::kIdleFace);
     const QRect shape = ShapeRect().adjusted(0, 0, -1, -1);
     painter.drawRoundedRect(shape, 6, 6);
     painter.setPen(Qt::black);
     painter.setFont(BoxFont(true));
-    painter.drawText(QRect(0, Px(45), Px(795), Px(240)), Qt::AlignHCenter | Qt::AlignTop, caption_);
+    painter.drawText(QRect(0, TwipsToPixels(45), TwipsToPixels(795), TwipsToPixels(240)), Qt::AlignHCenter | Qt::AlignTop, caption_);
 }
 
 void WarningButton::mousePressEvent(QMouseEvent* event)
