@@ -16,12 +16,6 @@ namespace olvo {
 
 class LinkHub;
 
-constexpr uint8_t kCmdIdentify = 0;
-constexpr uint8_t kCmdGain = 4;
-constexpr uint8_t kCmdLinkHandshake = 15;
-constexpr uint8_t kCmdReadMemory = 20;
-constexpr uint8_t kCmdWriteMemory = 21;
-constexpr uint8_t kCmdStatus = 27;
 constexpr uint8_t kIdentifyMark = 0x90;
 constexpr int kUsbBaud = 57600;
 constexpr int kRs485Baud = 115200;

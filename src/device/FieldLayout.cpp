@@ -9,10 +9,6 @@
 
 namespace olvo {
 
-namespace {
-constexpr uint8_t kWriteMemory = 21;
-}
-
 int WriteDeviceField(DeviceRequester& requester, int slot, uint32_t address, const uint8_t* data, int length)
 {
     if (length < 0 || length > kPayloadBufferSize) {
@@ -23,7 +19,7 @@ int WriteDeviceField(DeviceRequester& requester, int slot, uint32_t address, con
     pack.PutLong32BE(address, 0);
     const DeviceParams params = {pack[1], pack[2], pack[3], static_cast<uint8_t>(length >> 8),
                                  static_cast<uint8_t>(length & 0xFF), 0, 0, 0};
-    return requester.DeviceTransaction(slot, kWriteMemory, params);
+    return requester.DeviceTransaction(slot, kCmdWriteMemory, params);
 }
 
 int WriteSettingsField(DeviceRequester& requester, const DeviceImages& images, int slot, int offset, int length)

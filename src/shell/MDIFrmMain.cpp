@@ -22,8 +22,6 @@ namespace olvo {
 
 namespace {
 
-constexpr uint8_t kMemoryWrite = 21;
-constexpr uint8_t kLinkHandshake = 15;
 constexpr int kLanguageFrameMinWidthTwips = 9500;
 constexpr int kModelTableSize = 37;
 constexpr int kPeqTypeCount = 17;
@@ -492,7 +490,7 @@ void MDIFrmMain::RemoveGroupBit(int slot, int input)
     const auto address = static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits);
     const DeviceParams params{static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
                               static_cast<uint8_t>(address), 0, 1, 0, 0, 0};
-    context_.links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kMemoryWrite, params));
+    context_.links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdWriteMemory, params));
 }
 
 void MDIFrmMain::ImageDisconnectClick()
@@ -543,7 +541,7 @@ void MDIFrmMain::ImageDisconnectClick()
                 hooks_.refreshGroupList(g, slot);
             }
         }
-        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
+        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdLinkHandshake, DeviceParams{}));
         DeviceRecord& device = context_.devices[slot];
         device.Active = false;
         ReleaseDeviceLink(context_.devices, links, slot);
@@ -585,7 +583,7 @@ bool MDIFrmMain::QueryUnload()
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.devices[slot].Active) {
-            links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
+            links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdLinkHandshake, DeviceParams{}));
         }
     }
     for (SerialLink* serial : {&links.Usb(), &links.Rs485()}) {

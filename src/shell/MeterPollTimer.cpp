@@ -62,7 +62,7 @@ void MeterPollTimer::PollDevice(int slot)
     StatusColumn& status = context_.shell.statusTable[static_cast<size_t>(slot)];
     if (device.Active) {
         context_.links.LastRequestStatus =
-            static_cast<int16_t>(requester_.DeviceTransaction(slot, kStatusRequest, DeviceParams{}));
+            static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
     }
     // Read the flag again: a failed request has just taken the device off line,
     // and its stale reply must not reach the table.

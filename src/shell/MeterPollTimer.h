@@ -13,7 +13,6 @@ namespace olvo {
 
 constexpr int kMeterPollInterval = 100;
 constexpr int kDevLockInterval = 1000;
-constexpr uint8_t kStatusRequest = 27;
 constexpr int kStatusReplyOffset = 4;
 
 // What the ticks need of the tiles, the editor, the group and generator

@@ -11,7 +11,6 @@ namespace olvo {
 
 namespace {
 
-constexpr uint8_t kLinkHandshake = 15;
 const QString kProjectFilter = QStringLiteral("file project (*.prj)|*.prj");
 const QString kBackupFilter = QStringLiteral("file Backup (*.Bck)|*.bck");
 
@@ -228,7 +227,7 @@ void SessionService::CloseCurrentProject()
             continue;
         }
         LinkHub& links = context_.links;
-        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kLinkHandshake, DeviceParams{}));
+        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdLinkHandshake, DeviceParams{}));
         // Once the last device of the bus is off line the bus closes too.
         d.Active = false;
         ReleaseDeviceLink(context_.devices, links, slot);

@@ -101,7 +101,7 @@ TEST_F(MeterPollTimerTest, ActiveDevicesAreAskedAndTheirStatusStored)
     context.shell.statusTable[5].fill(99);
 
     timer.MeterPollTick();
-    EXPECT_EQ(requester.SlotsSent(kStatusRequest), (std::vector<int>{2, 7}));
+    EXPECT_EQ(requester.SlotsSent(kCmdStatus), (std::vector<int>{2, 7}));
     for (const test::Request& r : requester.requests) {
         EXPECT_EQ(r.params, DeviceParams{});
     }

@@ -68,7 +68,7 @@ TEST_F(ShellLinkTest, PollTickStoresTheDevicesStatusAndMarksASilentDevice)
     MeterPollTimer timer(context, context.link, view);
 
     timer.MeterPollTick();
-    ASSERT_EQ(Commands(), std::vector<uint8_t>{kStatusRequest});
+    ASSERT_EQ(Commands(), std::vector<uint8_t>{kCmdStatus});
     const std::vector<uint8_t> frame = emulator.Frames()[0].bytes;
     EXPECT_EQ(frame, (std::vector<uint8_t>{0xF0, 0x90, kAddress, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0xF7}));
     EXPECT_TRUE(std::equal(status.begin(), status.end(), context.shell.statusTable[kSlot].begin()));
