@@ -35,31 +35,6 @@ enum PeqFilterType : int16_t {
     kPeqBandPass = 13, kPeqNotch = 14, kPeqAllPass1 = 15, kPeqAllPass2 = 16,
 };
 constexpr int kPeqTypeCount = 17;
-constexpr std::array<const char*, kPeqTypeCount> kPeqTypeShortNames = {
-    "Bell", "HS-1", "HS-2", "HSVQ", "LS1", "LS2", "LSVQ", "LP-1", "LP-2",
-    "LPVQ", "HP-1", "HP-2", "HPVQ", "BP", "Notch", "AP-1", "AP-2"};
-
-// Long names: the language key of each type; the four VariQ types show the
-// English literal in English and the key's text otherwise.
-constexpr std::array<const char*, kPeqTypeCount> kPeqTypeNameKeys = {
-    "StrBell", "StrHiShelving1st", "StrHiShelving2nd", "StrHiShelvingQ", "StrLoShelving1st",
-    "StrLoShelving2nd", "StrLoShelvingQ", "StrLoPass1st", "StrLoPass2nd", "StrLoPassQ",
-    "StrHiPass1st", "StrHiPass2nd", "StrHiPassQ", "StrBandPass", "StrNotch", "StrAllPass1st",
-    "StrAllPass2nd"};
-constexpr std::array<const char*, kPeqTypeCount> kPeqTypeEnglishLiterals = {
-    nullptr, nullptr, nullptr, "Hi-Shelving VariQ", nullptr, nullptr, "Lo-Shelving VariQ",
-    nullptr, nullptr, "Low Pass VariQ", nullptr, nullptr, "High Pass VariQ", nullptr, nullptr,
-    nullptr, nullptr};
-
-// Crossover slope codes 0..22: code 0 is named by the language key
-// kXoverBypassKey, 13 and 14 have no name.
-constexpr int kXoverSlopeCount = 23;
-constexpr const char* kXoverBypassKey = "StrBypass";
-constexpr std::array<const char*, kXoverSlopeCount> kXoverSlopeNames = {
-    nullptr, "- 6 dB/oct BW", "-12dB/oct BW", "-12dB/oct LR", "-12dB/oct BS", "-18dB/oct BW",
-    "-24dB/oct BW", "-24dB/oct LR", "-24dB/oct BS", "-36dB/oct BW", "-36dB/oct LR",
-    "-48dB/oct BW", "-48dB/oct LR", nullptr, nullptr, "-40dB NXF", "-45dB NXF", "-50dB NXF",
-    "-55dB NXF", "-60dB NXF", "-65dB NXF", "-70dB NXF", "<-75dB NXF"};
 
 // Second all-pass Q of the crossover slope codes 15..22.
 constexpr std::array<double, 8> kNxfQTable = {1.66, 1.5, 1.39, 1.3, 1.23, 1.19, 1.15, 1.0};
