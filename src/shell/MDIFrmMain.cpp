@@ -3,6 +3,7 @@
 #include "controls/SkinCommon.h"
 #include "device/DeviceTransaction.h"
 #include "device/FieldLayout.h"
+#include "device/StartupTables.h"
 #include "dsp/FilterSection.h"
 #include "language/Services.h"
 
@@ -23,8 +24,6 @@ namespace olvo {
 namespace {
 
 constexpr int kLanguageFrameMinWidthTwips = 9500;
-constexpr int kModelTableSize = 37;
-constexpr int kPeqTypeCount = 17;
 
 QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
@@ -146,7 +145,7 @@ void MDIFrmMain::BuildPopupMenus()
 {
     // Menus live only as pop-ups; the opening window captions and shows items.
     peqMenu_ = new QMenu(this);
-    for (int i = 0; i < kPeqTypeCount; ++i) {
+    for (int i = 0; i < kPeqTypeNameCount; ++i) {
         QAction* item = peqMenu_->addAction(QString());
         connect(item, &QAction::triggered, this,
                 [this, i] { RoutePopupChoice(PopupMenu::Peq, context_.shell.menuOwner, i, menuTargets); });
@@ -179,7 +178,7 @@ void MDIFrmMain::BuildPopupMenus()
         }
     }
     genericMenu_ = new QMenu(this);
-    for (int i = 0; i < kModelTableSize; ++i) {
+    for (int i = 0; i < kModelCodeCount; ++i) {
         QAction* item = genericMenu_->addAction(QString());
         connect(item, &QAction::triggered, this,
                 [this, i] { RoutePopupChoice(PopupMenu::Generic, context_.shell.menuOwner, i, menuTargets); });
