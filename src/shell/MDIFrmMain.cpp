@@ -485,11 +485,8 @@ void MDIFrmMain::RemoveGroupBit(int slot, int input)
 {
     uint8_t& bits = context_.images.Settings(slot).At(SettingsFieldId::GroupBits);
     bits = static_cast<uint8_t>(bits & ~(1u << input));
-    requester_.Payload()[0] = bits;
     const auto address = static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits);
-    const DeviceParams params{static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
-                              static_cast<uint8_t>(address), 0, 1, 0, 0, 0};
-    context_.links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdWriteMemory, params));
+    context_.links.LastRequestStatus = static_cast<int16_t>(WriteDeviceField(requester_, slot, address, &bits, 1));
 }
 
 void MDIFrmMain::ImageDisconnectClick()
