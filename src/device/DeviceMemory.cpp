@@ -1,6 +1,7 @@
 #include "device/DeviceMemory.h"
 
 #include "device/DeviceTransaction.h"
+#include "device/FieldLayout.h"
 #include "device/LinkHub.h"
 
 #include <algorithm>
@@ -15,15 +16,6 @@ DeviceParams BlockParams(uint32_t address, uint32_t length)
     return {static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
             static_cast<uint8_t>(length >> 8),   static_cast<uint8_t>(length),       0,
             0,                                   0};
-}
-
-std::string TrimBlanks(std::string text)
-{
-    const size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    const size_t start = text.find_first_not_of(' ');
-    text.erase(0, start == std::string::npos ? text.size() : start);
-    return text;
 }
 
 } // namespace

@@ -60,4 +60,12 @@ std::vector<uint8_t> TextToFieldBytes(const QString& text, int n)
     return TextToFieldBytes(std::string_view(latin1.constData(), static_cast<size_t>(latin1.size())), n);
 }
 
+std::string TrimBlanks(std::string text)
+{
+    const size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    return text;
+}
+
 } // namespace olvo

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -204,5 +205,7 @@ inline std::vector<uint8_t> TextToFieldBytes(const char* text, int n)
 // The same from a display text, in the 8-bit code page the device uses;
 // characters it cannot hold become "?".
 std::vector<uint8_t> TextToFieldBytes(const QString& text, int n);
+// The reverse for reading: a field's text without its leading and trailing blanks.
+std::string TrimBlanks(std::string text);
 
 } // namespace olvo

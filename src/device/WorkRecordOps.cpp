@@ -17,14 +17,6 @@ constexpr int kFirNameLength = 16;
 constexpr int kChannelNameLength = 6;
 constexpr char kFlatName[] = "FLAT";
 
-std::string Trim(std::string text)
-{
-    const size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-    return text;
-}
-
 std::string RowText(const ParameterRecord& record, const ParamField& field, int row, int length)
 {
     std::string text;
@@ -60,8 +52,8 @@ std::string WorkRecordOps::DefaultChannelName(int slot, int channel) const
 {
     const ParameterRecord& record = images_.Parameters(slot);
     const bool input = IsInput(channel);
-    return Trim(RowText(record, input ? param::InputFirNames : param::OutputFirNames,
-                        input ? channel : channel - kFirstOutputChannel, kFirNameLength));
+    return TrimBlanks(RowText(record, input ? param::InputFirNames : param::OutputFirNames,
+                              input ? channel : channel - kFirstOutputChannel, kFirNameLength));
 }
 
 void WorkRecordOps::SetChannelName(int slot, int channel)
@@ -79,8 +71,8 @@ std::string WorkRecordOps::ReadChannelNameField(int slot, int channel) const
         return {};
     }
     const bool input = IsInput(channel);
-    return Trim(RowText(images_.Parameters(slot), input ? param::InputNames : param::OutputNames,
-                        input ? channel : channel - kFirstOutputChannel, kChannelNameLength));
+    return TrimBlanks(RowText(images_.Parameters(slot), input ? param::InputNames : param::OutputNames,
+                              input ? channel : channel - kFirstOutputChannel, kChannelNameLength));
 }
 
 void WorkRecordOps::WriteChannelNameField(int slot, const std::string& name, int channel)

@@ -70,6 +70,14 @@ TEST(FieldLayout, TextToFieldBytes)
     EXPECT_EQ(TextToFieldBytes(QStringLiteral("Caf\u00e9\u20ac"), 6), (Bytes{'C', 'a', 'f', 0xE9, '?', ' '}));
 }
 
+TEST(FieldLayout, TrimBlanksKeepsInnerBlanks)
+{
+    EXPECT_EQ(TrimBlanks("  MAIN L  "), "MAIN L");
+    EXPECT_EQ(TrimBlanks("      "), "");
+    EXPECT_EQ(TrimBlanks(""), "");
+    EXPECT_EQ(TrimBlanks("FLAT"), "FLAT");
+}
+
 // Records every request; answers with the result it is given.
 class FakeRequester : public DeviceRequester {
 public:
