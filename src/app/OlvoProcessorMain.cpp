@@ -1,5 +1,6 @@
 #include "language/QtMessageSink.h"
 #include "language/Services.h"
+#include "platform/FileDialogs.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QStringList>
 #include <QTimer>
 
@@ -40,14 +40,6 @@ int QuitAfter(const QStringList& args)
     return ok && ms >= 0 ? ms : -1;
 }
 
-// "description|pattern" as the file filters are written, in Qt's form.
-QString QtFilter(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    return parts.size() == 2 ? parts[0].section(QLatin1Char('('), 0, 0) + QLatin1Char('(') + parts[1] + QLatin1Char(')')
-                             : filter;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -71,13 +63,7 @@ int main(int argc, char* argv[])
     window.resize(1024, 700);
     hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
         const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;
-        QFileDialog dialog(&window, QString(), folder, QtFilter(filter));
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        // The dialog adds the extension itself, so its overwrite question is
-        // asked for the file that is really written.
-        dialog.setDefaultSuffix(filter.section(QLatin1Char('.'), -1));
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return olvo::ChooseFileName(&window, save, folder, filter);
     };
     hooks.setBusyPointer = [](bool busy) {
         if (busy) {
