@@ -1,20 +1,13 @@
 #include "device/NumericText.h"
 #include "language/Services.h"
+#include "support/FakeServices.h"
 
 #include <gtest/gtest.h>
 
 namespace olvo {
 namespace {
 
-// Restores the process-wide separator flag after each case.
-class DecimalCommaScope {
-public:
-    explicit DecimalCommaScope(bool comma) : previous_(DecimalCommaFlag()) { InstallDecimalComma(comma); }
-    ~DecimalCommaScope() { InstallDecimalComma(previous_); }
-
-private:
-    bool previous_;
-};
+using test::DecimalCommaScope;
 
 struct KeyCase {
     const char* name;

@@ -1,5 +1,6 @@
 #include "controls/TextBoxes.h"
 #include "language/Services.h"
+#include "support/FakeServices.h"
 
 #include "ControlTestSupport.h"
 
@@ -133,11 +134,9 @@ TEST_F(TextBoxKeysTest, DeleteKeyDeletesAsInAnyBox)
 
 TEST_F(TextBoxKeysTest, DecimalBoxInsertsLocaleSeparatorOnce)
 {
-    const bool previous = DecimalCommaFlag();
-    InstallDecimalComma(true);
+    const test::DecimalCommaScope comma(true);
     box.Inizialize(8, "", true, 285, 1050);
     QTest::keyClicks(box.Text1(), "1.5.");
-    InstallDecimalComma(previous);
     EXPECT_EQ(box.Text1()->text(), "1,5");
 }
 

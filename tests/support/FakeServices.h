@@ -26,6 +26,16 @@ public:
     }
 };
 
+// Sets the process-wide decimal-comma flag and restores it on leaving scope.
+class DecimalCommaScope {
+public:
+    explicit DecimalCommaScope(bool comma) : previous_(DecimalCommaFlag()) { InstallDecimalComma(comma); }
+    ~DecimalCommaScope() { InstallDecimalComma(previous_); }
+
+private:
+    bool previous_;
+};
+
 // Installs a fresh fake pair for the lifetime of a fixture.
 struct FakeServices {
     FakeTextLookup lookup;
