@@ -40,7 +40,7 @@ bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirC
 void UnwrapPhaseInPlace(std::span<float> a);
 
 // Group delay in ms per bin (bin step 48000/16384 Hz) of a phase curve in
-// radians, wrapped or not; the last two bins read 0.
+// radians, wrapped or not; the last bin takes the delay of the step below it.
 Curve GroupDelayMs(std::span<const double> phase);
 
 } // namespace olvo
