@@ -60,6 +60,52 @@ bool ValidOutput(int device, int channel) { return device >= 0 && device < kCurv
 
 } // namespace
 
+namespace {
+
+ChannelFirSettings ChannelSettings(const ParameterRecord& r, int o)
+{
+    ChannelFirSettings s;
+    s.hpCode = r[kFirHpSlope + o];
+    s.hpFreq = Word(r, kHpFreqHigh + o, kHpFreqLow + o);
+    s.lpCode = r[kFirLpSlope + o];
+    s.lpFreq = std::min(Word(r, kLpFreqHigh + o, kLpFreqLow + o), 20000);
+    s.shortLatency = (r[kLatencyModeMask] >> o) & 1;
+    return s;
+}
+
+// The design curves of both sides, then the FIR's own curve over them.
+void StoreChannelFirCurves(const FirUploadTools& tools, int device, int channel, const ParameterRecord& r,
+                           const ChannelFirDesign& design)
+{
+    ComputeXoverCurveFir(tools.curves, device, r, channel, 0);
+    ComputeXoverCurveFir(tools.curves, device, r, channel, 1);
+    DeviceCurves& dc = tools.curves.Device(device);
+    FirCurves fir;
+    if (ChannelFirCurves(design.taps, design.latency, dc.XoverMagnitude[XoverSlot(channel, 0)],
+                         dc.XoverPhase[XoverSlot(channel, 0)], dc.XoverMagnitude[XoverSlot(channel, 1)],
+                         dc.XoverPhase[XoverSlot(channel, 1)], tools.fft, fir)) {
+        dc.FirMagnitude[static_cast<size_t>(channel)] = std::move(fir.magnitude);
+        dc.FirPhase[static_cast<size_t>(channel)] = std::move(fir.phase);
+    }
+}
+
+} // namespace
+
+bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel)
+{
+    if (!ValidOutput(device, channel))
+        return false;
+    const ParameterRecord& r = tools.images.Parameters(device);
+    if (r[954 + channel - 4] == 1) {
+        const std::optional<ChannelFirDesign> design = DesignChannelFirTaps(ChannelSettings(r, channel - 4), tools.channelDesigner);
+        if (!design)
+            return false;
+        StoreChannelFirCurves(tools, device, channel, r, *design);
+        return true;
+    }
+    return ComputeFirResponse(tools.curves, device, channel, tools.images.Work(device), tools.fft);
+}
+
 FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int channel)
 {
     if (!ValidOutput(device, channel))
@@ -67,13 +113,7 @@ FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int c
     const int o = channel - 4;
     ParameterRecord& r = tools.images.Parameters(device);
 
-    ChannelFirSettings s;
-    s.hpCode = r[kFirHpSlope + o];
-    s.hpFreq = Word(r, kHpFreqHigh + o, kHpFreqLow + o);
-    s.lpCode = r[kFirLpSlope + o];
-    s.lpFreq = std::min(Word(r, kLpFreqHigh + o, kLpFreqLow + o), 20000);
-    s.shortLatency = (r[kLatencyModeMask] >> o) & 1;
-    const std::optional<ChannelFirDesign> design = DesignChannelFirTaps(s, tools.channelDesigner);
+    const std::optional<ChannelFirDesign> design = DesignChannelFirTaps(ChannelSettings(r, o), tools.channelDesigner);
     if (!design)
         return FirUploadResult::DesignFailed;
 
@@ -91,16 +131,7 @@ FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int c
         tapBytes[3 * i + 2] = static_cast<uint8_t>(code);
     }
 
-    ComputeXoverCurveFir(tools.curves, device, r, channel, 0);
-    ComputeXoverCurveFir(tools.curves, device, r, channel, 1);
-    DeviceCurves& dc = tools.curves.Device(device);
-    FirCurves fir;
-    if (ChannelFirCurves(design->taps, design->latency, dc.XoverMagnitude[XoverSlot(channel, 0)],
-                         dc.XoverPhase[XoverSlot(channel, 0)], dc.XoverMagnitude[XoverSlot(channel, 1)],
-                         dc.XoverPhase[XoverSlot(channel, 1)], tools.fft, fir)) {
-        dc.FirMagnitude[static_cast<size_t>(channel)] = std::move(fir.magnitude);
-        dc.FirPhase[static_cast<size_t>(channel)] = std::move(fir.phase);
-    }
+    StoreChannelFirCurves(tools, device, channel, r, *design);
 
     r[kFirLatencyHigh + o] = static_cast<uint8_t>(design->latency >> 8);
     r[kFirLatencyLow + o] = static_cast<uint8_t>(design->latency);

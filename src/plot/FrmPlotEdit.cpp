@@ -503,6 +503,7 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
             const double offset = plotType_ == 0 ? displayOffsetDb_ : 0.0;
             plot::MapTrace(axis, values, freqAxis_.PixelsPerDecade(), zeroLevelY_, offset, pixelsPerUnit_, points);
             plot::ThinPolyline(points, thin);
+            plot::ClipToWidth(thin, w);
             plot::DrawTrace(painter, thin, colour, 2.0);
         };
         const bool mag = plotType_ == 0;

@@ -1,7 +1,7 @@
 #include "plot/PlotPainter.h"
 
 #include <QPen>
-#include <QPointF>
+#include <QLineF>
 
 #include <vector>
 
@@ -23,16 +23,18 @@ void DrawTrace(QPainter& painter, std::span<const PlotPoint> points, const QColo
 {
     if (points.size() < 2)
         return;
-    std::vector<QPointF> qpoints;
-    qpoints.reserve(points.size());
-    for (const PlotPoint& p : points)
-        qpoints.emplace_back(p.x, p.y);
+    // Separate segments: stroking one wide polyline with joins costs ten
+    // times as much in the raster engine, and looks the same at these widths.
+    std::vector<QLineF> lines;
+    lines.reserve(points.size() - 1);
+    for (size_t i = 1; i < points.size(); ++i)
+        lines.emplace_back(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPen pen(colour, width);
-    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
-    painter.drawPolyline(qpoints.data(), static_cast<int>(qpoints.size()));
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
     painter.restore();
 }
 

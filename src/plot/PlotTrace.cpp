@@ -71,4 +71,17 @@ void ThinPolyline(std::span<const PlotPoint> points, std::vector<PlotPoint>& out
     }
 }
 
+void ClipToWidth(std::vector<PlotPoint>& points, int width)
+{
+    size_t first = 0;
+    while (first + 1 < points.size() && points[first + 1].x < 0)
+        ++first;
+    size_t last = points.size();
+    while (last > first + 1 && points[last - 2].x > width)
+        --last;
+    if (first > 0 || last < points.size())
+        points = std::vector<PlotPoint>(points.begin() + static_cast<std::ptrdiff_t>(first),
+                                        points.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
 } // namespace olvo::plot

@@ -31,4 +31,9 @@ void MapTraceHz(std::span<const double> frequencies, std::span<const double> val
 // when both exist), so the drawn outline is the same as the full curve's.
 void ThinPolyline(std::span<const PlotPoint> points, std::vector<PlotPoint>& out);
 
+// Keeps the part of a polyline (x ascending) that can be seen between x = 0
+// and x = width, with one point beyond each edge so the edge segments keep
+// their slope. The rasteriser then never works on points far off the picture.
+void ClipToWidth(std::vector<PlotPoint>& points, int width);
+
 } // namespace olvo::plot

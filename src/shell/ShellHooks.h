@@ -32,6 +32,9 @@ struct ShellHooks {
     std::function<void(int group)> closeGroupWindow = [](int) {};
     std::function<void(int group)> deleteGroup = [](int) {};
     std::function<void(int slot)> recomputeFirResponses = [](int) {};
+    // The response plot window for a device's channel (the editor's plot
+    // panel, the tiles and groups when they show a device).
+    std::function<void(int slot, int channel)> openPlotWindow = [](int, int) {};
 
     // A file name chosen in the main window's dialog; empty when cancelled.
     std::function<QString(FileDialogKind kind, const QString& folder, const QString& filter)> chooseFile =

@@ -149,6 +149,22 @@ TEST_F(FirUploadTest, FailedFirstWriteStopsTheUploadAndIsReported)
     EXPECT_EQ(services.messages.shown.back().text, QStringLiteral("FIR not updated"));
 }
 
+TEST_F(FirUploadTest, ViewingAnOutputComputesItsCurvesAndWritesNothing)
+{
+    Record()[954 + kOut] = 1;
+    Record()[1347 + kOut] = 7;
+    SetWord(1291 + kOut, 1299 + kOut, 100);
+    Record()[1355 + kOut] = 7;
+    SetWord(1315 + kOut, 1323 + kOut, 22000);
+    const ParameterRecord before = Record();
+    const DeviceWorkRecord work = images.Work(kSlot);
+    ASSERT_TRUE(ComputeOutputFirCurves(tools, kSlot, kChannel));
+    EXPECT_EQ(curves.Device(kSlot).FirPhase[kChannel].size(), size_t(kCurvePoints));
+    EXPECT_TRUE(emulator.Frames().empty());
+    EXPECT_EQ(Record().bytes, before.bytes);
+    EXPECT_EQ(images.Work(kSlot), work);
+}
+
 void SetXover(ParameterRecord& r, int kind, int lp, int hp, int length, int window, int att)
 {
     r[1526 + kOut] = static_cast<uint8_t>(kind);
