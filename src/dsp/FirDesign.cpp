@@ -46,22 +46,15 @@ bool ChannelFirCurves(std::span<const double> taps, int32_t latency, const Curve
                       const Curve& hpPhase, const Curve& lpMagnitude, const Curve& lpPhase, DspToolObject& fft,
                       FirCurves& out)
 {
-    if (fft.ComputeFft(taps, DspToolObject::kDefaultFftLength, kFilterRate) != 0)
+    FirCurves own;
+    if (!ComputeTapsResponse(taps, latency, fft, own))
         return false;
-    const std::vector<double>& magnitude = fft.FftMagnitude();
-    const std::vector<double>& wrapped = fft.FftPhase();
-    if (magnitude.size() < kCurvePoints || wrapped.size() < kCurvePoints)
-        return false;
-    std::vector<double> u(kCurvePoints);
-    fdUnwrapPhase(std::span(wrapped).first(kCurvePoints), u);
-    const double k = -(latency / 24000.0) * kFilterPi;
     auto at = [](const Curve& c, int i) { return i < static_cast<int>(c.size()) ? c[static_cast<size_t>(i)] : 0.0f; };
     out.magnitude.resize(kCurvePoints);
     out.phase.resize(kCurvePoints);
     for (int i = 0; i < kCurvePoints; ++i) {
-        const float own = static_cast<float>(u[i] - AxisFrequency(i) * k);
-        out.phase[i] = own + at(hpPhase, i) + at(lpPhase, i);
-        out.magnitude[i] = static_cast<float>(at(hpMagnitude, i) + magnitude[i] + at(lpMagnitude, i));
+        out.phase[i] = own.phase[i] + at(hpPhase, i) + at(lpPhase, i);
+        out.magnitude[i] = at(hpMagnitude, i) + own.magnitude[i] + at(lpMagnitude, i);
     }
     return true;
 }

@@ -42,7 +42,11 @@ bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirC
     const size_t count = std::min(codes.size(), taps.size());
     for (size_t i = 0; i < count; ++i)
         taps[i] = DecodeFirTapCode(codes[i]);
+    return ComputeTapsResponse(taps, FindPeakIndex(taps), fft, out);
+}
 
+bool ComputeTapsResponse(std::span<const double> taps, int32_t delay, DspToolObject& fft, FirCurves& out)
+{
     if (fft.ComputeFft(taps, DspToolObject::kDefaultFftLength, kFilterRate) != 0)
         return false;
     const std::vector<double>& magnitude = fft.FftMagnitude();
@@ -52,8 +56,7 @@ bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirC
 
     std::vector<double> unwrapped(kCurvePoints);
     fdUnwrapPhase(std::span(wrapped).first(kCurvePoints), unwrapped);
-    const int32_t peak = FindPeakIndex(taps);
-    const double k = -(peak / 24000.0) * kFilterPi;
+    const double k = -(delay / 24000.0) * kFilterPi;
 
     out.magnitude.resize(kCurvePoints);
     out.phase.resize(kCurvePoints);

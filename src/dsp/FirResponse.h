@@ -33,6 +33,9 @@ struct FirCurves {
 // 48 kHz). Returns false, and leaves the curves as they were, when the FFT
 // refuses.
 bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirCurves& out);
+// The same from taps as coefficients, with the delay of `delay` samples taken
+// out of the phase.
+bool ComputeTapsResponse(std::span<const double> taps, int32_t delay, DspToolObject& fft, FirCurves& out);
 
 // The classic unwrap with a cutoff of pi over a(0..n-1); the last element is
 // set equal to the one before it. Arrays of fewer than three points are left
