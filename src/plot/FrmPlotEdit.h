@@ -88,6 +88,8 @@ public:
     bool HandleVisible(int i) const { return handles_[static_cast<size_t>(i)].rect.visible; }
     plot::HandleRect HandleRect(int i) const { return handles_[static_cast<size_t>(i)].rect; }
     QString HandleCaption(int i) const { return handles_[static_cast<size_t>(i)].caption; }
+    // The right (Label2) or left (Label3) Q handle of the band pressed last.
+    plot::HandleRect QHandle(bool right) const { return right ? qRight_ : qLeft_; }
     QWidget* Pic() const;
     QString ReadoutText() const;
     bool ReadoutVisible() const;

@@ -153,7 +153,11 @@ TEST_F(PlotWindowTest, MappingOfThePicture)
     EXPECT_DOUBLE_EQ(plot->XToFreq(0), 10);
     plot->ShiftView(true);   // +2.5 dB
     EXPECT_DOUBLE_EQ(plot->YToValue(0), 27.5);
+    for (int i = 0; i < 200; ++i)
+        plot->ShiftView(true);
+    EXPECT_DOUBLE_EQ(plot->DisplayOffsetDb(), 210.0);   // the top may not pass 240 dB
     plot->ToOriginal();
+    EXPECT_DOUBLE_EQ(plot->DisplayOffsetDb(), 0.0);
     plot->ZoomView(true);
     plot->ZoomView(true);
     EXPECT_DOUBLE_EQ(plot->ViewDbMin(), -7.5);
@@ -223,6 +227,32 @@ TEST_F(PlotWindowTest, DraggingAHandleMovesTheBandOnTheDevice)
     EXPECT_EQ((std::vector<uint8_t>(last.begin() + 4, last.begin() + 12)),
               (std::vector<uint8_t>{0, 0, band, 0, static_cast<uint8_t>(freq >> 8), static_cast<uint8_t>(freq), 40,
                                     r[582 + 4 * band]}));
+}
+
+TEST_F(PlotWindowTest, DraggingAQHandleSetsTheBandsQ)
+{
+    const int band = 10;
+    const plot::HandleRect h = plot->HandleRect(band);
+    QWidget* pic = plot->Pic();
+    const QPoint centre(static_cast<int>(h.CentreX()), static_cast<int>(h.CentreY()));
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(emulator.Frames().empty());   // a release without a move sends nothing
+    const plot::HandleRect q = plot->QHandle(true);
+    ASSERT_TRUE(q.visible);
+    // Q code 40: lines of 70 pixels; 30 pixels shorter gives code 70.
+    const QPoint grab(static_cast<int>(q.CentreX()), static_cast<int>(q.CentreY()));
+    QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab - QPoint(30, 0)), pic->mapToGlobal(QPointF(grab)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pic, &move);
+    QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, grab - QPoint(30, 0));
+    EXPECT_EQ(context.images.Parameters(kSlot)[458 + 4 * band], 70);
+    ASSERT_TRUE(emulator.WaitForFrames(2, 2000));
+    const std::vector<test::EmulatedFrame> frames = emulator.Frames();
+    ASSERT_EQ(frames.size(), 2u);   // the move and the release
+    EXPECT_EQ(frames.back().bytes[4 + 2], band);
+    EXPECT_EQ(frames.back().bytes[4 + 6], 70);
 }
 
 TEST_F(PlotWindowTest, LockedHandlesDoNotMove)
