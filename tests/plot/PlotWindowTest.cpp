@@ -191,6 +191,34 @@ TEST_F(PlotWindowTest, CursorButtonAndTraceSwitches)
     EXPECT_FALSE(plot->HandleVisible(13));   // mode 2 has 13 bands
 }
 
+TEST_F(PlotWindowTest, HandlesFollowTheEqLayout)
+{
+    ParameterRecord& r = context.images.Parameters(kSlot);
+    // Input in mode 1, only the PEQ trace: section B (bands 8..31 shown as
+    // "1".."24") has handles, the seven TARGET bands do not.
+    r[81] = 1;
+    traces.Set(kSlot, 3, 0, 0);
+    traces.Set(kSlot, 0, 0, 1);
+    plot->SetAllPosCursor(kSlot, 0);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FALSE(plot->HandleVisible(i)) << i;
+    EXPECT_TRUE(plot->HandleVisible(7));
+    EXPECT_EQ(plot->HandleCaption(7), QStringLiteral("1"));
+    EXPECT_EQ(plot->HandleCaption(30), QStringLiteral("24"));
+    // A switched-off band hides its handle.
+    r[582 + 4 * 9] |= 0x80;
+    plot->SetAllPosCursor(kSlot, 0);
+    EXPECT_FALSE(plot->HandleVisible(9));
+
+    // Output 3 in crossover mode 3 has four bands.
+    view.editorChannel[kSlot] = 6;
+    context.images.Work(kSlot).ChannelCursorWords[6] = 1;
+    r[954 + 2] = 3;
+    plot->SetAllPosCursor(kSlot, 6);
+    for (int i = 0; i < 39; ++i)
+        EXPECT_EQ(plot->HandleVisible(i), i >= 31 && i <= 34) << i;
+}
+
 TEST_F(PlotWindowTest, DraggingAHandleMovesTheBandOnTheDevice)
 {
     const int band = 15;
