@@ -1,6 +1,6 @@
 #include "shell/MDIFrmMain.h"
 
-#include "shell/FakeRequester.h"
+#include "support/FakeRequester.h"
 #include "shell/FakeStartupObjects.h"
 #include "support/FakeServices.h"
 

@@ -1,6 +1,6 @@
 #include "shell/MeterPollTimer.h"
 
-#include "shell/FakeRequester.h"
+#include "support/FakeRequester.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "dsp/FilterSection.h"
 
-#include "shell/FakeRequester.h"
+#include "support/FakeRequester.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
