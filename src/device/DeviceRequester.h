@@ -11,6 +11,7 @@ namespace olvo {
 // The command numbers the programs send.
 constexpr uint8_t kCmdIdentify = 0;
 constexpr uint8_t kCmdGain = 4;
+constexpr uint8_t kCmdPeqBand = 9;
 constexpr uint8_t kCmdLinkHandshake = 15;
 constexpr uint8_t kCmdReadMemory = 20;
 constexpr uint8_t kCmdWriteMemory = 21;
@@ -37,6 +38,9 @@ public:
     virtual PayloadBuffer& Payload() = 0;
     // The last reply, byte 0 first; bytes past its length keep older contents.
     virtual const ReplyBuffer& Reply() const = 0;
+    // True when DeviceTransaction would refuse the slot's requests now
+    // (nothing sent, result 0): transfers count such a piece as failed.
+    virtual bool Refuses(int /*slot*/) const { return false; }
 };
 
 } // namespace olvo

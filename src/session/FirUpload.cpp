@@ -1,11 +1,11 @@
-#include "dsp/FirUpload.h"
+#include "session/FirUpload.h"
 
 #include "device/DeviceImages.h"
 #include "device/DeviceMemory.h"
-#include "dsp/ChannelCurves.h"
+#include "session/ChannelRecordCurves.h"
 #include "dsp/FirDesign.h"
 #include "dsp/ResponseCurves.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "platform/DspToolObject.h"
 
 #include <vector>

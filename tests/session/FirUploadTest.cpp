@@ -1,9 +1,8 @@
-#include "dsp/FirUpload.h"
+#include "session/FirUpload.h"
 
 #include "device/DeviceImages.h"
 #include "device/DeviceMemory.h"
 #include "device/LinkFixture.h"
-#include "dsp/ChannelCurves.h"
 #include "dsp/FirDesign.h"
 #include "dsp/ResponseCurves.h"
 #include "platform/DspToolObject.h"
