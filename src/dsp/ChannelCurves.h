@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 
 namespace olvo {
 
@@ -45,9 +47,11 @@ constexpr std::array<double, 8> kNxfQTable = {1.66, 1.5, 1.39, 1.3, 1.23, 1.19, 
 FilterParams ReadPeqBand(const ParameterRecord& record, int channel, int band);
 // Recomputes the band's magnitude (dB) and unwrapped phase in its slot. A
 // switched-off band, and a type code above 16, give flat zero curves.
-// Channel or band out of range: nothing changes.
+// Channel or band out of range: nothing changes. The slot keeps the band's
+// section; its curves are computed when they are first read.
 void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
                          int channel, int band);
+void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int band, const FilterParams& p);
 
 // Crossover filter of output channel 4..11: isLP 0 the high pass, 1 the low
 // pass. FilterType is the slope code of the output's crossover mode (0 in
@@ -58,10 +62,12 @@ FilterParams ReadXoverFilter(const ParameterRecord& record, int channel, int isL
 // isLP other than 0/1: nothing changes.
 void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
                        int channel, int isLP);
+void ComputeXoverCurve(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p);
 // The same for the FIR design of the output: the all-pass-pair magnitude is
 // the design curve, 0.0412 dB below the displayed one.
 void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record,
                           int channel, int isLP);
+void ComputeXoverCurveFir(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p);
 
 // The channel's FIR response from its 512 tap codes in the work record into
 // its FIR curves. Returns false when the FFT fails or the slot or channel is
@@ -80,11 +86,39 @@ struct FunctionLocks {
     bool Hidden(int group) const;
 };
 
+// What a build reads of the channel's program: its gain, its mode (input EQ
+// mode, output crossover mode) and the switch masks of its side, one bit per
+// input (0..3) or output (0..7); a set EQ or FIR bit means bypassed. An
+// input's EQ mask has a second bit per input at k + 4 for its second section.
+struct ChannelBuildParams {
+    double gainDb = 0.0;
+    uint8_t mode = 0;
+    uint8_t polarityMask = 0;
+    uint8_t eqOnMask = 0;
+    uint8_t firOnMask = 0;
+};
+ChannelBuildParams ReadChannelBuild(const ParameterRecord& record, int channel);
+
 // Assembles the channel's total curves (and for an input its section and FIR
 // curves) from the block curves, then wraps every built phase and turns it
 // into degrees. Device outside 0..32 or channel outside 0..11: nothing changes.
+// Sections known by their bands' filters are computed as one complex product
+// per point in double precision and stored once in single precision; bands
+// written as data are added as they stand. The last few section curves are
+// kept, so that a build after one band changed computes that band only.
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
                      const ParameterRecord& record, const FunctionLocks& locks);
+void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
+                     const ChannelBuildParams& params, const FunctionLocks& locks);
+// BuildPlotCurves of all twelve channels of a device, spread over up to the
+// given number of threads; the curves are the same, to the bit, whatever the
+// number. blocks(channel), when set, runs first on the channel's thread: it
+// may recompute that channel's band and crossover curves (and nothing else).
+// Device outside 0..32: nothing changes.
+void BuildDeviceCurves(ResponseCurves& curves, int device,
+                       std::span<const ChannelBuildParams, kCurveChannels> params,
+                       const FunctionLocks& locks, int threads,
+                       const std::function<void(int channel)>& blocks = {});
 // BuildPlotCurves, then the plot window's redraw hook when it is set.
 void UpdatePlot(ResponseCurves& curves, int device, int channel,
                 const ParameterRecord& record, const FunctionLocks& locks);

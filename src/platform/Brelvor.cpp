@@ -75,19 +75,19 @@ void fdUnwrapPhase(std::span<const double> in, std::span<double> out)
     }
 }
 
+// Without branches, so that the curve loops of the plot finishing vectorise;
+// a value already within the turn is passed through untouched.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void fdWrapPhase(std::span<const double> in, std::span<double> out)
 {
     const size_t n = std::min(in.size(), out.size());
+    const double* src = in.data();
+    double* dst = out.data();
     for (size_t i = 0; i < n; ++i) {
-        const double v = in[i];
-        if (v >= -kPi && v < kPi) {
-            out[i] = v;
-            continue;
-        }
+        const double v = src[i];
         double w = v - kTwoPi * std::floor((v + kPi) / kTwoPi);
-        if (w >= kPi)   // rounding at the upper end of the turn
-            w -= kTwoPi;
-        out[i] = w;
+        w = w >= kPi ? w - kTwoPi : w;   // rounding at the upper end of the turn
+        dst[i] = (v >= -kPi && v < kPi) ? v : w;
     }
 }
 
