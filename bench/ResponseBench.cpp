@@ -134,7 +134,7 @@ void BM_DeviceRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[11].data());
     }
 }
-BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(4)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // (c) One band dragged: the band's curves and the channel's assembly, the

@@ -36,6 +36,7 @@ struct ResponseCurves::BuildCache {
     // written as data).
     struct ChannelWork {
         SectionBuffers eq, eq7;
+        std::vector<double> xover;   // level and phase of a crossover filter
     };
     std::array<ChannelWork, kCurveChannels> work;
 };

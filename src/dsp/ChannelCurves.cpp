@@ -98,8 +98,9 @@ void ComputeXover(ResponseCurves& curves, int device, int channel, int isLP, con
 
     magnitude.resize(kCurvePoints);
     phase.resize(kCurvePoints);
-    // One buffer per thread: device builds compute crossovers on several.
-    thread_local std::vector<double> a(2 * detail::kPaddedPoints);
+    // The channel's own buffer: device builds compute channels on several threads.
+    std::vector<double>& a = curves.Cache().work[static_cast<size_t>(channel)].xover;
+    a.resize(2 * detail::kPaddedPoints);
     double* level = a.data();
     double* angle = a.data() + detail::kPaddedPoints;
     if (slope.allPassPair) {
@@ -322,12 +323,17 @@ void Cascade(DeviceCurves& dc, int channel, int first, int last, int skip, doubl
     std::array<CascadeTerm, 31> terms;
     std::array<size_t, 31> slots{};
     size_t count = 0;
+    int flat = 0;   // 0 dB bells: level 0 and phase 0 from point 1 on
     for (int b = first; b <= last; ++b) {
         const size_t slot = static_cast<size_t>(BandSlot(channel, b));
         const BandSlotState& st = dc.Bands.state[slot];
         if (b == skip || st.kind == BandSlotState::Kind::Flat)
             continue;
         const bool hasLevel = st.kind == BandSlotState::Kind::Section && !st.noLevel;
+        if (hasLevel && st.section == FilterSection::Unity()) {
+            ++flat;
+            continue;
+        }
         terms[count] = {st.section, hasLevel};
         slots[count] = slot;
         ++count;
@@ -335,12 +341,13 @@ void Cascade(DeviceCurves& dc, int channel, int first, int last, int skip, doubl
     if (count == 0) {
         std::fill(level, level + kPadded, 0.0);
         std::fill(phase, phase + kPadded, 0.0);
-        return;
-    }
-    if (CascadeResponse(std::span<CascadeTerm>(terms.data(), count), level, phase) > 0)
+    } else if (CascadeResponse(std::span<CascadeTerm>(terms.data(), count), level, phase) > 0) {
         for (size_t k = 0; k < count; ++k)
             if (!terms[k].level && dc.Bands.state[slots[k]].kind == BandSlotState::Kind::Section)
                 dc.Bands.state[slots[k]].noLevel = true;
+    }
+    // Point 0 is not evaluated: every band with a level reads amplitude 0 there.
+    level[0] += flat * ZeroAmplitudeLevel();
 }
 
 // Bands written as data: their stored curves, added up.
@@ -510,57 +517,62 @@ void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Channe
                      &dc.InEq7Magnitude[c], &dc.InEq7Phase[c], &curves.InFirMagnitude, &curves.InFirPhase};
     for (Curve* o : outs)
         o->resize(kCurvePoints);
-    double tm[kAssemblyBlock], tp[kAssemblyBlock], em[kAssemblyBlock], ep[kAssemblyBlock];
-    double sm[kAssemblyBlock], sp[kAssemblyBlock], fm[kAssemblyBlock], fp[kAssemblyBlock];
+    // Block by block, each term added in a plain loop of its own, so that
+    // every loop vectorises.
+    alignas(64) double tm[kAssemblyBlock], tp[kAssemblyBlock], em[kAssemblyBlock], ep[kAssemblyBlock];
+    alignas(64) double sm[kAssemblyBlock], sp[kAssemblyBlock], fm[kAssemblyBlock], fp[kAssemblyBlock];
+    const auto copyOrZero = [](const double* from, int n, double* to) {
+        for (int j = 0; j < n; ++j)
+            to[j] = from ? from[j] : 0.0;
+    };
     for (int start = 0; start < kCurvePoints; start += kAssemblyBlock) {
         const int n = std::min(kAssemblyBlock, kCurvePoints - start);
+        copyOrZero(sections.eq7.level ? sections.eq7.level + start : nullptr, n, sm);
+        copyOrZero(sections.eq7.phase ? sections.eq7.phase + start : nullptr, n, sp);
+        copyOrZero(sections.eq.level ? sections.eq.level + start : nullptr, n, em);
+        copyOrZero(sections.eq.phase ? sections.eq.phase + start : nullptr, n, ep);
         for (int j = 0; j < n; ++j) {
-            const int i = start + j;
-            double totalM = gain, totalP = polarity;
-            double eqM = 0.0, eqP = 0.0, eq7M = 0.0, eq7P = 0.0, firM = 0.0, firP = 0.0;
-            if (sections.eq7.level) {
-                eq7M = sections.eq7.level[i];
-                eq7P = sections.eq7.phase[i];
-                totalM += eq7M;
-                totalP += eq7P;
-            }
-            if (sections.eq.level) {
-                eqM = sections.eq.level[i];
-                eqP = sections.eq.phase[i];
-                totalM += eqM;
-                totalP += eqP;
-            }
-            if (firMag) {
-                firM = firMag[i];
-                if (firPhase) {
-                    totalM += firM;
-                    // The phase of a near-silent FIR is noise; point 0 always counts.
-                    if (i == 0 || !(firMag[i] < kFirPhaseFloorDb)) {
-                        totalP += firPhase[i];
-                        firP = firPhase[i];
-                    }
+            tm[j] = gain + sm[j] + em[j];
+            tp[j] = polarity + sp[j] + ep[j];
+            fm[j] = 0.0;
+            fp[j] = 0.0;
+        }
+        if (firMag) {
+            const float* m = firMag + start;
+            for (int j = 0; j < n; ++j)
+                fm[j] = m[j];
+            if (firPhase) {
+                const float* ph = firPhase + start;
+                // The phase of a near-silent FIR is noise; point 0 always counts.
+                for (int j = 0; j < n; ++j) {
+                    tm[j] += fm[j];
+                    fp[j] = (start + j == 0 || !(m[j] < kFirPhaseFloorDb)) ? ph[j] : 0.0;
+                    tp[j] += fp[j];
                 }
             }
-            if (extMag) {
-                totalM += extMag[i];
-                eqM += extMag[i];
-                eq7M += extMag[i];
-                firM += extMag[i];
+        }
+        if (extMag) {
+            const float* x = extMag + start;
+            for (int j = 0; j < n; ++j) {
+                tm[j] += x[j];
+                em[j] += x[j];
+                sm[j] += x[j];
+                fm[j] += x[j];
             }
-            if (extPhase) {
-                totalP += extPhase[i];
-                eqP += extPhase[i];
-                eq7P += extPhase[i];
-                firP += extPhase[i];
+        }
+        if (extPhase) {
+            const float* x = extPhase + start;
+            for (int j = 0; j < n; ++j) {
+                tp[j] += x[j];
+                ep[j] += x[j];
+                sp[j] += x[j];
+                fp[j] += x[j];
             }
-            tm[j] = totalM;
-            tp[j] = totalP;
-            em[j] = eqM + gain;
-            ep[j] = eqP;
-            sm[j] = eq7M + gain;
-            sp[j] = eq7P;
-            fm[j] = firM + gain;
-            fp[j] = firP;
+        }
+        for (int j = 0; j < n; ++j) {
+            em[j] += gain;
+            sm[j] += gain;
+            fm[j] += gain;
         }
         StoreLevels(tm, n, outs[0]->data() + start);
         StoreDegrees(tp, n, outs[1]->data() + start);
@@ -613,31 +625,38 @@ void AssembleOutput(DeviceCurves& dc, int channel, const ChannelBuildParams& p, 
     Curve& totalPhase = dc.TotalPhase[c];
     totalMag.resize(kCurvePoints);
     totalPhase.resize(kCurvePoints);
-    double tm[kAssemblyBlock], tp[kAssemblyBlock];
+    alignas(64) double tm[kAssemblyBlock], tp[kAssemblyBlock];
     for (int start = 0; start < kCurvePoints; start += kAssemblyBlock) {
         const int n = std::min(kAssemblyBlock, kCurvePoints - start);
         for (int j = 0; j < n; ++j) {
-            const int i = start + j;
-            double m = base, ph = polarity;
-            if (sections.eq.level) {
-                m += sections.eq.level[i];
-                ph += sections.eq.phase[i];
-            }
-            if (firMag)
-                m += firMag[i];
-            if (firPhase && (firAlways || i == 0 || !(firMag[i] < kFirPhaseFloorDb)))
-                ph += firPhase[i];
-            if (xo[0]) {
-                m += static_cast<double>(xo[0][i]) + xo[1][i];
-                ph += static_cast<double>(xo[2][i]) + xo[3][i];
-            }
-            if (extMag)
-                m += extMag[i];
-            if (extPhase)
-                ph += extPhase[i];
-            tm[j] = m;
-            tp[j] = ph;
+            tm[j] = base;
+            tp[j] = polarity;
         }
+        if (sections.eq.level)
+            for (int j = 0; j < n; ++j) {
+                tm[j] += sections.eq.level[start + j];
+                tp[j] += sections.eq.phase[start + j];
+            }
+        if (firMag)
+            for (int j = 0; j < n; ++j)
+                tm[j] += firMag[start + j];
+        if (firPhase)
+            for (int j = 0; j < n; ++j) {
+                const int i = start + j;
+                tp[j] += (firAlways || i == 0 || !(firMag[i] < kFirPhaseFloorDb)) ? firPhase[i] : 0.0;
+            }
+        if (xo[0])
+            for (int j = 0; j < n; ++j) {
+                const int i = start + j;
+                tm[j] += static_cast<double>(xo[0][i]) + xo[1][i];
+                tp[j] += static_cast<double>(xo[2][i]) + xo[3][i];
+            }
+        if (extMag)
+            for (int j = 0; j < n; ++j)
+                tm[j] += extMag[start + j];
+        if (extPhase)
+            for (int j = 0; j < n; ++j)
+                tp[j] += extPhase[start + j];
         StoreLevels(tm, n, totalMag.data() + start);
         StoreDegrees(tp, n, totalPhase.data() + start);
     }

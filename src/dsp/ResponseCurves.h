@@ -131,17 +131,12 @@ public:
     // channel from the store. Unset, a plot update only builds the curves.
     std::function<void(int device, int channel)> RefreshPlot;
 
-    // Working array of the curve computations, kept so that an edit does not
-    // allocate and release a large buffer per curve.
-    std::vector<double>& Scratch() { return scratch_; }
-
     // Working storage of the channel builds (section curves of recent builds,
     // so that dragging one band recomputes that band only).
     struct BuildCache;
     BuildCache& Cache() { return *cache_; }
 
 private:
-    std::vector<double> scratch_;
     std::unique_ptr<BuildCache> cache_;
     Curve freqAxis_;
     Curve logFreqAxis_;

@@ -57,21 +57,49 @@ void LinTodB(std::span<const double> in, std::span<double> out)
     }
 }
 
+// Whole turns are rare along a phase curve: eight points at a time, the
+// steps are checked together and only a group with a jump beyond half a turn
+// takes the point-by-point path. The arithmetic is the same on both paths.
+__attribute__((target_clones("avx512f", "avx2", "default")))
 void fdUnwrapPhase(std::span<const double> in, std::span<double> out)
 {
     const size_t n = std::min(in.size(), out.size());
     if (n == 0)
         return;
+    const double* src = in.data();
+    double* dst = out.data();
     double turns = 0.0;   // whole turns added so far
-    double previous = in[0];
-    out[0] = in[0];
-    for (size_t i = 1; i < n; ++i) {
-        const double current = in[i];   // read before out[i] may overwrite it
-        const double step = current - previous;
-        if (step > kPi || step < -kPi)
-            turns -= std::round(step / kTwoPi);
-        previous = current;
-        out[i] = current + turns * kTwoPi;
+    double previous = src[0];
+    dst[0] = src[0];
+    size_t i = 1;
+    constexpr size_t kGroup = 8;
+    while (i < n) {
+        if (i + kGroup <= n) {
+            // Read the group before writing it: input and output may be one array.
+            double group[kGroup];
+            bool jump = false;
+            for (size_t j = 0; j < kGroup; ++j) {
+                group[j] = src[i + j];
+                const double step = group[j] - (j == 0 ? previous : src[i + j - 1]);
+                jump |= step > kPi || step < -kPi;
+            }
+            if (!jump) {
+                for (size_t j = 0; j < kGroup; ++j)
+                    dst[i + j] = group[j] + turns * kTwoPi;
+                previous = group[kGroup - 1];
+                i += kGroup;
+                continue;
+            }
+        }
+        const size_t end = std::min(n, i + kGroup);
+        for (; i < end; ++i) {
+            const double current = src[i];   // read before out[i] may overwrite it
+            const double step = current - previous;
+            if (step > kPi || step < -kPi)
+                turns -= std::round(step / kTwoPi);
+            previous = current;
+            dst[i] = current + turns * kTwoPi;
+        }
     }
 }
 
