@@ -551,24 +551,19 @@ void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Channe
                 }
             }
         }
-        if (extMag) {
-            const float* x = extMag + start;
+        // The imported response goes into the total and every section curve.
+        const auto addEverywhere = [n](const float* x, double* a, double* b, double* c, double* d) {
             for (int j = 0; j < n; ++j) {
-                tm[j] += x[j];
-                em[j] += x[j];
-                sm[j] += x[j];
-                fm[j] += x[j];
+                a[j] += x[j];
+                b[j] += x[j];
+                c[j] += x[j];
+                d[j] += x[j];
             }
-        }
-        if (extPhase) {
-            const float* x = extPhase + start;
-            for (int j = 0; j < n; ++j) {
-                tp[j] += x[j];
-                ep[j] += x[j];
-                sp[j] += x[j];
-                fp[j] += x[j];
-            }
-        }
+        };
+        if (extMag)
+            addEverywhere(extMag + start, tm, em, sm, fm);
+        if (extPhase)
+            addEverywhere(extPhase + start, tp, ep, sp, fp);
         for (int j = 0; j < n; ++j) {
             em[j] += gain;
             sm[j] += gain;
