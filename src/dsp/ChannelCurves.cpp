@@ -368,11 +368,15 @@ void SumStored(const DeviceCurves& dc, int channel, int first, int last, double*
     }
 }
 
+// What the section curve depends on: whether a band's own curves have been
+// computed since does not count.
 std::vector<BandSlotState> StatesOf(const DeviceCurves& dc, int channel, int first, int last)
 {
     std::vector<BandSlotState> states;
-    for (int b = first; b <= last; ++b)
+    for (int b = first; b <= last; ++b) {
         states.push_back(dc.Bands.state[static_cast<size_t>(BandSlot(channel, b))]);
+        states.back().pending = false;
+    }
     return states;
 }
 
