@@ -1,8 +1,5 @@
 #include "dsp/ChannelCurves.h"
 
-#include "device/DeviceWorkRecord.h"
-#include "device/ParameterRecord.h"
-#include "device/StepTables.h"
 #include "dsp/BuildCache.h"
 #include "dsp/FirResponse.h"
 #include "dsp/SectionCascade.h"
@@ -28,24 +25,7 @@ bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
 bool ValidDevice(int device) { return device >= 0 && device < kCurveDevices; }
 bool Bit(uint8_t byte, int n) { return (byte >> n) & 1; }
 
-int Word16(uint8_t high, uint8_t low) { return high * 256 + low; }
-
-double TableQ(const std::array<double, 101>& table, int code)
-{
-    return table[static_cast<size_t>(std::clamp(code, 0, 100))];
-}
-
 void Zero(Curve& c) { c.assign(kCurvePoints, 0.0f); }
-
-double ChannelGainDb(const ParameterRecord& r, int channel)
-{
-    int g;
-    if (IsInput(channel))
-        g = Word16(r.Elem(param::InputGainHigh, channel), r.Elem(param::InputGainLow, channel));
-    else
-        g = Word16(r.Elem(param::OutputGainHigh, channel - 4), r.Elem(param::OutputGainLow, channel - 4));
-    return (g - 420) * 0.1 - 18.0;
-}
 
 // Sections of a crossover slope code: order and Q of each cascaded pass
 // section, or an all-pass pair.
@@ -143,47 +123,6 @@ void ComputeXover(ResponseCurves& curves, int device, int channel, int isLP, con
 
 } // namespace
 
-FilterParams ReadPeqBand(const ParameterRecord& r, int channel, int band)
-{
-    FilterParams p;
-    uint8_t type, high, low, q, gain;
-    if (IsInput(channel) && band >= 0 && band < 31) {
-        type = r.Cell(param::InputPeqType, channel, band);
-        high = r.Cell(param::InputPeqFreqHigh, channel, band);
-        low = r.Cell(param::InputPeqFreqLow, channel, band);
-        q = r.Cell(param::InputPeqQ, channel, band);
-        gain = r.Cell(param::InputPeqGain, channel, band);
-    } else if (IsOutput(channel) && band >= 0 && band < 8) {
-        const int o = channel - 4;
-        type = r.Cell(param::OutputPeqType, o, band);
-        high = r.Cell(param::OutputPeqFreqHigh, o, band);
-        low = r.Cell(param::OutputPeqFreqLow, o, band);
-        q = r.Cell(param::OutputPeqQ, o, band);
-        gain = r.Cell(param::OutputPeqGain, o, band);
-    } else {
-        return p;
-    }
-    p.Freq = Word16(high, low);
-    p.Gain = (gain & 127) / 2.0 - 15.0;
-    if (type == kPeqBell)
-        p.Q = TableQ(kPeqBellQTable, q);
-    else if (type == kPeqBandPass || type == kPeqNotch)
-        p.Q = q + 4.0;
-    else if (type == kPeqAllPass1 || type == kPeqAllPass2)
-        p.Q = TableQ(kPeqAllPassQTable, q);
-    else
-        p.Q = 0.1 + 0.05 * q;
-    p.FilterType = type;
-    p.BandOff = (gain & 0x80) ? 1 : 0;
-    return p;
-}
-
-void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
-                         int channel, int band)
-{
-    ComputePeqBandCurve(curves, device, channel, band, ReadPeqBand(record, channel, band));
-}
-
 void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int band, const FilterParams& p)
 {
     const int slot = BandSlot(channel, band);
@@ -219,42 +158,9 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int ba
     curves.Device(device).Bands.state[static_cast<size_t>(slot)] = st;
 }
 
-FilterParams ReadXoverFilter(const ParameterRecord& r, int channel, int isLP)
-{
-    FilterParams p;
-    if (!IsOutput(channel))
-        return p;
-    const int o = channel - 4;
-    const bool lp = isLP != 0;
-    p.Freq = lp ? Word16(r.Elem(param::OutputLpFreqHigh, o), r.Elem(param::OutputLpFreqLow, o))
-                : Word16(r.Elem(param::OutputHpFreqHigh, o), r.Elem(param::OutputHpFreqLow, o));
-    p.Gain = 0.0;
-    p.Q = 1.0;
-    // The slope of each side lives in a field of its own per crossover mode.
-    switch (r.Elem(param::OutputXoverMode, o)) {
-    case 0: p.FilterType = lp ? r.Elem(param::OutputLpSlope, o) : r.Elem(param::OutputHpSlope, o); break;
-    case 1: p.FilterType = lp ? r.Elem(param::OutputLatency40Flag, o) : r.Elem(param::OutputLatency19Flag, o); break;
-    case 3: p.FilterType = lp ? r.Elem(param::OutputLpShape, o) : r.Elem(param::OutputHpShape, o); break;
-    default: p.FilterType = 0; break;
-    }
-    return p;
-}
-
-void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
-                       int channel, int isLP)
-{
-    ComputeXoverCurve(curves, device, channel, isLP, ReadXoverFilter(record, channel, isLP));
-}
-
 void ComputeXoverCurve(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p)
 {
     ComputeXover(curves, device, channel, isLP, p, false);
-}
-
-void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record,
-                          int channel, int isLP)
-{
-    ComputeXoverCurveFir(curves, device, channel, isLP, ReadXoverFilter(record, channel, isLP));
 }
 
 void ComputeXoverCurveFir(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p)
@@ -263,13 +169,10 @@ void ComputeXoverCurveFir(ResponseCurves& curves, int device, int channel, int i
 }
 
 bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
-                               const DeviceWorkRecord& work, DspToolObject& fft)
+                        std::span<const int32_t> codes, DspToolObject& fft)
 {
     if (!ValidDevice(device) || channel < 0 || channel >= kCurveChannels)
         return false;
-    std::vector<int32_t> codes(kFirTaps);
-    for (int t = 0; t < kFirTaps; ++t)
-        codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
     FirCurves fir;
     if (!ComputeFirResponse(codes, fft, fir))
         return false;
@@ -687,25 +590,6 @@ void Assemble(ResponseCurves& curves, DeviceCurves& dc, int channel, const Chann
 
 } // namespace
 
-ChannelBuildParams ReadChannelBuild(const ParameterRecord& r, int channel)
-{
-    ChannelBuildParams b;
-    if (IsInput(channel)) {
-        b.gainDb = ChannelGainDb(r, channel);
-        b.mode = r.Elem(param::InputEqMode, channel);
-        b.polarityMask = r.Elem(param::InputPolarityMask, 0);
-        b.eqOnMask = r.Elem(param::InputEqOnMask, 0);
-        b.firOnMask = r.Elem(param::InputFirOnMask, 0);
-    } else if (IsOutput(channel)) {
-        b.gainDb = ChannelGainDb(r, channel);
-        b.mode = r.Elem(param::OutputXoverMode, channel - 4);
-        b.polarityMask = r.Elem(param::OutputPolarityMask, 0);
-        b.eqOnMask = r.Elem(param::OutputEqOnMask, 0);
-        b.firOnMask = r.Elem(param::OutputFirOnMask, 0);
-    }
-    return b;
-}
-
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
                      const ChannelBuildParams& params, const FunctionLocks& locks)
 {
@@ -717,14 +601,6 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
     const ChannelSections sections = ComputeSections(dc, device, channel, params, locks, &cache,
                                                      cache.work[static_cast<size_t>(channel)]);
     Assemble(curves, dc, channel, params, locks, sections);
-}
-
-void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
-                     const ParameterRecord& record, const FunctionLocks& locks)
-{
-    if (channel < 0 || channel >= kCurveChannels)
-        return;
-    BuildPlotCurves(curves, device, channel, ReadChannelBuild(record, channel), locks);
 }
 
 void BuildDeviceCurves(ResponseCurves& curves, int device,
@@ -761,14 +637,6 @@ void BuildDeviceCurves(ResponseCurves& curves, int device,
     // curves belong to the channel built last.
     for (int ch = 0; ch < kCurveChannels; ++ch)
         Assemble(curves, dc, ch, params[static_cast<size_t>(ch)], locks, sections[static_cast<size_t>(ch)]);
-}
-
-void UpdatePlot(ResponseCurves& curves, int device, int channel,
-                const ParameterRecord& record, const FunctionLocks& locks)
-{
-    BuildPlotCurves(curves, device, channel, record, locks);
-    if (curves.RefreshPlot)
-        curves.RefreshPlot(device, channel);
 }
 
 } // namespace olvo

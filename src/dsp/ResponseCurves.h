@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -126,10 +125,6 @@ public:
     Curve InFirMagnitude;
     Curve InFirPhase;
     Curve ExtIrPlotPhase;
-
-    // Filled by the response plot window: redraws the plot of a device and
-    // channel from the store. Unset, a plot update only builds the curves.
-    std::function<void(int device, int channel)> RefreshPlot;
 
     // Working storage of the channel builds (section curves of recent builds,
     // so that dragging one band recomputes that band only).

@@ -10,6 +10,7 @@
 #include "dsp/XoverResponse.h"
 
 #include "device/ParameterRecord.h"
+#include "session/ChannelRecordCurves.h"
 
 #include "Reference.h"
 
