@@ -60,7 +60,10 @@ void MeterPollTimer::PollDevice(int slot)
     view_.SetTileNameColour(slot, device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
 
     StatusColumn& status = context_.shell.statusTable[static_cast<size_t>(slot)];
-    if (device.Active) {
+    // A refused request sends nothing and leaves an older reply, perhaps
+    // another device's, in the buffer: the column then keeps its last status.
+    const bool refused = context_.links.SuspendDeviceSend || context_.links.SuspendDeviceSendEq;
+    if (device.Active && !refused) {
         context_.links.LastRequestStatus =
             static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
     }
@@ -68,7 +71,7 @@ void MeterPollTimer::PollDevice(int slot)
     // and its stale reply must not reach the table.
     if (!device.Active) {
         status = OfflineStatus();
-    } else {
+    } else if (!refused) {
         const ReplyBuffer& reply = requester_.Reply();
         for (int row = 0; row < kStatusRows; ++row) {
             status[static_cast<size_t>(row)] = reply[static_cast<size_t>(kStatusReplyOffset + row)];
@@ -86,7 +89,9 @@ void MeterPollTimer::PollDevice(int slot)
         view_.SetDeviceLockBits(slot, change & 0x30);
     }
     view_.RefreshDevLockWin(slot);
-    if (change & 0x06) {
+    // Change flags of a status not read in this tick were handled when it was.
+    const bool fresh = !device.Active || !refused;
+    if (fresh && (change & 0x06)) {
         view_.PollDeviceChanges(slot, (change & 0x02) ? 1 : 0, (change & 0x04) ? 1 : 0, status[kInputFirRow],
                                 status[kOutputFirRow]);
     }
