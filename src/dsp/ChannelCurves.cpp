@@ -457,7 +457,12 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
         WrapToDegrees(curves, dc.TotalPhase[c]);
     }
     if (dc.ExtIrOn[c] == 1) {
-        curves.ExtIrPlotPhase = dc.ExtIrPhase[c];
+        // The plot reads every point: a phase not loaded in full counts as zero.
+        if (IsFullCurve(dc.ExtIrPhase[c])) {
+            curves.ExtIrPlotPhase = dc.ExtIrPhase[c];
+        } else {
+            curves.ExtIrPlotPhase.assign(kCurvePoints, 0.0f);
+        }
         WrapToDegrees(curves, curves.ExtIrPlotPhase);
     }
 }
