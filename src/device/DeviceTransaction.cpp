@@ -87,6 +87,15 @@ std::vector<uint8_t> BuildDeviceFrame(uint8_t address, uint8_t command, const De
     return frame;
 }
 
+bool IsReplyFrame(std::span<const uint8_t> reply, uint8_t address, uint8_t command)
+{
+    if (reply.size() < kAckLength || reply[0] != 0xF0 || reply[1] != 0x90 || reply[3] != command ||
+        reply.back() != 0xF7) {
+        return false;
+    }
+    return command == kCmdIdentify || reply[2] == address;
+}
+
 std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength)
 {
     return {static_cast<uint8_t>(busId * 4 + ((frameLength >> 8) & 3)),
@@ -162,7 +171,8 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
     const int timeout = ReplyTimeoutMs(command);
     if (device.Link == LinkType::Lan) {
         hub_.Lan().Send(slot, frame);
-        return hub_.Lan().Read(slot, reply, timeout) == 0 ? Attempt::Replied : Attempt::NoReply;
+        const bool read = hub_.Lan().Read(slot, reply, timeout) == 0;
+        return read && IsReplyFrame(reply, address, command) ? Attempt::Replied : Attempt::NoReply;
     }
     SerialLink& link = hub_.Serial(device.Link);
     if (!link.IsConnected()) {
@@ -181,7 +191,8 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
     } else {
         link.WriteCommand(frame);
     }
-    return link.ReadCommandResponse(reply, timeout) == 0 ? Attempt::Replied : Attempt::NoReply;
+    const bool read = link.ReadCommandResponse(reply, timeout) == 0;
+    return read && IsReplyFrame(reply, address, command) ? Attempt::Replied : Attempt::NoReply;
 }
 
 void ReleaseDeviceLink(DeviceTable& devices, LinkHub& hub, int slot)

@@ -33,6 +33,11 @@ int ReplyTimeoutMs(uint8_t command);
 std::vector<uint8_t> BuildDeviceFrame(uint8_t address, uint8_t command, const DeviceParams& params,
                                       std::span<const uint8_t, kPayloadBufferSize> payload);
 
+// True when a reply of the expected length is this exchange's answer: F0 90,
+// the device's address (any for identify, which learns it), the command
+// echoed and F7 at the end. Anything else is a failed attempt.
+bool IsReplyFrame(std::span<const uint8_t> reply, uint8_t address, uint8_t command);
+
 // The two bytes in front of a frame on the RS-485 bus.
 std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength);
 

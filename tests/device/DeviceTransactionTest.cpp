@@ -80,6 +80,28 @@ TEST(DeviceFrame, Rs485PrefixCarriesIdAndLength)
     EXPECT_EQ(Rs485Prefix(32, 13), (std::array<uint8_t, 2>{0x80, 0x0D}));
 }
 
+TEST(DeviceFrame, OnlyTheFrameOfThisExchangeIsAReply)
+{
+    const struct {
+        Bytes reply;
+        uint8_t address;
+        uint8_t command;
+        bool ok;
+    } cases[] = {
+        {{0xF0, 0x90, 5, 4, 0xF7}, 5, 4, true},
+        {{0x00, 0x90, 5, 4, 0xF7}, 5, 4, false},  // no header
+        {{0xF0, 0x00, 5, 4, 0xF7}, 5, 4, false},
+        {{0xF0, 0x90, 6, 4, 0xF7}, 5, 4, false},  // another device's answer
+        {{0xF0, 0x90, 5, 3, 0xF7}, 5, 4, false},  // another command's answer
+        {{0xF0, 0x90, 5, 4, 0x00}, 5, 4, false},  // no end byte
+        {{0xF0, 0x90, 7, 0, 0x90, 0xF7}, 0, 0, true},  // identify learns the address
+        {{0xF0, 0x90, 5, 4}, 5, 4, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsReplyFrame(c.reply, c.address, c.command), c.ok) << ::testing::PrintToString(c.reply);
+    }
+}
+
 class DeviceTransactionTest : public test::LinkFixture {};
 
 const DeviceParams kGain{1, 2, 0x01, 0x2C, 0, 0, 0, 0};
@@ -88,9 +110,10 @@ const Bytes kGainFrame{0xF0, 0x90, 0x05, 0x04, 0x01, 0x02, 0x01, 0x2C, 0x00, 0x0
 TEST_F(DeviceTransactionTest, LanGainGoesOutAsOneFrameAndTheAckLandsInTheReply)
 {
     AddLanDevice(2, 5);
+    emulator.SetAddress(0, 5);
     EXPECT_EQ(link.DeviceTransaction(2, 4, kGain), 0);
     EXPECT_EQ(WireFrames(), std::vector<Bytes>{kGainFrame});
-    EXPECT_EQ(Bytes(link.Reply().begin(), link.Reply().begin() + 5), (Bytes{0xF0, 0x90, 1, 4, 0xF7}));
+    EXPECT_EQ(Bytes(link.Reply().begin(), link.Reply().begin() + 5), (Bytes{0xF0, 0x90, 5, 4, 0xF7}));
     EXPECT_TRUE(devices[2].Active);
 }
 
@@ -106,6 +129,7 @@ TEST_P(SerialWireTest, OnlyBusFramesCarryThePrefixAndTheFirstRequestOpensThePort
 {
     const SerialWireCase& c = GetParam();
     AddSerialDevice(4, c.link, 5, 3);
+    emulator.SetAddress(0, 5);
     emulator.AddDevice(EmulatedIdentity{.address = 5, .rs485Id = 3});
     EXPECT_FALSE(hub.Serial(c.link).IsConnected());
     EXPECT_EQ(link.DeviceTransaction(4, 4, kGain), 0);
@@ -228,6 +252,53 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentCase{"LanSilent", LinkType::Lan, EmulatorFault::Silent, 1},
                       SilentCase{"LanShort", LinkType::Lan, EmulatorFault::ShortReply, 1},
                       SilentCase{"LanDropped", LinkType::Lan, EmulatorFault::DropLink, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CorruptCase {
+    const char* name;
+    LinkType link;
+    EmulatorFault fault;
+    size_t frames;
+};
+
+class CorruptReplyTest : public DeviceTransactionTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptReplyTest, AReplyOfTheRightLengthButNotOurFrameIsAFailedAttempt)
+{
+    const CorruptCase& c = GetParam();
+    if (c.link == LinkType::Lan) {
+        AddLanDevice(6, 1);
+    } else {
+        AddSerialDevice(6, c.link, 1, 1);
+    }
+    std::array<uint8_t, 64> status{};
+    status.fill(0x55);
+    emulator.SetStatus(0, status);
+    emulator.SetFault(0, c.fault);
+    EXPECT_EQ(link.DeviceTransaction(6, kCmdStatus, {}), -1);
+    EXPECT_EQ(WireFrames().size(), c.frames);
+    EXPECT_FALSE(devices[6].Active);
+    // None of the bad bytes reached the reply buffer.
+    EXPECT_EQ(std::count(link.Reply().begin(), link.Reply().end(), 0x55), 0);
+}
+
+TEST_F(DeviceTransactionTest, ABadReplyIsRetriedAndAGoodOneAccepted)
+{
+    AddSerialDevice(6, LinkType::Usb, 1);
+    emulator.SetFault(0, EmulatorFault::WrongCommand, 2);
+    EXPECT_EQ(link.DeviceTransaction(6, 4, kGain), 0);
+    EXPECT_EQ(WireFrames().size(), 3u);
+    EXPECT_TRUE(devices[6].Active);
+    EXPECT_EQ(Bytes(link.Reply().begin(), link.Reply().begin() + 5), (Bytes{0xF0, 0x90, 1, 4, 0xF7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CorruptReplyTest,
+    ::testing::Values(CorruptCase{"UsbNoHeader", LinkType::Usb, EmulatorFault::NoHeader, 3},
+                      CorruptCase{"Rs485WrongAddress", LinkType::Rs485, EmulatorFault::WrongAddress, 3},
+                      CorruptCase{"LanWrongAddress", LinkType::Lan, EmulatorFault::WrongAddress, 1},
+                      CorruptCase{"LanWrongCommand", LinkType::Lan, EmulatorFault::WrongCommand, 1},
+                      CorruptCase{"UsbNoEndByte", LinkType::Usb, EmulatorFault::NoEndByte, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceTransactionTest, TheFailureMessageIsShownOnlyForTheEditorsDeviceOutsideFirmwareUpdates)
