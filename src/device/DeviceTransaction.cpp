@@ -165,7 +165,8 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
     DeviceRecord& device = devices_[slot];
     const uint8_t address = command == kCmdIdentify ? 0 : hub_.DeviceAddress[static_cast<size_t>(slot)];
     const std::vector<uint8_t> frame = BuildDeviceFrame(address, command, params, hub_.Payload);
-    if (frame.empty()) {
+    // A bus id the prefix cannot carry would wrap onto another device's id.
+    if (frame.empty() || (device.Link == LinkType::Rs485 && !Rs485IdFits(device.Rs485Id))) {
         return Attempt::NoPort;
     }
     const int timeout = ReplyTimeoutMs(command);

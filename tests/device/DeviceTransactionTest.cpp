@@ -356,6 +356,18 @@ TEST_F(DeviceTransactionTest, AnUnopenablePortFailsAtOnceWithoutRetries)
     EXPECT_EQ(devices[1].ComPort, 0);
 }
 
+TEST_F(DeviceTransactionTest, ABusIdThePrefixCannotCarryReachesNoDevice)
+{
+    // Id 65 would go out as prefix 0x04 .. and be taken by the device with id 1.
+    AddSerialDevice(1, LinkType::Rs485, 1, 65);
+    EXPECT_EQ(link.DeviceTransaction(1, 4, kGain), -1);
+    EXPECT_TRUE(WireFrames().empty());
+    EXPECT_FALSE(devices[1].Active);
+    EXPECT_TRUE(Rs485IdFits(63));
+    EXPECT_FALSE(Rs485IdFits(64));
+    EXPECT_FALSE(Rs485IdFits(-1));
+}
+
 TEST_F(DeviceTransactionTest, ALateReplyOfARetryDoesNotLeakIntoTheNextRequest)
 {
     AddSerialDevice(1, LinkType::Usb, 1);

@@ -41,6 +41,9 @@ TEST(SessionRecords, DeviceRecordsThatWouldIndexPastTablesAreRefused)
         {"negative model code", [](DeviceRecord& r) { r.ModelCode = -1; }},
         {"tile cell 36", [](DeviceRecord& r) { r.TileCell = 36; }},
         {"second tile cell", [](DeviceRecord& r) { r.TileCell2 = -2; }},
+        // The RS-485 prefix carries id x 4 in one byte: 64 would reach device 0.
+        {"bus id 64", [](DeviceRecord& r) { r.Rs485Id = 64; }},
+        {"negative bus id", [](DeviceRecord& r) { r.Rs485Id = -1; }},
     };
     EXPECT_TRUE(DeviceRecordFitsTables(SampleRecord()));
     for (const Case& c : cases) {
