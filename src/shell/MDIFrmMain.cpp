@@ -235,6 +235,9 @@ LoadResult MDIFrmMain::Load()
     s.editedTileColour = kEditorOpenColour;
     s.windowsLocked = false;
 
+    // A session save that a crash interrupted is finished or dropped before
+    // any of its files is read.
+    sessions_.RecoverSessionSet();
     // Language choice; a missing file is created empty and means English.
     QFile languageFile(SessionService::LanguageIndexPath(context_));
     Language& language = context_.language;
