@@ -238,16 +238,8 @@ LoadResult MDIFrmMain::Load()
     // A session save that a crash interrupted is finished or dropped before
     // any of its files is read.
     sessions_.RecoverSessionSet();
-    // Language choice; a missing file is created empty and means English.
-    QFile languageFile(SessionService::LanguageIndexPath(context_));
+    LoadLanguageChoice(context_);
     Language& language = context_.language;
-    if (languageFile.open(QIODevice::ReadWrite)) {
-        language.table.SetLanguageIndex(ReadLanguageIndex(languageFile.read(2)) == 1 ? 1 : 0);
-        languageFile.close();
-    } else {
-        language.table.SetLanguageIndex(0);
-    }
-    language.Load(context_.ProgramFolder());
     languageFrame_->show();
     ApplyMainWindowTexts();
     languageMenu_->menuAction()->setVisible(false);

@@ -39,6 +39,19 @@ bool CheckPathChars(const QString& path)
     return !path.isEmpty();
 }
 
+void LoadLanguageChoice(ProcessorContext& context)
+{
+    QFile languageFile(SessionService::LanguageIndexPath(context));
+    Language& language = context.language;
+    if (languageFile.open(QIODevice::ReadWrite)) {
+        language.table.SetLanguageIndex(ReadLanguageIndex(languageFile.read(2)) == 1 ? 1 : 0);
+        languageFile.close();
+    } else {
+        language.table.SetLanguageIndex(0);
+    }
+    language.Load(context.ProgramFolder());
+}
+
 void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredDevices devices)
 {
     ProjectStore& store = context.store;

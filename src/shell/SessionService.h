@@ -62,6 +62,10 @@ private:
     bool unreadSessionKept_ = false;  // the session file on disk was not loaded
 };
 
+// Reads the language chosen last (the language index file; a missing file is
+// created empty and means English) and loads that language's texts.
+void LoadLanguageChoice(ProcessorContext& context);
+
 enum class RestoredDevices { AsLoaded, Offline };
 // Opens the tile of every present device and then the window of every
 // enabled group at its saved position, after a start-up or a project open.
