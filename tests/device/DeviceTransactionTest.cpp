@@ -102,7 +102,18 @@ TEST(DeviceFrame, OnlyTheFrameOfThisExchangeIsAReply)
     }
 }
 
-class DeviceTransactionTest : public test::LinkFixture {};
+class DeviceTransactionTest : public test::LinkFixture {
+protected:
+    // A device on the given link; serial ones on bus id 1.
+    void AddDevice(int slot, LinkType link, uint8_t address)
+    {
+        if (link == LinkType::Lan) {
+            AddLanDevice(slot, address);
+        } else {
+            AddSerialDevice(slot, link, address, 1);
+        }
+    }
+};
 
 const DeviceParams kGain{1, 2, 0x01, 0x2C, 0, 0, 0, 0};
 const Bytes kGainFrame{0xF0, 0x90, 0x05, 0x04, 0x01, 0x02, 0x01, 0x2C, 0x00, 0x00, 0x00, 0x00, 0xF7};
@@ -198,7 +209,7 @@ TEST_F(DeviceTransactionTest, AWrongIdentifyFailsWithoutTakingTheDeviceOffLine)
     EXPECT_TRUE(services.messages.shown.isEmpty());
 }
 
-struct SilentCase {
+struct FaultCase {
     const char* name;
     LinkType link;
     EmulatorFault fault;
@@ -206,16 +217,12 @@ struct SilentCase {
 };
 
 class DeviceTransactionFaultTest : public DeviceTransactionTest,
-                                   public ::testing::WithParamInterface<SilentCase> {};
+                                   public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(DeviceTransactionFaultTest, SerialTriesThreeTimesLanOnceThenTheDeviceGoesOffLine)
 {
-    const SilentCase& c = GetParam();
-    if (c.link == LinkType::Lan) {
-        AddLanDevice(6, 2);
-    } else {
-        AddSerialDevice(6, c.link, 2, 1);
-    }
+    const FaultCase& c = GetParam();
+    AddDevice(6, c.link, 2);
     devices[6].EditorOpen = true;
     emulator.SetFault(0, c.fault);
     QElapsedTimer clock;
@@ -244,33 +251,22 @@ TEST_P(DeviceTransactionFaultTest, SerialTriesThreeTimesLanOnceThenTheDeviceGoes
 
 INSTANTIATE_TEST_SUITE_P(
     Links, DeviceTransactionFaultTest,
-    ::testing::Values(SilentCase{"UsbSilent", LinkType::Usb, EmulatorFault::Silent, 3},
-                      SilentCase{"UsbShort", LinkType::Usb, EmulatorFault::ShortReply, 3},
-                      SilentCase{"UsbLong", LinkType::Usb, EmulatorFault::LongReply, 3},
-                      SilentCase{"UsbDropped", LinkType::Usb, EmulatorFault::DropLink, 1},
-                      SilentCase{"Rs485Silent", LinkType::Rs485, EmulatorFault::Silent, 3},
-                      SilentCase{"LanSilent", LinkType::Lan, EmulatorFault::Silent, 1},
-                      SilentCase{"LanShort", LinkType::Lan, EmulatorFault::ShortReply, 1},
-                      SilentCase{"LanDropped", LinkType::Lan, EmulatorFault::DropLink, 1}),
+    ::testing::Values(FaultCase{"UsbSilent", LinkType::Usb, EmulatorFault::Silent, 3},
+                      FaultCase{"UsbShort", LinkType::Usb, EmulatorFault::ShortReply, 3},
+                      FaultCase{"UsbLong", LinkType::Usb, EmulatorFault::LongReply, 3},
+                      FaultCase{"UsbDropped", LinkType::Usb, EmulatorFault::DropLink, 1},
+                      FaultCase{"Rs485Silent", LinkType::Rs485, EmulatorFault::Silent, 3},
+                      FaultCase{"LanSilent", LinkType::Lan, EmulatorFault::Silent, 1},
+                      FaultCase{"LanShort", LinkType::Lan, EmulatorFault::ShortReply, 1},
+                      FaultCase{"LanDropped", LinkType::Lan, EmulatorFault::DropLink, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct CorruptCase {
-    const char* name;
-    LinkType link;
-    EmulatorFault fault;
-    size_t frames;
-};
-
-class CorruptReplyTest : public DeviceTransactionTest, public ::testing::WithParamInterface<CorruptCase> {};
+class CorruptReplyTest : public DeviceTransactionTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(CorruptReplyTest, AReplyOfTheRightLengthButNotOurFrameIsAFailedAttempt)
 {
-    const CorruptCase& c = GetParam();
-    if (c.link == LinkType::Lan) {
-        AddLanDevice(6, 1);
-    } else {
-        AddSerialDevice(6, c.link, 1, 1);
-    }
+    const FaultCase& c = GetParam();
+    AddDevice(6, c.link, 1);
     std::array<uint8_t, 64> status{};
     status.fill(0x55);
     emulator.SetStatus(0, status);
@@ -294,11 +290,11 @@ TEST_F(DeviceTransactionTest, ABadReplyIsRetriedAndAGoodOneAccepted)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CorruptReplyTest,
-    ::testing::Values(CorruptCase{"UsbNoHeader", LinkType::Usb, EmulatorFault::NoHeader, 3},
-                      CorruptCase{"Rs485WrongAddress", LinkType::Rs485, EmulatorFault::WrongAddress, 3},
-                      CorruptCase{"LanWrongAddress", LinkType::Lan, EmulatorFault::WrongAddress, 1},
-                      CorruptCase{"LanWrongCommand", LinkType::Lan, EmulatorFault::WrongCommand, 1},
-                      CorruptCase{"UsbNoEndByte", LinkType::Usb, EmulatorFault::NoEndByte, 3}),
+    ::testing::Values(FaultCase{"UsbNoHeader", LinkType::Usb, EmulatorFault::NoHeader, 3},
+                      FaultCase{"Rs485WrongAddress", LinkType::Rs485, EmulatorFault::WrongAddress, 3},
+                      FaultCase{"LanWrongAddress", LinkType::Lan, EmulatorFault::WrongAddress, 1},
+                      FaultCase{"LanWrongCommand", LinkType::Lan, EmulatorFault::WrongCommand, 1},
+                      FaultCase{"UsbNoEndByte", LinkType::Usb, EmulatorFault::NoEndByte, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceTransactionTest, TheFailureMessageIsShownOnlyForTheEditorsDeviceOutsideFirmwareUpdates)
