@@ -48,8 +48,14 @@ void WizardServer::Accept()
             const int i = IndexOf(socket);
             if (i >= 0) {
                 const QByteArray bytes = socket->readAll();
-                if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[1]) == 0x90) {
-                    idle->stop();
+                // The first two bytes may arrive apart.
+                QByteArray head = socket->property("linkHead").toByteArray();
+                if (idle->isActive() && head.size() < 2) {
+                    head += bytes.left(2 - head.size());
+                    socket->setProperty("linkHead", head);
+                    if (head.size() == 2 && static_cast<uint8_t>(head[1]) == 0x90) {
+                        idle->stop();
+                    }
                 }
                 emit DataReceived(i, bytes);
             }

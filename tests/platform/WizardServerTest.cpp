@@ -96,7 +96,9 @@ TEST(WizardServer, ClosesAConnectionThatSaysNothingValidAndFreesItsSlot)
     QTcpSocket wizard;
     ASSERT_TRUE(Connect(wizard, port));
     ASSERT_TRUE(connected.count() == 1 || connected.wait(3000));
-    wizard.write(QByteArray::fromHex("019024000003"));
+    wizard.write(QByteArray::fromHex("01"));  // a frame whose first bytes arrive apart
+    ASSERT_TRUE(received.wait(3000));
+    wizard.write(QByteArray::fromHex("9024000003"));
     ASSERT_TRUE(received.wait(3000));
     EXPECT_FALSE(gone.wait(600));
     EXPECT_TRUE(server.IsConnected(0));
