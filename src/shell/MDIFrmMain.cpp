@@ -646,7 +646,7 @@ bool MDIFrmMain::QueryUnload()
         }
     }
     if (!sessions_.SaveSession()) {
-        ShowMessage(QStringLiteral("The session could not be saved in ") + context_.ProgramFolder(),
+        ShowMessage(Text("StrCantSaveSession") + QStringLiteral(" ") + context_.ProgramFolder(),
                     Text("StrERROR"), MessageIcon::Exclamation);
     }
     exiting_ = true;

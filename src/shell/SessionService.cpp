@@ -282,7 +282,7 @@ void SessionService::SaveProject()
         return;
     }
     if (!WriteFileAtomically(name, WriteSessionContent(CollectContent()))) {
-        ShowMessage(QStringLiteral("The project could not be written to ") + name, GetLanguageText(QStringLiteral("StrERROR")),
+        ShowMessage(GetLanguageText(QStringLiteral("StrCantWriteProject")) + QStringLiteral(" ") + name, GetLanguageText(QStringLiteral("StrERROR")),
                     MessageIcon::Exclamation);
     }
 }

@@ -288,6 +288,15 @@ TEST_F(SessionServiceTest, CancelledOrRefusedNamesDoNothing)
     EXPECT_TRUE(context->devices[1].Present);
 }
 
+TEST_F(SessionServiceTest, AProjectThatCannotBeWrittenSaysSoInTheUsersLanguage)
+{
+    services.lookup.texts[QStringLiteral("StrCantWriteProject")] = QStringLiteral("No se ha podido escribir el proyecto en");
+    chosen = dir.filePath(QStringLiteral("no such folder/show.prj"));
+    service->SaveProject();
+    ASSERT_EQ(services.messages.shown.size(), 1);
+    EXPECT_EQ(services.messages.shown[0].text, QStringLiteral("No se ha podido escribir el proyecto en ") + chosen);
+}
+
 TEST_F(SessionServiceTest, ProjectPathsOutsideAsciiSaveAndOpen)
 {
     AddDevice(*context, 1, "Escenario");
