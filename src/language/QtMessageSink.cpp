@@ -1,6 +1,6 @@
 #include "language/QtMessageSink.h"
 
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
