@@ -24,7 +24,7 @@ protected:
     FirUploadTest()
     {
         channelDesigner.LoadDesignerTables(DesignerTables::Default().Serialize());
-        AddLanDevice(kSlot, 7);
+        AddLanDevice(kSlot, 1);   // the emulated device answers as address 1
         services.lookup.texts.insert(QStringLiteral("StrFIRnotupdated"), QStringLiteral("FIR not updated"));
     }
 
