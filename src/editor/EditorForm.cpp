@@ -484,15 +484,18 @@ void BuildChannelStrip(EditorForm& f, QWidget* page)
     apps->hide();
 }
 
-// Six dynamics faders with their captions below, and the on/off button.
-void BuildFaders(Items<UCSlderSimple, 12>& faders, Items<SkinLabel, 45>& captions, int first,
-                 const int (&captionItems)[6], QWidget* parent, double left, double pitch)
+// A row of dynamics faders, each with its caption below.
+template <size_t N>
+void BuildFaders(Items<UCSlderSimple, N>& faders, int first, Items<SkinLabel, 45>& captions,
+                 std::initializer_list<int> captionItems, QWidget* parent, double left, double pitch, double top,
+                 double captionTop)
 {
-    for (int k = 0; k < 6; ++k) {
+    int k = 0;
+    for (int item : captionItems) {
         const double x = left + pitch * k;
-        faders[static_cast<size_t>(first + k)] = Make<UCSlderSimple>(parent, x, 555);
-        captions[static_cast<size_t>(captionItems[k])] =
-            Centred(parent, QString(), x - 150, 3480, 885);
+        faders[static_cast<size_t>(first + k)] = Make<UCSlderSimple>(parent, x, top);
+        captions[static_cast<size_t>(item)] = Centred(parent, QString(), x - 150, captionTop, 885);
+        ++k;
     }
 }
 
@@ -502,12 +505,7 @@ void BuildInputBlocks(EditorForm& f, QWidget* area)
     f.FramePar[0] = gate;
     f.Label10[3] = Title(gate, QStringLiteral("GATE"), 60, 60, 1500);
     f.UCBtnNGByp = Make<UCButton>(gate, 2310, 30);
-    static constexpr int kGateCaptions[3] = {13, 20, 22};
-    for (int k = 0; k < 3; ++k) {
-        const double x = 210 + 960 * k;
-        f.UCSliderNG[static_cast<size_t>(k)] = Make<UCSlderSimple>(gate, x, 555);
-        f.LabelCmpPar[static_cast<size_t>(kGateCaptions[k])] = Centred(gate, QString(), x - 150, 3480, 885);
-    }
+    BuildFaders(f.UCSliderNG, 0, f.LabelCmpPar, {13, 20, 22}, gate, 210, 960, 555, 3480);
 
     auto* loud = Frame(area, 3180, 0, 4815, 4245);
     f.FramePar[1] = loud;
@@ -557,8 +555,7 @@ void BuildInputBlocks(EditorForm& f, QWidget* area)
     f.FramePar[2] = comp;
     f.Label10[1] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[0] = Make<UCButton>(comp, 5340, 30);
-    static constexpr int kCaptions[6] = {10, 6, 8, 16, 12, 18};
-    BuildFaders(f.UCSliderCMP, f.LabelCmpPar, 0, kCaptions, comp, 270, 960);
+    BuildFaders(f.UCSliderCMP, 0, f.LabelCmpPar, {10, 6, 8, 16, 12, 18}, comp, 270, 960, 555, 3480);
     for (int k = 0; k < 3; ++k) {
         f.UCBtnAutoCmp[static_cast<size_t>(k)] = Make<UCButton>(comp, 1500 + 1560 * k, 3780);
     }
@@ -675,20 +672,14 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.FramePar[14] = comp;
     f.Label10[7] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[1] = Make<UCButton>(comp, 4980, 30);
-    static constexpr int kCaptions[6] = {33, 37, 35, 29, 31, 27};
-    BuildFaders(f.UCSliderCMP, f.LabelCmpPar, 6, kCaptions, comp, 240, 930);
+    BuildFaders(f.UCSliderCMP, 6, f.LabelCmpPar, {33, 37, 35, 29, 31, 27}, comp, 240, 930, 555, 3480);
     f.FramePar[28] = Cover(area, 9210, 0, 5835, 4245);
 
     auto* lim = Frame(area, 15090, 0, 3480, 4245);
     f.FramePar[15] = lim;
     f.Label10[8] = Title(lim, QStringLiteral("PEAK LIMITER"), 60, 60, 1900);
     f.UCBtnLimByp = Make<UCButton>(lim, 1140, 300);
-    static constexpr int kLimCaptions[3] = {42, 40, 38};
-    for (int k = 0; k < 3; ++k) {
-        const double x = 90 + 690 * k;
-        f.UCSliderLim[static_cast<size_t>(k)] = Make<UCSlderSimple>(lim, x, 705);
-        f.LabelCmpPar[static_cast<size_t>(kLimCaptions[k])] = Centred(lim, QString(), x - 150, 3570, 885);
-    }
+    BuildFaders(f.UCSliderLim, 0, f.LabelCmpPar, {42, 40, 38}, lim, 90, 690, 705, 3570);
     f.LabelThrLimVolt = Centred(lim, QString(), 0, 3825, 885, 195, QColor(150, 150, 150));
     f.Label10[15] = Title(lim, QStringLiteral("HARD LIM"), 2190, 60, 1260);
     f.UCBtnHLim = Make<UCButton>(lim, 2250, 300);

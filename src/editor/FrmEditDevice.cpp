@@ -65,7 +65,7 @@ void FrmEditDevice::ConnectControls()
             }
         });
     }
-    connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTick);
+    connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
 }
 
 int FrmEditDevice::ShownChannel() const
@@ -308,7 +308,7 @@ void FrmEditDevice::PlotClickTrakes(int index)
     flag = static_cast<int16_t>(1 - flag);
 }
 
-void FrmEditDevice::DevLockTick()
+void FrmEditDevice::DevLockTimerTick()
 {
     if (context_.shell.wizardLinked || !ValidSlot(editorDevice_)) {
         return;

@@ -60,6 +60,8 @@ public:
     void LayoutEditorPage(int slot);
     // A trace button of the plot panel: toggles trace `index` of the shown input.
     void PlotClickTrakes(int index);
+    // The device-lock check, every second while the window is open.
+    void DevLockTimerTick();
 
     int EditorDevice() const { return editorDevice_; }
     int ShownChannel() const;
@@ -76,7 +78,6 @@ protected:
 private:
     void ApplyDeviceState(int slot);
     void ShowTitle(int slot);
-    void DevLockTick();
     void ConnectControls();
 
     ProcessorContext& context_;

@@ -404,3 +404,37 @@ INSTANTIATE_TEST_SUITE_P(SmallAndLarge, EditorPicture,
 
 } // namespace
 } // namespace olvo
+
+namespace olvo {
+namespace {
+
+TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
+{
+    int asked = 0;
+    bool locked = true;
+    host.Hooks().deviceReportsLocked = [&locked](int) { return locked; };
+    host.Hooks().showDeviceLockPassword = [&asked](int slot) {
+        EXPECT_EQ(slot, 2);
+        ++asked;
+    };
+    FrmEditDevice& e = Open(2, 1);
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 0);  // the usage lock is not enabled
+
+    context.shell.deviceUsageLocked[2] = true;
+    e.DevLockTimerTick();
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 1);
+
+    int slot = 2;
+    e.InitGUI(slot);
+    context.shell.wizardLinked = true;
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 1);
+    context.shell.wizardLinked = false;
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 2);
+}
+
+} // namespace
+} // namespace olvo
