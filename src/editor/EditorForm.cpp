@@ -216,13 +216,13 @@ void BuildToolBar(EditorForm& f, QWidget* w)
         QWidget* parent = t.right ? f.FrameBtnIcon1 : f.FrameBtnIcon;
         f.ImageBtn[static_cast<size_t>(t.item)] = Picture(parent, QString::fromLatin1(t.glyph), t.left + 127.5, 30);
         f.LblBtn[static_cast<size_t>(t.item)] = Label(parent, QString::fromLatin1(t.caption), t.left, 435, 630, 195,
-                                                      kCaption, Qt::AlignHCenter | Qt::AlignTop, 6.5);
+                                                      kCaption, Qt::AlignHCenter | Qt::AlignTop, 6);
     }
     f.ImageDspApp = Picture(f.FrameBtnIcon, QStringLiteral("DSP"), 4607.5, 30);
     f.LabelDspApp = Centred(f.FrameBtnIcon, QStringLiteral("DSP App"), 4480, 435, 630);
     f.ImageButtonIdentify = Picture(f.FrameBtnIcon1, QStringLiteral("ID"), 2767.5, 30);
     f.LblButtonIdentify = Label(f.FrameBtnIcon1, QStringLiteral("Identify"), 2640, 435, 630, 195, kCaption,
-                                Qt::AlignHCenter | Qt::AlignTop, 6.5);
+                                Qt::AlignHCenter | Qt::AlignTop, 6);
     f.ImageBtn[6] = Picture(w, QStringLiteral("i"), 18105, 75);
     f.LblBtn[6] = Centred(w, QStringLiteral("Version"), 18000, 480, 585);
 
