@@ -145,6 +145,17 @@ void FrmEditDevice::InitGUI(int& slot)
 
     SetPageTab(slot, state_.EditorPage[At(slot)]);
 
+    ShowToolbarLocks(slot);
+    ImageBtn[8]->hide();
+    LblBtn[8]->hide();
+    LayoutEditorPage(slot);
+    ShowTitle(slot);
+    TimerDevLockPwd->start(1000);
+    lockPasswordShown_ = false;
+}
+
+void FrmEditDevice::ShowToolbarLocks(int slot)
+{
     const DeviceSettings& settings = context_.images.Settings(slot);
     const bool panelLocked = settings[57] == 1;
     LblBtn[15]->SetTextColour(panelLocked ? kLockOrange : kLightGrey);
@@ -156,12 +167,34 @@ void FrmEditDevice::InitGUI(int& slot)
     const bool guiLocked = settings[kGuiLockSettingsByte] == 1;
     LblBtn[4]->SetTextColour(guiLocked ? kLockOrange : kLightGrey);
     ImageBtn[4]->setToolTip(GetLanguageText(guiLocked ? QStringLiteral("StrUnLockGUI") : QStringLiteral("StrLockGUI")));
-    ImageBtn[8]->hide();
-    LblBtn[8]->hide();
+}
+
+void FrmEditDevice::ProgramChanged(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot) || !context_.devices[slot].EditorOpen) {
+        return;
+    }
+    ApplyDeviceState(slot);
+    SetPageTab(slot, state_.EditorPage[At(slot)]);
     LayoutEditorPage(slot);
     ShowTitle(slot);
-    TimerDevLockPwd->start(1000);
-    lockPasswordShown_ = false;
+}
+
+void FrmEditDevice::SettingsChanged(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot) || !context_.devices[slot].EditorOpen) {
+        return;
+    }
+    ShowToolbarLocks(slot);
+    LayoutEditorPage(slot);
+    ShowTitle(slot);
+}
+
+void FrmEditDevice::ConnectionChanged(int slot, bool active)
+{
+    if (slot == editorDevice_) {
+        LabelStatusEdit->SetCaption(TableEntry(context_.language.names.onlineStateNames, active ? 1 : 0));
+    }
 }
 
 void FrmEditDevice::ShowTitle(int slot)

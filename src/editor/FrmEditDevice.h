@@ -63,6 +63,13 @@ public:
     // The device-lock check, every second while the window is open.
     void DevLockTimerTick();
 
+    // Refreshes after a change of the device image; other slots are ignored.
+    // A program value: every value shown and the current page again.
+    void ProgramChanged(int slot);
+    // A settings value (locks, program number): the lock passes and the title.
+    void SettingsChanged(int slot);
+    void ConnectionChanged(int slot, bool active);
+
     int EditorDevice() const { return editorDevice_; }
     int ShownChannel() const;
     bool GuiLocked() const { return guiLocked_; }
@@ -78,6 +85,7 @@ protected:
 private:
     void ApplyDeviceState(int slot);
     void ShowTitle(int slot);
+    void ShowToolbarLocks(int slot);
     void ConnectControls();
 
     ProcessorContext& context_;

@@ -12,6 +12,7 @@
 #include "device/FactoryRecords.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorTexts.h"
+#include "editor/LockPasses.h"
 #include "language/Services.h"
 
 #include <QDir>
@@ -434,6 +435,35 @@ TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
     context.shell.wizardLinked = false;
     e.DevLockTimerTick();
     EXPECT_EQ(asked, 2);
+}
+
+} // namespace
+} // namespace olvo
+
+namespace olvo {
+namespace {
+
+TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
+{
+    FrmEditDevice& e = Open(1, 4);
+    AddDevice(2, 4);
+    e.SetPageTab(1, 5);
+    ParameterRecord& p = context.images.Parameters(1);
+    p.SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 1, 420 + 100);
+    e.ProgramChanged(2);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-18"));
+    e.ProgramChanged(1);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-8"));
+    EXPECT_EQ(e.UCSliderGain[5]->valueText(), QStringLiteral("-8"));
+
+    context.images.Settings(1)[48] = 1 << lockbit::kOutputPeakLimiter;
+    e.SettingsChanged(2);
+    EXPECT_TRUE(e.FramePar[15]->isEnabled());
+    e.SettingsChanged(1);
+    EXPECT_FALSE(e.FramePar[15]->isEnabled());
+
+    e.ConnectionChanged(1, false);
+    EXPECT_EQ(e.LabelStatusEdit->Caption(), context.language.names.onlineStateNames.at(0));
 }
 
 } // namespace
