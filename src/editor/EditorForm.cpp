@@ -309,9 +309,10 @@ void BuildLevelPage(EditorForm& f, QWidget* page)
     for (int s = 0; s < 2; ++s) {
         auto* bar = f.FrameParEmpty[static_cast<size_t>(s + 1)];
         f.UCBtnLinkGain[static_cast<size_t>(s)] = Make<UCButton>(bar, s == 0 ? 5070 : 9735, 97.5);
-        f.Label6[static_cast<size_t>(s)] = Label(bar, QStringLiteral("Keep linked CHs level offset"),
-                                                 s == 0 ? 2955 : 7620, 142.5, 1995, 195, kCaption,
-                                                 Qt::AlignRight | Qt::AlignTop, 6);
+        // Two lines: the texts run longer than the label in either language.
+        f.Label6[static_cast<size_t>(s)] =
+            Label(bar, QStringLiteral("Keep linked CHs level offset"), s == 0 ? 2955 : 7620, 45, 1995, 390, kCaption,
+                  Qt::Alignment::fromInt(Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap), 6);
     }
 }
 
