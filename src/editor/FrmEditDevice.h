@@ -20,6 +20,8 @@
 namespace olvo {
 
 class ProcessorContext;
+class DeviceSession;
+struct DeviceRecord;
 
 // What the editor keeps per device slot beyond its own life: the page and
 // latency side it showed last, the routing anchors and the plot's trace
@@ -87,8 +89,13 @@ private:
     void ShowTitle(int slot);
     void ShowToolbarLocks(int slot);
     void ConnectControls();
+    void ConnectSession();
+    // The program's own flags of the device record (editor open, window,
+    // channel shown); the device's state is read through the session only.
+    DeviceRecord& Editable(int slot);
 
     ProcessorContext& context_;
+    const DeviceSession& session_;
     EditorState& state_;
     EditorHooks& hooks_;
     EditorTexts texts_;

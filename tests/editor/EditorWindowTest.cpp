@@ -13,7 +13,7 @@
 #include "device/ParameterRecord.h"
 #include "editor/EditorTexts.h"
 #include "editor/LockPasses.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QDir>
 #include <QImage>
@@ -464,6 +464,48 @@ TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
 
     e.ConnectionChanged(1, false);
     EXPECT_EQ(e.LabelStatusEdit->Caption(), context.language.names.onlineStateNames.at(0));
+}
+
+} // namespace
+} // namespace olvo
+
+namespace olvo {
+namespace {
+
+TEST_F(Editor, RedrawsFromTheSessionSignalsOfItsDevice)
+{
+    FrmEditDevice& e = Open(1, 4);
+    AddDevice(2, 4);
+    e.SetPageTab(1, 4);
+    const uint8_t code[2] = {(420 + 230) >> 8, (420 + 230) & 0xFF};
+    context.session.SetParameterCell(2, param::OutputGainLow, 0, 0, code[1], WriteMode::ImageOnly);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-18"));
+    context.session.SetParameterCell(1, param::OutputGainHigh, 0, 0, code[0], WriteMode::ImageOnly);
+    context.session.SetParameterCell(1, param::OutputGainLow, 0, 0, code[1], WriteMode::ImageOnly);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("5"));
+    EXPECT_EQ(e.UCSliderGain[4]->valueText(), QStringLiteral("5"));
+
+    context.session.SetSettingsByte(1, SettingsFieldId::UserLockMask, 1, 1 << lockbit::kOutputCompressor,
+                                    WriteMode::ImageOnly);
+    EXPECT_FALSE(e.FramePar[14]->isEnabled());
+
+    context.session.ReplaceImages(1, kImageParameters, kFromFile, [](DeviceImages& images) {
+        images.Parameters(1).Elem(param::OutputXoverMode, 0) = 1;
+    });
+    EXPECT_EQ(e.UCComboXoverMode->MyCaption(), context.language.names.outputXoverModeNames.at(1));
+}
+
+TEST_F(Editor, TheOpenButtonShowsTheInputPeqEditor)
+{
+    FrmEditDevice& e = Open(1, 4);
+    e.SetPageTab(1, 2);
+    ASSERT_TRUE(Visible(e.FramePageInOut[0]));
+    emit e.UCBtnOpenInpEQ[0]->Click();
+    EXPECT_EQ(context.session.Work(1).InputEqWords[2], 1);
+    EXPECT_TRUE(Visible(e.FramePageInOut[1]));
+    EXPECT_FALSE(Visible(e.FramePageInOut[0]));
+    emit e.UCBtnOpenInpEQ[1]->Click();
+    EXPECT_TRUE(Visible(e.FramePageInOut[0]));
 }
 
 } // namespace
