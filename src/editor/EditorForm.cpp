@@ -418,16 +418,24 @@ void BuildRoutingPage(EditorForm& f, QWidget* page)
     f.FrameRoutCover = Cover(page, 30, 4560, 18570, 4185);
 }
 
+// A small block of the channel strip's right column: a title over one
+// button, and the block's cover.
+EditorFrame* ButtonBlock(QWidget* page, double top, const QString& caption, SkinLabel*& title, UCButton*& button,
+                         EditorFrame*& cover)
+{
+    auto* block = Frame(page, 14430, top, 1305, 705);
+    title = Centred(block, caption, 0, 60, 1305, 195, kTitle);
+    button = Make<UCButton>(block, 225, 330);
+    cover = Cover(page, 14430, top, 1305, 705);
+    return block;
+}
+
 void BuildChannelStrip(EditorForm& f, QWidget* page)
 {
     f.FrameParPlot = Frame(page, 0, 0, 14370, 4440, QColor(12, 12, 14), kBlockBorder);
     f.FramePlotCover = Cover(page, 0, 0, 14370, 4440);
 
-    auto* aeq = Frame(page, 14430, 0, 1305, 705);
-    f.FramePar[25] = aeq;
-    f.Label10[22] = Centred(aeq, QStringLiteral("AUTO EQ"), 0, 60, 1305, 195, kTitle);
-    f.UCButtonAEQ = Make<UCButton>(aeq, 225, 330);
-    f.FramePar[33] = Cover(page, 14430, 0, 1305, 705);
+    f.FramePar[25] = ButtonBlock(page, 0, QStringLiteral("AUTO EQ"), f.Label10[22], f.UCButtonAEQ, f.FramePar[33]);
 
     auto* preset = Frame(page, 14430, 750, 1305, 1665);
     f.FramePar[37] = preset;
@@ -439,11 +447,7 @@ void BuildChannelStrip(EditorForm& f, QWidget* page)
     f.Label9 = Centred(preset, QStringLiteral("( * )"), 30, 1275, 1245);
     f.Label9->hide();
 
-    auto* pol = Frame(page, 14430, 2460, 1305, 705);
-    f.FrameParPol[12] = pol;
-    f.Label10[5] = Centred(pol, QStringLiteral("POLARITY"), 0, 60, 1305, 195, kTitle);
-    f.UCBtnPolarity = Make<UCButton>(pol, 225, 330);
-    f.FramePar[32] = Cover(page, 14430, 2460, 1305, 705);
+    f.FrameParPol[12] = ButtonBlock(page, 2460, QStringLiteral("POLARITY"), f.Label10[5], f.UCBtnPolarity, f.FramePar[32]);
 
     auto* delay = Frame(page, 14430, 3780, 4140, 660);
     f.FramePar[10] = delay;

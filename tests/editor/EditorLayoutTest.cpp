@@ -268,11 +268,6 @@ TEST_F(EditorLayout, FirInformationShowsTapsAndLatency)
     EXPECT_EQ(FirLatencyText(0), QStringLiteral("0"));
 }
 
-} // namespace
-} // namespace olvo
-
-namespace olvo {
-namespace {
 
 TEST_F(EditorLayout, OpensForEveryModelCode)
 {

@@ -403,11 +403,6 @@ INSTANTIATE_TEST_SUITE_P(SmallAndLarge, EditorPicture,
                                            PictureCase{4, 13, "4in8out_level"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace olvo
-
-namespace olvo {
-namespace {
 
 TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
 {
@@ -437,11 +432,6 @@ TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
     EXPECT_EQ(asked, 2);
 }
 
-} // namespace
-} // namespace olvo
-
-namespace olvo {
-namespace {
 
 TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
 {
@@ -466,11 +456,6 @@ TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
     EXPECT_EQ(e.LabelStatusEdit->Caption(), context.language.names.onlineStateNames.at(0));
 }
 
-} // namespace
-} // namespace olvo
-
-namespace olvo {
-namespace {
 
 TEST_F(Editor, RedrawsFromTheSessionSignalsOfItsDevice)
 {
