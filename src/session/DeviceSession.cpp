@@ -5,6 +5,7 @@
 #include "device/WorkRecordOps.h"
 #include "session/ChannelRecordCurves.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -249,6 +250,27 @@ int DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& pa
     const int result = Record(forwarder_->DeviceTransaction(slot, command, params));
     emit CommandSent(slot, command, result);
     return result;
+}
+
+int DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload)
+{
+    PayloadBuffer& buffer = forwarder_->Payload();
+    if (payload.size() > buffer.size()) {
+        throw std::out_of_range("long command payload");
+    }
+    std::copy(payload.begin(), payload.end(), buffer.begin());
+    return SendCommand(slot, command, DeviceParams{});
+}
+
+void DeviceSession::SetWorkWord(int slot, WorkWord word, int index, int16_t value)
+{
+    DeviceWorkRecord& work = images_.Work(slot);
+    switch (word) {
+    case WorkWord::OutputMark: work.OutputMarkFlags.at(static_cast<size_t>(index)) = value; break;
+    case WorkWord::ChannelLink: work.ChannelLinkFlags.at(static_cast<size_t>(index)) = value; break;
+    case WorkWord::DelayUnit: work.DelayUnitWord = value; break;
+    }
+    emit WorkWordChanged(slot, static_cast<int>(word), index);
 }
 
 void DeviceSession::SetConnected(int slot, bool active)

@@ -68,6 +68,14 @@ enum class WriteMode { Send, ImageOnly };
 // the channels' overlays and the overview record).
 enum ImageSource : int { kFromConnect, kFromRecall, kFromFile, kFromFactory, kFromEdit };
 
+// The words of the work record that the channel commands and the editor's
+// handlers keep per device (index: output 0..7, channel 0..11, unused).
+enum class WorkWord : int {
+    OutputMark,   // 1 when the output changed; the main window's timer consumes it
+    ChannelLink,  // 1 when the channel is linked
+    DelayUnit,    // 0 milliseconds, 1 metres
+};
+
 struct DeviceSessionSetup {
     const ProgramSettings* settings = nullptr;     // link settings, factory values; required
     const EnteredPasswords* passwords = nullptr;   // function locks of the curves; none: no password typed
@@ -147,6 +155,9 @@ public:
     // One command that is not a field write (gain command, handshake,
     // identify). Records the result; emits CommandSent(slot, command, result).
     int SendCommand(int slot, uint8_t command, const DeviceParams& params);
+    // A long command whose bytes travel in the payload buffer (the
+    // compressor's command 10). Records the result; emits CommandSent.
+    int SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
     // The device's Active flag; emits ConnectionChanged when it changes.
     void SetConnected(int slot, bool active);
     // The disconnect of an active device: its group bits as the group rules
@@ -157,6 +168,12 @@ public:
     // StatusPollArrived(slot) whether it answered or not (a failed poll
     // emits RequestFailed first and leaves the device off line).
     int PollStatus(int slot);
+
+    // ---- Work record words ----
+    // One word of the work record; nothing is sent. Emits
+    // WorkWordChanged(slot, word, index). Index outside the word's range:
+    // std::out_of_range.
+    void SetWorkWord(int slot, WorkWord word, int index, int16_t value);
 
     // ---- Groups (member index m = slot * 4 + input) ----
     // The input's group bit cleared in the image and on the device. Emits
@@ -210,6 +227,7 @@ signals:
     // before the signal of the write that sent it.
     void RequestFailed(int slot, int command, int result);
     void CommandSent(int slot, int command, int result);
+    void WorkWordChanged(int slot, int word, int index);
     void ChannelCurvesChanged(int slot, int channel);
     // A group's members on the device changed (its window rebuilds its strips).
     void GroupMembersChanged(int group, int slot);
