@@ -223,7 +223,7 @@ void ChannelCommands::ApplyGain(int slot, int channel) { ApplyGain(slot, channel
 void ChannelCommands::ApplyGain(int slot, int channel, Transmit transmit)
 {
     const int c = ResolveChannel(slot, channel);
-    if (c < 0 || (channel != 12 && !IsChannel(channel))) {
+    if (c < 0) {
         return;
     }
     const ParameterRecord& record = Record(slot);

@@ -37,29 +37,29 @@ constexpr CompressorFields kOutputCompressor{param::OutputCompThreshold, param::
                                             param::OutputCompAttack,    param::OutputCompRelease,
                                             param::OutputCompByte5,     param::OutputCompMakeup};
 // A seventh input byte, compared and copied with the compressor, never sent.
-constexpr const ParamField& kInputCompSpare = param::InputLoudnessAux;
+constexpr ParamField kInputCompSpare = param::InputLoudnessAux;
 
 // Noise gate: threshold code, attack code, bypass bit and release code.
-constexpr const ParamField& kGateThreshold = param::InputGateThreshold;
-constexpr const ParamField& kGateAttack = param::InputGateTimeA;
-constexpr const ParamField& kGateBypassRelease = param::InputGateTimeB;
+constexpr ParamField kGateThreshold = param::InputGateThreshold;
+constexpr ParamField kGateAttack = param::InputGateTimeA;
+constexpr ParamField kGateBypassRelease = param::InputGateTimeB;
 
 // Loudness filter: bypass bit and low-band boost, high-band boost, and the
 // speed twice (the display reads the second).
-constexpr const ParamField& kLoudnessBypassLow = param::InputLoudness1;
-constexpr const ParamField& kLoudnessHigh = param::InputLoudness2;
-constexpr const ParamField& kLoudnessSpeedA = param::InputLoudness3;
-constexpr const ParamField& kLoudnessSpeedB = param::InputLoudness4;
+constexpr ParamField kLoudnessBypassLow = param::InputLoudness1;
+constexpr ParamField kLoudnessHigh = param::InputLoudness2;
+constexpr ParamField kLoudnessSpeedA = param::InputLoudness3;
+constexpr ParamField kLoudnessSpeedB = param::InputLoudness4;
 
 // Peak limiter: threshold; release (fader 2, 1..1000 ms table); bypass bit
 // and attack (fader 1, codes 9..34 of the 1..6000 ms table).
-constexpr const ParamField& kLimThreshold = param::OutputLimThreshold;
-constexpr const ParamField& kLimRelease = param::OutputLimAttack;
-constexpr const ParamField& kLimBypassAttack = param::OutputLimRelease;
+constexpr ParamField kLimThreshold = param::OutputLimThreshold;
+constexpr ParamField kLimRelease = param::OutputLimAttack;
+constexpr ParamField kLimBypassAttack = param::OutputLimRelease;
 constexpr int kLimAttackCodeMax = 34;
 // Hard limiter: limit code (position 60 - code) and attack choice 0..2.
-constexpr const ParamField& kHardLimit = param::OutputHardLimit;
-constexpr const ParamField& kHardLimitAttack = param::OutputHardLimitText;
+constexpr ParamField kHardLimit = param::OutputHardLimit;
+constexpr ParamField kHardLimitAttack = param::OutputHardLimitText;
 
 struct ChannelFieldPair {
     const ParamField& input;

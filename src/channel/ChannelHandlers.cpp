@@ -323,10 +323,15 @@ void ChannelHandlers::DynamicsFaderMoved(int slot, DynamicsControl control, int 
     const int c = EditorChannel(slot);
     const DynamicsBlock block = BlockOf(control, item);
     const std::optional<DynamicsItem> it = ItemOf(control, item);
-    if (!it || !((block.inputs && IsInput(c)) || (block.outputs && IsOutput(c))) || step < 0 || step > 127) {
+    if (!it || !((block.inputs && IsInput(c)) || (block.outputs && IsOutput(c)))) {
         return;
     }
-    StoreDynamics(slot, c, *it->field, std::min(step + it->offset, 127), it->keepsBypass);
+    // A code shares its byte with the bypass bit or fills it.
+    const int code = step + it->offset;
+    if (step < 0 || code > (it->keepsBypass ? 127 : 255)) {
+        return;
+    }
+    StoreDynamics(slot, c, *it->field, code, it->keepsBypass);
     ApplyAndCopy(slot, control, c);
 }
 

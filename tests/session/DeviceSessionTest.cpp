@@ -122,6 +122,30 @@ TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
     }
 }
 
+TEST_F(DeviceSessionTest, LongCommandsTakeTheirBytesFromThePayloadAndWorkWordsSendNothing)
+{
+    QSignalSpy commands(&session, &DeviceSession::CommandSent);
+    QSignalSpy words(&session, &DeviceSession::WorkWordChanged);
+    const uint8_t compressor[] = {1, 7, 12, 0x85, 40, 2, 50, 30, 0};
+    EXPECT_EQ(session.SendLongCommand(kSlot, 10, compressor), 0);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(fake.requests[0].command, 10);
+    EXPECT_EQ(fake.requests[0].payload0, 1);
+    EXPECT_EQ(session.Requester().Payload()[3], 0x85);
+    EXPECT_EQ(commands.count(), 1);
+
+    session.SetWorkWord(kSlot, WorkWord::OutputMark, 7, 1);
+    session.SetWorkWord(kSlot, WorkWord::ChannelLink, 11, 1);
+    session.SetWorkWord(kSlot, WorkWord::DelayUnit, 0, 1);
+    EXPECT_EQ(session.Work(kSlot).OutputMarkFlags[7], 1);
+    EXPECT_EQ(session.Work(kSlot).ChannelLinkFlags[11], 1);
+    EXPECT_EQ(session.Work(kSlot).DelayUnitWord, 1);
+    ASSERT_EQ(words.count(), 3);
+    EXPECT_EQ(words.at(0), Args({kSlot, int(WorkWord::OutputMark), 7}));
+    EXPECT_EQ(fake.requests.size(), 1u);
+    EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::OutputMark, 8, 1), std::out_of_range);
+}
+
 TEST_F(DeviceSessionTest, FieldWritesChangeTheImageAndSendThoseBytes)
 {
     const uint8_t two[] = {7, 9};
