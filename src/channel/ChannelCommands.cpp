@@ -299,6 +299,29 @@ void ChannelCommands::FormatGainLabel(int slot, int channel)
     }
 }
 
+// ---- A channel page turned to ----
+
+void ChannelCommands::ShowChannel(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    ApplyGain(slot, 12, Transmit::ShowOnly);
+    ApplyMute(slot, 12, Transmit::ShowOnly);
+    ApplyPolarity(slot, channel, Transmit::ShowOnly);
+    if (IsInput(channel)) {
+        ApplyNoiseGate(slot, channel, Transmit::ShowOnly);
+        ApplyLoudnessFilter(slot, channel, Transmit::ShowOnly);
+    }
+    ApplyCompressor(slot, channel, Transmit::ShowOnly);
+    if (IsOutput(channel)) {
+        ApplyLimiter(slot, channel, Transmit::ShowOnly);
+        ApplyHardLimiter(slot, channel, Transmit::ShowOnly);
+    }
+    ApplyDelay(slot, channel, Transmit::ShowOnly);
+    FormatGainLabel(slot, channel);
+}
+
 // ---- The poll's share ----
 
 void ChannelCommands::ReconcileChannelBlocks(int slot, ParameterRecord& polled)

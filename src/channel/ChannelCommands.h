@@ -120,6 +120,10 @@ public:
     void CopyInputEqModeToLinked(int slot, int input);
     void ReconcileInputEqMode(int slot, int input, const ParameterRecord& polled);
 
+    // Shows every block of the channel on the editor's channel page and sends
+    // nothing (the editor has just turned to the channel's page).
+    void ShowChannel(int slot, int channel);
+
     // The poll's share for these blocks: every reconcile above, for every
     // channel and crossing of the device's model, in the poll's order.
     void ReconcileChannelBlocks(int slot, ParameterRecord& polled);
