@@ -128,6 +128,8 @@ public:
     // channel and crossing of the device's model, in the poll's order.
     void ReconcileChannelBlocks(int slot, ParameterRecord& polled);
 
+    const LanguageNameTables& Names() const { return names_; }
+
     // Result of the last command sent here (0 or -1).
     int LastSendResult() const { return lastSendResult_; }
 

@@ -6,10 +6,13 @@
 #include "device/BitPacking.h"
 #include "device/NumericText.h"
 #include "device/Quantizers.h"
+#include "device/StartupTables.h"
+#include "language/NameTables.h"
 #include "language/Services.h"
 #include "session/DeviceSession.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -194,6 +197,51 @@ void ChannelHandlers::PolarityClick(int slot)
     MarkOutput(session_, slot, c);
     commands_.ApplyPolarity(slot, c);
     commands_.CopyPolarityToLinked(slot, c);
+}
+
+// ---- Links ----
+
+void ChannelHandlers::LinkClick(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    const ParameterRecord& record = session_.Parameters(slot);
+    std::array<uint8_t, 4> link = {record[param::InputLinkMask.record], record[param::OutputLinkMask.record],
+                                   record[param::InputGainLinkMask.record], record[param::OutputGainLinkMask.record]};
+    const int side = Side(channel);
+    uint8_t& mask = link[static_cast<size_t>(side)];
+    const int linked = 1 - GetBit(Index(channel), mask);
+    SetBit(Index(channel), linked, mask);
+    if (mask == 0) {
+        link[static_cast<size_t>(2 + side)] = 0;
+    }
+    session_.SetWorkWord(slot, WorkWord::ChannelLink, channel, static_cast<int16_t>(linked));
+    if (ChannelView* view = display_.EditorFor(slot)) {
+        if (mask == 0) {
+            const QStringList& offOn = commands_.Names().offOnNames;
+            view->SetButton(ChannelButton::GainLink, side, 0, offOn.isEmpty() ? QString() : offOn.at(0));
+        }
+        view->SetButtonEnabled(ChannelButton::GainLink, side, mask != 0);
+        const std::string_view name = kChannelLabels[static_cast<size_t>(channel)];
+        view->SetButton(ChannelButton::Link, channel, linked,
+                        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    session_.SetParameterBytes(slot, param::InputLinkMask, link);
+}
+
+void ChannelHandlers::GainLinkClick(int slot, int side)
+{
+    if (side != 0 && side != 1) {
+        return;
+    }
+    const ParamField& field = side == 0 ? param::InputGainLinkMask : param::OutputGainLinkMask;
+    const int on = session_.Parameters(slot)[field.record] == 0 ? 1 : 0;
+    if (ChannelView* view = display_.EditorFor(slot)) {
+        const QStringList& offOn = commands_.Names().offOnNames;
+        view->SetButton(ChannelButton::GainLink, side, on, on < offOn.size() ? offOn.at(on) : QString());
+    }
+    session_.SetParameterCell(slot, field, 0, 0, static_cast<uint8_t>(on));
 }
 
 // ---- Gain ----

@@ -41,6 +41,8 @@ UCButton* ButtonOf(EditorForm& f, ChannelButton button, int item)
     case ChannelButton::LimiterBypass: return f.UCBtnLimByp;
     case ChannelButton::HardLimitAttack: return f.UCBtnHLim;
     case ChannelButton::DelayUnit: return Item(f.UCBtnDelayUnit, item);
+    case ChannelButton::Link: return Item(f.UCBtnLink, item);
+    case ChannelButton::GainLink: return Item(f.UCBtnLinkGain, item);
     }
     return nullptr;
 }
@@ -72,6 +74,13 @@ void EditorChannelView::SetButton(ChannelButton button, int item, int state, con
 {
     if (UCButton* b = ButtonOf(f_, button, item)) {
         b->eStatus(static_cast<short>(state), caption);
+    }
+}
+
+void EditorChannelView::SetButtonEnabled(ChannelButton button, int item, bool enabled)
+{
+    if (UCButton* b = ButtonOf(f_, button, item)) {
+        b->eEnabled(enabled);
     }
 }
 
@@ -233,6 +242,17 @@ void ConnectChannelControls(EditorForm& f, QObject* owner, ChannelHandlers& h, c
                          [&h, slot, k] { h.BlockMuteClick(slot(), 4 + k); });
     }
     QObject::connect(f.UCBtnPolarity, &ButtonBase::Click, owner, [&h, slot] { h.PolarityClick(slot()); });
+    for (int c = 0; c < 12; ++c) {
+        if (f.UCBtnLink[At(c)]) {
+            QObject::connect(f.UCBtnLink[At(c)], &ButtonBase::Click, owner, [&h, slot, c] { h.LinkClick(slot(), c); });
+        }
+    }
+    for (int s = 0; s < 2; ++s) {
+        if (f.UCBtnLinkGain[At(s)]) {
+            QObject::connect(f.UCBtnLinkGain[At(s)], &ButtonBase::Click, owner,
+                             [&h, slot, s] { h.GainLinkClick(slot(), s); });
+        }
+    }
 
     auto faders = [&](auto& items, DynamicsControl control) {
         for (int k = 0; k < static_cast<int>(items.size()); ++k) {

@@ -22,6 +22,7 @@ public:
     EditorChannelView(EditorForm& form, ProcessorContext& context, const EditorState& state, int slot);
 
     void SetButton(ChannelButton button, int item, int state, const QString& caption) override;
+    void SetButtonEnabled(ChannelButton button, int item, bool enabled) override;
     void SetFader(ChannelFader fader, int item, int position, const QString& text) override;
     void SetBlockMute(int channel, int muted) override;
     void SetGroupGainLabel(int item, const QString& caption) override;

@@ -137,6 +137,12 @@ public:
     // A whole row (all cols elements).
     int SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
                         WriteMode mode = WriteMode::Send);
+    // One-byte fields that follow each other in the image, from `first` on
+    // (the channel link masks), in one memory write unless ImageOnly. Emits
+    // ParameterFieldChanged once per field. A field that is not one byte, or
+    // a run past the table: std::out_of_range, nothing changed.
+    int SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
+                          WriteMode mode = WriteMode::Send);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
     int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
