@@ -7,7 +7,7 @@
 #include "channel/DelayCode.h"
 #include "device/BitPacking.h"
 #include "device/StartupTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "session/DeviceSession.h"
 
 #include <vector>

@@ -6,7 +6,7 @@
 #include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
 #include "device/DeviceSettings.h"
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 #include "device/StepTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"

@@ -4,11 +4,11 @@
 #include "channel/ChannelFields.h"
 #include "channel/DelayCode.h"
 #include "device/BitPacking.h"
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 #include "device/Quantizers.h"
-#include "device/StartupTables.h"
+#include "common/ChannelLabels.h"
 #include "language/NameTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "session/DeviceSession.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorTexts.h"
 #include "language/NameTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QEvent>
 #include <QPainter>
