@@ -50,6 +50,31 @@ void ChannelCommands::CopyCell(int slot, const ParamField& field, int from, int 
     Store(slot, field, 0, to, Record(slot).Elem(field, from));
 }
 
+bool ChannelCommands::Differs(int slot, std::span<const ParamField* const> fields, int k,
+                              const ParameterRecord& polled) const
+{
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const ParamField* f) { return Record(slot).Elem(*f, k) != polled.Elem(*f, k); });
+}
+
+void ChannelCommands::StorePolled(int slot, std::span<const ParamField* const> fields, int k,
+                                  const ParameterRecord& polled)
+{
+    for (const ParamField* f : fields) {
+        Store(slot, *f, 0, k, polled.Elem(*f, k));
+    }
+}
+
+bool ChannelCommands::TakePolledBit(int slot, const ParamField& mask, int bit, const ParameterRecord& polled)
+{
+    const int now = GetBit(bit, polled[mask.record]);
+    if (GetBit(bit, Record(slot)[mask.record]) == now) {
+        return false;
+    }
+    StoreBit(slot, mask, bit, now);
+    return true;
+}
+
 void ChannelCommands::MarkOutputEdited(int slot, int channel)
 {
     if (IsOutput(channel)) {
@@ -161,13 +186,10 @@ void ChannelCommands::ReconcileMute(int slot, int channel, const ParameterRecord
     if (!IsChannel(channel) || !MayReconcile(slot, false)) {
         return;
     }
-    const int field = kMuteMask.Of(channel).record;
-    const int now = GetBit(Index(channel), polled[field]);
-    if (GetBit(Index(channel), Record(slot)[field]) == now) {
+    if (!TakePolledBit(slot, kMuteMask.Of(channel), Index(channel), polled)) {
         return;
     }
-    StoreBit(slot, kMuteMask.Of(channel), Index(channel), now);
-    RefreshMuteIcons(slot, channel, now);
+    RefreshMuteIcons(slot, channel, GetBit(Index(channel), polled[kMuteMask.Of(channel).record]));
     MarkOutputEdited(slot, channel);
 }
 
@@ -204,12 +226,9 @@ void ChannelCommands::ReconcilePolarity(int slot, int channel, const ParameterRe
     if (!IsChannel(channel) || !MayReconcile(slot, true)) {
         return;
     }
-    const int field = kPolarityMask.Of(channel).record;
-    const int now = GetBit(Index(channel), polled[field]);
-    if (GetBit(Index(channel), Record(slot)[field]) == now) {
+    if (!TakePolledBit(slot, kPolarityMask.Of(channel), Index(channel), polled)) {
         return;
     }
-    StoreBit(slot, kPolarityMask.Of(channel), Index(channel), now);
     MarkOutputEdited(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyPolarity(slot, channel, Transmit::ShowOnly);
@@ -255,15 +274,11 @@ void ChannelCommands::ReconcileGain(int slot, int channel, const ParameterRecord
     if (!IsChannel(channel) || !MayReconcile(slot, true)) {
         return;
     }
-    const ParamField& high = kGainHigh.Of(channel);
-    const ParamField& low = kGainLow.Of(channel);
-    const int k = Index(channel);
-    const ParameterRecord& record = Record(slot);
-    if (record.Elem(high, k) == polled.Elem(high, k) && record.Elem(low, k) == polled.Elem(low, k)) {
+    const ParamField* fields[] = {&kGainHigh.Of(channel), &kGainLow.Of(channel)};
+    if (!Differs(slot, fields, Index(channel), polled)) {
         return;
     }
-    Store(slot, high, 0, k, polled.Elem(high, k));
-    Store(slot, low, 0, k, polled.Elem(low, k));
+    StorePolled(slot, fields, Index(channel), polled);
     MarkOutputEdited(slot, channel);
     ApplyGain(slot, channel, Transmit::ShowOnly);
     if (display_.EditorPage(slot) == channel) {

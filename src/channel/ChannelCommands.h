@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace olvo {
 
@@ -159,6 +160,11 @@ private:
     void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
     void StoreBit(int slot, const ParamField& mask, int bit, int value);
     void CopyCell(int slot, const ParamField& field, int from, int to);
+    // Element k of the fields: whether `polled` holds other values, and taking them.
+    bool Differs(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled) const;
+    void StorePolled(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled);
+    // The polled bit of the channel in a mask pair, stored when it differs.
+    bool TakePolledBit(int slot, const ParamField& mask, int bit, const ParameterRecord& polled);
     void MarkOutputEdited(int slot, int channel);
     // Calls copy(k) for every other linked channel k of the source's side.
     void ForEachLinked(int slot, int source, const std::function<void(int)>& copy);

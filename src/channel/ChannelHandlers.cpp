@@ -518,56 +518,47 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
 
 // ---- Routing and output sum ----
 
-void ChannelHandlers::StoreCrossing(int slot, const ParamField& matrix, int row, int col, int value)
+void ChannelHandlers::StoreCrossing(int slot, const ParamField& matrix, int row, int col, int on, int gain)
 {
-    session_.SetParameterCell(slot, matrix, row, col, static_cast<uint8_t>(value), WriteMode::ImageOnly);
+    const uint8_t byte = session_.Parameters(slot).Cell(matrix, row, col);
+    const int bit = on < 0 ? (byte & 128) : (on == 1 ? 128 : 0);
+    const int value = gain < 0 ? (byte & 127) : std::clamp(gain, 0, 127);
+    session_.SetParameterCell(slot, matrix, row, col, static_cast<uint8_t>(bit | value), WriteMode::ImageOnly);
 }
 
 void ChannelHandlers::RoutingCellSwitched(int slot, int cell, int on)
 {
-    if (cell < 0 || cell >= 32) {
-        return;
+    if (cell >= 0 && cell < 32) {
+        StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, on, -1);
+        commands_.ApplyRouting(slot, cell);
     }
-    const uint8_t byte = session_.Parameters(slot).Cell(param::RoutingMatrix, cell / 4, cell & 3);
-    StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, (on == 1 ? 128 : 0) | (byte & 127));
-    commands_.ApplyRouting(slot, cell);
 }
 
 void ChannelHandlers::RoutingCellGain(int slot, int cell, int gain)
 {
-    if (cell < 0 || cell >= 32) {
-        return;
+    if (cell >= 0 && cell < 32) {
+        StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, -1, gain);
+        commands_.ApplyRouting(slot, cell);
     }
-    const uint8_t byte = session_.Parameters(slot).Cell(param::RoutingMatrix, cell / 4, cell & 3);
-    StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, (byte & 128) | std::clamp(gain, 0, 127));
-    commands_.ApplyRouting(slot, cell);
 }
 
 void ChannelHandlers::OutputSumCellSwitched(int slot, int cell, int on)
 {
-    if (cell < 0 || cell >= 64) {
-        return;
-    }
-    const int c = cell / 8;
-    const int r = cell & 7;
-    const uint8_t byte = session_.Parameters(slot).Cell(param::OutputSumMatrix, r, c);
-    StoreCrossing(slot, param::OutputSumMatrix, r, c, (on == 1 ? 128 : 0) | (byte & 127));
-    commands_.ApplyOutputSum(slot, cell);
-    if (on == 1) {
-        commands_.WarnOutputSumPhase(slot, 4 + c);
+    if (cell >= 0 && cell < 64) {
+        StoreCrossing(slot, param::OutputSumMatrix, cell & 7, cell / 8, on, -1);
+        commands_.ApplyOutputSum(slot, cell);
+        if (on == 1) {
+            commands_.WarnOutputSumPhase(slot, 4 + cell / 8);
+        }
     }
 }
 
 void ChannelHandlers::OutputSumCellGain(int slot, int cell, int gain)
 {
-    if (cell < 0 || cell >= 64) {
-        return;
+    if (cell >= 0 && cell < 64) {
+        StoreCrossing(slot, param::OutputSumMatrix, cell & 7, cell / 8, -1, gain);
+        commands_.ApplyOutputSum(slot, cell);
     }
-    const int c = cell / 8;
-    const int r = cell & 7;
-    const uint8_t byte = session_.Parameters(slot).Cell(param::OutputSumMatrix, r, c);
-    StoreCrossing(slot, param::OutputSumMatrix, r, c, (byte & 128) | std::clamp(gain, 0, 127));
-    commands_.ApplyOutputSum(slot, cell);
 }
 
 } // namespace olvo

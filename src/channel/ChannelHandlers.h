@@ -79,7 +79,9 @@ private:
     void SetGainAndCopy(int slot, int item, int step);
     void StoreDynamics(int slot, int channel, const ParamField& field, int code, bool keepBypass);
     void ApplyAndCopy(int slot, DynamicsControl control, int channel);
-    void StoreCrossing(int slot, const ParamField& matrix, int row, int col, int value);
+    // A crossing byte with a new on bit (on 0/1) or mix value (gain 0..127);
+    // -1 keeps that part.
+    void StoreCrossing(int slot, const ParamField& matrix, int row, int col, int on, int gain);
 
     DeviceSession& session_;
     ChannelCommands& commands_;

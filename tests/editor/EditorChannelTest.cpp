@@ -22,14 +22,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kSlot = 2;
 constexpr uint8_t kAddress = 9;
 
-Bytes Frame(uint8_t command, std::initializer_list<uint8_t> params)
-{
-    Bytes f{0xF0, 0x90, kAddress, command};
-    f.insert(f.end(), params.begin(), params.end());
-    f.resize(12, 0);
-    f.push_back(0xF7);
-    return f;
-}
+Bytes Frame(uint8_t command, std::initializer_list<uint8_t> params) { return CommandFrame(kAddress, command, params); }
 
 class EditorChannels : public EditorFixture {
 protected:
@@ -43,15 +36,7 @@ protected:
         context.links.DeviceAddress[kSlot] = kAddress;
     }
 
-    std::vector<Bytes> TakeFrames()
-    {
-        std::vector<Bytes> out;
-        for (const EmulatedFrame& f : emulator.Frames()) {
-            out.push_back(f.bytes);
-        }
-        emulator.ClearFrames();
-        return out;
-    }
+    std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }
 
     DeviceEmulator emulator{EmulatedIdentity{.address = kAddress, .modelCode = 4}};
 };
