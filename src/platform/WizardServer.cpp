@@ -80,6 +80,24 @@ bool WizardServer::Send(int client, const QByteArray& bytes)
     return clients_[client]->write(bytes) == bytes.size();
 }
 
+void WizardServer::Close(int client)
+{
+    if (IsConnected(client)) {
+        // abort() emits disconnected, which frees the slot and reports it.
+        clients_[client]->abort();
+    }
+}
+
+bool WizardServer::WaitForData(int client, int timeoutMs)
+{
+    if (!IsConnected(client)) {
+        return false;
+    }
+    QTcpSocket* socket = clients_[client];
+    socket->flush();
+    return socket->waitForReadyRead(timeoutMs);
+}
+
 void WizardServer::Stop()
 {
     for (QTcpSocket*& socket : clients_) {

@@ -26,6 +26,11 @@ public:
     // Sends bytes to a connected client; false when the client is not there.
     bool Send(int client, const QByteArray& bytes);
     bool IsConnected(int client) const;
+    // Drops the client's connection at once, without a word to it.
+    void Close(int client);
+    // Waits up to timeoutMs for more data from the client (delivered through
+    // DataReceived before it returns); false on time-out or when it is gone.
+    bool WaitForData(int client, int timeoutMs);
     void Stop();
 
 signals:

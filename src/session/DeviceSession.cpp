@@ -1,5 +1,6 @@
 #include "session/DeviceSession.h"
 
+#include "device/DeviceMemory.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "device/WorkRecordOps.h"
@@ -183,6 +184,43 @@ int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, s
     return SetParameterField(slot, ParamFieldId(field), row, 0, values, mode);
 }
 
+int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                                    std::span<const uint8_t> values, WriteMode mode)
+{
+    const int first = ParamFieldId(firstField);
+    const int last = ParamFieldId(lastField);
+    if (first < 0 || last < first) {
+        throw std::out_of_range("parameter span fields");
+    }
+    int size = 0;
+    for (int f = first; f <= last; ++f) {
+        size += kParameterFields[static_cast<size_t>(f)].ImageSize();
+    }
+    if (static_cast<int>(values.size()) != size) {
+        throw std::out_of_range("parameter span length");
+    }
+    ParameterRecord& record = images_.Parameters(slot);
+    size_t at = 0;
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        for (int k = 0; k < field.ImageSize(); ++k) {
+            record.Cell(field, k / field.cols, k % field.cols) = values[at++];
+        }
+    }
+    int result = 0;
+    if (mode == WriteMode::Send && size > 0) {
+        const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
+        result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), size));
+    }
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        for (int row = 0; row < field.rows; ++row) {
+            emit ParameterFieldChanged(slot, f, row, 0, field.cols);
+        }
+    }
+    return result;
+}
+
 int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
                                     WriteMode mode)
 {
@@ -242,6 +280,19 @@ void DeviceSession::ResetChannelEq(int slot, int channel)
 {
     Ops().ResetChannelEq(slot, channel);
     emit ImageReplaced(slot, kImageParameters | kImageWork, kFromEdit);
+}
+
+int DeviceSession::WriteChannelFir(int slot, int channel)
+{
+    DeviceMemory memory(*forwarder_, devices_, hub_, images_);
+    const int result = Record(memory.WriteChannelFir(slot, channel) ? 0 : -1);
+    emit CommandSent(slot, kCmdWriteMemory, result);
+    return result;
+}
+
+void DeviceSession::MarkOutputChanged(int slot, int output)
+{
+    images_.Work(slot).OutputMarkFlags.at(static_cast<size_t>(output)) = 1;
 }
 
 int DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)

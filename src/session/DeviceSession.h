@@ -118,6 +118,11 @@ public:
     // A whole row (all cols elements).
     int SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
                         WriteMode mode = WriteMode::Send);
+    // Fields firstField..lastField, which lie one after the other in the
+    // image, in one memory write: `values` holds all their bytes in image
+    // order. Emits ParameterFieldChanged for each field (whole rows).
+    int SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                         std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
     int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
@@ -142,6 +147,15 @@ public:
     // The channel gets the flat FIR, image only. Emits ImageReplaced(slot,
     // kImageParameters | kImageWork, kFromEdit).
     void ResetChannelEq(int slot, int channel);
+
+    // The channel's 512 taps from the work record to the device (memory
+    // writes of 1,536 bytes). Records 0 when every piece went, else -1; emits
+    // CommandSent(slot, kCmdWriteMemory, result).
+    int WriteChannelFir(int slot, int channel);
+
+    // Marks output o (0..7) as changed; the next meter-and-poll tick turns
+    // the mark into the program's changed bit of the output. No signal.
+    void MarkOutputChanged(int slot, int output);
 
     // ---- Commands, connection, poll ----
     // One command that is not a field write (gain command, handshake,

@@ -37,9 +37,11 @@ MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObje
       objects_(objects),
       requester_(requester),
       sessions_(context, hooks, requester),
-      poll_(context, requester, pollView)
+      poll_(context, requester, pollView),
+      wizard_(context, wizardView_)
 {
     setWindowTitle(QStringLiteral("OlvoProcessor"));
+    wizardView_.mainWindowHandle = [this] { return static_cast<int32_t>(winId()); };
     mdiArea_ = new QMdiArea(this);
     setCentralWidget(mdiArea_);
     BuildToolBar();
@@ -268,6 +270,7 @@ LoadResult MDIFrmMain::Load()
         return LoadResult::EndProgram;
     }
     s.wizardServerPort = port;
+    wizard_.Attach(objects_.StartedWizardServer());
     objects_.CreateAnalysisObjects();
     objects_.CreateSerialLinks();
     if (objects_.InitLanLink(kWizardClients) != 0) {

@@ -48,6 +48,12 @@ struct SessionRead {
     SessionReadError error = SessionReadError::None;
 };
 
+// A block passed through the packing object as these files store it: Int16
+// highest index, Int16 size mark, the encoded bytes.
+void WriteEncodedBlock(RecordWriter& w, const QByteArray& block, int16_t sizeMark);
+// The decoded block; nothing unless it holds exactly sizeMark + 1 bytes.
+std::optional<QByteArray> ReadEncodedBlock(RecordReader& r, int16_t sizeMark);
+
 QByteArray WriteSessionContent(const SessionContent& content);
 // Reads the whole file or nothing: a wrong format number or any short,
 // damaged or out-of-range field gives no content.
