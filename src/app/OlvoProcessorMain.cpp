@@ -1,5 +1,5 @@
 #include "language/QtMessageSink.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "platform/FileDialogs.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"

@@ -321,11 +321,31 @@ void DeviceSession::Disconnect(int slot)
     emit ConnectionChanged(slot, false);
 }
 
+StatusColumn OfflineStatus()
+{
+    StatusColumn s{};
+    for (int row = 36; row <= 55; ++row) {
+        s[static_cast<size_t>(row)] = 120;
+    }
+    return s;
+}
+
 int DeviceSession::PollStatus(int slot)
 {
     int result = 0;
     if (devices_[slot].Active) {
         result = Record(forwarder_->DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
+    }
+    // Read the flag again: a failed request has just taken the device off
+    // line, and its stale reply must not reach the table.
+    StatusColumn& status = status_.at(static_cast<size_t>(slot));
+    if (!devices_[slot].Active) {
+        status = OfflineStatus();
+    } else {
+        const ReplyBuffer& reply = requester_->Reply();
+        for (int row = 0; row < kStatusRows; ++row) {
+            status[static_cast<size_t>(row)] = reply[static_cast<size_t>(kStatusReplyOffset + row)];
+        }
     }
     emit StatusPollArrived(slot);
     return result;

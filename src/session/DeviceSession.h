@@ -41,6 +41,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,14 @@ namespace olvo {
 
 struct ProgramSettings;
 class DspToolObject;
+
+// A device's status as its last poll brought it: 64 rows as the status reply
+// carries them from byte kStatusReplyOffset on.
+constexpr int kStatusRows = 64;
+constexpr int kStatusReplyOffset = 4;
+using StatusColumn = std::array<uint8_t, kStatusRows>;
+// What an inactive device shows: levels at -60 dB, no reduction, no flags.
+StatusColumn OfflineStatus();
 
 // What a whole-image write replaced; the values combine as bits.
 enum ImageKind : int {
@@ -99,6 +108,8 @@ public:
     int LastRequestStatus() const { return hub_.LastRequestStatus; }
     // The reply of the last request (a status poll's rows start at byte 4).
     const ReplyBuffer& LastReply() const { return requester_->Reply(); }
+    // The device's status rows from its last poll (OfflineStatus while off line).
+    const StatusColumn& Status(int slot) const { return status_.at(static_cast<size_t>(slot)); }
     const GroupMembership& Groups() const { return *groups_; }
     // The device's function locks as the curve builds see them.
     FunctionLocks Locks(int slot) const;
@@ -167,9 +178,10 @@ public:
     // say, the handshake, device off line, link released; then
     // ConnectionChanged(slot, false).
     void Disconnect(int slot);
-    // One status request (command 27) of an active device; then
-    // StatusPollArrived(slot) whether it answered or not (a failed poll
-    // emits RequestFailed first and leaves the device off line).
+    // One status request (command 27) of an active device, its rows into
+    // Status(slot) (OfflineStatus when the device is or went off line: a
+    // stale reply never enters); then StatusPollArrived(slot) whether it
+    // answered or not (a failed poll emits RequestFailed first).
     int PollStatus(int slot);
 
     // ---- Groups (member index m = slot * 4 + input) ----
@@ -212,6 +224,7 @@ public:
     DeviceImages& MutableImages() { return images_; }
     LinkHub& MutableLinks() { return hub_; }
     ResponseCurves& MutableCurves() { return *curves_; }
+    StatusColumn& MutableStatus(int slot) { return status_.at(static_cast<size_t>(slot)); }
     void NotifyImagesReplaced(int slot, int kinds, ImageSource source) { emit ImageReplaced(slot, kinds, source); }
 
 signals:
@@ -247,6 +260,7 @@ private:
     std::unique_ptr<ResponseCurves> curves_;
     std::unique_ptr<GroupTable> ownGroups_;
     std::unique_ptr<GroupMembership> groups_;
+    std::array<StatusColumn, kDeviceSlots> status_{};
     DspToolObject* fft_ = nullptr;
     std::unique_ptr<Views> views_;
     std::unique_ptr<Forwarder> forwarder_;
