@@ -1,7 +1,7 @@
 #include "shell/WizardLink.h"
 
 #include "device/DeviceTransaction.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "platform/WizardServer.h"
 #include "shell/HandOffFile.h"
 #include "shell/ProcessorContext.h"
