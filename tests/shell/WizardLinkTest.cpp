@@ -8,6 +8,7 @@
 #include "platform/WizardServer.h"
 #include "shell/HandOffFile.h"
 #include "shell/ProcessorContext.h"
+#include "shell/EmulatedLanDevice.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "support/WizardTestClient.h"
@@ -72,20 +73,8 @@ class WizardLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const uint16_t devicePort = emulator.StartTcp();
-        ASSERT_NE(devicePort, 0);
-        LanLink& lan = context.links.Lan();
-        lan.SetDevicePort(devicePort);
-        ASSERT_EQ(lan.Initialize(kDeviceSlots), 0);
-        ASSERT_EQ(lan.Connect(kSlot, QStringLiteral("127.0.0.1"), 2000), 0);
-        context.links.DeviceAddress[kSlot] = kAddress;
-        DeviceRecord& d = context.devices[kSlot];
-        d.Present = true;
-        d.Active = true;
-        d.EditorOpen = true;
-        d.Link = LinkType::Lan;
-        d.ModelCode = 4;
-        d.IpAddress = "127.0.0.1";
+        test::AddEmulatedLanDevice(context, emulator, kSlot, kAddress, 4);
+        context.devices[kSlot].EditorOpen = true;
         context.devices.EditorChannel(kSlot) = 5;
 
         port = server.Start(kWizardClients);
