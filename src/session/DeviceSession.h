@@ -9,10 +9,12 @@
 //   Device(slot), Status(slot), Curves() are const. Keep no copy of device
 //   state.
 // - Write through the session: SetParameterField / SetParameterCell /
-//   SetParameterRow, SetSettingsField / SetSettingsByte for one field (it
+//   SetParameterRow (SetParameterSpan for neighbouring fields in one write),
+//   SetSettingsField / SetSettingsByte for one field (it
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
 //   records the request status); ReplaceImages / ReadDeviceImages /
-//   ResetDeviceToFactory / LoadImageBlock for a whole image; SendCommand for
+//   ResetDeviceToFactory / LoadImageBlock for a whole image; WriteChannelFir
+//   for a channel's taps from the work record; SendCommand for
 //   a device command that is not a memory write; SetConnected / Disconnect /
 //   PollStatus for the connection and the status poll.
 // - Listen to its signals and redraw from the image: every write emits
