@@ -272,7 +272,7 @@ std::optional<QByteArray> WizardLink::RequestReplay(int client, const QByteArray
         results_.ApplyWizardFir(client, s.wizardChannel, DecodeFirUploadBlock(data()));
         return StatusAnswer(frame, active());
     default:
-        ShowMessage(QStringLiteral("Err Cmd"), QString(), MessageIcon::None);
+        ShowMessage(QStringLiteral("Err Cmd"), QStringLiteral("OlvoProcessor"), MessageIcon::None);
         return std::nullopt;
     }
 }
