@@ -11,10 +11,14 @@ namespace olvo {
 // The command numbers the programs send.
 constexpr uint8_t kCmdIdentify = 0;
 constexpr uint8_t kCmdGain = 4;
+constexpr uint8_t kCmdEqBypass = 8;
+constexpr uint8_t kCmdPeqBand = 9;
 constexpr uint8_t kCmdLinkHandshake = 15;
+constexpr uint8_t kCmdApplyFilterData = 16;
 constexpr uint8_t kCmdReadMemory = 20;
 constexpr uint8_t kCmdWriteMemory = 21;
 constexpr uint8_t kCmdStatus = 27;
+constexpr uint8_t kCmdFirBypass = 33;
 
 constexpr int kPayloadBufferSize = 801;
 constexpr int kReplyBufferSize = 2049;

@@ -16,10 +16,6 @@ namespace olvo {
 
 namespace {
 
-constexpr uint8_t kCmdEqBypass = 8;
-constexpr uint8_t kCmdPeqBand = 9;
-constexpr uint8_t kCmdApplyFilterData = 16;
-constexpr uint8_t kCmdFirBypass = 33;
 constexpr int kInputEqLock = 7;
 constexpr int kOutputEqLock = 3;
 constexpr int kFirNameLength = 16;

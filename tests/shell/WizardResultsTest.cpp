@@ -18,10 +18,6 @@ namespace olvo {
 namespace {
 
 constexpr int kSlot = 2;
-constexpr uint8_t kCmdPeq = 9;
-constexpr uint8_t kCmdEqBypass = 8;
-constexpr uint8_t kCmdFirBypass = 33;
-constexpr uint8_t kCmdFilterData = 16;
 
 class WizardResultsTest : public ::testing::Test {
 protected:
@@ -57,7 +53,7 @@ protected:
     std::vector<int> PeqBandsSent(int side, int index) const
     {
         std::vector<int> bands;
-        for (const test::Request& r : Sent(kCmdPeq)) {
+        for (const test::Request& r : Sent(kCmdPeqBand)) {
             if (r.params[0] == side && r.params[1] == index) {
                 bands.push_back(r.params[2]);
             }
@@ -141,7 +137,7 @@ TEST_F(WizardResultsTest, ABandTheCorrectionDoesNotUseKeepsItsOffBitAndLinkedInp
     Work().ChannelLinkFlags[2] = 1;
     Program().Elem(param::InputEqMode, 2) = 2;  // another mode: not copied
     results.ApplyWizardPeq(kSlot, 0, Records(2, 0x80 | 30));
-    const auto sent = Sent(kCmdPeq);
+    const auto sent = Sent(kCmdPeqBand);
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0].params, (DeviceParams{0, 0, 0, 0, 0, 100, 20, 0x80 | 30}));
     EXPECT_EQ(sent[1].params, (DeviceParams{0, 1, 0, 0, 0, 100, 20, 0x80 | 30})) << "the linked input";
@@ -167,7 +163,7 @@ TEST_F(WizardResultsTest, AFirIsScaledStoredNamedAndSentToTheChannel)
     EXPECT_EQ(Program().Word(param::InputFirTapsHigh, param::InputFirTapsLow, 0, 0), 512);
     EXPECT_EQ(Program().Word(param::InputFirLatencyHigh, param::InputFirLatencyLow, 0, 0), 10);
     EXPECT_EQ(Program().Elem(param::FirOriginFlag, 0), 1);
-    const auto applied = Sent(kCmdFilterData);
+    const auto applied = Sent(kCmdApplyFilterData);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].params, (DeviceParams{0, 0}));
     // Name, tap count, latency and flags, the taps in pieces, then the origin flag.
@@ -185,8 +181,8 @@ TEST_F(WizardResultsTest, TheOutputVariantMarksItsKindAndItsOutput)
     EXPECT_EQ(Program().Elem(param::OutputFirXoverKind, 2), 4);
     EXPECT_EQ(Program().Word(param::OutputFirTapsHigh, param::OutputFirTapsLow, 0, 2), 512);
     EXPECT_EQ(Work().OutputMarkFlags[2], 1);
-    ASSERT_EQ(Sent(kCmdFilterData).size(), 1u);
-    EXPECT_EQ(Sent(kCmdFilterData)[0].params, (DeviceParams{1, 2}));
+    ASSERT_EQ(Sent(kCmdApplyFilterData).size(), 1u);
+    EXPECT_EQ(Sent(kCmdApplyFilterData)[0].params, (DeviceParams{1, 2}));
     // A unit impulse has no delay: the phase flag marks it.
     EXPECT_EQ(Program().Elem(param::OutputFirStateMask, 0) & 0x04, 0x04);
 }
@@ -217,7 +213,7 @@ TEST_F(WizardResultsTest, LinkedInputsOfTheSameModeGetTheSameFir)
     EXPECT_EQ(Program().Word(param::InputFirLatencyHigh, param::InputFirLatencyLow, 0, 1), 5);
     EXPECT_NE(Work().FirNames[3], "Quelta IN") << "another EQ mode";
     std::vector<DeviceParams> applied;
-    for (const test::Request& r : Sent(kCmdFilterData)) {
+    for (const test::Request& r : Sent(kCmdApplyFilterData)) {
         applied.push_back(r.params);
     }
     EXPECT_EQ(applied, (std::vector<DeviceParams>{{0, 0}, {0, 1}}));
