@@ -567,6 +567,11 @@ void AssembleOutput(DeviceCurves& dc, int channel, const ChannelBuildParams& p, 
 void AssembleExtIrPhase(ResponseCurves& curves, const DeviceCurves& dc, int channel)
 {
     const Curve& source = dc.ExtIrPhase[static_cast<size_t>(channel)];
+    // The plot reads every point: a phase not loaded in full counts as zero.
+    if (!IsFullCurve(source)) {
+        curves.ExtIrPlotPhase.assign(kCurvePoints, 0.0f);
+        return;
+    }
     curves.ExtIrPlotPhase.resize(source.size());
     double block[kAssemblyBlock];
     for (size_t start = 0; start < source.size(); start += kAssemblyBlock) {

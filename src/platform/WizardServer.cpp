@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace olvo {
 
@@ -39,6 +40,10 @@ void WizardServer::Accept()
             continue;
         }
         clients_[index] = socket;
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        idle->start(idleTimeoutMs_);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const int i = IndexOf(socket);
             if (i >= 0) {
@@ -78,6 +83,15 @@ bool WizardServer::Send(int client, const QByteArray& bytes)
         return false;
     }
     return clients_[client]->write(bytes) == bytes.size();
+}
+
+void WizardServer::Admit(int client)
+{
+    if (IsConnected(client)) {
+        if (auto* idle = clients_[client]->findChild<QTimer*>()) {
+            idle->stop();
+        }
+    }
 }
 
 void WizardServer::Close(int client)

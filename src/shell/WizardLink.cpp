@@ -151,6 +151,7 @@ bool WizardLink::AcceptHello(int raw, const Envelope& hello)
         return false;
     }
     connections_[static_cast<size_t>(raw)].client = client;
+    server_->Admit(raw);
     ServerClientConnected(client);
     return true;
 }

@@ -77,6 +77,30 @@ TEST(WizardServer, RefusesClientsBeyondItsCount)
     EXPECT_TRUE(server.IsConnected(0));
 }
 
+TEST(WizardServer, ClosesAConnectionThatSaysNothingValidAndFreesItsSlot)
+{
+    WizardServer server;
+    server.SetIdleTimeout(200);
+    const int port = server.Start(1);
+    QSignalSpy gone(&server, &WizardServer::ClientDisconnected);
+
+    QTcpSocket idle;
+    ASSERT_TRUE(Connect(idle, port));
+    idle.write("hello");  // bytes, but the link admits nobody
+    ASSERT_TRUE(gone.wait(3000));
+    EXPECT_FALSE(server.IsConnected(0));
+
+    // The slot is free again for the wizard, which stays once the link has
+    // admitted it.
+    QSignalSpy connected(&server, &WizardServer::ClientConnected);
+    QTcpSocket wizard;
+    ASSERT_TRUE(Connect(wizard, port));
+    ASSERT_TRUE(connected.count() == 1 || connected.wait(3000));
+    server.Admit(0);
+    EXPECT_FALSE(gone.wait(600));
+    EXPECT_TRUE(server.IsConnected(0));
+}
+
 TEST(DiscoveryObject, StopsOnceAndStaysStopped)
 {
     DiscoveryObject discovery;

@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kSlot = 2;
 constexpr uint8_t kAddress = 5;
+constexpr int kIdleMs = 1000;
 
 QByteArray Bytes(std::initializer_list<int> values)
 {
@@ -77,6 +78,7 @@ protected:
         context.devices[kSlot].EditorOpen = true;
         context.devices.EditorChannel(kSlot) = 5;
 
+        server.SetIdleTimeout(kIdleMs);
         port = server.Start(kWizardClients);
         ASSERT_GT(port, 0);
         context.shell.wizardServerPort = port;
@@ -261,6 +263,8 @@ TEST_F(WizardLinkTest, NotificationsReachTheLinkedWizardAndTheLinkEndsWithIt)
     {
         test::WizardTestClient client;
         Open(client);
+        EXPECT_FALSE(WaitUntil([this] { return !context.shell.wizardLinked; }, kIdleMs + 300))
+            << "an admitted wizard outlives the idle time-out";
         EXPECT_TRUE(link.NotifyWizardClient(kSlot, 0x90, 35, 3));
         EXPECT_EQ(link.LinkReplyBuffer(), Bytes({kSlot, 0x90, 35, 0, 0, 3}));
         EXPECT_FALSE(link.NotifyWizardClient(kSlot, 0x90, 40, 0)) << "only the notification codes are sent";
