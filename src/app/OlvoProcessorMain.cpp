@@ -1,3 +1,4 @@
+#include "editor/EditorHost.h"
 #include "language/QtMessageSink.h"
 #include "common/Services.h"
 #include "platform/FileDialogs.h"
@@ -77,6 +78,9 @@ int main(int argc, char* argv[])
     olvo::PollView pollView;
     olvo::PlatformStartupObjects objects(&app, context.links.Lan());
     olvo::MDIFrmMain window(context, hooks, objects, context.link, pollView);
+    olvo::EditorHost editors(context);
+    hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
+    hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
     hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
         const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;
