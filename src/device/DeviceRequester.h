@@ -21,11 +21,13 @@ constexpr uint8_t kCmdCompressor = 10;   // long: nine payload bytes
 constexpr uint8_t kCmdLimiter = 11;
 constexpr uint8_t kCmdNoiseGate = 13;
 constexpr uint8_t kCmdLinkHandshake = 15;
+constexpr uint8_t kCmdApplyFilterData = 16;
 constexpr uint8_t kCmdEqMode = 17;       // input EQ mode, output crossover mode
 constexpr uint8_t kCmdHardLimiter = 18;
 constexpr uint8_t kCmdReadMemory = 20;
 constexpr uint8_t kCmdWriteMemory = 21;
 constexpr uint8_t kCmdStatus = 27;
+constexpr uint8_t kCmdFirBypass = 33;
 constexpr uint8_t kCmdLoudness = 34;
 
 constexpr int kPayloadBufferSize = 801;

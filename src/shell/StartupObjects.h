@@ -19,6 +19,9 @@ public:
     virtual ~StartupObjects() = default;
     // The listening port for `clients` wizard clients; 0 when it did not start.
     virtual int StartWizardServer(int clients) = 0;
+    // The started server, whose events the wizard link takes; none in tests
+    // that only watch the start-up.
+    virtual WizardServer* StartedWizardServer() const { return nullptr; }
     // The FFT object and the crossover FIR designer (48000 Hz).
     virtual void CreateAnalysisObjects() = 0;
     virtual void CreateSerialLinks() = 0;
@@ -39,6 +42,7 @@ public:
     PlatformStartupObjects(QObject* owner, LanLink& lan);
     ~PlatformStartupObjects() override;
     int StartWizardServer(int clients) override;
+    WizardServer* StartedWizardServer() const override { return server_; }
     void CreateAnalysisObjects() override;
     void CreateSerialLinks() override {}
     int InitLanLink(int slotCount) override;
