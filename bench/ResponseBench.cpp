@@ -4,6 +4,7 @@
 
 #include "device/ParameterRecord.h"
 #include "dsp/ChannelCurves.h"
+#include "session/ChannelRecordCurves.h"
 
 #include <benchmark/benchmark.h>
 

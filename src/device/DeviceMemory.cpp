@@ -20,14 +20,20 @@ DeviceParams BlockParams(uint32_t address, uint32_t length)
 
 } // namespace
 
+DeviceMemory::DeviceMemory(DeviceRequester& requester, const DeviceTable& devices, LinkHub& hub,
+                           DeviceImages& images, FirResponseSink* firSink)
+    : link_(requester), devices_(devices), hub_(hub), images_(images), firSink_(firSink)
+{
+}
+
 DeviceMemory::DeviceMemory(DeviceLink& link, DeviceImages& images, FirResponseSink* firSink)
-    : link_(link), images_(images), firSink_(firSink)
+    : DeviceMemory(link, link.Devices(), link.Hub(), images, firSink)
 {
 }
 
 bool DeviceMemory::WriteDeviceBlock(int slot, uint32_t address, std::span<const uint8_t> data)
 {
-    const size_t piece = link_.Devices()[slot].Link == LinkType::Usb ? kUsbWritePiece : kWritePiece;
+    const size_t piece = devices_[slot].Link == LinkType::Usb ? kUsbWritePiece : kWritePiece;
     PayloadBuffer& payload = link_.Payload();
     for (size_t offset = 0; offset < data.size(); offset += piece) {
         const size_t length = std::min(piece, data.size() - offset);
@@ -46,7 +52,7 @@ bool DeviceMemory::WriteDeviceBlock(int slot, uint32_t address, std::span<const 
 
 bool DeviceMemory::ReadDeviceBlock(int slot, uint32_t address, std::span<uint8_t> out)
 {
-    LinkHub& hub = link_.Hub();
+    LinkHub& hub = hub_;
     for (size_t offset = 0; offset < out.size(); offset += kReadPiece) {
         const size_t length = std::min<size_t>(kReadPiece, out.size() - offset);
         if (link_.Refuses(slot)) {
@@ -80,7 +86,7 @@ bool DeviceMemory::WriteImage(int slot, uint32_t address, int length)
     const bool ok = WriteDeviceBlock(slot, address, std::span<const uint8_t>(images_.Transfer().data(),
                                                                              static_cast<size_t>(length)));
     // Whole-record writers report -1 for success here, as their callers expect.
-    link_.Hub().LastRequestStatus = ok ? -1 : 0;
+    hub_.LastRequestStatus = ok ? -1 : 0;
     return ok;
 }
 
@@ -156,7 +162,7 @@ bool DeviceMemory::ReadProgramSlotLock(int slot, int s)
     if (!ReadDeviceBlock(slot, ProgramSlotAddress(s) + static_cast<uint32_t>(param::ProgramPassword.image), data)) {
         return false;
     }
-    LinkHub& hub = link_.Hub();
+    LinkHub& hub = hub_;
     std::copy_n(data.begin(), 6, hub.SlotPasswordRead.begin());
     std::copy_n(data.begin() + 6, 2, hub.SlotLockMaskRead.begin());
     return true;

@@ -21,6 +21,9 @@
 namespace olvo {
 
 class DeviceLink;
+class DeviceRequester;
+class DeviceTable;
+class LinkHub;
 
 constexpr uint32_t kSettingsAddress = 0;
 constexpr uint32_t kProgramAddress = 192;
@@ -44,6 +47,8 @@ public:
 
 class DeviceMemory {
 public:
+    DeviceMemory(DeviceRequester& requester, const DeviceTable& devices, LinkHub& hub, DeviceImages& images,
+                 FirResponseSink* firSink = nullptr);
     DeviceMemory(DeviceLink& link, DeviceImages& images, FirResponseSink* firSink = nullptr);
 
     // True when every piece was accepted; a failed piece ends the block (the
@@ -81,7 +86,9 @@ private:
     bool ReadImage(int slot, uint32_t address, int length);
     bool WriteImage(int slot, uint32_t address, int length);
 
-    DeviceLink& link_;
+    DeviceRequester& link_;
+    const DeviceTable& devices_;
+    LinkHub& hub_;
     DeviceImages& images_;
     FirResponseSink* firSink_;
 };

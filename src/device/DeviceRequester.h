@@ -37,6 +37,9 @@ public:
     virtual PayloadBuffer& Payload() = 0;
     // The last reply, byte 0 first; bytes past its length keep older contents.
     virtual const ReplyBuffer& Reply() const = 0;
+    // True when DeviceTransaction would refuse the slot's requests now
+    // (nothing sent, result 0): transfers count such a piece as failed.
+    virtual bool Refuses(int /*slot*/) const { return false; }
 };
 
 } // namespace olvo

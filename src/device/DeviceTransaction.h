@@ -51,8 +51,7 @@ public:
     PayloadBuffer& Payload() override;
     const ReplyBuffer& Reply() const override;
 
-    // True when DeviceTransaction would refuse the slot's requests now.
-    bool Refuses(int slot) const;
+    bool Refuses(int slot) const override;
 
     DeviceTable& Devices() { return devices_; }
     LinkHub& Hub() { return hub_; }

@@ -252,6 +252,16 @@ constexpr std::array<ParamField, 106> kParameterFields = {
     param::OutputLabels,
 };
 
+// The field id the session's writes and signals use: the field's index in
+// kParameterFields; -1 for a field that is not in the table.
+constexpr int ParamFieldId(const ParamField& f)
+{
+    for (size_t i = 0; i < kParameterFields.size(); ++i)
+        if (kParameterFields[i].record == f.record)
+            return static_cast<int>(i);
+    return -1;
+}
+
 struct ParameterRecord {
     std::array<uint8_t, kParameterRecordSize> bytes{};
 

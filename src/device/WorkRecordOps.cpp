@@ -4,6 +4,7 @@
 #include "device/DeviceTransaction.h"
 #include "device/FactoryRecords.h"
 #include "device/FieldLayout.h"
+#include "device/GroupMembership.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
 
@@ -39,14 +40,20 @@ bool IsChannel(int channel) { return channel >= 0 && channel < kMaxChannels; }
 
 } // namespace
 
-WorkRecordOps::WorkRecordOps(DeviceLink& link, DeviceImages& images, const ProgramSettings& settings,
-                             DeviceViews* views, GroupSyncState* groups)
-    : link_(link), images_(images), settings_(settings), views_(views), groups_(groups),
-      memory_(link, images, views)
+WorkRecordOps::WorkRecordOps(DeviceRequester& requester, DeviceTable& devices, LinkHub& hub, DeviceImages& images,
+                             const ProgramSettings& settings, DeviceViews* views, GroupSyncState* groups)
+    : link_(requester), devices_(devices), hub_(hub), images_(images), settings_(settings), views_(views),
+      groups_(groups), memory_(requester, devices, hub, images, views)
 {
 }
 
-void WorkRecordOps::Status(int result) { link_.Hub().LastRequestStatus = static_cast<int16_t>(result); }
+WorkRecordOps::WorkRecordOps(DeviceLink& link, DeviceImages& images, const ProgramSettings& settings,
+                             DeviceViews* views, GroupSyncState* groups)
+    : WorkRecordOps(link, link.Devices(), link.Hub(), images, settings, views, groups)
+{
+}
+
+void WorkRecordOps::Status(int result) { hub_.LastRequestStatus = static_cast<int16_t>(result); }
 
 std::string WorkRecordOps::DefaultChannelName(int slot, int channel) const
 {
@@ -124,7 +131,7 @@ bool WorkRecordOps::ReadSlotChannelFir(int slot, int s, int channel)
     if (!memory_.ReadDeviceBlock(slot, address, block)) {
         return false;
     }
-    auto& taps = link_.Hub().SlotFirTaps;
+    auto& taps = hub_.SlotFirTaps;
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
         const size_t i = static_cast<size_t>(3 * t);
         taps.at(static_cast<size_t>(channel + kMaxChannels * t)) = (block[i] << 16) | (block[i + 1] << 8) | block[i + 2];
@@ -138,7 +145,7 @@ void WorkRecordOps::ResetDeviceToFactory(int slot)
     for (int s = 0; s < kFactoryPresetSlots; ++s) {
         work.ProgramSlotNames[static_cast<size_t>(s)] = "FACTORY PRESET";
     }
-    const DeviceTable& devices = link_.Devices();
+    const DeviceTable& devices = devices_;
     if (InputCountForModel(devices[slot].ModelCode) == 0) {
         return;  // no such model: its images stay as they are
     }
@@ -161,29 +168,14 @@ bool WorkRecordOps::SyncDeviceAfterConnect(int slot)
     memory_.ReadParameterRecord(slot, kOwnRecord);
 
     if (groups_) {
-        const uint8_t bits = images_.Settings(slot).At(SettingsFieldId::GroupBits);
-        for (int g = 0; g < kGroupCount; ++g) {
-            if (!groups_->GroupInUse(g)) {
-                continue;
-            }
-            for (int m = slot * 4; m < slot * 4 + 4; ++m) {
-                if (!groups_->IsMember(g, m)) {
-                    continue;
-                }
-                if (GetBit32(m % 4, 0, 0, 0, bits) == 1) {
-                    groups_->SetGroupBitKept(m, true);
-                } else {
-                    groups_->SetMembershipEstablished(m, false);
-                }
-            }
-        }
+        NoteDeviceGroupBits(*groups_, images_, slot);
     }
 
     for (int s = 0; s < kFactoryPresetSlots; ++s) {
         memory_.ReadProgramSlotName(slot, s);
     }
 
-    const DeviceTable& devices = link_.Devices();
+    const DeviceTable& devices = devices_;
     std::vector<int> channels;
     for (int c = 0; c < devices.GetInputCount(slot); ++c) {
         channels.push_back(c);
@@ -198,7 +190,7 @@ bool WorkRecordOps::SyncDeviceAfterConnect(int slot)
     }
 
     const DeviceSettings& settings = images_.Settings(slot);
-    link_.Hub().FirmwareVersionText[static_cast<size_t>(slot)] =
+    hub_.FirmwareVersionText[static_cast<size_t>(slot)] =
         std::to_string(settings.At(SettingsFieldId::FirmwareMajor)) + "." +
         std::to_string(settings.At(SettingsFieldId::FirmwareMinor));
     SyncDeviceGroups(slot);
@@ -207,38 +199,8 @@ bool WorkRecordOps::SyncDeviceAfterConnect(int slot)
 
 void WorkRecordOps::SyncDeviceGroups(int slot)
 {
-    if (!groups_) {
-        return;
-    }
-    DeviceSettings& settings = images_.Settings(slot);
-    for (int g = 0; g < kGroupCount; ++g) {
-        if (!groups_->GroupInUse(g)) {
-            continue;
-        }
-        for (int m = slot * 4; m < slot * 4 + 4; ++m) {
-            if (!groups_->IsMember(g, m) || groups_->MembershipEstablished(m) || !link_.Devices()[slot].Active) {
-                continue;
-            }
-            const int i = m % 4;
-            uint8_t& bits = settings.At(SettingsFieldId::GroupBits);
-            if (GetBit(i, bits) == 1) {
-                groups_->SetGroupBitKept(m, true);
-                continue;
-            }
-            groups_->SetGroupBitKept(m, false);
-            SetBit(i, 1, bits);
-            Status(WriteDeviceField(link_, slot, static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits), &bits, 1));
-            uint8_t& high = settings.At(SettingsFieldId::InputGroupGainHigh, i);
-            uint8_t& low = settings.At(SettingsFieldId::InputGroupGainLow, i);
-            if (high != groups_->GainHigh(g) || low != groups_->GainLow(g)) {
-                high = groups_->GainHigh(g);
-                low = groups_->GainLow(g);
-                Status(link_.DeviceTransaction(slot, kCmdGain,
-                                               {2, static_cast<uint8_t>(i), high, low, 0, 0, 0, 0}));
-            }
-            groups_->ClearPending(g, m);
-        }
-        groups_->RefreshListFrmGroup(g, slot);
+    if (groups_) {
+        SyncGroupBits(*groups_, link_, devices_, hub_, images_, slot);
     }
 }
 

@@ -15,14 +15,17 @@
 namespace olvo {
 
 class DeviceLink;
+class DeviceRequester;
+class LinkHub;
 struct ProgramSettings;
 
 constexpr int32_t kUnitFirTap = 2097152;  // 2^21: a flat FIR's first tap
 constexpr int kFactoryPresetSlots = 32;
 
 // What the operations change outside the device records: curves, overlays,
-// the overview and the editor's FIR-name labels. The windows and the response
-// maths implement it; every member does nothing by default.
+// the overview and the editor's FIR-name labels. The device session
+// implements it and tells the windows through its signals; every member does
+// nothing by default.
 class DeviceViews : public FirResponseSink {
 public:
     void UpdateChannelFirResponse(int, int) override {}
@@ -36,7 +39,7 @@ public:
 };
 
 // The program's groups as the connect-time synchronisation reads and writes
-// them; member index m = slot * 4 + input. The groups' owner implements it.
+// them; member index m = slot * 4 + input. GroupMembership implements it.
 class GroupSyncState {
 public:
     virtual ~GroupSyncState() = default;
@@ -57,6 +60,8 @@ public:
 
 class WorkRecordOps {
 public:
+    WorkRecordOps(DeviceRequester& requester, DeviceTable& devices, LinkHub& hub, DeviceImages& images,
+                  const ProgramSettings& settings, DeviceViews* views = nullptr, GroupSyncState* groups = nullptr);
     WorkRecordOps(DeviceLink& link, DeviceImages& images, const ProgramSettings& settings,
                   DeviceViews* views = nullptr, GroupSyncState* groups = nullptr);
 
@@ -85,7 +90,9 @@ public:
 private:
     void Status(int result);
 
-    DeviceLink& link_;
+    DeviceRequester& link_;
+    DeviceTable& devices_;
+    LinkHub& hub_;
     DeviceImages& images_;
     const ProgramSettings& settings_;
     DeviceViews* views_;

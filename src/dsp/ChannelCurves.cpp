@@ -1,8 +1,5 @@
 #include "dsp/ChannelCurves.h"
 
-#include "device/DeviceWorkRecord.h"
-#include "device/ParameterRecord.h"
-#include "device/StepTables.h"
 #include "dsp/FirResponse.h"
 #include "dsp/ShelfSection.h"
 #include "dsp/XoverResponse.h"
@@ -24,13 +21,6 @@ bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
 bool ValidDevice(int device) { return device >= 0 && device < kCurveDevices; }
 bool Bit(uint8_t byte, int n) { return (byte >> n) & 1; }
 
-int Word16(uint8_t high, uint8_t low) { return high * 256 + low; }
-
-double TableQ(const std::array<double, 101>& table, int code)
-{
-    return table[static_cast<size_t>(std::clamp(code, 0, 100))];
-}
-
 void Zero(Curve& c) { c.assign(kCurvePoints, 0.0f); }
 
 void StoreUnwrapped(ResponseCurves& curves, const Curve& wrapped, Curve& target)
@@ -51,16 +41,6 @@ void WrapToDegrees(ResponseCurves& curves, Curve& phase)
     fdWrapPhase(a, a);
     for (size_t i = 0; i < a.size(); ++i)
         phase[i] = static_cast<float>(a[i] * kRadToDeg);
-}
-
-double ChannelGainDb(const ParameterRecord& r, int channel)
-{
-    int g;
-    if (IsInput(channel))
-        g = Word16(r.Elem(param::InputGainHigh, channel), r.Elem(param::InputGainLow, channel));
-    else
-        g = Word16(r.Elem(param::OutputGainHigh, channel - 4), r.Elem(param::OutputGainLow, channel - 4));
-    return (g - 420) * 0.1 - 18.0;
 }
 
 // Sections of a crossover slope code: order and Q of each cascaded pass
@@ -94,15 +74,14 @@ SlopeSections SlopeOf(int code)
     return {0, {}, {}, false};
 }
 
-void ComputeXover(ResponseCurves& curves, int device, const ParameterRecord& record,
-                  int channel, int isLP, bool forDesign)
+void ComputeXover(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p,
+                  bool forDesign)
 {
     if (!ValidDevice(device) || !IsOutput(channel) || (isLP != 0 && isLP != 1))
         return;
     curves.EnsureSized(device);
     DeviceCurves& dc = curves.Device(device);
     const int slot = XoverSlot(channel, isLP);
-    const FilterParams p = ReadXoverFilter(record, channel, isLP);
     const SlopeSections slope = SlopeOf(p.FilterType);
 
     Curve& magnitude = dc.XoverMagnitude[static_cast<size_t>(slot)];
@@ -145,43 +124,7 @@ void ComputeXover(ResponseCurves& curves, int device, const ParameterRecord& rec
 
 } // namespace
 
-FilterParams ReadPeqBand(const ParameterRecord& r, int channel, int band)
-{
-    FilterParams p;
-    uint8_t type, high, low, q, gain;
-    if (IsInput(channel) && band >= 0 && band < 31) {
-        type = r.Cell(param::InputPeqType, channel, band);
-        high = r.Cell(param::InputPeqFreqHigh, channel, band);
-        low = r.Cell(param::InputPeqFreqLow, channel, band);
-        q = r.Cell(param::InputPeqQ, channel, band);
-        gain = r.Cell(param::InputPeqGain, channel, band);
-    } else if (IsOutput(channel) && band >= 0 && band < 8) {
-        const int o = channel - 4;
-        type = r.Cell(param::OutputPeqType, o, band);
-        high = r.Cell(param::OutputPeqFreqHigh, o, band);
-        low = r.Cell(param::OutputPeqFreqLow, o, band);
-        q = r.Cell(param::OutputPeqQ, o, band);
-        gain = r.Cell(param::OutputPeqGain, o, band);
-    } else {
-        return p;
-    }
-    p.Freq = Word16(high, low);
-    p.Gain = (gain & 127) / 2.0 - 15.0;
-    if (type == kPeqBell)
-        p.Q = TableQ(kPeqBellQTable, q);
-    else if (type == kPeqBandPass || type == kPeqNotch)
-        p.Q = q + 4.0;
-    else if (type == kPeqAllPass1 || type == kPeqAllPass2)
-        p.Q = TableQ(kPeqAllPassQTable, q);
-    else
-        p.Q = 0.1 + 0.05 * q;
-    p.FilterType = type;
-    p.BandOff = (gain & 0x80) ? 1 : 0;
-    return p;
-}
-
-void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
-                         int channel, int band)
+void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int band, const FilterParams& p)
 {
     const int slot = BandSlot(channel, band);
     if (!ValidDevice(device) || slot < 0)
@@ -191,7 +134,6 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterReco
     Curve& magnitude = dc.BandMagnitude[static_cast<size_t>(slot)];
     Curve& phase = dc.BandPhase[static_cast<size_t>(slot)];
 
-    const FilterParams p = ReadPeqBand(record, channel, band);
     if (p.BandOff == 1 || p.FilterType < 0 || p.FilterType >= kPeqTypeCount) {
         Zero(magnitude);
         Zero(phase);
@@ -224,47 +166,21 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterReco
     StoreUnwrapped(curves, phase, phase);
 }
 
-FilterParams ReadXoverFilter(const ParameterRecord& r, int channel, int isLP)
+void ComputeXoverCurve(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p)
 {
-    FilterParams p;
-    if (!IsOutput(channel))
-        return p;
-    const int o = channel - 4;
-    const bool lp = isLP != 0;
-    p.Freq = lp ? Word16(r.Elem(param::OutputLpFreqHigh, o), r.Elem(param::OutputLpFreqLow, o))
-                : Word16(r.Elem(param::OutputHpFreqHigh, o), r.Elem(param::OutputHpFreqLow, o));
-    p.Gain = 0.0;
-    p.Q = 1.0;
-    // The slope of each side lives in a field of its own per crossover mode.
-    switch (r.Elem(param::OutputXoverMode, o)) {
-    case 0: p.FilterType = lp ? r.Elem(param::OutputLpSlope, o) : r.Elem(param::OutputHpSlope, o); break;
-    case 1: p.FilterType = lp ? r.Elem(param::OutputLatency40Flag, o) : r.Elem(param::OutputLatency19Flag, o); break;
-    case 3: p.FilterType = lp ? r.Elem(param::OutputLpShape, o) : r.Elem(param::OutputHpShape, o); break;
-    default: p.FilterType = 0; break;
-    }
-    return p;
+    ComputeXover(curves, device, channel, isLP, p, false);
 }
 
-void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
-                       int channel, int isLP)
+void ComputeXoverCurveFir(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p)
 {
-    ComputeXover(curves, device, record, channel, isLP, false);
-}
-
-void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record,
-                          int channel, int isLP)
-{
-    ComputeXover(curves, device, record, channel, isLP, true);
+    ComputeXover(curves, device, channel, isLP, p, true);
 }
 
 bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
-                               const DeviceWorkRecord& work, DspToolObject& fft)
+                        std::span<const int32_t> codes, DspToolObject& fft)
 {
     if (!ValidDevice(device) || channel < 0 || channel >= kCurveChannels)
         return false;
-    std::vector<int32_t> codes(kFirTaps);
-    for (int t = 0; t < kFirTaps; ++t)
-        codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
     FirCurves fir;
     if (!ComputeFirResponse(codes, fft, fir))
         return false;
@@ -313,7 +229,7 @@ void AddFirWithPhaseRule(Curve& totalMag, Curve& totalPhase, const Curve& firMag
     }
 }
 
-void BuildInput(ResponseCurves& curves, DeviceCurves& dc, int k, const ParameterRecord& r,
+void BuildInput(ResponseCurves& curves, DeviceCurves& dc, int k, const ChannelBuildParams& r,
                 const FunctionLocks& locks, double gain)
 {
     Curve& totalMag = dc.TotalMagnitude[static_cast<size_t>(k)];
@@ -329,13 +245,13 @@ void BuildInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Parameter
     totalPhase.assign(kCurvePoints, 0.0f);
     for (Curve* c : {&eqMag, &eqPhase, &eq7Mag, &eq7Phase, &firMag, &firPhase})
         c->assign(kCurvePoints, 0.0f);
-    if (Bit(r.Elem(param::InputPolarityMask, 0), k))
+    if (Bit(r.polarityMask, k))
         for (float& v : totalPhase)
             v -= kHalfTurn;
 
     if (!locks.Hidden(7)) {
-        const uint8_t mode = r.Elem(param::InputEqMode, k);
-        const uint8_t bypass = r.Elem(param::InputEqOnMask, 0);
+        const uint8_t mode = r.mode;
+        const uint8_t bypass = r.eqOnMask;
         const auto addSection = [&](int first, int last, int bypassBit, Curve& mag, Curve& ph) {
             if (Bit(bypass, bypassBit))
                 return;
@@ -354,7 +270,7 @@ void BuildInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Parameter
         case 3: addSection(0, 6, k, eq7Mag, eq7Phase); addSection(7, 12, k + 4, eqMag, eqPhase); break;
         default: break;
         }
-        if ((mode == 2 || mode == 3) && !Bit(r.Elem(param::InputFirOnMask, 0), k)) {
+        if ((mode == 2 || mode == 3) && !Bit(r.firOnMask, k)) {
             const Curve& fm = dc.FirMagnitude[static_cast<size_t>(k)];
             AddFirWithPhaseRule(totalMag, totalPhase, fm, dc.FirPhase[static_cast<size_t>(k)], &firPhase);
             if (IsFullCurve(fm))
@@ -375,7 +291,7 @@ void BuildInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Parameter
             v = static_cast<float>(v + gain);
 }
 
-void BuildOutput(DeviceCurves& dc, int channel, const ParameterRecord& r,
+void BuildOutput(DeviceCurves& dc, int channel, const ChannelBuildParams& r,
                  const FunctionLocks& locks, double gain)
 {
     const int o = channel - 4;
@@ -384,13 +300,13 @@ void BuildOutput(DeviceCurves& dc, int channel, const ParameterRecord& r,
     const bool hideGain = locks.Hidden(5);
     totalMag.assign(kCurvePoints, hideGain ? 0.0f : static_cast<float>(gain));
     totalPhase.assign(kCurvePoints, 0.0f);
-    if (!hideGain && Bit(r.Elem(param::OutputPolarityMask, 0), o))
+    if (!hideGain && Bit(r.polarityMask, o))
         for (float& v : totalPhase)
             v -= kHalfTurn;
 
     if (!locks.Hidden(3)) {
-        const uint8_t mode = r.Elem(param::OutputXoverMode, o);
-        if (!Bit(r.Elem(param::OutputEqOnMask, 0), o)) {
+        const uint8_t mode = r.mode;
+        if (!Bit(r.eqOnMask, o)) {
             const int last = mode >= 3 ? 3 : 7;
             for (int b = 0; b <= last; ++b) {
                 const size_t slot = static_cast<size_t>(BandSlot(channel, b));
@@ -412,7 +328,7 @@ void BuildOutput(DeviceCurves& dc, int channel, const ParameterRecord& r,
         };
         const Curve& fm = dc.FirMagnitude[static_cast<size_t>(channel)];
         const Curve& fp = dc.FirPhase[static_cast<size_t>(channel)];
-        const bool firBypassed = Bit(r.Elem(param::OutputFirOnMask, 0), o);
+        const bool firBypassed = Bit(r.firOnMask, o);
         switch (mode) {
         case 0: addXover(); break;
         case 1: AddInto(totalMag, fm); AddInto(totalPhase, fp); break;
@@ -438,13 +354,13 @@ void BuildOutput(DeviceCurves& dc, int channel, const ParameterRecord& r,
 } // namespace
 
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
-                     const ParameterRecord& record, const FunctionLocks& locks)
+                     const ChannelBuildParams& record, const FunctionLocks& locks)
 {
     if (!ValidDevice(device) || channel < 0 || channel >= kCurveChannels)
         return;
     curves.EnsureSized(device);
     DeviceCurves& dc = curves.Device(device);
-    const double gain = ChannelGainDb(record, channel);
+    const double gain = record.gainDb;
     const size_t c = static_cast<size_t>(channel);
     if (IsInput(channel)) {
         BuildInput(curves, dc, channel, record, locks, gain);
@@ -460,14 +376,6 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
         curves.ExtIrPlotPhase = dc.ExtIrPhase[c];
         WrapToDegrees(curves, curves.ExtIrPlotPhase);
     }
-}
-
-void UpdatePlot(ResponseCurves& curves, int device, int channel,
-                const ParameterRecord& record, const FunctionLocks& locks)
-{
-    BuildPlotCurves(curves, device, channel, record, locks);
-    if (curves.RefreshPlot)
-        curves.RefreshPlot(device, channel);
 }
 
 } // namespace olvo

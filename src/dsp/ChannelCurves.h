@@ -1,18 +1,18 @@
 #pragma once
-// The curves of a device channel from its parameter record: one PEQ band, one
-// crossover filter, the channel FIR, and the assembly of the channel's total
-// and section curves that the response plot draws.
+// The curves of a device channel from its decoded parameters: one PEQ band,
+// one crossover filter, the channel FIR, and the assembly of the channel's
+// total and section curves that the response plot draws. Decoding them from
+// the device's records is the session's (session/ChannelRecordCurves.h).
 
 #include "dsp/FilterSection.h"
 #include "dsp/ResponseCurves.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace olvo {
 
-struct ParameterRecord;
-struct DeviceWorkRecord;
 class DspToolObject;
 
 // The decoded parameters of one PEQ band or crossover filter.
@@ -39,35 +39,26 @@ constexpr int kPeqTypeCount = 17;
 // Second all-pass Q of the crossover slope codes 15..22.
 constexpr std::array<double, 8> kNxfQTable = {1.66, 1.5, 1.39, 1.3, 1.23, 1.19, 1.15, 1.0};
 
-// Decodes band 0..30 of an input (channel 0..3) or band 0..7 of an output
-// (channel 4..11); any other channel or band gives all zeros. A Bell or
-// all-pass Q code beyond its table takes the table's last entry.
-FilterParams ReadPeqBand(const ParameterRecord& record, int channel, int band);
-// Recomputes the band's magnitude (dB) and unwrapped phase in its slot. A
-// switched-off band, and a type code above 16, give flat zero curves.
+// Recomputes the magnitude (dB) and unwrapped phase of band 0..30 of an
+// input (channel 0..3) or band 0..7 of an output (channel 4..11) in its slot.
+// A switched-off band, and a type code above 16, give flat zero curves.
 // Channel or band out of range: nothing changes.
-void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
-                         int channel, int band);
+void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int band, const FilterParams& p);
 
-// Crossover filter of output channel 4..11: isLP 0 the high pass, 1 the low
-// pass. FilterType is the slope code of the output's crossover mode (0 in
-// modes without a filter crossover); Gain 0, Q 1.0.
-FilterParams ReadXoverFilter(const ParameterRecord& record, int channel, int isLP);
-// Recomputes the filter's curves in its crossover slot. Slope codes without a
-// response (0, 13, 14, above 22) give zero curves. Channel outside 4..11 or
-// isLP other than 0/1: nothing changes.
-void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
-                       int channel, int isLP);
+// Recomputes the crossover filter of output channel 4..11 (isLP 0 the high
+// pass, 1 the low pass; FilterType its slope code) in its crossover slot.
+// Slope codes without a response (0, 13, 14, above 22) give zero curves.
+// Channel outside 4..11 or isLP other than 0/1: nothing changes.
+void ComputeXoverCurve(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p);
 // The same for the FIR design of the output: the all-pass-pair magnitude is
 // the design curve, 0.0412 dB below the displayed one.
-void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record,
-                          int channel, int isLP);
+void ComputeXoverCurveFir(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p);
 
-// The channel's FIR response from its 512 tap codes in the work record into
-// its FIR curves. Returns false when the FFT fails or the slot or channel is
-// out of range; the curves then keep what they held.
+// The channel's FIR response from its tap codes (up to 512) into its FIR
+// curves. Returns false when the FFT fails or the slot or channel is out of
+// range; the curves then keep what they held.
 bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
-                               const DeviceWorkRecord& work, DspToolObject& fft);
+                        std::span<const int32_t> codes, DspToolObject& fft);
 
 // The device's function locks as a build sees them: lockedMask holds the
 // groups that IsFunctionLocked reports (user and program masks together),
@@ -80,13 +71,22 @@ struct FunctionLocks {
     bool Hidden(int group) const;
 };
 
+// What a build reads of the channel's program: its gain, its mode (input EQ
+// mode, output crossover mode) and the switch masks of its side, one bit per
+// input (0..3) or output (0..7); a set EQ or FIR bit means bypassed. An
+// input's EQ mask has a second bit per input at k + 4 for its second section.
+struct ChannelBuildParams {
+    double gainDb = 0.0;
+    uint8_t mode = 0;
+    uint8_t polarityMask = 0;
+    uint8_t eqOnMask = 0;
+    uint8_t firOnMask = 0;
+};
+
 // Assembles the channel's total curves (and for an input its section and FIR
 // curves) from the block curves, then wraps every built phase and turns it
 // into degrees. Device outside 0..32 or channel outside 0..11: nothing changes.
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
-                     const ParameterRecord& record, const FunctionLocks& locks);
-// BuildPlotCurves, then the plot window's redraw hook when it is set.
-void UpdatePlot(ResponseCurves& curves, int device, int channel,
-                const ParameterRecord& record, const FunctionLocks& locks);
+                     const ChannelBuildParams& params, const FunctionLocks& locks);
 
 } // namespace olvo

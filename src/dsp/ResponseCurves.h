@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,10 +74,6 @@ public:
     Curve InFirMagnitude;
     Curve InFirPhase;
     Curve ExtIrPlotPhase;
-
-    // Filled by the response plot window: redraws the plot of a device and
-    // channel from the store. Unset, a plot update only builds the curves.
-    std::function<void(int device, int channel)> RefreshPlot;
 
     // Working array of the curve computations, kept so that an edit does not
     // allocate and release a large buffer per curve.

@@ -35,10 +35,10 @@ MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObje
       context_(context),
       hooks_(hooks),
       objects_(objects),
-      requester_(requester),
       sessions_(context, hooks, requester),
       poll_(context, requester, pollView)
 {
+    context_.session.UseRequester(requester);
     setWindowTitle(QStringLiteral("OlvoProcessor"));
     mdiArea_ = new QMdiArea(this);
     setCentralWidget(mdiArea_);
@@ -322,7 +322,7 @@ void MDIFrmMain::LanguageItemClick(int index)
 
 void MDIFrmMain::ImageButtonClick(int index)
 {
-    LinkHub& links = context_.links;
+    DeviceSession& session = context_.session;
     ProjectStore& store = context_.store;
     switch (static_cast<ToolImage>(index)) {
     case ToolImage::AddGroup: {
@@ -334,9 +334,8 @@ void MDIFrmMain::ImageButtonClick(int index)
             ShowMessage(Text("StrCantaddnewGroupmaxGroupnumberreached"), Text("StrAddGroup"), MessageIcon::Exclamation);
             return;
         }
-        links.DialogBusyFlag = true;
+        const BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
         hooks_.showAddGroupDialog();
-        links.DialogBusyFlag = false;
         return;
     }
     case ToolImage::OpenProject: {
@@ -346,40 +345,35 @@ void MDIFrmMain::ImageButtonClick(int index)
         OpenRestoredWindows(context_, hooks_, RestoredDevices::Offline);
         return;
     }
-    case ToolImage::SaveProject:
-        links.DialogBusyFlag = true;
-        links.PollHoldFlag = true;
+    case ToolImage::SaveProject: {
+        const BusyGuard busy = session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
         sessions_.SaveProject();
-        links.DialogBusyFlag = false;
-        links.PollHoldFlag = false;
         return;
+    }
     case ToolImage::NewProject: {
         bool anyPresent = false;
         for (int slot = 1; slot <= kMaxDevices; ++slot) {
             anyPresent = anyPresent || context_.devices[slot].Present;
         }
         if (anyPresent) {
-            links.DialogBusyFlag = true;
+            BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
             const int answer = ShowMessage(Text("StrAllsettingsnotsavedwillbelost") + QStringLiteral(", ") +
                                                Text("Strdoyouwanttocontinue"),
                                            Text("StrNewProjectlc"), MessageIcon::None, MessageButtons::YesNo);
-            links.DialogBusyFlag = false;
+            busy.Release();
             if (answer != kMessageYes) {
                 return;
             }
         }
-        links.DialogBusyFlag = true;
-        links.PollHoldFlag = true;
+        const BusyGuard busy = session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
         sessions_.CloseProject();
-        links.DialogBusyFlag = false;
-        links.PollHoldFlag = false;
         return;
     }
-    case ToolImage::ChannelPresets:
-        links.DialogBusyFlag = true;
+    case ToolImage::ChannelPresets: {
+        const BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
         hooks_.showChannelPresets();
-        links.DialogBusyFlag = false;
         return;
+    }
     case ToolImage::MeterMute:
     default:
         return;
@@ -388,13 +382,11 @@ void MDIFrmMain::ImageButtonClick(int index)
 
 void MDIFrmMain::ImgSearchDevClick()
 {
-    LinkHub& links = context_.links;
-    links.PollHoldFlag = true;
-    links.DialogBusyFlag = true;
+    const BusyGuard hold = context_.session.Busy(BusyFlag::PollHold);
+    BusyGuard dialog = context_.session.Busy(BusyFlag::DialogBusy);
     const auto found = hooks_.runSearchDialog();
-    links.DialogBusyFlag = false;
+    dialog.Release();
     if (!found) {
-        links.PollHoldFlag = false;
         return;
     }
     bool nothingAdded = true;
@@ -437,7 +429,7 @@ void MDIFrmMain::ImgSearchDevClick()
         d.EditorOpen = false;
         d.TileCell = d.TileCell2 = kNoSlot;
         d.TileWindow = d.EditorWindow = kNoHandle;
-        hooks_.resetDeviceToFactory(slot);
+        context_.session.ResetDeviceToFactory(slot);
         AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);
         hooks_.openDeviceTile(slot);
@@ -446,7 +438,6 @@ void MDIFrmMain::ImgSearchDevClick()
     if (nothingAdded) {
         ShowMessage(Text("StrNonewDevicesfound"), Text("StrSearchdeviceslc"), MessageIcon::Exclamation);
     }
-    links.PollHoldFlag = false;
 }
 
 void MDIFrmMain::ImageConnectClick()
@@ -458,10 +449,8 @@ void MDIFrmMain::ImageConnectClick()
     if (!anyPresent) {
         return;
     }
-    LinkHub& links = context_.links;
-    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = true;
+    const BusyGuard busy = context_.session.Busy(BusyFlag::ConnectBusy | BusyFlag::PollHold | BusyFlag::DialogBusy);
     hooks_.showConnectDialog();
-    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = false;
 }
 
 void MDIFrmMain::ImageAddClick()
@@ -471,22 +460,12 @@ void MDIFrmMain::ImageAddClick()
         ShowMessage(Text("StrCantaddnewDevicemaxdevicenumberreached"), Text("StrAddevice"), MessageIcon::Information);
         return;
     }
-    LinkHub& links = context_.links;
-    links.DialogBusyFlag = links.PollHoldFlag = true;
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
     if (hooks_.showAddDeviceDialog(slot)) {
         AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);
         hooks_.openDeviceTile(slot);
     }
-    links.DialogBusyFlag = links.PollHoldFlag = false;
-}
-
-void MDIFrmMain::RemoveGroupBit(int slot, int input)
-{
-    uint8_t& bits = context_.images.Settings(slot).At(SettingsFieldId::GroupBits);
-    bits = static_cast<uint8_t>(bits & ~(1u << input));
-    const auto address = static_cast<uint32_t>(kSettingsFieldOffsets.OffGroupBits);
-    context_.links.LastRequestStatus = static_cast<int16_t>(WriteDeviceField(requester_, slot, address, &bits, 1));
 }
 
 void MDIFrmMain::ImageDisconnectClick()
@@ -499,87 +478,49 @@ void MDIFrmMain::ImageDisconnectClick()
     if (!any) {
         return;
     }
-    LinkHub& links = context_.links;
-    links.DialogBusyFlag = true;
+    DeviceSession& session = context_.session;
+    BusyGuard dialog = session.Busy(BusyFlag::DialogBusy);
     const int answer = ShowMessage(Text("StrDisconnectAll") + QStringLiteral(", \r\n") + Text("StrAreyuoSure"),
                                    Text("StrDisconnectlc"), MessageIcon::None, MessageButtons::YesNo);
-    links.DialogBusyFlag = false;
+    dialog.Release();
     if (answer != kMessageYes) {
         return;
     }
-    links.PollHoldFlag = links.DialogBusyFlag = true;
+    const BusyGuard busy = session.Busy(BusyFlag::PollHold | BusyFlag::DialogBusy);
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (!connected(slot)) {
             continue;
         }
-        // Group bits of the device's inputs: a bit the device had before the
-        // program grouped it is left as it is on the device.
-        for (int g = 0; g < kGroupCount; ++g) {
-            GroupRecordData& group = context_.store.groups[static_cast<size_t>(g)];
-            if (group.used == 0) {
-                continue;
-            }
-            bool member = false;
-            for (int k = slot * 4; k < slot * 4 + 4; ++k) {
-                if (group.members[static_cast<size_t>(k)] == 0) {
-                    continue;
-                }
-                member = true;
-                int16_t& kept = context_.store.inputGroupedOnDevice[static_cast<size_t>(k)];
-                if (kept == -1) {
-                    kept = 0;
-                } else {
-                    kept = 0;
-                    RemoveGroupBit(slot, k % 4);
-                }
-            }
-            if (member) {
-                hooks_.refreshGroupList(g, slot);
-            }
-        }
-        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdLinkHandshake, DeviceParams{}));
-        DeviceRecord& device = context_.devices[slot];
-        device.Active = false;
-        ReleaseDeviceLink(context_.devices, links, slot);
+        // The group bits as the group rules say, the handshake, the link
+        // released; the tiles and group windows hear it from the session.
+        session.Disconnect(slot);
+        const DeviceRecord& device = session.Device(slot);
         if (device.Link == LinkType::Lan) {
             AddStringPair(context_.shell.disconnectedLanIds, device.UniqueId, "LAN");
         }
-        hooks_.refreshTileConnectState(slot);
     }
-    links.PollHoldFlag = links.DialogBusyFlag = false;
 }
 
 bool MDIFrmMain::QueryUnload()
 {
+    DeviceSession& session = context_.session;
     LinkHub& links = context_.links;
-    links.DialogBusyFlag = true;
+    BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
     const int answer = quietExit_ ? kMessageYes
                                   : ShowMessage(Text("StrAreyuoSure"), Text("StrEXIT"), MessageIcon::None,
                                                 MessageButtons::YesNo);
     if (answer != kMessageYes) {
-        links.DialogBusyFlag = false;
         return false;
     }
+    busy.Keep(BusyFlag::DialogBusy);  // the program ends busy
     timerVuMeter_->stop();
     timerDevLock_->stop();
     timerDiscovery_->stop();
     objects_.StopDiscovery();
-    // Every device leaves its groups on the device, connected or not: the
-    // image is changed either way, the request reaches only active devices.
-    for (const GroupRecordData& group : context_.store.groups) {
-        if (group.used == 0) {
-            continue;
-        }
-        for (int k = 0; k < 256; ++k) {
-            const int slot = k / 4;
-            if (group.members[static_cast<size_t>(k)] != 0 && slot >= 1 && slot <= kMaxDevices) {
-                RemoveGroupBit(slot, k % 4);
-            }
-        }
-    }
+    session.LeaveAllGroups();
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Active) {
-            links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdLinkHandshake, DeviceParams{}));
+        if (session.Device(slot).Active) {
+            session.SendCommand(slot, kCmdLinkHandshake, DeviceParams{});
         }
     }
     for (SerialLink* serial : {&links.Usb(), &links.Rs485()}) {

@@ -92,12 +92,10 @@ private:
     void BuildToolBar();
     void BuildPopupMenus();
     void ApplyMainWindowTexts();
-    void RemoveGroupBit(int slot, int input);
 
     ProcessorContext& context_;
     ShellHooks& hooks_;
     StartupObjects& objects_;
-    DeviceRequester& requester_;
     SessionService sessions_;
     MeterPollTimer poll_;
 

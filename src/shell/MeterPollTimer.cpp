@@ -10,14 +10,16 @@ constexpr uint32_t kGeneratorOffColour = 0xC0C0C0;
 constexpr int kChangeRow = 61;
 constexpr int kInputFirRow = 62;
 constexpr int kOutputFirRow = 63;
-constexpr int kOutputFlagBytes = 1790;  // one flag byte per output in the program record
+// One flag byte per output in the program record: the first of its label row.
+const int kOutputLabelsField = ParamFieldId(param::OutputLabels);
 constexpr uint8_t kOutputChangedBit = 0x02;
 
 } // namespace
 
 MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& requester, PollView& view)
-    : context_(context), requester_(requester), view_(view)
+    : context_(context), view_(view)
 {
+    context_.session.UseRequester(requester);
 }
 
 void MeterPollTimer::MeterPollTick()
@@ -59,21 +61,8 @@ void MeterPollTimer::PollDevice(int slot)
     DeviceRecord& device = context_.devices[slot];
     view_.SetTileNameColour(slot, device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
 
-    StatusColumn& status = context_.shell.statusTable[static_cast<size_t>(slot)];
-    if (device.Active) {
-        context_.links.LastRequestStatus =
-            static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
-    }
-    // Read the flag again: a failed request has just taken the device off line,
-    // and its stale reply must not reach the table.
-    if (!device.Active) {
-        status = OfflineStatus();
-    } else {
-        const ReplyBuffer& reply = requester_.Reply();
-        for (int row = 0; row < kStatusRows; ++row) {
-            status[static_cast<size_t>(row)] = reply[static_cast<size_t>(kStatusReplyOffset + row)];
-        }
-    }
+    context_.session.PollStatus(slot);
+    const StatusColumn& status = context_.session.Status(slot);
     view_.RefreshTileConnectState(slot);
 
     const uint8_t change = status[kChangeRow];
@@ -96,7 +85,9 @@ void MeterPollTimer::PollDevice(int slot)
     auto& marks = context_.images.Work(slot).OutputMarkFlags;
     for (int o = 0; o < kMaxOutputs; ++o) {
         if (marks[static_cast<size_t>(o)] == 1) {
-            context_.images.Parameters(slot)[kOutputFlagBytes + o] |= kOutputChangedBit;
+            const uint8_t flags = context_.session.ParameterCell(slot, kOutputLabelsField, o, 0);
+            context_.session.SetParameterCell(slot, param::OutputLabels, o, 0,
+                                              static_cast<uint8_t>(flags | kOutputChangedBit), WriteMode::ImageOnly);
             if (device.EditorOpen && view_.EditorPage(slot) == o + kFirstOutputChannel) {
                 view_.RefreshEditorChannelLabel(slot, o + kFirstOutputChannel);
             }

@@ -13,7 +13,6 @@ namespace olvo {
 
 constexpr int kMeterPollInterval = 100;
 constexpr int kDevLockInterval = 1000;
-constexpr int kStatusReplyOffset = 4;
 
 // What the ticks need of the tiles, the editor, the group and generator
 // windows, the poll processing and the usage lock. Defaults do nothing, so a
@@ -53,6 +52,7 @@ public:
 
 class MeterPollTimer {
 public:
+    // Requests go through the context's session, which uses `requester`.
     MeterPollTimer(ProcessorContext& context, DeviceRequester& requester, PollView& view);
 
     void MeterPollTick();
@@ -63,7 +63,6 @@ private:
     void EditorPart(int slot);
 
     ProcessorContext& context_;
-    DeviceRequester& requester_;
     PollView& view_;
 };
 

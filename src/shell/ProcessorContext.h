@@ -8,8 +8,8 @@
 #include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
-#include "dsp/ResponseCurves.h"
 #include "language/Language.h"
+#include "session/DeviceSession.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellState.h"
 
@@ -25,20 +25,23 @@ public:
     // A path below the program folder; `relative` starts with "/".
     QString PathInProgram(const QString& relative) const { return programFolder_ + relative; }
 
-    DeviceTable devices;
-    DeviceImages images;
     ProgramSettings settings; // from Settings.ini in the program folder
-    // The link objects, buffers and flags of the device link, and the request
-    // routine over them.
-    LinkHub links{LinkSettingsFrom(settings)};
-    DeviceLink link{devices, links};
     // Program passwords typed in this run, per device.
     EnteredPasswords passwords;
+    ProjectStore store;
+    // The device table, images, link and response curves, and the one path
+    // by which they change (see session/DeviceSession.h).
+    DeviceSession session{DeviceSessionSetup{&settings, &passwords, &store}};
+    // The session's owners under their old names, for the landed code that
+    // reads them; new code reads and writes through `session`.
+    DeviceTable& devices = session.MutableDevices();
+    DeviceImages& images = session.MutableImages();
+    LinkHub& links = session.MutableLinks();
+    DeviceLink& link = session.Link();
+    ResponseCurves& responses = session.MutableCurves();
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
     ShellState shell;
-    ProjectStore store;
-    ResponseCurves responses; // every device's block, channel and section curves
 
 private:
     QString programFolder_;

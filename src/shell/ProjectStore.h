@@ -11,18 +11,14 @@ namespace olvo {
 
 class ProcessorContext;
 
-struct ProjectStore {
+struct ProjectStore : GroupTable {
     // Each device's imported-response record. Its first 12 words, the
     // channels' shown flags, live with the curves (ResponseCurves::ExtIrOn);
     // the copy here holds the rest and the names.
     std::array<ExternalResponseData, kDeviceSlots> external;
-    std::array<GroupRecordData, kGroupCount> groups;
     std::array<int32_t, kGroupCount> groupWindowTop{};
     std::array<int32_t, kGroupCount> groupWindowLeft{};
     std::array<OverviewViewState, kDeviceSlots> views{};
-    // -1 where an input's group bit was already set on the device before the
-    // program grouped it (index slot x 4 + input): such a bit is left alone.
-    std::array<int16_t, 256> inputGroupedOnDevice{};
 };
 
 // Gives the slot's response curves their full length while its device is

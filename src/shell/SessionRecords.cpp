@@ -28,15 +28,6 @@ constexpr int32_t kMaxFloatArray = 1 << 16;
 
 } // namespace
 
-std::vector<int16_t> GroupRecordData::DefaultReserved11()
-{
-    std::vector<int16_t> v(256 * 12, 0);
-    for (size_t i = 0; i < 256 * 4; ++i) {  // second index 0..3
-        v[i] = 255;
-    }
-    return v;
-}
-
 void WriteExternalResponses(RecordWriter& w, const ExternalResponseData& d)
 {
     WriteWords(w, d.values);

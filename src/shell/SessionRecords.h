@@ -7,6 +7,7 @@
 
 #include "device/CommonHelpers.h"
 #include "device/DeviceTable.h"
+#include "device/GroupMembership.h"
 #include "device/RecordStream.h"
 
 #include <array>
@@ -27,27 +28,6 @@ struct ExternalResponseData {
     std::array<std::string, kMaxChannels> names{};
 
     bool operator==(const ExternalResponseData&) const = default;
-};
-
-// A group as the files store it, with the defaults of a free group slot.
-struct GroupRecordData {
-    std::string name;
-    int16_t used = 0;
-    int16_t windowState = 0;
-    int32_t windowHandle = 255;
-    int32_t windowSpare = 255;
-    std::array<uint8_t, 27> parameters{0, 2, 88, 0, 0, 0, 0, 0, 0, 1, 3, 7, 250, 244,
-                                       232, 208, 16, 16, 16, 16, 30, 30, 30, 30, 0, 0, 0};
-    std::vector<int16_t> memberTable = std::vector<int16_t>(65 * 4, 0);
-    std::vector<int16_t> members = std::vector<int16_t>(256, 0);  // slot x 4 + input, -1 member
-    std::vector<int16_t> reserved9 = std::vector<int16_t>(256, 255);
-    int16_t reserved10 = 0;
-    std::vector<int16_t> reserved11 = DefaultReserved11();
-    std::vector<int16_t> memberStates = std::vector<int16_t>(256, 0);
-    int16_t reserved13 = 2;
-
-    static std::vector<int16_t> DefaultReserved11();
-    bool operator==(const GroupRecordData&) const = default;
 };
 
 using OverviewViewState = std::array<int16_t, kViewWords>;

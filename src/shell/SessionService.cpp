@@ -73,8 +73,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 }
 
 SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester)
-    : context_(context), hooks_(hooks), requester_(requester)
+    : context_(context), hooks_(hooks)
 {
+    context_.session.UseRequester(requester);
 }
 
 SessionContent SessionService::CollectContent() const
@@ -133,11 +134,14 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
         store.groupWindowTop[g] = content.groups[g].windowTop;
         store.groupWindowLeft[g] = content.groups[g].windowLeft;
     }
+    // Each loaded device's images are complete now: its windows and curves
+    // hear it once.
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.devices[slot].Present) {
-            context_.images.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
-            context_.images.Work(slot).AdminFlag = 0;
-            hooks_.recomputeFirResponses(slot);
+            context_.session.ReplaceImages(slot, kImageAll, kFromFile, [slot](DeviceImages& images) {
+                images.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
+                images.Work(slot).AdminFlag = 0;
+            });
         }
     }
 }
@@ -222,15 +226,10 @@ void SessionService::CloseCurrentProject()
     // the request routine; its link is still released and the close goes on,
     // so the project is never left half closed.
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        DeviceRecord& d = context_.devices[slot];
-        if (!d.Active) {
-            continue;
-        }
-        LinkHub& links = context_.links;
-        links.LastRequestStatus = static_cast<int16_t>(requester_.DeviceTransaction(slot, kCmdLinkHandshake, DeviceParams{}));
         // Once the last device of the bus is off line the bus closes too.
-        d.Active = false;
-        ReleaseDeviceLink(context_.devices, links, slot);
+        if (context_.devices[slot].Active) {
+            context_.session.Disconnect(slot);
+        }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.devices[slot].Present) {

@@ -13,6 +13,7 @@ namespace olvo {
 
 class SessionService {
 public:
+    // Requests go through the context's session, which uses `requester`.
     SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester);
 
     // Writes the session file, the language index, view and last-path files
@@ -47,7 +48,6 @@ private:
 
     ProcessorContext& context_;
     ShellHooks& hooks_;
-    DeviceRequester& requester_;
     QString backupPath_;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
-// The seams through which the shell reaches subsystems that join it later
-// (tiles, editor, groups, overview, snapshots, link objects, maths, file
-// dialogs). Every hook has a harmless default, so the shell runs on its own
-// and a test sets only the hooks it watches.
+// The seams through which the shell opens, closes and sets up the windows and
+// dialogs of subsystems that join it later (tiles, editor, groups, file
+// dialogs). What changes in a device, its connection or its groups is not
+// told here: the windows listen to the device session's signals. Every hook
+// has a harmless default, so the shell runs on its own and a test sets only
+// the hooks it watches.
 
 #include "device/DeviceTable.h"
 
@@ -31,7 +33,6 @@ struct ShellHooks {
     std::function<void(int group, int32_t top, int32_t left)> showGroupWindow = [](int, int32_t, int32_t) {};
     std::function<void(int group)> closeGroupWindow = [](int) {};
     std::function<void(int group)> deleteGroup = [](int) {};
-    std::function<void(int slot)> recomputeFirResponses = [](int) {};
 
     // A file name chosen in the main window's dialog; empty when cancelled.
     std::function<QString(FileDialogKind kind, const QString& folder, const QString& filter)> chooseFile =
@@ -48,10 +49,8 @@ struct ShellHooks {
     // True when the dialog added a device into the slot.
     std::function<bool(int slot)> showAddDeviceDialog = [](int) { return false; };
     std::function<void()> showChannelPresets = [] {};
-    std::function<void(int slot)> resetDeviceToFactory = [](int) {};
+    // A new device's tile gets its cell in the grid.
     std::function<void(int slot)> assignTileCell = [](int) {};
-    std::function<void(int slot)> refreshTileConnectState = [](int) {};
-    std::function<void(int group, int slot)> refreshGroupList = [](int, int) {};
 };
 
 } // namespace olvo

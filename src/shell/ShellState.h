@@ -18,10 +18,8 @@
 namespace olvo {
 
 constexpr int kWizardClients = 33;
-constexpr int kStatusRows = 64;
 constexpr uint32_t kEditorOpenColour = 0x00FF00;  // &HBBGGRR
 
-using StatusColumn = std::array<uint8_t, kStatusRows>;
 
 struct ShellState {
     // The busy words that keep the timers and the announce handling quiet
@@ -52,17 +50,11 @@ struct ShellState {
     std::array<int16_t, kWizardClients> wizardClientLinked{};
     std::array<double, kWizardClients> wizardClientLastCommand{};
 
-    // 64 status bytes per slot, rows as the status reply carries them.
-    std::array<StatusColumn, kDeviceSlots> statusTable{};
-
     int16_t menuOwner = 0;
     int16_t plotWindowState = 0;
 
     StringPairList disconnectedLanIds;
     StringPairList removedLanIds;
 };
-
-// What an inactive device shows: levels at -60 dB, no reduction, no flags.
-StatusColumn OfflineStatus();
 
 } // namespace olvo

@@ -1,4 +1,5 @@
 #include "dsp/ChannelCurves.h"
+#include "session/ChannelRecordCurves.h"
 #include "dsp/ShelfSection.h"
 #include "dsp/XoverResponse.h"
 
@@ -552,18 +553,6 @@ TEST_F(BuildTest, InputFirCurvesBelongToTheInputBuiltLast)
     const Curve firOfInput0 = curves.InFirMagnitude;
     BuildPlotCurves(curves, kDevice, 7, rec, {});
     EXPECT_EQ(curves.InFirMagnitude, firOfInput0);
-}
-
-TEST_F(BuildTest, UpdatePlotBuildsThenRedraws)
-{
-    std::vector<std::pair<int, int>> redraws;
-    curves.RefreshPlot = [&](int d, int c) {
-        redraws.emplace_back(d, c);
-        EXPECT_FLOAT_EQ(curves.Device(d).TotalMagnitude[c][100], Sum(0, 30));
-    };
-    UpdatePlot(curves, kDevice, 0, rec, {});
-    ASSERT_EQ(redraws.size(), 1u);
-    EXPECT_EQ(redraws[0], std::make_pair(kDevice, 0));
 }
 
 TEST_F(XoverCurvesTest, OutputTotalMatchesTheProductOfItsBlocks)

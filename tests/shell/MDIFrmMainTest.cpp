@@ -1,6 +1,6 @@
 #include "shell/MDIFrmMain.h"
 
-#include "shell/FakeRequester.h"
+#include "support/FakeRequester.h"
 #include "shell/FakeStartupObjects.h"
 #include "support/FakeServices.h"
 
@@ -49,7 +49,11 @@ protected:
         };
         hooks.initGroups = step("groups");
         hooks.initCompareEqTable = step("compare eq");
-        hooks.recomputeFirResponses = [this](int slot) { log.push_back("session fir " + std::to_string(slot)); };
+        QObject::connect(&context.session, &DeviceSession::ImageReplaced, [this](int slot, int, int source) {
+            if (source == kFromFile) {
+                log.push_back("session fir " + std::to_string(slot));
+            }
+        });
         window = std::make_unique<MDIFrmMain>(context, hooks, objects, requester, view);
     }
 

@@ -1,6 +1,6 @@
 #include "shell/MeterPollTimer.h"
 
-#include "shell/FakeRequester.h"
+#include "support/FakeRequester.h"
 
 #include <gtest/gtest.h>
 
@@ -98,19 +98,19 @@ TEST_F(MeterPollTimerTest, ActiveDevicesAreAskedAndTheirStatusStored)
     AddDevice(7, true);
     SetReply(2, 10);
     SetReply(7, 100);
-    context.shell.statusTable[5].fill(99);
+    context.session.MutableStatus(5).fill(99);
 
     timer.MeterPollTick();
     EXPECT_EQ(requester.SlotsSent(kCmdStatus), (std::vector<int>{2, 7}));
     for (const test::Request& r : requester.requests) {
         EXPECT_EQ(r.params, DeviceParams{});
     }
-    EXPECT_EQ(context.shell.statusTable[2][0], 10);
-    EXPECT_EQ(context.shell.statusTable[2][60], 70);
-    EXPECT_EQ(context.shell.statusTable[7][63], 5);
-    EXPECT_EQ(context.shell.statusTable[5], OfflineStatus());
-    EXPECT_EQ(context.shell.statusTable[5][36], 120);
-    EXPECT_EQ(context.shell.statusTable[5][35], 0);
+    EXPECT_EQ(context.session.Status(2)[0], 10);
+    EXPECT_EQ(context.session.Status(2)[60], 70);
+    EXPECT_EQ(context.session.Status(7)[63], 5);
+    EXPECT_EQ(context.session.Status(5), OfflineStatus());
+    EXPECT_EQ(context.session.Status(5)[36], 120);
+    EXPECT_EQ(context.session.Status(5)[35], 0);
 }
 
 TEST_F(MeterPollTimerTest, ADeviceThatStopsAnsweringGoesOfflineAtOnce)
@@ -121,7 +121,7 @@ TEST_F(MeterPollTimerTest, ADeviceThatStopsAnsweringGoesOfflineAtOnce)
     requester.failing = {3};
     timer.MeterPollTick();
     EXPECT_FALSE(context.devices[3].Active);
-    EXPECT_EQ(context.shell.statusTable[3], OfflineStatus()) << "no stale reply enters the table";
+    EXPECT_EQ(context.session.Status(3), OfflineStatus()) << "no stale reply enters the table";
     EXPECT_TRUE(Logged("online 3 0"));
     requester.requests.clear();
     timer.MeterPollTick();

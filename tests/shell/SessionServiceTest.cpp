@@ -2,7 +2,7 @@
 
 #include "dsp/FilterSection.h"
 
-#include "shell/FakeRequester.h"
+#include "support/FakeRequester.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("Project"));
         hooks.chooseFile = [this](FileDialogKind, const QString&, const QString&) { return chosen; };
-        hooks.recomputeFirResponses = [this](int slot) { calls.push_back("fir " + std::to_string(slot)); };
+        ListenForLoadedImages();
         hooks.closeDeviceTile = [this](int slot) { calls.push_back("tile " + std::to_string(slot)); };
         hooks.closeEditor = [this](int slot) { calls.push_back("editor " + std::to_string(slot)); };
         hooks.deleteGroup = [this](int g) { calls.push_back("delete group " + std::to_string(g)); };
@@ -48,7 +48,18 @@ protected:
         context = std::make_unique<ProcessorContext>(dir.path());
         requester = std::make_unique<test::FakeRequester>(context->devices);
         service = std::make_unique<SessionService>(*context, hooks, *requester);
+        ListenForLoadedImages();
         calls.clear();
+    }
+
+    // A device's images loaded from a file: its FIR responses are recomputed.
+    void ListenForLoadedImages()
+    {
+        QObject::connect(&context->session, &DeviceSession::ImageReplaced, [this](int slot, int, int source) {
+            if (source == kFromFile) {
+                calls.push_back("fir " + std::to_string(slot));
+            }
+        });
     }
 
     void AddDevice(ProcessorContext& c, int slot, const std::string& name, LinkType link = LinkType::Lan)

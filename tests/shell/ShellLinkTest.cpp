@@ -71,7 +71,7 @@ TEST_F(ShellLinkTest, PollTickStoresTheDevicesStatusAndMarksASilentDevice)
     ASSERT_EQ(Commands(), std::vector<uint8_t>{kCmdStatus});
     const std::vector<uint8_t> frame = emulator.Frames()[0].bytes;
     EXPECT_EQ(frame, (std::vector<uint8_t>{0xF0, 0x90, kAddress, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0xF7}));
-    EXPECT_TRUE(std::equal(status.begin(), status.end(), context.shell.statusTable[kSlot].begin()));
+    EXPECT_TRUE(std::equal(status.begin(), status.end(), context.session.Status(kSlot).begin()));
     EXPECT_TRUE(context.devices[kSlot].Active);
 
     // Busy words hold the poll back.
@@ -83,11 +83,11 @@ TEST_F(ShellLinkTest, PollTickStoresTheDevicesStatusAndMarksASilentDevice)
     emulator.SetFault(0, test::EmulatorFault::Silent);
     timer.MeterPollTick();
     EXPECT_FALSE(context.devices[kSlot].Active);
-    EXPECT_EQ(context.shell.statusTable[kSlot], OfflineStatus());
+    EXPECT_EQ(context.session.Status(kSlot), OfflineStatus());
     const size_t sent = emulator.Frames().size();
     timer.MeterPollTick();
     EXPECT_EQ(emulator.Frames().size(), sent) << "an inactive device is not asked again";
-    EXPECT_EQ(context.shell.statusTable[kSlot], OfflineStatus());
+    EXPECT_EQ(context.session.Status(kSlot), OfflineStatus());
 }
 
 TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)

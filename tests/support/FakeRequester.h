@@ -1,7 +1,8 @@
 #pragma once
-// A request routine that records every request and answers as the test says:
-// a failing slot is taken off line as the real routine does, every other
-// active slot gets the reply set for it.
+// The one fake request routine of the logic tests: records every request and
+// answers as the test says. A failing slot is taken off line as the real
+// routine does, every other active slot gets the reply set for it; an
+// inactive slot is refused without sending, as the real routine does.
 
 #include "device/DeviceRequester.h"
 #include "device/DeviceTable.h"
@@ -43,6 +44,7 @@ public:
     }
     PayloadBuffer& Payload() override { return payload_; }
     const ReplyBuffer& Reply() const override { return reply_; }
+    bool Refuses(int slot) const override { return !devices_[slot].Active; }
 
     std::vector<int> SlotsSent(uint8_t command) const
     {

@@ -1,0 +1,144 @@
+#include "session/ChannelRecordCurves.h"
+
+#include "device/StepTables.h"
+#include "dsp/FirResponse.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace olvo {
+
+namespace {
+
+bool IsInput(int channel) { return channel >= 0 && channel < 4; }
+bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
+
+int Word16(uint8_t high, uint8_t low) { return high * 256 + low; }
+
+double TableQ(const std::array<double, 101>& table, int code)
+{
+    return table[static_cast<size_t>(std::clamp(code, 0, 100))];
+}
+
+double ChannelGainDb(const ParameterRecord& r, int channel)
+{
+    int g;
+    if (IsInput(channel))
+        g = Word16(r.Elem(param::InputGainHigh, channel), r.Elem(param::InputGainLow, channel));
+    else
+        g = Word16(r.Elem(param::OutputGainHigh, channel - 4), r.Elem(param::OutputGainLow, channel - 4));
+    return (g - 420) * 0.1 - 18.0;
+}
+
+} // namespace
+
+FilterParams ReadPeqBand(const ParameterRecord& r, int channel, int band)
+{
+    FilterParams p;
+    uint8_t type, high, low, q, gain;
+    if (IsInput(channel) && band >= 0 && band < 31) {
+        type = r.Cell(param::InputPeqType, channel, band);
+        high = r.Cell(param::InputPeqFreqHigh, channel, band);
+        low = r.Cell(param::InputPeqFreqLow, channel, band);
+        q = r.Cell(param::InputPeqQ, channel, band);
+        gain = r.Cell(param::InputPeqGain, channel, band);
+    } else if (IsOutput(channel) && band >= 0 && band < 8) {
+        const int o = channel - 4;
+        type = r.Cell(param::OutputPeqType, o, band);
+        high = r.Cell(param::OutputPeqFreqHigh, o, band);
+        low = r.Cell(param::OutputPeqFreqLow, o, band);
+        q = r.Cell(param::OutputPeqQ, o, band);
+        gain = r.Cell(param::OutputPeqGain, o, band);
+    } else {
+        return p;
+    }
+    p.Freq = Word16(high, low);
+    p.Gain = (gain & 127) / 2.0 - 15.0;
+    if (type == kPeqBell)
+        p.Q = TableQ(kPeqBellQTable, q);
+    else if (type == kPeqBandPass || type == kPeqNotch)
+        p.Q = q + 4.0;
+    else if (type == kPeqAllPass1 || type == kPeqAllPass2)
+        p.Q = TableQ(kPeqAllPassQTable, q);
+    else
+        p.Q = 0.1 + 0.05 * q;
+    p.FilterType = type;
+    p.BandOff = (gain & 0x80) ? 1 : 0;
+    return p;
+}
+
+FilterParams ReadXoverFilter(const ParameterRecord& r, int channel, int isLP)
+{
+    FilterParams p;
+    if (!IsOutput(channel))
+        return p;
+    const int o = channel - 4;
+    const bool lp = isLP != 0;
+    p.Freq = lp ? Word16(r.Elem(param::OutputLpFreqHigh, o), r.Elem(param::OutputLpFreqLow, o))
+                : Word16(r.Elem(param::OutputHpFreqHigh, o), r.Elem(param::OutputHpFreqLow, o));
+    p.Gain = 0.0;
+    p.Q = 1.0;
+    // The slope of each side lives in a field of its own per crossover mode.
+    switch (r.Elem(param::OutputXoverMode, o)) {
+    case 0: p.FilterType = lp ? r.Elem(param::OutputLpSlope, o) : r.Elem(param::OutputHpSlope, o); break;
+    case 1: p.FilterType = lp ? r.Elem(param::OutputLatency40Flag, o) : r.Elem(param::OutputLatency19Flag, o); break;
+    case 3: p.FilterType = lp ? r.Elem(param::OutputLpShape, o) : r.Elem(param::OutputHpShape, o); break;
+    default: p.FilterType = 0; break;
+    }
+    return p;
+}
+
+ChannelBuildParams ReadChannelBuild(const ParameterRecord& r, int channel)
+{
+    ChannelBuildParams b;
+    if (IsInput(channel)) {
+        b.gainDb = ChannelGainDb(r, channel);
+        b.mode = r.Elem(param::InputEqMode, channel);
+        b.polarityMask = r.Elem(param::InputPolarityMask, 0);
+        b.eqOnMask = r.Elem(param::InputEqOnMask, 0);
+        b.firOnMask = r.Elem(param::InputFirOnMask, 0);
+    } else if (IsOutput(channel)) {
+        b.gainDb = ChannelGainDb(r, channel);
+        b.mode = r.Elem(param::OutputXoverMode, channel - 4);
+        b.polarityMask = r.Elem(param::OutputPolarityMask, 0);
+        b.eqOnMask = r.Elem(param::OutputEqOnMask, 0);
+        b.firOnMask = r.Elem(param::OutputFirOnMask, 0);
+    }
+    return b;
+}
+
+void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterRecord& record, int channel, int band)
+{
+    ComputePeqBandCurve(curves, device, channel, band, ReadPeqBand(record, channel, band));
+}
+
+void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record, int channel, int isLP)
+{
+    ComputeXoverCurve(curves, device, channel, isLP, ReadXoverFilter(record, channel, isLP));
+}
+
+void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record, int channel, int isLP)
+{
+    ComputeXoverCurveFir(curves, device, channel, isLP, ReadXoverFilter(record, channel, isLP));
+}
+
+bool ComputeFirResponse(ResponseCurves& curves, int device, int channel, const DeviceWorkRecord& work,
+                        DspToolObject& fft)
+{
+    if (channel < 0 || channel >= kCurveChannels)
+        return false;
+    std::vector<int32_t> codes(kFirTaps);
+    for (int t = 0; t < kFirTaps; ++t)
+        codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
+    return ComputeFirResponse(curves, device, channel, codes, fft);
+}
+
+void BuildPlotCurves(ResponseCurves& curves, int device, int channel, const ParameterRecord& record,
+                     const FunctionLocks& locks)
+{
+    if (channel < 0 || channel >= kCurveChannels)
+        return;
+    BuildPlotCurves(curves, device, channel, ReadChannelBuild(record, channel), locks);
+}
+
+} // namespace olvo

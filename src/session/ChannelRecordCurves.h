@@ -1,0 +1,37 @@
+#pragma once
+// A channel's curves from the device's own records: decodes the PEQ bands,
+// crossover filters, FIR taps and build switches of a program record and a
+// work record into the parameters the response maths take, and calls them.
+
+#include "device/DeviceWorkRecord.h"
+#include "device/ParameterRecord.h"
+#include "dsp/ChannelCurves.h"
+
+namespace olvo {
+
+class DspToolObject;
+
+// Decodes band 0..30 of an input (channel 0..3) or band 0..7 of an output
+// (channel 4..11); any other channel or band gives all zeros. A Bell or
+// all-pass Q code beyond its table takes the table's last entry.
+FilterParams ReadPeqBand(const ParameterRecord& record, int channel, int band);
+// Crossover filter of output channel 4..11: isLP 0 the high pass, 1 the low
+// pass. FilterType is the slope code of the output's crossover mode (0 in
+// modes without a filter crossover); Gain 0, Q 1.0.
+FilterParams ReadXoverFilter(const ParameterRecord& record, int channel, int isLP);
+// The gain, mode and switch masks a build of channel 0..11 reads.
+ChannelBuildParams ReadChannelBuild(const ParameterRecord& record, int channel);
+
+void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
+                         int channel, int band);
+void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
+                       int channel, int isLP);
+void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record,
+                          int channel, int isLP);
+// The channel's FIR response from its 512 tap codes in the work record.
+bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
+                        const DeviceWorkRecord& work, DspToolObject& fft);
+void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
+                     const ParameterRecord& record, const FunctionLocks& locks);
+
+} // namespace olvo

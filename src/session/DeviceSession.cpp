@@ -1,0 +1,406 @@
+#include "session/DeviceSession.h"
+
+#include "device/FieldLayout.h"
+#include "device/ProgramSettings.h"
+#include "device/WorkRecordOps.h"
+#include "session/ChannelRecordCurves.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace olvo {
+
+namespace {
+
+bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
+
+// The table indices of the fields a build of a channel reads beyond its PEQ
+// bands and crossover filters, and of the fields that shape those filters.
+const int kFirstInputField = ParamFieldId(param::InputMuteMask);
+const int kFirstRoutingField = ParamFieldId(param::RoutingMatrix);
+const int kFirstOutputField = ParamFieldId(param::OutputNames);
+const int kFirstProgramField = ParamFieldId(param::ProgramOptionByte);
+
+bool IsPeqField(int field)
+{
+    for (const ParamField& f : {param::InputPeqType, param::InputPeqFreqHigh, param::InputPeqFreqLow, param::InputPeqQ,
+                                param::InputPeqGain, param::OutputPeqType, param::OutputPeqFreqHigh,
+                                param::OutputPeqFreqLow, param::OutputPeqQ, param::OutputPeqGain}) {
+        if (ParamFieldId(f) == field) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsXoverField(int field)
+{
+    for (const ParamField& f : {param::OutputXoverMode, param::OutputHpSlope, param::OutputHpFreqHigh,
+                                param::OutputHpFreqLow, param::OutputLpSlope, param::OutputLpFreqHigh,
+                                param::OutputLpFreqLow, param::OutputHpShape, param::OutputLpShape,
+                                param::OutputLatency19Flag, param::OutputLatency40Flag}) {
+        if (ParamFieldId(f) == field) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The request interface of the landed operations: every request goes to the
+// session's current requester, and a failed one is signalled.
+class DeviceSession::Forwarder final : public DeviceRequester {
+public:
+    explicit Forwarder(DeviceSession& session) : session_(session) {}
+    int DeviceTransaction(int slot, uint8_t command, const DeviceParams& params) override
+    {
+        const int result = session_.requester_->DeviceTransaction(slot, command, params);
+        if (result == -1) {
+            emit session_.RequestFailed(slot, command, result);
+        }
+        return result;
+    }
+    PayloadBuffer& Payload() override { return session_.requester_->Payload(); }
+    const ReplyBuffer& Reply() const override { return session_.requester_->Reply(); }
+    bool Refuses(int slot) const override { return session_.requester_->Refuses(slot); }
+
+private:
+    DeviceSession& session_;
+};
+
+// What the work record operations change outside the records: the session's
+// curves, and the windows through the session's image signals.
+class DeviceSession::Views final : public DeviceViews {
+public:
+    explicit Views(DeviceSession& session) : session_(session) {}
+    void UpdateChannelFirResponse(int slot, int channel) override { session_.RecomputeFirResponse(slot, channel); }
+    void ClearFirResponseCurves(int slot, int channel) override
+    {
+        ResponseCurves& curves = *session_.curves_;
+        if (!curves.IsSized(slot) || channel < 0 || channel >= kCurveChannels) {
+            return;
+        }
+        DeviceCurves& dc = curves.Device(slot);
+        dc.FirMagnitude[static_cast<size_t>(channel)].assign(kCurvePoints, 0.0f);
+        dc.FirPhase[static_cast<size_t>(channel)].assign(kCurvePoints, 0.0f);
+    }
+
+private:
+    DeviceSession& session_;
+};
+
+DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
+    : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(LinkSettingsFrom(*setup.settings)),
+      curves_(std::make_unique<ResponseCurves>())
+{
+    GroupTable* table = setup.groups;
+    if (!table) {
+        ownGroups_ = std::make_unique<GroupTable>();
+        table = ownGroups_.get();
+    }
+    groups_ = std::make_unique<GroupMembership>(*table);
+    groups_->membersChanged = [this](int group, int slot) { emit GroupMembersChanged(group, slot); };
+    views_ = std::make_unique<Views>(*this);
+    forwarder_ = std::make_unique<Forwarder>(*this);
+    ops_ = std::make_unique<WorkRecordOps>(*forwarder_, devices_, hub_, images_, settings_, views_.get(), groups_.get());
+    connect(this, &DeviceSession::ParameterFieldChanged, this, &DeviceSession::OnParameterFieldChanged);
+    connect(this, &DeviceSession::ImageReplaced, this, [this](int slot, int kinds, int) { OnImageReplaced(slot, kinds); });
+}
+
+DeviceSession::~DeviceSession() = default;
+
+DeviceRequester& DeviceSession::Requester() { return *forwarder_; }
+
+WorkRecordOps& DeviceSession::Ops() { return *ops_; }
+
+int DeviceSession::Record(int result)
+{
+    hub_.LastRequestStatus = static_cast<int16_t>(result);
+    return result;
+}
+
+uint8_t DeviceSession::ParameterCell(int slot, int field, int row, int col) const
+{
+    return images_.Parameters(slot).Cell(kParameterFields.at(static_cast<size_t>(field)), row, col);
+}
+
+uint8_t DeviceSession::SettingsByte(int slot, SettingsFieldId field, int k) const
+{
+    return images_.Settings(slot).At(field, k);
+}
+
+FunctionLocks DeviceSession::Locks(int slot) const
+{
+    FunctionLocks locks;
+    for (int n = 0; n < 16; ++n) {
+        if (IsFunctionLocked(images_, slot, n) == 1) {
+            locks.lockedMask = static_cast<uint16_t>(locks.lockedMask | (1u << n));
+        }
+    }
+    static const EnteredPasswords kNone{};
+    locks.adminAccess = HasAdminAccess(images_, passwords_ ? *passwords_ : kNone, slot) == 1;
+    return locks;
+}
+
+int DeviceSession::SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
+                                     WriteMode mode)
+{
+    const ParamField& f = kParameterFields.at(static_cast<size_t>(field));
+    const int count = static_cast<int>(values.size());
+    if (row < 0 || row >= f.rows || first < 0 || first + count > f.cols) {
+        throw std::out_of_range("parameter field element");
+    }
+    ParameterRecord& record = images_.Parameters(slot);
+    for (int j = 0; j < count; ++j) {
+        record.Cell(f, row, first + j) = values[static_cast<size_t>(j)];
+    }
+    int result = 0;
+    if (mode == WriteMode::Send && count > 0) {
+        result = Record(WriteParameterField(*forwarder_, images_, slot, f, row, first, count));
+    }
+    emit ParameterFieldChanged(slot, field, row, first, count);
+    return result;
+}
+
+int DeviceSession::SetParameterField(int slot, const ParamField& field, int row, int first,
+                                     std::span<const uint8_t> values, WriteMode mode)
+{
+    return SetParameterField(slot, ParamFieldId(field), row, first, values, mode);
+}
+
+int DeviceSession::SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value, WriteMode mode)
+{
+    return SetParameterField(slot, ParamFieldId(field), row, col, std::span<const uint8_t>(&value, 1), mode);
+}
+
+int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
+                                   WriteMode mode)
+{
+    if (static_cast<int>(values.size()) != field.cols) {
+        throw std::out_of_range("parameter row length");
+    }
+    return SetParameterField(slot, ParamFieldId(field), row, 0, values, mode);
+}
+
+int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
+                                    WriteMode mode)
+{
+    const int count = static_cast<int>(values.size());
+    if (first < 0 || first + count > SettingsWidth(field)) {
+        throw std::out_of_range("settings field element");
+    }
+    DeviceSettings& settings = images_.Settings(slot);
+    const int offset = SettingsOffset(field) + first;
+    for (int j = 0; j < count; ++j) {
+        settings[offset + j] = values[static_cast<size_t>(j)];
+    }
+    int result = 0;
+    if (mode == WriteMode::Send && count > 0) {
+        result = Record(WriteSettingsField(*forwarder_, images_, slot, offset, count));
+    }
+    emit SettingsFieldChanged(slot, static_cast<int>(field), first, count);
+    return result;
+}
+
+int DeviceSession::SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode)
+{
+    return SetSettingsField(slot, field, k, std::span<const uint8_t>(&value, 1), mode);
+}
+
+void DeviceSession::ReplaceImages(int slot, int kinds, ImageSource source,
+                                  const std::function<void(DeviceImages&)>& edit)
+{
+    images_.Settings(slot);  // an invalid slot throws before anything changes
+    edit(images_);
+    emit ImageReplaced(slot, kinds, source);
+}
+
+bool DeviceSession::ReadDeviceImages(int slot)
+{
+    const bool ok = Ops().SyncDeviceAfterConnect(slot);
+    emit ImageReplaced(slot, kImageAll, kFromConnect);
+    return ok;
+}
+
+void DeviceSession::ResetDeviceToFactory(int slot)
+{
+    Ops().ResetDeviceToFactory(slot);
+    emit ImageReplaced(slot, kImageAll, kFromFactory);
+}
+
+bool DeviceSession::LoadImageBlock(int slot, const uint8_t* data, size_t size)
+{
+    if (!images_.UnpackImageBlock(data, size, slot, kOwnRecord)) {
+        return false;
+    }
+    emit ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile);
+    return true;
+}
+
+void DeviceSession::ResetChannelEq(int slot, int channel)
+{
+    Ops().ResetChannelEq(slot, channel);
+    emit ImageReplaced(slot, kImageParameters | kImageWork, kFromEdit);
+}
+
+int DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)
+{
+    const int result = Record(forwarder_->DeviceTransaction(slot, command, params));
+    emit CommandSent(slot, command, result);
+    return result;
+}
+
+void DeviceSession::SetConnected(int slot, bool active)
+{
+    DeviceRecord& device = devices_[slot];
+    if (device.Active == active) {
+        return;
+    }
+    device.Active = active;
+    emit ConnectionChanged(slot, active);
+}
+
+void DeviceSession::Disconnect(int slot)
+{
+    groups_->LeaveDeviceGroups(slot, [this](int s, int input) { RemoveGroupBit(s, input); });
+    Record(forwarder_->DeviceTransaction(slot, kCmdLinkHandshake, DeviceParams{}));
+    devices_[slot].Active = false;
+    ReleaseDeviceLink(devices_, hub_, slot);
+    emit ConnectionChanged(slot, false);
+}
+
+StatusColumn OfflineStatus()
+{
+    StatusColumn s{};
+    for (int row = 36; row <= 55; ++row) {
+        s[static_cast<size_t>(row)] = 120;
+    }
+    return s;
+}
+
+int DeviceSession::PollStatus(int slot)
+{
+    int result = 0;
+    if (devices_[slot].Active) {
+        result = Record(forwarder_->DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
+    }
+    // Read the flag again: a failed request has just taken the device off
+    // line, and its stale reply must not reach the table.
+    StatusColumn& status = status_.at(static_cast<size_t>(slot));
+    if (!devices_[slot].Active) {
+        status = OfflineStatus();
+    } else {
+        const ReplyBuffer& reply = requester_->Reply();
+        for (int row = 0; row < kStatusRows; ++row) {
+            status[static_cast<size_t>(row)] = reply[static_cast<size_t>(kStatusReplyOffset + row)];
+        }
+    }
+    emit StatusPollArrived(slot);
+    return result;
+}
+
+int DeviceSession::RemoveGroupBit(int slot, int input)
+{
+    const uint8_t bits = images_.Settings(slot).At(SettingsFieldId::GroupBits);
+    return SetSettingsByte(slot, SettingsFieldId::GroupBits, 0, static_cast<uint8_t>(bits & ~(1u << input)));
+}
+
+void DeviceSession::LeaveAllGroups()
+{
+    groups_->LeaveAllGroups([this](int slot, int input) { RemoveGroupBit(slot, input); });
+}
+
+void DeviceSession::SyncDeviceGroups(int slot)
+{
+    Ops().SyncDeviceGroups(slot);
+    emit ImageReplaced(slot, kImageSettings, kFromEdit);
+}
+
+void DeviceSession::BuildChannel(int slot, int channel)
+{
+    BuildPlotCurves(*curves_, slot, channel, images_.Parameters(slot), Locks(slot));
+    emit ChannelCurvesChanged(slot, channel);
+}
+
+void DeviceSession::RecomputeChannelCurves(int slot, int channel)
+{
+    if (channel < 0 || channel >= kMaxChannels) {
+        return;
+    }
+    const ParameterRecord& record = images_.Parameters(slot);
+    const int bands = IsInput(channel) ? 31 : 8;
+    for (int b = 0; b < bands; ++b) {
+        ComputePeqBandCurve(*curves_, slot, record, channel, b);
+    }
+    if (!IsInput(channel)) {
+        ComputeXoverCurve(*curves_, slot, record, channel, 0);
+        ComputeXoverCurve(*curves_, slot, record, channel, 1);
+    }
+    BuildChannel(slot, channel);
+}
+
+bool DeviceSession::RecomputeFirResponse(int slot, int channel)
+{
+    if (!fft_ || !ComputeFirResponse(*curves_, slot, channel, images_.Work(slot), *fft_)) {
+        return false;
+    }
+    BuildChannel(slot, channel);
+    return true;
+}
+
+void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int first, int count)
+{
+    // Curves are kept only for devices in use; a free slot's edit draws nothing.
+    if (!curves_->IsSized(slot) || field < kFirstInputField || field >= kFirstProgramField ||
+        (field >= kFirstRoutingField && field < kFirstOutputField)) {
+        return;
+    }
+    const bool input = field < kFirstRoutingField;
+    const ParamField& f = kParameterFields[static_cast<size_t>(field)];
+    const int sideCount = input ? kMaxInputs : kMaxOutputs;
+    const int base = input ? 0 : kFirstOutputChannel;
+    // A field with a row per channel names its channel by the row, a field
+    // with an element per channel by the elements; a mask concerns them all.
+    std::vector<int> channels;
+    if (f.rows == sideCount) {
+        channels.push_back(base + row);
+    } else if (f.cols == sideCount) {
+        for (int k = first; k < first + count; ++k) {
+            channels.push_back(base + k);
+        }
+    } else {
+        for (int k = 0; k < sideCount; ++k) {
+            channels.push_back(base + k);
+        }
+    }
+    const ParameterRecord& record = images_.Parameters(slot);
+    for (int channel : channels) {
+        if (IsPeqField(field)) {
+            for (int b = first; b < first + count; ++b) {
+                ComputePeqBandCurve(*curves_, slot, record, channel, b);
+            }
+        } else if (IsXoverField(field)) {
+            ComputeXoverCurve(*curves_, slot, record, channel, 0);
+            ComputeXoverCurve(*curves_, slot, record, channel, 1);
+        }
+        BuildChannel(slot, channel);
+    }
+}
+
+void DeviceSession::OnImageReplaced(int slot, int kinds)
+{
+    if (!curves_->IsSized(slot) || (kinds & (kImageParameters | kImageWork)) == 0) {
+        return;
+    }
+    if ((kinds & kImageWork) != 0 && fft_) {
+        for (int c = 0; c < kMaxChannels; ++c) {
+            ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
+        }
+    }
+    for (int c = 0; c < kMaxChannels; ++c) {
+        RecomputeChannelCurves(slot, c);
+    }
+}
+
+} // namespace olvo

@@ -1,0 +1,256 @@
+#pragma once
+// The device session: the one owner of everything the program knows about
+// its devices (device table, settings/program/work images, link hub, request
+// routine, response curves) and the one path by which anything changes.
+//
+// How a window uses it
+// --------------------
+// - Read through the session: Settings(slot), Parameters(slot), Work(slot),
+//   Device(slot), Curves() are const. Keep no copy of device state.
+// - Write through the session: SetParameterField / SetParameterCell /
+//   SetParameterRow, SetSettingsField / SetSettingsByte for one field (it
+//   changes the image, sends the one-field write unless WriteMode::ImageOnly,
+//   records the request status); ReplaceImages / ReadDeviceImages /
+//   ResetDeviceToFactory / LoadImageBlock for a whole image; SendCommand for
+//   a device command that is not a memory write.
+// - Listen to its signals and redraw from the image: every write emits
+//   exactly one change signal (ParameterFieldChanged, SettingsFieldChanged,
+//   ImageReplaced, ConnectionChanged, StatusPollArrived) after the request
+//   has returned; a request that failed emits RequestFailed first (the
+//   request routine has then taken the device off line; the image keeps the
+//   new value, as the device's own record is re-read on the next connect).
+//   The response curves follow parameter changes by themselves and emit
+//   ChannelCurvesChanged when a channel's curves are new.
+// - Hold the busy and hold flags with Busy(...) (a BusyGuard), never by hand.
+//
+// Requests stay blocking on the interface thread; signals are emitted on it,
+// after the reply, with direct connections. A slot connected to a signal may
+// write again: that write emits its own signal.
+
+#include "device/BusyGuard.h"
+#include "device/CommonHelpers.h"
+#include "device/DeviceImages.h"
+#include "device/DeviceRequester.h"
+#include "device/DeviceTable.h"
+#include "device/DeviceTransaction.h"
+#include "device/GroupMembership.h"
+#include "device/LinkHub.h"
+#include "device/ParameterRecord.h"
+#include "dsp/ChannelCurves.h"
+#include "dsp/ResponseCurves.h"
+
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace olvo {
+
+struct ProgramSettings;
+class DspToolObject;
+
+// A device's status as its last poll brought it: 64 rows as the status reply
+// carries them from byte kStatusReplyOffset on.
+constexpr int kStatusRows = 64;
+constexpr int kStatusReplyOffset = 4;
+using StatusColumn = std::array<uint8_t, kStatusRows>;
+// What an inactive device shows: levels at -60 dB, no reduction, no flags.
+StatusColumn OfflineStatus();
+
+// What a whole-image write replaced; the values combine as bits.
+enum ImageKind : int {
+    kImageSettings = 1,
+    kImageParameters = 2,
+    kImageWork = 4,   // work record: FIR taps and names, stored-program names
+    kImageAll = kImageSettings | kImageParameters | kImageWork,
+};
+
+// Whether a field write goes to the device or changes the image only (an
+// edit the device learns later with a whole record, or an offline device).
+enum class WriteMode { Send, ImageOnly };
+
+// Why a whole image was replaced, for windows that treat a connect or a
+// factory reset differently from a file load (a factory reset also clears
+// the channels' overlays and the overview record).
+enum ImageSource : int { kFromConnect, kFromRecall, kFromFile, kFromFactory, kFromEdit };
+
+struct DeviceSessionSetup {
+    const ProgramSettings* settings = nullptr;     // link settings, factory values; required
+    const EnteredPasswords* passwords = nullptr;   // function locks of the curves; none: no password typed
+    GroupTable* groups = nullptr;                  // the project's groups; none: the session keeps its own
+};
+
+class DeviceSession : public QObject {
+    Q_OBJECT
+public:
+    explicit DeviceSession(const DeviceSessionSetup& setup, QObject* parent = nullptr);
+    ~DeviceSession() override;
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    // ---- Reads (slot 0..32; outside: std::out_of_range) ----
+    const DeviceTable& Devices() const { return devices_; }
+    const DeviceRecord& Device(int slot) const { return devices_[slot]; }
+    const DeviceSettings& Settings(int slot) const { return images_.Settings(slot); }
+    const ParameterRecord& Parameters(int slot) const { return images_.Parameters(slot); }
+    const DeviceWorkRecord& Work(int slot) const { return images_.Work(slot); }
+    const DeviceImages& Images() const { return images_; }
+    // Element (row, col) of parameter field `field` (index into kParameterFields).
+    uint8_t ParameterCell(int slot, int field, int row, int col) const;
+    uint8_t SettingsByte(int slot, SettingsFieldId field, int k = 0) const;
+    const ResponseCurves& Curves() const { return *curves_; }
+    const LinkHub& Links() const { return hub_; }
+    // Status of the last request as the landed code records it (0 ok, -1
+    // failed; whole-record writes: -1 ok, 0 failed).
+    int LastRequestStatus() const { return hub_.LastRequestStatus; }
+    // The reply of the last request (a status poll's rows start at byte 4).
+    const ReplyBuffer& LastReply() const { return requester_->Reply(); }
+    // The device's status rows from its last poll (OfflineStatus while off line).
+    const StatusColumn& Status(int slot) const { return status_.at(static_cast<size_t>(slot)); }
+    const GroupMembership& Groups() const { return *groups_; }
+    // The device's function locks as the curve builds see them.
+    FunctionLocks Locks(int slot) const;
+
+    // ---- Field writes ----
+    // Elements first .. first+values.size()-1 of row `row` of parameter field
+    // `field` (row 0 for one-row fields). Sends one memory write of those
+    // bytes to the current program unless ImageOnly. Returns the request's
+    // result (0, also when refused or ImageOnly; -1 failed). Emits
+    // ParameterFieldChanged(slot, field, row, first, count).
+    int SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
+                          WriteMode mode = WriteMode::Send);
+    int SetParameterField(int slot, const ParamField& field, int row, int first, std::span<const uint8_t> values,
+                          WriteMode mode = WriteMode::Send);
+    int SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value,
+                         WriteMode mode = WriteMode::Send);
+    // A whole row (all cols elements).
+    int SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
+                        WriteMode mode = WriteMode::Send);
+    // Bytes first .. first+values.size()-1 of a settings field. Emits
+    // SettingsFieldChanged(slot, field, first, count).
+    int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
+                         WriteMode mode = WriteMode::Send);
+    int SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode = WriteMode::Send);
+
+    // ---- Whole images ----
+    // Changes images of the slot in one go through `edit` (a file load, a
+    // spare record copied over, the landed loaders), sends nothing, emits
+    // ImageReplaced(slot, kinds, source) once.
+    void ReplaceImages(int slot, int kinds, ImageSource source, const std::function<void(DeviceImages&)>& edit);
+    // Connect: reads settings, program, stored-program names and every FIR
+    // of the device, then brings its groups in step. False when a read
+    // failed. Emits ImageReplaced(slot, kImageAll, kFromConnect).
+    bool ReadDeviceImages(int slot);
+    // Every image of the slot to factory values; nothing is sent. Emits
+    // ImageReplaced(slot, kImageAll, kFromFactory).
+    void ResetDeviceToFactory(int slot);
+    // Both images from a file block; false, nothing changed, when too short.
+    // Emits ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile).
+    bool LoadImageBlock(int slot, const uint8_t* data, size_t size);
+    // The channel gets the flat FIR, image only. Emits ImageReplaced(slot,
+    // kImageParameters | kImageWork, kFromEdit).
+    void ResetChannelEq(int slot, int channel);
+
+    // ---- Commands, connection, poll ----
+    // One command that is not a field write (gain command, handshake,
+    // identify). Records the result; emits CommandSent(slot, command, result).
+    int SendCommand(int slot, uint8_t command, const DeviceParams& params);
+    // The device's Active flag; emits ConnectionChanged when it changes.
+    void SetConnected(int slot, bool active);
+    // The disconnect of an active device: its group bits as the group rules
+    // say, the handshake, device off line, link released; then
+    // ConnectionChanged(slot, false).
+    void Disconnect(int slot);
+    // One status request (command 27) of an active device, its rows into
+    // Status(slot) (OfflineStatus when the device is or went off line: a
+    // stale reply never enters); then StatusPollArrived(slot) whether it
+    // answered or not (a failed poll emits RequestFailed first).
+    int PollStatus(int slot);
+
+    // ---- Groups (member index m = slot * 4 + input) ----
+    // The input's group bit cleared in the image and on the device. Emits
+    // SettingsFieldChanged for the group bits.
+    int RemoveGroupBit(int slot, int input);
+    // At exit: every member input leaves its group (image, and the device
+    // when it is active).
+    void LeaveAllGroups();
+    // Each member input of the device gets its group bit and group gain;
+    // GroupMembersChanged for each group in use.
+    void SyncDeviceGroups(int slot);
+    GroupMembership& Groups() { return *groups_; }
+
+    // ---- Curves ----
+    // Recomputes every block curve of the channel from the image and builds
+    // its totals; emits ChannelCurvesChanged(slot, channel).
+    void RecomputeChannelCurves(int slot, int channel);
+    // The same for the channel's FIR response from the work record's taps.
+    bool RecomputeFirResponse(int slot, int channel);
+    // The FFT object the FIR responses are computed with (start-up sets it).
+    void SetFftObject(DspToolObject* fft) { fft_ = fft; }
+
+    // ---- Flags ----
+    // Sets the named flags until the guard ends, then restores them.
+    [[nodiscard]] BusyGuard Busy(BusyFlag flags) { return BusyGuard(hub_, flags); }
+
+    // ---- Seams for the landed code and tests ----
+    // Requests go through `requester` from now on (a test's fake); the
+    // session's own request routine otherwise.
+    void UseRequester(DeviceRequester& requester) { requester_ = &requester; }
+    // The request interface the landed operations use: the session's
+    // requester, with a failed request signalled as RequestFailed.
+    DeviceRequester& Requester();
+    DeviceLink& Link() { return link_; }
+    // Mutable owners for code that has not moved onto the write calls yet
+    // (loaders that fill a spare record, the shell's project close). A change
+    // made here is followed by ReplaceImages or NotifyImagesReplaced.
+    DeviceTable& MutableDevices() { return devices_; }
+    DeviceImages& MutableImages() { return images_; }
+    LinkHub& MutableLinks() { return hub_; }
+    ResponseCurves& MutableCurves() { return *curves_; }
+    StatusColumn& MutableStatus(int slot) { return status_.at(static_cast<size_t>(slot)); }
+    void NotifyImagesReplaced(int slot, int kinds, ImageSource source) { emit ImageReplaced(slot, kinds, source); }
+
+signals:
+    void ParameterFieldChanged(int slot, int field, int row, int first, int count);
+    void SettingsFieldChanged(int slot, int field, int first, int count);
+    void ImageReplaced(int slot, int kinds, int source);
+    void ConnectionChanged(int slot, bool active);
+    void StatusPollArrived(int slot);
+    // A request failed (result -1): the device is now off line. Emitted
+    // before the signal of the write that sent it.
+    void RequestFailed(int slot, int command, int result);
+    void CommandSent(int slot, int command, int result);
+    void ChannelCurvesChanged(int slot, int channel);
+    // A group's members on the device changed (its window rebuilds its strips).
+    void GroupMembersChanged(int group, int slot);
+
+private:
+    class Views;
+    class Forwarder;
+    int Record(int result);
+    WorkRecordOps& Ops();
+    void OnParameterFieldChanged(int slot, int field, int row, int first, int count);
+    void OnImageReplaced(int slot, int kinds);
+    void BuildChannel(int slot, int channel);
+
+    const ProgramSettings& settings_;
+    const EnteredPasswords* passwords_;
+    DeviceTable devices_;
+    DeviceImages images_;
+    LinkHub hub_;
+    DeviceLink link_{devices_, hub_};
+    DeviceRequester* requester_ = &link_;
+    std::unique_ptr<ResponseCurves> curves_;
+    std::unique_ptr<GroupTable> ownGroups_;
+    std::unique_ptr<GroupMembership> groups_;
+    std::array<StatusColumn, kDeviceSlots> status_{};
+    DspToolObject* fft_ = nullptr;
+    std::unique_ptr<Views> views_;
+    std::unique_ptr<Forwarder> forwarder_;
+    std::unique_ptr<WorkRecordOps> ops_;
+};
+
+} // namespace olvo

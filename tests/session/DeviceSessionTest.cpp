@@ -1,0 +1,273 @@
+#include "session/ChannelRecordCurves.h"
+#include "session/DeviceSession.h"
+
+#include "device/FieldLayout.h"
+#include "device/ProgramSettings.h"
+#include "support/FakeRequester.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace olvo {
+namespace {
+
+constexpr int kSlot = 3;
+
+// Every change signal of the session, by name.
+struct Spies {
+    explicit Spies(DeviceSession& s)
+        : field(&s, &DeviceSession::ParameterFieldChanged), settings(&s, &DeviceSession::SettingsFieldChanged),
+          image(&s, &DeviceSession::ImageReplaced), connection(&s, &DeviceSession::ConnectionChanged),
+          poll(&s, &DeviceSession::StatusPollArrived), command(&s, &DeviceSession::CommandSent),
+          failed(&s, &DeviceSession::RequestFailed), groups(&s, &DeviceSession::GroupMembersChanged)
+    {
+    }
+    QSignalSpy field, settings, image, connection, poll, command, failed, groups;
+
+    // The name of each spy that caught something, with its count.
+    std::string Caught()
+    {
+        std::string out;
+        const std::pair<const char*, QSignalSpy*> all[] = {{"field", &field},     {"settings", &settings},
+                                                           {"image", &image},     {"connection", &connection},
+                                                           {"poll", &poll},       {"command", &command},
+                                                           {"failed", &failed},   {"groups", &groups}};
+        for (const auto& [name, spy] : all) {
+            if (spy->count() > 0) {
+                out += std::string(name) + " x" + std::to_string(spy->count()) + " ";
+            }
+        }
+        return out;
+    }
+};
+
+QList<QVariant> Args(std::initializer_list<int> values)
+{
+    QList<QVariant> list;
+    for (int v : values) {
+        list << v;
+    }
+    return list;
+}
+
+class DeviceSessionTest : public ::testing::Test {
+protected:
+    DeviceSessionTest()
+    {
+        session.UseRequester(fake);
+        session.MutableDevices()[kSlot].Present = true;
+        session.MutableDevices()[kSlot].Active = true;
+        session.MutableDevices()[kSlot].ModelCode = 2;
+    }
+
+    ProgramSettings settings;
+    DeviceSession session{DeviceSessionSetup{&settings}};
+    test::FakeRequester fake{session.MutableDevices()};
+};
+
+TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
+{
+    const uint8_t two[] = {7, 9};
+    const uint8_t name[] = {'L', 'E', 'F', 'T', ' ', ' '};
+    const uint8_t deviceName[16] = {'S', 'T', 'A', 'G', 'E'};
+    const int gainId = ParamFieldId(param::OutputGainHigh);
+    const int namesId = ParamFieldId(param::InputNames);
+    const int peqId = ParamFieldId(param::OutputPeqQ);
+    std::vector<uint8_t> block(kImageBlockUsed, 0x11);
+
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        const char* caught;
+        QSignalSpy Spies::*spy;
+        QList<QVariant> args;
+        int requests;  // memory writes or commands sent
+    };
+    const Case cases[] = {
+        {"field elements", [&] { session.SetParameterField(kSlot, param::OutputGainHigh, 0, 2, two); },
+         "field x1 ", &Spies::field, Args({kSlot, gainId, 0, 2, 2}), 1},
+        {"one cell of a 2-D field", [&] { session.SetParameterCell(kSlot, param::OutputPeqQ, 5, 3, 40); },
+         "field x1 ", &Spies::field, Args({kSlot, peqId, 5, 3, 1}), 1},
+        {"a row", [&] { session.SetParameterRow(kSlot, param::InputNames, 2, name); },
+         "field x1 ", &Spies::field, Args({kSlot, namesId, 2, 0, 6}), 1},
+        {"image only", [&] { session.SetParameterField(kSlot, gainId, 0, 0, two, WriteMode::ImageOnly); },
+         "field x1 ", &Spies::field, Args({kSlot, gainId, 0, 0, 2}), 0},
+        {"settings field", [&] { session.SetSettingsField(kSlot, SettingsFieldId::DeviceName, 0, deviceName); },
+         "settings x1 ", &Spies::settings, Args({kSlot, int(SettingsFieldId::DeviceName), 0, 16}), 1},
+        {"settings byte", [&] { session.SetSettingsByte(kSlot, SettingsFieldId::InputGroupGainLow, 2, 5); },
+         "settings x1 ", &Spies::settings, Args({kSlot, int(SettingsFieldId::InputGroupGainLow), 2, 1}), 1},
+        {"whole image", [&] { session.ReplaceImages(kSlot, kImageParameters, kFromRecall, [](DeviceImages&) {}); },
+         "image x1 ", &Spies::image, Args({kSlot, kImageParameters, kFromRecall}), 0},
+        {"file block", [&] { session.LoadImageBlock(kSlot, block.data(), block.size()); },
+         "image x1 ", &Spies::image, Args({kSlot, kImageSettings | kImageParameters, kFromFile}), 0},
+        {"factory reset", [&] { session.ResetDeviceToFactory(kSlot); },
+         "image x1 ", &Spies::image, Args({kSlot, kImageAll, kFromFactory}), 0},
+        {"command", [&] { session.SendCommand(kSlot, kCmdGain, {2, 1, 2, 88, 0, 0, 0, 0}); },
+         "command x1 ", &Spies::command, Args({kSlot, kCmdGain, 0}), 1},
+        {"status poll", [&] { session.PollStatus(kSlot); }, "poll x1 ", &Spies::poll, Args({kSlot}), 1},
+    };
+    for (const Case& c : cases) {
+        fake.requests.clear();
+        Spies spies(session);
+        c.write();
+        EXPECT_EQ(spies.Caught(), c.caught) << c.name;
+        ASSERT_EQ((spies.*c.spy).count(), 1) << c.name;
+        EXPECT_EQ((spies.*c.spy).at(0), c.args) << c.name;
+        EXPECT_EQ(static_cast<int>(fake.requests.size()), c.requests) << c.name;
+    }
+}
+
+TEST_F(DeviceSessionTest, FieldWritesChangeTheImageAndSendThoseBytes)
+{
+    const uint8_t two[] = {7, 9};
+    session.SetParameterField(kSlot, param::OutputGainHigh, 0, 2, two);
+    EXPECT_EQ(session.Parameters(kSlot).Elem(param::OutputGainHigh, 2), 7);
+    EXPECT_EQ(session.Parameters(kSlot).Elem(param::OutputGainHigh, 3), 9);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const uint32_t address = ProgramFieldAddress(kCurrentProgram, param::OutputGainHigh.image, 8, 0, 2);
+    const DeviceParams expected = {uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address), 0, 2, 0, 0, 0};
+    EXPECT_EQ(fake.requests[0].command, kCmdWriteMemory);
+    EXPECT_EQ(fake.requests[0].params, expected);
+    EXPECT_EQ(fake.requests[0].payload0, 7);
+
+    session.SetSettingsByte(kSlot, SettingsFieldId::GroupBits, 0, 0x05);
+    EXPECT_EQ(session.SettingsByte(kSlot, SettingsFieldId::GroupBits), 0x05);
+    ASSERT_EQ(fake.requests.size(), 2u);
+    EXPECT_EQ(fake.requests[1].params[2], SettingsOffset(SettingsFieldId::GroupBits));
+    EXPECT_EQ(fake.requests[1].payload0, 0x05);
+
+    const uint8_t tooMany[] = {1, 2, 3};
+    EXPECT_THROW(session.SetParameterField(kSlot, param::InputGainHigh, 0, 2, tooMany), std::out_of_range);
+    EXPECT_EQ(fake.requests.size(), 2u);
+}
+
+TEST_F(DeviceSessionTest, FailedRequestIsSignalledAndTheImageKeepsTheEdit)
+{
+    fake.failing = {kSlot};
+    std::vector<std::string> order;
+    QObject::connect(&session, &DeviceSession::RequestFailed, [&](int, int, int) { order.push_back("failed"); });
+    QObject::connect(&session, &DeviceSession::ParameterFieldChanged,
+                     [&](int, int, int, int, int) { order.push_back("field"); });
+    Spies spies(session);
+
+    EXPECT_EQ(session.SetParameterCell(kSlot, param::InputMuteMask, 0, 0, 0x0F), -1);
+
+    EXPECT_EQ(spies.Caught(), "field x1 failed x1 ");
+    EXPECT_EQ(spies.failed.at(0), Args({kSlot, kCmdWriteMemory, -1}));
+    EXPECT_EQ(order, (std::vector<std::string>{"failed", "field"}));
+    EXPECT_EQ(session.Parameters(kSlot).Elem(param::InputMuteMask, 0), 0x0F);
+    EXPECT_EQ(session.LastRequestStatus(), -1);
+    EXPECT_FALSE(session.Device(kSlot).Active);
+
+    // Off line now: the next edit changes the image, is refused without a
+    // request, and is no failure.
+    Spies after(session);
+    EXPECT_EQ(session.SetParameterCell(kSlot, param::InputMuteMask, 0, 0, 0x03), 0);
+    EXPECT_EQ(after.Caught(), "field x1 ");
+    EXPECT_EQ(session.Parameters(kSlot).Elem(param::InputMuteMask, 0), 0x03);
+}
+
+TEST_F(DeviceSessionTest, ConnectionSignalOnlyOnAChange)
+{
+    Spies spies(session);
+    session.SetConnected(kSlot, true);
+    EXPECT_EQ(spies.Caught(), "");
+    session.SetConnected(kSlot, false);
+    EXPECT_EQ(spies.Caught(), "connection x1 ");
+    EXPECT_EQ(spies.connection.at(0), (QList<QVariant>{kSlot, false}));
+}
+
+class SessionCurvesTest : public DeviceSessionTest {
+protected:
+    SessionCurvesTest() { session.MutableCurves().SizeDeviceCurves(kSlot, true); }
+
+    // The channel's total curve computed apart from the session.
+    Curve Expected(int channel)
+    {
+        ResponseCurves fresh;
+        const ParameterRecord& r = session.Parameters(kSlot);
+        const int bands = channel < 4 ? 31 : 8;
+        for (int b = 0; b < bands; ++b) {
+            ComputePeqBandCurve(fresh, kSlot, r, channel, b);
+        }
+        if (channel >= 4) {
+            ComputeXoverCurve(fresh, kSlot, r, channel, 0);
+            ComputeXoverCurve(fresh, kSlot, r, channel, 1);
+        }
+        BuildPlotCurves(fresh, kSlot, channel, r, session.Locks(kSlot));
+        return fresh.Device(kSlot).TotalMagnitude[static_cast<size_t>(channel)];
+    }
+};
+
+TEST_F(SessionCurvesTest, AFieldEditRebuildsItsChannelsBeforeTheSignal)
+{
+    for (int c = 0; c < kMaxChannels; ++c) {
+        session.RecomputeChannelCurves(kSlot, c);
+    }
+    // A 6 dB bell on band 3 of input 1; the signal must find the curve built.
+    const uint8_t freq[] = {3, 232};
+    session.SetParameterField(kSlot, param::InputPeqFreqHigh, 1, 3, std::span<const uint8_t>(freq, 1));
+    session.SetParameterField(kSlot, param::InputPeqFreqLow, 1, 3, std::span<const uint8_t>(freq + 1, 1));
+    session.SetParameterCell(kSlot, param::InputPeqQ, 1, 3, 16);
+
+    std::vector<int> rebuilt;
+    bool builtFirst = false;
+    QObject::connect(&session, &DeviceSession::ChannelCurvesChanged, [&](int slot, int channel) {
+        rebuilt.push_back(channel);
+        EXPECT_EQ(slot, kSlot);
+        builtFirst = session.Curves().Device(kSlot).TotalMagnitude[1] == Expected(1);
+    });
+    session.SetParameterCell(kSlot, param::InputPeqGain, 1, 3, 42);
+    EXPECT_EQ(rebuilt, std::vector<int>{1});
+    EXPECT_TRUE(builtFirst);
+    EXPECT_GT(session.Curves().Device(kSlot).TotalMagnitude[1][static_cast<size_t>(kCurvePoints / 2)], -100.0f);
+
+    // A mask field concerns every channel of its side.
+    rebuilt.clear();
+    session.SetParameterCell(kSlot, param::OutputPolarityMask, 0, 0, 0x01);
+    EXPECT_EQ(rebuilt, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+    // A routing edit draws no curve.
+    rebuilt.clear();
+    session.SetParameterCell(kSlot, param::RoutingMatrix, 0, 0, 1);
+    EXPECT_TRUE(rebuilt.empty());
+}
+
+TEST_F(SessionCurvesTest, AFreeSlotComputesNoCurves)
+{
+    session.MutableCurves().SizeDeviceCurves(kSlot, false);
+    QSignalSpy curves(&session, &DeviceSession::ChannelCurvesChanged);
+    session.SetParameterCell(kSlot, param::InputPeqGain, 0, 0, 40);
+    EXPECT_EQ(curves.count(), 0);
+    EXPECT_FALSE(session.Curves().IsSized(kSlot));
+}
+
+TEST_F(DeviceSessionTest, DisconnectLeavesOnlyTheGroupBitsTheProgramSet)
+{
+    GroupTable& groups = session.Groups().Table();
+    groups.groups[2].used = -1;
+    groups.groups[2].members[kSlot * 4 + 0] = -1;
+    groups.groups[2].members[kSlot * 4 + 1] = -1;
+    groups.inputGroupedOnDevice[kSlot * 4 + 0] = -1;  // the device had input 0's bit
+    session.MutableImages().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x03;
+    Spies spies(session);
+
+    session.Disconnect(kSlot);
+
+    EXPECT_EQ(session.SettingsByte(kSlot, SettingsFieldId::GroupBits), 0x01);
+    ASSERT_EQ(fake.requests.size(), 2u);
+    EXPECT_EQ(fake.requests[0].command, kCmdWriteMemory);
+    EXPECT_EQ(fake.requests[0].payload0, 0x01);
+    EXPECT_EQ(fake.requests[1].command, kCmdLinkHandshake);
+    EXPECT_EQ(groups.inputGroupedOnDevice[kSlot * 4 + 0], 0);
+    EXPECT_FALSE(session.Device(kSlot).Active);
+    EXPECT_EQ(spies.Caught(), "settings x1 connection x1 groups x1 ");
+    EXPECT_EQ(spies.groups.at(0), Args({2, kSlot}));
+}
+
+} // namespace
+} // namespace olvo
