@@ -80,16 +80,11 @@ void ApplyRecallMode(uint8_t bits, const ParameterRecord& device, ParameterRecor
     }
 }
 
-DeviceConnector::DeviceConnector(ProcessorContext& context, GroupSyncState* groups)
-    : context_(context), groups_(groups)
-{
-}
+DeviceConnector::DeviceConnector(ProcessorContext& context) : context_(context) {}
 
 int DeviceConnector::Transact(int slot, uint8_t command, const std::array<uint8_t, 8>& params)
 {
-    const int status = context_.link.DeviceTransaction(slot, command, params);
-    context_.links.LastRequestStatus = static_cast<int16_t>(status);
-    return status;
+    return context_.session.SendCommand(slot, command, params);
 }
 
 void DeviceConnector::ReleaseLink(int slot)
@@ -171,7 +166,7 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
     if (Transact(slot, kCmdIdentify, {}) != 0 || !device.Active) {
         return false;
     }
-    const ReplyBuffer& reply = context_.link.Reply();
+    const ReplyBuffer& reply = context_.session.LastReply();
     if (reply[12] != device.ModelCode) {
         result_ = ConnectCode::ModelMismatch;
         ReleaseLink(slot);
@@ -206,6 +201,10 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
         return false;
     }
     context_.shell.deviceUsageLocked[static_cast<size_t>(slot)] = false;
+    // The link layer needed the device active all along; the windows hear
+    // of it now that it is connected and transferred.
+    device.Active = false;
+    context_.session.SetConnected(slot, true);
     return true;
 }
 
@@ -257,16 +256,17 @@ bool DeviceConnector::ReadPath(int slot)
     DeviceImages& images = context_.images;
     const ImageSnapshot before{images.Settings(slot), images.Parameters(slot), images.Work(slot),
                                context_.links.FirmwareVersionText[static_cast<size_t>(slot)]};
-    WorkRecordOps ops(context_.link, images, context_.settings, nullptr, groups_);
-    const bool read = ops.SyncDeviceAfterConnect(slot) && context_.devices[slot].Active;
+    const bool read = context_.session.ReadDeviceImages(slot) && context_.devices[slot].Active;
     if (read) {
         images.Work(slot).OutputMarkFlags.fill(0);
         return true;
     }
     // Half a device is worse than the image the user had: put it back.
-    images.Settings(slot) = before.settings;
-    images.Parameters(slot) = before.parameters;
-    images.Work(slot) = before.work;
+    context_.session.ReplaceImages(slot, kImageAll, kFromConnect, [&](DeviceImages& restored) {
+        restored.Settings(slot) = before.settings;
+        restored.Parameters(slot) = before.parameters;
+        restored.Work(slot) = before.work;
+    });
     context_.links.FirmwareVersionText[static_cast<size_t>(slot)] = before.firmware;
     const DeviceRecord& device = context_.devices[slot];
     if (device.Link == LinkType::Lan) {
@@ -313,6 +313,8 @@ bool DeviceConnector::writeAllParameter(int slot)
         }
     }
     images.Work(slot).OutputMarkFlags.fill(0);
+    // The image now holds the device's own settings beside the program's.
+    context_.session.NotifyImagesReplaced(slot, kImageSettings | kImageParameters, kFromConnect);
     if (!ok || Transact(slot, kCmdProgramWritten, {}) != 0 || !context_.devices[slot].Active) {
         return false;
     }
@@ -320,13 +322,7 @@ bool DeviceConnector::writeAllParameter(int slot)
     return context_.devices[slot].Active;
 }
 
-void DeviceConnector::StoreParameterOfTheGroup(int slot)
-{
-    if (groups_ == nullptr) {
-        return;
-    }
-    WorkRecordOps(context_.link, context_.images, context_.settings, nullptr, groups_).SyncDeviceGroups(slot);
-}
+void DeviceConnector::StoreParameterOfTheGroup(int slot) { context_.session.SyncDeviceGroups(slot); }
 
 void DeviceConnector::LoadLockedParamFromDevice(int slot)
 {
@@ -386,7 +382,7 @@ void DeviceConnector::LoadLockedParamFromDevice(int slot)
     if (locked(3)) {
         perOutput({954, 1283, 1291, 1299, 1307, 1315, 1323, 1331, 1339, 1347, 1355, 1365, 1373, 1509, 1517, 1526,
                    1534, 1542, 1550, 1558, 1566, 1574});
-        WorkRecordOps ops(context_.link, images, context_.settings);
+        WorkRecordOps ops(context_.link, images, context_.settings);  // channel names only
         for (int o = 0; o < outputs; ++o) {
             for (int k = 0; k < 16; ++k) {
                 copy(1381 + 8 * k + o);
@@ -420,6 +416,7 @@ void DeviceConnector::LoadLockedParamFromDevice(int slot)
             }
         }
     }
+    context_.session.NotifyImagesReplaced(slot, kImageParameters | kImageWork, kFromEdit);
 }
 
 } // namespace olvo

@@ -3,7 +3,9 @@
 // link, identify, check model and identity, then write the program's image
 // into the device or read the device into the image. The connect dialog
 // drives it; it runs without windows (questions go through the message
-// boxes).
+// boxes). Everything goes through the device session, which tells the
+// windows: a connected device's images as replaced, its connection as
+// changed.
 //
 // A transfer counts as done only when every exchange of it went through; a
 // failed read leaves the device's image as it was before the connect.
@@ -19,7 +21,6 @@
 namespace olvo {
 
 class ProcessorContext;
-class GroupSyncState;
 
 enum class ConnectDirection { WriteImage = 0, ReadDevice = 1 };
 
@@ -47,7 +48,7 @@ void ApplyRecallMode(uint8_t recallBits, const ParameterRecord& device, Paramete
 
 class DeviceConnector {
 public:
-    DeviceConnector(ProcessorContext& context, GroupSyncState* groups = nullptr);
+    explicit DeviceConnector(ProcessorContext& context);
 
     // True when the device is connected and transferred (or was active already).
     bool SendConnectDevice(int slot, ConnectDirection direction);
@@ -72,7 +73,6 @@ private:
     int Transact(int slot, uint8_t command, const std::array<uint8_t, 8>& params);
 
     ProcessorContext& context_;
-    GroupSyncState* groups_;
     ConnectCode result_ = ConnectCode::Ok;
 };
 

@@ -1,7 +1,5 @@
 #include "shell/LevelMeters.h"
 
-#include "device/DeviceTable.h"
-#include "shell/ProjectStore.h"
 
 #include <cmath>
 
@@ -119,11 +117,11 @@ GroupInputMeter GroupMeterFor(const StatusColumn& status, int i)
     return g;
 }
 
-int FirstGroupHolding(const ProjectStore& store, int slot, int input)
+int FirstGroupHolding(const GroupTable& groups, int slot, int input)
 {
     const size_t member = static_cast<size_t>(slot * 4 + input);
     for (int g = 0; g < kGroupCount; ++g) {
-        const GroupRecordData& group = store.groups[static_cast<size_t>(g)];
+        const GroupRecordData& group = groups.groups[static_cast<size_t>(g)];
         if (group.used != 0 && member < group.members.size() && group.members[member] != 0) {
             return g;
         }
@@ -131,9 +129,7 @@ int FirstGroupHolding(const ProjectStore& store, int slot, int input)
     return -1;
 }
 
-LevelMeters::LevelMeters(const ShellState& shell, const DeviceTable& devices, const ProjectStore& store,
-                         MeterSurface& surface)
-    : shell_(shell), devices_(devices), store_(store), surface_(surface)
+LevelMeters::LevelMeters(const DeviceSession& session, MeterSurface& surface) : session_(session), surface_(surface)
 {
 }
 
@@ -156,7 +152,7 @@ double BarKey(const ReductionBar& bar) { return bar.visible ? bar.heightTwips : 
 
 void LevelMeters::PrintMeterLevels(int slot)
 {
-    const StatusColumn& status = shell_.statusTable[static_cast<size_t>(slot)];
+    const StatusColumn& status = session_.Status(slot);
     const auto draw = [&](int channel) {
         const ChannelMeter m = AllChannelMeter(status, channel);
         if (Changed(kMeter, channel, m.meter)) {
@@ -168,10 +164,10 @@ void LevelMeters::PrintMeterLevels(int slot)
             surface_.SetEditorChannelLeds(channel, m.clip, m.dynamics);
         }
     };
-    for (int i = 0; i < devices_.GetInputCount(slot); ++i) {
+    for (int i = 0; i < session_.Devices().GetInputCount(slot); ++i) {
         draw(i);
     }
-    for (int o = 0; o < devices_.GetOutputCount(slot); ++o) {
+    for (int o = 0; o < session_.Devices().GetOutputCount(slot); ++o) {
         draw(kFirstOutputChannel + o);
     }
 }
@@ -205,12 +201,12 @@ void LevelMeters::ApplyStrip(const StripMeters& strip)
 
 void LevelMeters::PrintMeterInput(int slot, int channel)
 {
-    ApplyStrip(InputStripMeters(shell_.statusTable[static_cast<size_t>(slot)], channel));
+    ApplyStrip(InputStripMeters(session_.Status(slot), channel));
 }
 
 void LevelMeters::PrintMeterOutput(int slot, int channel)
 {
-    ApplyStrip(OutputStripMeters(shell_.statusTable[static_cast<size_t>(slot)], channel));
+    ApplyStrip(OutputStripMeters(session_.Status(slot), channel));
 }
 
 void LevelMeters::PrintMeterTSG(int slot, int generatorDevice)
@@ -218,7 +214,7 @@ void LevelMeters::PrintMeterTSG(int slot, int generatorDevice)
     if (slot != generatorDevice) {
         return;
     }
-    const uint8_t b = shell_.statusTable[static_cast<size_t>(slot)][kGeneratorRow];
+    const uint8_t b = session_.Status(slot)[kGeneratorRow];
     const bool level = Changed(kGenerator, 0, MeterValueDb(b));
     const bool clip = Changed(kGeneratorClip, 0, StatusFlag(b));
     if (level || clip) {
@@ -228,12 +224,12 @@ void LevelMeters::PrintMeterTSG(int slot, int generatorDevice)
 
 void LevelMeters::PrintMeterInputGroup(int slot, int input)
 {
-    const int g = FirstGroupHolding(store_, slot, input);
+    const int g = FirstGroupHolding(session_.Groups().Table(), slot, input);
     if (g < 0) {
         return;
     }
     const int member = slot * 4 + input;
-    const GroupInputMeter m = GroupMeterFor(shell_.statusTable[static_cast<size_t>(slot)], input);
+    const GroupInputMeter m = GroupMeterFor(session_.Status(slot), input);
     const bool led = Changed(kGroupLed, g * 256 + member, static_cast<double>(m.led));
     const bool bar = Changed(kGroupBar, g * 256 + member, m.barWidth ? *m.barWidth : -1.0);
     if (led || bar) {

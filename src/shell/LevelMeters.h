@@ -5,7 +5,7 @@
 // windows that carry the meters (the editor, the group windows, the signal
 // generator) implement MeterSurface; LevelMeters writes only what changed.
 
-#include "shell/ShellState.h"
+#include "session/DeviceSession.h"
 
 #include <array>
 #include <cstdint>
@@ -15,8 +15,6 @@
 
 namespace olvo {
 
-class DeviceTable;
-struct ProjectStore;
 
 // Pictures of the LED image array.
 enum class LedPicture : int { Off = 0, Clip = 3, Dynamics = 4 };
@@ -71,7 +69,7 @@ struct GroupInputMeter {
 };
 GroupInputMeter GroupMeterFor(const StatusColumn& status, int input);
 // The first enabled group (0..7) that holds the device's input; -1 none.
-int FirstGroupHolding(const ProjectStore& store, int slot, int input);
+int FirstGroupHolding(const GroupTable& groups, int slot, int input);
 
 // The controls the meters are drawn on. Unset windows draw nothing.
 class MeterSurface {
@@ -90,7 +88,7 @@ public:
 // The five public meter methods of the main window.
 class LevelMeters {
 public:
-    LevelMeters(const ShellState& shell, const DeviceTable& devices, const ProjectStore& store, MeterSurface& surface);
+    LevelMeters(const DeviceSession& session, MeterSurface& surface);
 
     void PrintMeterLevels(int slot);
     void PrintMeterInput(int slot, int channel);
@@ -107,9 +105,7 @@ private:
     // True when the value differs from what the control got last.
     bool Changed(int control, int index, double value);
 
-    const ShellState& shell_;
-    const DeviceTable& devices_;
-    const ProjectStore& store_;
+    const DeviceSession& session_;
     MeterSurface& surface_;
     std::map<std::pair<int, int>, double> last_;
 };

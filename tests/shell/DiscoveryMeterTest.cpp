@@ -228,7 +228,7 @@ TEST(LevelMeterTest, OnlyTheFirstGroupDrawsAndUnchangedValuesAreNotWritten)
         context.store.groups[static_cast<size_t>(g)].members[2 * 4 + 1] = -1;
     }
     RecordingSurface surface;
-    LevelMeters meters(context.shell, context.devices, context.store, surface);
+    LevelMeters meters(context.session, surface);
     meters.PrintMeterInputGroup(2, 1);
     meters.PrintMeterInputGroup(2, 1);
     EXPECT_EQ(surface.groupMeters, (std::vector<std::pair<int, int>>{{3, 9}}));
