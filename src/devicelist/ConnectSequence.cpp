@@ -158,12 +158,14 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
     if (!device.Present || device.Active) {
         return true;
     }
+    result_ = ConnectCode::Ok;
     context_.links.SuspendDeviceSend = false;
     if (!OpenLink(slot)) {
         return false;
     }
     device.Active = true;
     if (Transact(slot, kCmdIdentify, {}) != 0 || !device.Active) {
+        result_ = ConnectCode::TransferFailed;  // the link layer has let the device go
         return false;
     }
     const ReplyBuffer& reply = context_.session.LastReply();

@@ -4,7 +4,6 @@
 #include "device/DeviceNames.h"
 #include "device/FieldLayout.h"
 #include "device/StartupTables.h"
-#include "device/WorkRecordOps.h"
 #include "language/Services.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ProjectStore.h"
@@ -110,17 +109,15 @@ void AnnounceHandler::Register(int slot, const QString& address, const DeviceAnn
 
 void AnnounceHandler::ConnectDiscoveredDevice(int slot)
 {
-    LinkHub& links = context_.links;
-    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = true;
+    BusyGuard busy = context_.session.Busy(BusyFlag::ConnectBusy | BusyFlag::PollHold | BusyFlag::DialogBusy);
     if (actions_.showConnectDialog) {
         actions_.showConnectDialog(slot);
     }
-    links.ConnectBusyFlag = links.PollHoldFlag = links.DialogBusyFlag = false;
 }
 
 void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& data, int reachable)
 {
-    if (asking_ || context_.links.DialogBusyFlag || context_.shell.wizardLinked) {
+    if (asking_ || context_.session.Links().DialogBusyFlag || context_.shell.wizardLinked) {
         return;
     }
     const std::optional<DeviceAnnouncement> decoded = DecodeAnnouncement(data);
@@ -166,10 +163,10 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
             AddStringPair(declined, a.uniqueId, "LAN");
             return;
         }
-        context_.links.DialogBusyFlag = true;
+        BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
         const bool restored = actions_.showFirmwareLoader &&
                               actions_.showFirmwareLoader(address, QString::fromStdString(a.uniqueId));
-        context_.links.DialogBusyFlag = false;
+        busy.Release();
         if (!restored) {
             AddStringPair(declined, a.uniqueId, "LAN");
         }
@@ -296,7 +293,7 @@ void AnnounceHandler::RegisterNew(int slot, const QString& address, const Device
 {
     Register(slot, address, a);
     AllocateDeviceCurves(context_, slot);
-    WorkRecordOps(context_.link, context_.images, context_.settings).ResetDeviceToFactory(slot);
+    context_.session.ResetDeviceToFactory(slot);
     std::string name = a.name;
     PadName16(context_.images, slot, name);
     if (actions_.assignTileCell) {
