@@ -10,7 +10,9 @@ std::string GetDeviceName(const DeviceImages& images, int slot)
     const DeviceSettings& settings = images.Settings(slot);
     std::string text;
     for (int i = 0; i < kDeviceNameBytes; ++i) {
-        text.push_back(static_cast<char>(settings.At(SettingsFieldId::DeviceName, i)));
+        // A never-written name (zero bytes) reads as blanks, not as control characters.
+        const uint8_t b = settings.At(SettingsFieldId::DeviceName, i);
+        text.push_back(b < 32 ? ' ' : static_cast<char>(b));
     }
     return TrimBlanks(text);
 }

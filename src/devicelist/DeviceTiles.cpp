@@ -66,6 +66,8 @@ void DeviceTiles::OpenDeviceTile(int slot)
             frame->setAttribute(Qt::WA_DeleteOnClose);
             frame->resize(tile->size());
         }
+        // The tile's load ran before it was in the table.
+        RefreshTileCaptions(slot);
     }
     FrmDevice* tile = Tile(slot);
     (tile->parentWidget() ? tile->parentWidget() : tile)->show();

@@ -123,19 +123,20 @@ QPixmap DevicePicture(int modelCode, int w, int h)
     p.setBrush(QColor(22, 22, 24));
     p.drawEllipse(QPointF(5, h / 2.0), 2, 2);
     p.drawEllipse(QPointF(w - 5, h / 2.0), 2, 2);
-    const int display = 34 + 6 * std::clamp(family, 0, 4);
+    // The display stays left of the mute buttons of the widest model.
+    const int display = 30 + 2 * std::clamp(family, 0, 4);
     p.setPen(QColor(20, 70, 110));
     p.setBrush(QColor(8, 28, 48));
-    p.drawRect(QRectF(12, 4, display, h - 8));
+    p.drawRect(QRectF(10, 4, display, h - 8));
     QFont f = p.font();
-    f.setPixelSize(std::max(h - 10, 6));
+    f.setPixelSize(std::max(h - 12, 6));
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(90, 180, 250));
     const std::string_view name = modelCode >= 0 && modelCode < kModelCodeCount
                                       ? kModelTable[static_cast<size_t>(modelCode)]
                                       : std::string_view();
-    p.drawText(QRect(12, 0, display, h), Qt::AlignCenter, Latin(name));
+    p.drawText(QRect(10, 0, display, h), Qt::AlignCenter, Latin(name));
     return pm;
 }
 

@@ -5,6 +5,7 @@
 #include "device/DeviceNames.h"
 #include "device/DeviceTable.h"
 #include "devicelist/AddDeviceRules.h"
+#include "devicelist/SearchRules.h"
 #include "devicelist/ConnectSequence.h"
 #include "devicelist/TileGrid.h"
 
@@ -250,6 +251,85 @@ TEST(WholeDeviceWriteTest, RecallModeBitsChooseWhatTheDeviceKeeps)
         EXPECT_EQ(image[param::OutputMuteMask.record], c.outputMutes) << int(c.bits);
         EXPECT_EQ(image[1789], c.links) << int(c.bits);
     }
+}
+
+} // namespace
+} // namespace olvo
+
+namespace olvo {
+namespace {
+
+TEST(SearchRulesTest, AddressBoxesStayInRangeAndTheEndFollowsTheStart)
+{
+    struct Case { int index; const char* typed; const char* box; const char* follower; int followerIndex; };
+    const Case cases[] = {
+        {1, "300", "255", "255", 5},  // the end's box follows
+        {0, "0", "1", "1", 4},
+        {0, "224", "223", "223", 4},
+        {3, "0", "1", "10", 7},       // start 1 is not above end 10
+        {3, "12", "12", "12", 7},     // start above end: the end follows
+        {3, "9", "9", "10", 7},       // numbers, not texts: 9 < 10
+        {7, "255", "254", "254", 7},
+        {1, "a", "a", "168", 5},      // not a number: left as typed
+    };
+    for (const Case& c : cases) {
+        std::array<QString, 8> boxes = {QStringLiteral("192"), QStringLiteral("168"), QStringLiteral("0"),
+                                        QStringLiteral("1"),   QStringLiteral("192"), QStringLiteral("168"),
+                                        QStringLiteral("0"),   QStringLiteral("10")};
+        boxes[static_cast<size_t>(c.index)] = QString::fromLatin1(c.typed);
+        CorrectAddressBox(boxes, c.index);
+        EXPECT_EQ(boxes[static_cast<size_t>(c.index)], QString::fromLatin1(c.box)) << c.index << " " << c.typed;
+        EXPECT_EQ(boxes[static_cast<size_t>(c.followerIndex)], QString::fromLatin1(c.follower)) << c.typed;
+    }
+}
+
+TEST(SearchRulesTest, HostListSkipsKnownAddresses)
+{
+    DeviceTable devices;
+    devices[4].Present = true;
+    devices[4].IpAddress = "10.0.0.6";
+    devices[5].IpAddress = "10.0.0.7";  // not present: scanned
+    const std::array<QString, 8> boxes = {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"),
+                                          QStringLiteral("5"),  QStringLiteral("10"), QStringLiteral("0"),
+                                          QStringLiteral("0"),  QStringLiteral("8")};
+    EXPECT_EQ(BuildHostList(boxes, devices),
+              (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.8")}));
+    std::array<QString, 8> one = boxes;
+    one[7] = QStringLiteral("5");
+    EXPECT_EQ(BuildHostList(one, devices)->size(), 1);
+    one[7] = QStringLiteral("x");
+    EXPECT_FALSE(BuildHostList(one, devices));
+}
+
+TEST(SearchRulesTest, IdentifyReplyAndAFullTable)
+{
+    std::array<uint8_t, 30> reply{};
+    reply[4] = 0x90;
+    reply[6] = 0x0A;
+    reply[11] = 0xFF;
+    reply[12] = 34;
+    const std::string name = " SUB 2          ";
+    std::copy(name.begin(), name.end(), reply.begin() + 13);
+    const auto entry = DecodeIdentifyReply(reply);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->UniqueId, "0A00000000FF");
+    EXPECT_EQ(entry->ModelCode, 34);
+    EXPECT_EQ(entry->Name, "SUB 2");
+    reply[4] = 0;
+    EXPECT_FALSE(DecodeIdentifyReply(reply));
+
+    FoundDevices found;
+    for (int i = 0; i < kDeviceSlots; ++i) {
+        EXPECT_TRUE(found.Add(*entry));
+    }
+    EXPECT_FALSE(found.Add(*entry));  // a 34th answer is dropped, nothing overwritten
+    EXPECT_EQ(found.Count(), kDeviceSlots);
+}
+
+TEST(DeviceNamesTest, ANeverWrittenNameIsEmpty)
+{
+    DeviceImages images;
+    EXPECT_EQ(GetDeviceName(images, 1), "");
 }
 
 } // namespace
