@@ -280,5 +280,58 @@ TEST_F(DeviceListLinkTest, AnAnnouncementOnLoopbackAddsAndConnectsTheDevice)
     ExpectImageEqualsEmulator(1);
 }
 
+TEST_F(DeviceListLinkTest, TheToolButtonsConnectAndDisconnectEveryDevice)
+{
+    DeviceEmulator bus({.address = 9, .uniqueId = {0xB0, 0x55, 0, 0, 0, 3}, .modelCode = 2, .name = "BUS 3", .rs485Id = 3});
+    bus.FillDefaultImage(0);
+    const std::string pty = bus.StartSerial(test::SerialFraming::Rs485);
+    ASSERT_FALSE(pty.empty());
+    SerialPortMap map;
+    map.Set(2, QString::fromStdString(pty));
+    context.links.Rs485().SetPortMap(map);
+    const int lan = AddLanDevice();
+    list.runModal = [](QDialog& d) {
+        auto& add = static_cast<FrmAddDevice&>(d);
+        add.DeviceListItemSelected(2);
+        add.Option2Click(1);
+        add.DeviceListItemID(3);
+        add.UCBtnClick(0);
+        return d.result();
+    };
+    const int rs485 = context.devices.FirstFreeDeviceSlot();
+    window.ImageAddClick();
+    ASSERT_EQ(context.session.Device(rs485).IpAddress, "RS-485 ID=03");
+    EXPECT_EQ(context.session.Device(rs485).TileCell, 1);
+
+    list.runModal = [](QDialog& d) {
+        static_cast<FrmConnect&>(d).LabelButtonClick(0);
+        return d.result();
+    };
+    window.ImageConnectClick();
+    EXPECT_TRUE(context.session.Device(lan).Active);
+    EXPECT_TRUE(context.session.Device(rs485).Active);
+    EXPECT_EQ(context.session.Device(rs485).ComPort, 2);
+    EXPECT_EQ(context.session.Device(rs485).Name, "BUS 3");
+    EXPECT_TRUE(services.messages.shown.isEmpty());
+
+    services.messages.answer = kMessageYes;
+    window.ImageDisconnectClick();
+    EXPECT_FALSE(context.session.Device(lan).Active);
+    EXPECT_FALSE(context.session.Device(rs485).Active);
+    EXPECT_EQ(list.Tiles().Tile(rs485)->LabelConnect()->Caption(), context.language.names.onlineStateNames.value(0));
+    EXPECT_EQ(bus.Frames().back().command, kCmdLinkHandshake);
+}
+
+TEST_F(DeviceListLinkTest, ADeviceOfAnotherModelIsNotTaken)
+{
+    const int slot = AddLanDevice();
+    context.devices[slot].ModelCode = 2;  // the table expects a 2Q6, a 4Q8 answers
+    ConnectFromTile(slot, ConnectDirection::ReadDevice);
+    EXPECT_FALSE(context.session.Device(slot).Active);
+    ASSERT_EQ(services.messages.shown.size(), 1);
+    EXPECT_EQ(services.messages.shown[0].text, GetLanguageText(QStringLiteral("StrDevicemismatch")));
+    EXPECT_EQ(emu.Frames().back().command, kCmdLinkHandshake);  // released with the handshake
+}
+
 } // namespace
 } // namespace olvo
