@@ -1,7 +1,7 @@
 #include "devicelist/DeviceList.h"
 #include "language/QtMessageSink.h"
+#include "common/Services.h"
 #include "platform/DiscoveryObject.h"
-#include "language/Services.h"
 #include "platform/FileDialogs.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"

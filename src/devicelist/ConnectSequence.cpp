@@ -6,7 +6,7 @@
 #include "device/DeviceMemory.h"
 #include "device/FieldLayout.h"
 #include "device/WorkRecordOps.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/ProcessorContext.h"
 
 #include <utility>

@@ -3,7 +3,7 @@
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
 #include "device/StartupTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/PopupMenus.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ProjectStore.h"

@@ -6,7 +6,7 @@
 #include "device/CommonHelpers.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/ProcessorContext.h"
 
 #include <QRadioButton>

@@ -5,7 +5,7 @@
 #include "device/DeviceNames.h"
 #include "device/StartupTables.h"
 #include "devicelist/DeviceTiles.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellHooks.h"

@@ -5,7 +5,7 @@
 #include "device/BitPacking.h"
 #include "device/DeviceLookup.h"
 #include "device/DeviceTransaction.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/ProcessorContext.h"
 
 #include <QCheckBox>

@@ -390,16 +390,14 @@ void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int fi
 
 void DeviceSession::OnImageReplaced(int slot, int kinds)
 {
-    if (!curves_->IsSized(slot) || (kinds & (kImageParameters | kImageWork)) == 0) {
+    // The FIR responses follow new taps at once. Every band of every device
+    // after a load or connect would take seconds: a window that shows a
+    // channel's curves recomputes them (RecomputeChannelCurves) on this signal.
+    if (!curves_->IsSized(slot) || (kinds & kImageWork) == 0 || !fft_) {
         return;
     }
-    if ((kinds & kImageWork) != 0 && fft_) {
-        for (int c = 0; c < kMaxChannels; ++c) {
-            ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
-        }
-    }
     for (int c = 0; c < kMaxChannels; ++c) {
-        RecomputeChannelCurves(slot, c);
+        ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "device/DeviceNames.h"
 #include "device/FieldLayout.h"
 #include "device/StartupTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ProjectStore.h"
 

@@ -6,7 +6,7 @@
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmAddDevice.h"
 #include "devicelist/FrmDevice.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
 
