@@ -2,6 +2,7 @@
 
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
+#include "devicelist/DeviceListLook.h"
 #include "device/StartupTables.h"
 #include "common/Services.h"
 #include "shell/PopupMenus.h"
@@ -26,21 +27,8 @@ QString ModelName(int code)
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-const QColor kChosen = QColor(0xFA, 0xA0, 0x1C);  // &H1CA0FA
 const QColor kNotChosen = QColor(0xC0, 0xC0, 0xC0);
 
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
-
-void SetForeColour(QWidget* w, const QColor& colour)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    pal.setColor(QPalette::ButtonText, colour);
-    w->setPalette(pal);
-}
 
 } // namespace
 
@@ -50,14 +38,7 @@ FrmAddDevice::FrmAddDevice(ProcessorContext& context, AddDeviceChoice& choice, i
 {
     setObjectName(QStringLiteral("FrmAddDevice"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, skin::kBackground);
-    pal.setColor(QPalette::WindowText, skin::kText);
-    pal.setColor(QPalette::Base, QColor(40, 40, 40));
-    pal.setColor(QPalette::Text, skin::kText);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFixedSize(TwipsToPixels(4800), TwipsToPixels(2700));
+    ApplyDialogLook(this, 4800, 2700);
     if (menu_ == nullptr) {
         ownMenu_ = true;
         menu_ = new QMenu(this);
@@ -91,13 +72,13 @@ FrmAddDevice::FrmAddDevice(ProcessorContext& context, AddDeviceChoice& choice, i
         caption->SetFontPointSize(8);
         captions_[static_cast<size_t>(i)] = caption;
     }
-    Place(captions_[0], 240, 150, 3000, 255);
-    Place(captions_[1], 240, 930, 3000, 255);
+    PlaceTwips(captions_[0], 240, 150, 3000, 255);
+    PlaceTwips(captions_[1], 240, 930, 3000, 255);
 
     // 1. The device type.
     comboDev_ = new UCCombo(this);
     comboDev_->setObjectName(QStringLiteral("UCComboDev"));
-    Place(comboDev_, 240, 420, 3225, 345);
+    PlaceTwips(comboDev_, 240, 420, 3225, 345);
     comboDev_->Initialize(ModelName(choice_.selectedModel), 8, QString(), skin::kBackground, skin::kText, true, 345, 3225);
     connect(comboDev_, &UCCombo::Click, this, &FrmAddDevice::UCComboDevClick);
 
@@ -106,13 +87,13 @@ FrmAddDevice::FrmAddDevice(ProcessorContext& context, AddDeviceChoice& choice, i
     for (int i = 0; i < 3; ++i) {
         auto* option = new QRadioButton(QString::fromLatin1(names[i]), this);
         option->setObjectName(QStringLiteral("Option2"));
-        Place(option, 240 + 1250 * i, 1200, 1200, 285);
+        PlaceTwips(option, 240 + 1250 * i, 1200, 1200, 285);
         connect(option, &QRadioButton::clicked, this, [this, i] { Option2Click(i); });
         option2_[static_cast<size_t>(i)] = option;
     }
     frame1_ = new QWidget(this);
     frame1_->setObjectName(QStringLiteral("Frame1"));
-    Place(frame1_, 240, 1560, 3600, 360);
+    PlaceTwips(frame1_, 240, 1560, 3600, 360);
     const char* preset[4] = {"192", "168", "0", "1"};
     for (int i = 0; i < 4; ++i) {
         auto* box = new QLineEdit(QString::fromLatin1(preset[i]), frame1_);
@@ -129,7 +110,7 @@ FrmAddDevice::FrmAddDevice(ProcessorContext& context, AddDeviceChoice& choice, i
     chosenId_ = FirstFreeRs485Id(context_.session.Devices());
     comboId_ = new UCCombo(this);
     comboId_->setObjectName(QStringLiteral("UCComboID"));
-    Place(comboId_, 240, 1560, 1965, 345);
+    PlaceTwips(comboId_, 240, 1560, 1965, 345);
     comboId_->Initialize(QStringLiteral("ID"), 8, QString(), skin::kBackground, skin::kText, true, 345, 1965);
     connect(comboId_, &UCCombo::Click, this, &FrmAddDevice::UCComboIDClick);
 
@@ -137,7 +118,7 @@ FrmAddDevice::FrmAddDevice(ProcessorContext& context, AddDeviceChoice& choice, i
     for (int i = 0; i < 2; ++i) {
         auto* button = new UCButton(this);
         button->setObjectName(QStringLiteral("UCBtn"));
-        Place(button, 1680 + 1500 * i, 2130, 1355, 375);
+        PlaceTwips(button, 1680 + 1500 * i, 2130, 1355, 375);
         button->Initialize(Text(buttonKeys[i]), 8, QString(), 0, skin::kBackground, skin::kText, true, 375, 1355);
         connect(button, &UCButton::Click, this, [this, i] { UCBtnClick(i); });
         buttons_[static_cast<size_t>(i)] = button;
@@ -175,7 +156,7 @@ void FrmAddDevice::Option2Click(int index)
 void FrmAddDevice::ShowConnectionMode(int mode)
 {
     for (int i = 0; i < 3; ++i) {
-        SetForeColour(option2_[static_cast<size_t>(i)], i == mode ? kChosen : kNotChosen);
+        SetForeColour(option2_[static_cast<size_t>(i)], i == mode ? kChosenOption : kNotChosen);
     }
     switch (mode) {
     case 0:

@@ -2,6 +2,7 @@
 
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
+#include "devicelist/DeviceListLook.h"
 #include "device/BitPacking.h"
 #include "device/CommonHelpers.h"
 #include "devicelist/DeviceTiles.h"
@@ -17,13 +18,8 @@ namespace {
 
 QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
-const QColor kChosen = QColor(0xFA, 0xA0, 0x1C);  // &H1CA0FA
 const QColor kNotChosen = QColor(0x80, 0x80, 0x80);
 
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
 
 } // namespace
 
@@ -32,17 +28,12 @@ FrmConnect::FrmConnect(ProcessorContext& context, DeviceTiles& tiles, ConnectReq
 {
     setObjectName(QStringLiteral("FrmConnect"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, skin::kBackground);
-    pal.setColor(QPalette::WindowText, skin::kText);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFixedSize(TwipsToPixels(5400), TwipsToPixels(1900));
+    ApplyDialogLook(this, 5400, 1900);
     const char* optionKeys[2] = {"StrLoadcurrentsettingstoDevice", "StrReadcurrentsettingsfromDevice"};
     for (int i = 0; i < 2; ++i) {
         auto* option = new QRadioButton(Text(optionKeys[i]), this);
         option->setObjectName(QStringLiteral("OptionModeConnect"));
-        Place(option, 300, 240 + 420 * i, 4800, 330);
+        PlaceTwips(option, 300, 240 + 420 * i, 4800, 330);
         connect(option, &QRadioButton::clicked, this, [this, i] { OptionModeConnectClick(i); });
         options_[static_cast<size_t>(i)] = option;
     }
@@ -52,7 +43,7 @@ FrmConnect::FrmConnect(ProcessorContext& context, DeviceTiles& tiles, ConnectReq
     for (int i = 0; i < 2; ++i) {
         auto* button = new UCButton(this);
         button->setObjectName(QStringLiteral("LabelButton"));
-        Place(button, 2280 + 1500 * i, 1290, 1355, 375);
+        PlaceTwips(button, 2280 + 1500 * i, 1290, 1355, 375);
         button->Initialize(Text(buttonKeys[i]), 8, QString(), 0, skin::kBackground, skin::kText, true, 375, 1355);
         connect(button, &UCButton::Click, this, [this, i] { LabelButtonClick(i); });
         buttons_[static_cast<size_t>(i)] = button;
@@ -76,10 +67,7 @@ FrmConnect::FrmConnect(ProcessorContext& context, DeviceTiles& tiles, ConnectReq
 void FrmConnect::OptionModeConnectClick(int index)
 {
     for (int i = 0; i < 2; ++i) {
-        QPalette pal = options_[static_cast<size_t>(i)]->palette();
-        pal.setColor(QPalette::WindowText, i == index ? kChosen : kNotChosen);
-        pal.setColor(QPalette::ButtonText, i == index ? kChosen : kNotChosen);
-        options_[static_cast<size_t>(i)]->setPalette(pal);
+        SetForeColour(options_[static_cast<size_t>(i)], i == index ? kChosenOption : kNotChosen);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "devicelist/FrmDevice.h"
 
 #include "controls/SkinCommon.h"
+#include "devicelist/DeviceListLook.h"
 #include "device/BitPacking.h"
 #include "device/DeviceNames.h"
 #include "device/StartupTables.h"
@@ -47,10 +48,6 @@ constexpr int kIpTop = 600;
 constexpr int kLockLineHeight = 195;
 constexpr int kSelfCloseMs = 50;
 
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
 
 int BottomTwips(const QWidget* w) { return (w->y() + w->height()) * static_cast<int>(kTwipsPerPixel); }
 
@@ -232,25 +229,25 @@ void FrmDevice::Load()
     const DeviceRecord& device = context_.session.Device(slot_);
     context_.devices[slot_].TileWindow = static_cast<int32_t>(slot_);  // the tile's handle: its slot
     shapeDevPresence_->hide();
-    Place(imageDevice_, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight);
+    PlaceTwips(imageDevice_, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight);
     imageDevice_->SetPicture(DevicePicture(device.ModelCode, imageDevice_->width(), imageDevice_->height()));
     imageDevice_->lower();
-    Place(labelName_, 60, kRowTop, 2300, kLineHeight);
-    Place(shapeDevPresence_, 2430, kRowTop + 15, 165, 165);
-    Place(imageEditDev_, 2940, kIconTop, kIconSize, kIconSize);
-    Place(imageAbout_, 3255, kIconTop, kIconSize, kIconSize);
-    Place(imgWinBtn_, 3570, kIconTop, kIconSize, kIconSize);
+    PlaceTwips(labelName_, 60, kRowTop, 2300, kLineHeight);
+    PlaceTwips(shapeDevPresence_, 2430, kRowTop + 15, 165, 165);
+    PlaceTwips(imageEditDev_, 2940, kIconTop, kIconSize, kIconSize);
+    PlaceTwips(imageAbout_, 3255, kIconTop, kIconSize, kIconSize);
+    PlaceTwips(imgWinBtn_, 3570, kIconTop, kIconSize, kIconSize);
     imageEditDev_->SetPicture(IconPicture('e', false));
     imageAbout_->SetPicture(IconPicture('i', false));
     imgWinBtn_->SetPicture(IconPicture('x', false));
-    Place(labelIp_, 60, kIpTop, 2200, kLineHeight);
+    PlaceTwips(labelIp_, 60, kIpTop, 2200, kLineHeight);
     labelIp_->SetTextColour(skin::kText);
     labelIp_->setToolTip(QString());
-    Place(labelConnect_, 2300, kIpTop, 1630, kLineHeight);
-    Place(frame1_, 60, BottomTwips(labelIp_) + 30, kPictureWidth - 60, 2 * kLockLineHeight + 90);
+    PlaceTwips(labelConnect_, 2300, kIpTop, 1630, kLineHeight);
+    PlaceTwips(frame1_, 60, BottomTwips(labelIp_) + 30, kPictureWidth - 60, 2 * kLockLineHeight + 90);
     frame1_->hide();
     for (int i = 0; i < 2; ++i) {
-        Place(label1_[static_cast<size_t>(i)], 60, 30, kPictureWidth - 180, kLockLineHeight);
+        PlaceTwips(label1_[static_cast<size_t>(i)], 60, 30, kPictureWidth - 180, kLockLineHeight);
         label1_[static_cast<size_t>(i)]->SetCaption(QString());
     }
     SetHeightTwips(BottomTwips(labelIp_) + 30);
@@ -278,7 +275,7 @@ void FrmDevice::ArrangeMuteButtons()
                 continue;
             }
             const int left = x - kMuteSize - kMuteGap;
-            Place(m, left, kMuteTop, kMuteSize, kMuteSize);
+            PlaceTwips(m, left, kMuteTop, kMuteSize, kMuteSize);
             x = left;
         }
     };

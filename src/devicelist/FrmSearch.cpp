@@ -2,6 +2,7 @@
 
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
+#include "devicelist/DeviceListLook.h"
 #include "device/BitPacking.h"
 #include "device/DeviceLookup.h"
 #include "device/DeviceTransaction.h"
@@ -21,18 +22,13 @@ namespace {
 
 QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
-const QColor kTicked = QColor(0xFA, 0xA0, 0x1C);  // &H1CA0FA
 const QColor kCleared = QColor(0xC0, 0xC0, 0xC0);
 
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-}
 
 QLabel* Caption(QWidget* parent, const QString& text, int left, int top, int width)
 {
     auto* l = new QLabel(text, parent);
-    Place(l, left, top, width, 255);
+    PlaceTwips(l, left, top, width, 255);
     return l;
 }
 
@@ -48,21 +44,14 @@ FrmSearch::FrmSearch(ProcessorContext& context, std::function<QStringList()> loc
 {
     setObjectName(QStringLiteral("FrmSearch"));
     setModal(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, skin::kBackground);
-    pal.setColor(QPalette::WindowText, skin::kText);
-    pal.setColor(QPalette::Base, QColor(40, 40, 40));
-    pal.setColor(QPalette::Text, skin::kText);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFixedSize(TwipsToPixels(6000), TwipsToPixels(4200));
+    ApplyDialogLook(this, 6000, 4200);
     setWindowTitle(GetLanguageIndex() == 0 ? QStringLiteral("Search Device(s)") : QStringLiteral("Buscar Equipo"));
 
     const char* checks[3] = {"USB", "TCP/IP", "RS-485"};
     for (int i = 0; i < 3; ++i) {
         auto* box = new QCheckBox(QString::fromLatin1(checks[i]), this);
         box->setObjectName(QStringLiteral("Check1"));
-        Place(box, 300 + 1800 * i, 180, 1600, 300);
+        PlaceTwips(box, 300 + 1800 * i, 180, 1600, 300);
         connect(box, &QCheckBox::clicked, this, [this, i] { Check1Click(i); });
         check_[static_cast<size_t>(i)] = box;
     }
@@ -74,8 +63,8 @@ FrmSearch::FrmSearch(ProcessorContext& context, std::function<QStringList()> loc
         frameIp_[static_cast<size_t>(f)] = new QWidget(this);
         frameIp_[static_cast<size_t>(f)]->setObjectName(QStringLiteral("FrameIp"));
     }
-    Place(frameIp_[1], 300, 1020, 5400, 1100);
-    Place(frameIp_[0], 300, 2160, 5400, 700);
+    PlaceTwips(frameIp_[1], 300, 1020, 5400, 1100);
+    PlaceTwips(frameIp_[0], 300, 2160, 5400, 700);
     Caption(frameIp_[1], Text("StrSearchIPintherange") + QStringLiteral(":"), 0, 0, 5000);
     Caption(frameIp_[1], Text("StrFrom") + QStringLiteral(":"), 0, 390, 800);
     Caption(frameIp_[1], Text("StrTo") + QStringLiteral(":"), 0, 780, 800);
@@ -84,7 +73,7 @@ FrmSearch::FrmSearch(ProcessorContext& context, std::function<QStringList()> loc
         box->setObjectName(QStringLiteral("TextSeveralIP"));
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(3);
-        Place(box, 900 + 720 * (i % 4), 360 + 390 * (i / 4), 600, 315);
+        PlaceTwips(box, 900 + 720 * (i % 4), 360 + 390 * (i / 4), 600, 315);
         connect(box, &QLineEdit::textEdited, this, [this, i] { TextSeveralIPChange(i); });
         ip_[static_cast<size_t>(i)] = box;
     }
@@ -99,21 +88,21 @@ FrmSearch::FrmSearch(ProcessorContext& context, std::function<QStringList()> loc
         box->setObjectName(QStringLiteral("TextId"));
         box->setAlignment(Qt::AlignCenter);
         box->setMaxLength(2);
-        Place(box, 900 + 1620 * i, 330, 600, 315);
+        PlaceTwips(box, 900 + 1620 * i, 330, 600, 315);
         id_[static_cast<size_t>(i)] = box;
     }
     progress_ = Caption(this, Text("StrSearchingDevicepleasewait") + QStringLiteral("......"), 300, 2940, 5400);
     progress_->setObjectName(QStringLiteral("Label1"));
     progress_->hide();
     progressBar_ = new QProgressBar(this);
-    Place(progressBar_, 300, 3240, 5400, 150);
+    PlaceTwips(progressBar_, 300, 3240, 5400, 150);
     progressBar_->setTextVisible(false);
     progressBar_->setValue(0);
     const char* keys[2] = {"StrOK", "StrCANCEL"};
     for (int i = 0; i < 2; ++i) {
         auto* button = new UCButton(this);
         button->setObjectName(QStringLiteral("UCBtn"));
-        Place(button, 2880 + 1500 * i, 3600, 1355, 375);
+        PlaceTwips(button, 2880 + 1500 * i, 3600, 1355, 375);
         button->Initialize(Text(keys[i]), 8, QString(), 0, skin::kBackground, skin::kText, true, 375, 1355);
         connect(button, &UCButton::Click, this, [this, i] { UCBtnClick(i); });
         buttons_[static_cast<size_t>(i)] = button;
@@ -172,10 +161,7 @@ void FrmSearch::RefreshSearchOption(int index)
     } else if (index == 2) {
         frameIp_[0]->setVisible(box->isChecked());
     }
-    QPalette pal = box->palette();
-    pal.setColor(QPalette::WindowText, box->isChecked() ? kTicked : kCleared);
-    pal.setColor(QPalette::ButtonText, box->isChecked() ? kTicked : kCleared);
-    box->setPalette(pal);
+    SetForeColour(box, box->isChecked() ? kChosenOption : kCleared);
 }
 
 void FrmSearch::TextSeveralIPChange(int index)

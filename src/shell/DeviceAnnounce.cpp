@@ -240,23 +240,13 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
             AddStringPair(removed, a.uniqueId, "LAN");
             return;
         }
+        // The device at the address goes; the new one is offered a free slot below.
         if (actions_.removeDevice) {
             actions_.removeDevice(s);
         } else {
             devices.ClearDeviceRecord(s);
         }
-        const int slot = devices.FirstFreeDeviceSlot();
-        if (slot == kNoSlot) {
-            return;
-        }
-        const int answer = Ask(connectBox, true);
-        RegisterNew(slot, address, a);
-        if (answer == kMessageYes) {
-            ConnectDiscoveredDevice(slot);
-        } else {
-            AddStringPair(declined, a.uniqueId, "LAN");
-        }
-        return;
+        break;
     }
 
     if (target != 0) {
@@ -268,11 +258,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
         if (actions_.refreshDeviceTile) {
             actions_.refreshDeviceTile(target);
         }
-        if (answer == kMessageYes) {
-            ConnectDiscoveredDevice(target);
-        } else {
-            AddStringPair(declined, a.uniqueId, "LAN");
-        }
+        ConnectOrDecline(target, answer, a);
         return;
     }
 
@@ -282,10 +268,15 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
     }
     const int answer = Ask(connectBox, true);
     RegisterNew(slot, address, a);
+    ConnectOrDecline(slot, answer, a);
+}
+
+void AnnounceHandler::ConnectOrDecline(int slot, int answer, const DeviceAnnouncement& a)
+{
     if (answer == kMessageYes) {
         ConnectDiscoveredDevice(slot);
     } else {
-        AddStringPair(declined, a.uniqueId, "LAN");
+        AddStringPair(context_.shell.disconnectedLanIds, a.uniqueId, "LAN");
     }
 }
 

@@ -65,6 +65,8 @@ private:
     void Register(int slot, const QString& address, const DeviceAnnouncement& a);
     // Register, then the curves, factory values, padded name, a cell and a tile.
     void RegisterNew(int slot, const QString& address, const DeviceAnnouncement& a);
+    // Yes connects the registered device; no keeps it from being offered again.
+    void ConnectOrDecline(int slot, int answer, const DeviceAnnouncement& a);
 
     ProcessorContext& context_;
     AnnounceActions actions_;
