@@ -37,6 +37,12 @@ DeviceTiles::DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea*
         }
     });
     connect(&session, &DeviceSession::RequestFailed, this, [this](int slot, int, int) { RefreshTileConnectState(slot); });
+    // A change of language relabels every tile: online texts and tool tips.
+    relabel_ = context_.language.windows.Register(kRelabelOtherRank, [this] {
+        for (int slot = 1; slot <= kMaxDevices; ++slot) {
+            RefreshTileCaptions(slot);
+        }
+    });
 }
 
 DeviceTiles::~DeviceTiles() = default;

@@ -5,6 +5,7 @@
 // change of its connection, name or mutes.
 
 #include "devicelist/TileGrid.h"
+#include "language/Relabel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -73,6 +74,7 @@ private:
     std::function<QMenu*()> genericMenu_;
     TileGrid grid_;
     std::array<QPointer<FrmDevice>, 33> tiles_{};
+    RelabelRegistry::Handle relabel_;
 };
 
 } // namespace olvo

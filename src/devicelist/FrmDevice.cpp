@@ -203,7 +203,16 @@ QWidget* FrmDevice::Placed() const
     return frame ? static_cast<QWidget*>(frame) : const_cast<FrmDevice*>(this);
 }
 
-int FrmDevice::FindTileDevice() const { return slot_; }
+int FrmDevice::FindTileDevice() const
+{
+    // A tile whose device has gone (or was bound to another tile since)
+    // acts on nothing rather than on some other device.
+    if (slot_ < 1 || slot_ > kMaxDevices) {
+        return 0;
+    }
+    const DeviceRecord& device = context_.session.Device(slot_);
+    return device.Present && device.TileWindow == slot_ ? slot_ : 0;
+}
 
 int FrmDevice::HeightTwips() const { return heightTwips_; }
 
@@ -437,6 +446,9 @@ void FrmDevice::paintEvent(QPaintEvent*)
 void FrmDevice::ImageAboutClick()
 {
     const int slot = FindTileDevice();
+    if (slot == 0) {
+        return;
+    }
     const DeviceRecord& device = context_.session.Device(slot);
     QMenu* menu = host_.GenericMenu();
     QMenu own;
@@ -477,7 +489,7 @@ void FrmDevice::ImageAboutClick()
 void FrmDevice::ImgMuteClick(int channel)
 {
     const int slot = FindTileDevice();
-    if (channel < 0 || channel >= kMaxChannels) {
+    if (slot == 0 || channel < 0 || channel >= kMaxChannels) {
         return;
     }
     const bool input = channel < kFirstOutputChannel;
@@ -504,6 +516,9 @@ void FrmDevice::ImgMuteClick(int channel)
 void FrmDevice::OpenTileEditor()
 {
     const int slot = FindTileDevice();
+    if (slot == 0) {
+        return;
+    }
     BusyGuard busy = context_.session.Busy(BusyFlag::PollHold | BusyFlag::DialogBusy);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     host_.Hooks().openEditor(slot);
@@ -514,6 +529,9 @@ void FrmDevice::OpenTileEditor()
 void FrmDevice::ImgWinBtnClick()
 {
     const int slot = FindTileDevice();
+    if (slot == 0) {
+        return;
+    }
     BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
     const DeviceRecord& device = context_.session.Device(slot);
     const QString title = Text("StrRemoveDevice");
@@ -552,6 +570,9 @@ void FrmDevice::ImgWinBtnClick()
 void FrmDevice::LabelConnectClick()
 {
     const int slot = FindTileDevice();
+    if (slot == 0) {
+        return;
+    }
     BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
     const DeviceRecord& device = context_.session.Device(slot);
     if (!device.Active) {
@@ -582,6 +603,9 @@ void FrmDevice::LabelConnectClick()
 
 void FrmDevice::LabelNameMouseDown(QPointF position)
 {
+    if (FindTileDevice() == 0) {
+        return;
+    }
     dragging_ = true;
     dragStartCell_ = context_.session.Device(FindTileDevice()).TileCell;
     dragGrab_ = position;
@@ -605,6 +629,9 @@ void FrmDevice::LabelNameMouseUp()
     }
     dragging_ = false;
     const int slot = FindTileDevice();
+    if (slot == 0) {
+        return;
+    }
     QWidget* placed = Placed();
     const int cell = FindTileCellAt(placed->y() * static_cast<int>(kTwipsPerPixel),
                                     placed->x() * static_cast<int>(kTwipsPerPixel));

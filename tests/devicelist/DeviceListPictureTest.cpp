@@ -99,8 +99,7 @@ TEST_F(DeviceListPictureTest, TileShowsNameLinkStateAndMutesInBothLanguages)
     EXPECT_TRUE(HasColour(english, tile->ImgMute(11)->geometry(), skin::kMuted));   // output 8 muted
     EXPECT_TRUE(HasColour(english, tile->LabelConnect()->geometry(), QColor(0, 255, 0)));
 
-    ASSERT_TRUE(context.language.Choose(1));
-    tiles.RefreshTileCaptions(1);
+    ASSERT_TRUE(context.language.Choose(1));  // every open tile relabels itself
     EXPECT_EQ(tile->LabelConnect()->Caption(), QStringLiteral("CONECTADO"));
     EXPECT_EQ(tile->ImgMute(4)->toolTip(), QStringLiteral("Silenciar/activar CH-1"));
     context.session.SetConnected(1, false);
@@ -157,6 +156,19 @@ TEST_F(DeviceListPictureTest, AddDeviceDialogOpensWithTheLastChoices)
     dialog.UCBtnClick(1);
     EXPECT_FALSE(dialog.DeviceAdded());
     EXPECT_FALSE(context.devices[3].Present);
+}
+
+TEST_F(DeviceListPictureTest, ATileWhoseDeviceHasGoneActsOnNothing)
+{
+    tiles.OpenDeviceTile(1);
+    FrmDevice* tile = tiles.Tile(1);
+    context.devices.ClearDeviceRecord(1);
+    context.devices[2].Present = true;  // another device that must stay untouched
+    tile->ImgMuteClick(0);
+    tile->ImgWinBtnClick();
+    EXPECT_EQ(context.session.Parameters(1)[param::InputMuteMask.record], 0b0001);
+    EXPECT_EQ(context.session.Parameters(2)[param::InputMuteMask.record], 0);
+    EXPECT_TRUE(context.devices[2].Present);
 }
 
 } // namespace
