@@ -16,5 +16,9 @@ Curve XoverDesignMagnitudeDb(int kind, const FilterSection& first, const FilterS
 // Phase of whichever branch is louder at each point (the high pass on a tie);
 // the kind does not change it.
 Curve XoverPhase(int kind, const FilterSection& first, const FilterSection& second);
+// The same three into a curve the caller holds (kCurvePoints values).
+void XoverMagnitudeDbInto(int kind, const FilterSection& first, const FilterSection& second, float* out);
+void XoverDesignMagnitudeDbInto(int kind, const FilterSection& first, const FilterSection& second, float* out);
+void XoverPhaseInto(const FilterSection& first, const FilterSection& second, float* out);
 
 } // namespace olvo
