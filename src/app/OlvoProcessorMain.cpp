@@ -1,4 +1,5 @@
 #include "devicelist/DeviceList.h"
+#include "editor/EditorHost.h"
 #include "language/QtMessageSink.h"
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
@@ -81,6 +82,9 @@ int main(int argc, char* argv[])
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
     olvo::MDIFrmMain window(context, hooks, objects, context.link, pollView);
+    olvo::EditorHost editors(context);
+    hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
+    hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
     // The device list: tiles in the main window, the add, search and connect
     // dialogs behind the tool buttons, LAN announcements.

@@ -29,11 +29,10 @@ struct ShellHooks {
     // Tiles, editor, groups.
     std::function<void(int slot)> openDeviceTile = [](int) {};
     std::function<void(int slot)> closeDeviceTile = [](int) {};
-    std::function<void(int slot)> closeEditor = [](int) {};
-    // The editor shows the device: brought to the front when it already
-    // does, handed over from another device, or opened. The editor sets the
-    // devices' editor-open flags; the tiles redraw from them afterwards.
+    // The device editor: a tile's edit action shows it for the tile's slot;
+    // closing hands it back from a device that goes away.
     std::function<void(int slot)> openEditor = [](int) {};
+    std::function<void(int slot)> closeEditor = [](int) {};
     std::function<void(int group, int32_t top, int32_t left)> showGroupWindow = [](int, int32_t, int32_t) {};
     std::function<void(int group)> closeGroupWindow = [](int) {};
     std::function<void(int group)> deleteGroup = [](int) {};

@@ -1,0 +1,83 @@
+#include "editor/EditorHost.h"
+
+#include "shell/ProcessorContext.h"
+
+namespace olvo {
+
+EditorHost::EditorHost(ProcessorContext& context) : context_(context) {}
+
+EditorHost::~EditorHost()
+{
+    if (window_) {
+        window_->disconnect();
+    }
+}
+
+void EditorHost::Open(int slot)
+{
+    if (slot < 1 || slot > kMaxDevices) {
+        return;
+    }
+    state_.RequestedEditorDevice = slot;
+    if (!window_) {
+        window_ = std::make_unique<FrmEditDevice>(context_, state_, hooks_);
+        QObject::connect(window_.get(), &FrmEditDevice::Closed, window_.get(), [this](int) {
+            // Deleted once its close has returned.
+            window_.release()->deleteLater();
+        });
+        window_->FormLoad();
+    } else if (window_->EditorDevice() != slot) {
+        const int previous = window_->EditorDevice();
+        if (previous >= 0 && previous < kDeviceSlots) {
+            DeviceRecord& released = context_.session.MutableDevices()[previous];
+            released.EditorOpen = false;
+            released.EditorWindow = kNoHandle;
+            hooks_.tileEditorClosed(previous);
+        }
+        int requested = slot;
+        window_->InitGUI(requested);
+    }
+    window_->show();
+    window_->raise();
+}
+
+void EditorHost::Close()
+{
+    if (window_) {
+        window_->close();
+    }
+}
+
+void EditorHost::HandOverClose(int slot)
+{
+    if (!window_) {
+        return;
+    }
+    state_.EditorHandOver = true;
+    state_.EditorHandOverDevice = slot;
+    window_->close();
+    state_.EditorHandOver = false;
+}
+
+FrmEditDevice* EditorHost::EditorFor(int slot) const
+{
+    if (!window_ || window_->EditorDevice() != slot || !context_.session.Device(slot).EditorOpen) {
+        return nullptr;
+    }
+    return window_.get();
+}
+
+FrmEditDevice* EditorHost::EditorForChannel(int slot, int channel) const
+{
+    FrmEditDevice* editor = EditorFor(slot);
+    if (!editor) {
+        return nullptr;
+    }
+    const int shown = editor->ShownChannel();
+    if (shown < 0 || (channel != 12 && channel != shown)) {
+        return nullptr;
+    }
+    return editor;
+}
+
+} // namespace olvo

@@ -1,0 +1,47 @@
+#pragma once
+// Owns the one editor window and the editor's per-device state for the life
+// of the program, opens it for a slot (a tile's edit action) and closes it.
+//
+// It is also the seam of the channel commands: a command that has changed a
+// value asks EditorFor (the editor shows that device) or EditorForChannel
+// (it shows that channel's page) and updates the controls only when it gets
+// a window; with the editor closed, or on another device or channel, it gets
+// nullptr and shows nothing.
+
+#include "editor/FrmEditDevice.h"
+
+#include <memory>
+
+namespace olvo {
+
+class ProcessorContext;
+
+class EditorHost {
+public:
+    explicit EditorHost(ProcessorContext& context);
+    ~EditorHost();
+
+    // Shows the editor for the slot: creates it when closed, hands it over
+    // from the device it shows otherwise.
+    void Open(int slot);
+    // Closes the window as the user would; the device's page is kept.
+    void Close();
+    // Closes it because the slot's device goes away (removal, project load).
+    void HandOverClose(int slot);
+
+    FrmEditDevice* Window() const { return window_.get(); }
+    FrmEditDevice* EditorFor(int slot) const;
+    // Channel 0..11, or 12 for whatever channel page the editor shows.
+    FrmEditDevice* EditorForChannel(int slot, int channel) const;
+
+    EditorState& State() { return state_; }
+    EditorHooks& Hooks() { return hooks_; }
+
+private:
+    ProcessorContext& context_;
+    EditorState state_;
+    EditorHooks hooks_;
+    std::unique_ptr<FrmEditDevice> window_;
+};
+
+} // namespace olvo

@@ -1,0 +1,407 @@
+#include "editor/FrmEditDevice.h"
+
+#include "controls/Buttons.h"
+#include "controls/ChannelBlocks.h"
+#include "controls/LatencyLink.h"
+#include "controls/SkinCommon.h"
+#include "device/ParameterRecord.h"
+#include "editor/EditorValues.h"
+#include "editor/StripBlocks.h"
+#include "shell/ProcessorContext.h"
+
+#include <QCloseEvent>
+
+namespace olvo {
+
+namespace {
+
+size_t At(int i) { return static_cast<size_t>(i); }
+
+const QColor kLockOrange{255, 128, 0};
+const QColor kLightGrey{192, 192, 192};
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kDeviceSlots; }
+
+// What the device record keeps as the editor's window: any value but 255.
+constexpr int32_t WindowHandle() { return 1; }
+
+} // namespace
+
+EditorState::EditorState()
+{
+    EditorPage.fill(kRoutingPage);
+    for (auto& input : TraceShown) {
+        for (int trace = 0; trace < 5; ++trace) {
+            input[At(trace)][0].fill(trace == 3 ? 1 : 0);
+        }
+    }
+}
+
+FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
+    : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    BuildEditorForm(*this, this);
+    ConnectControls();
+    ConnectSession();
+}
+
+DeviceRecord& FrmEditDevice::Editable(int slot) { return context_.session.MutableDevices()[slot]; }
+
+void FrmEditDevice::ConnectSession()
+{
+    // The editor redraws its own device from the image whenever the session
+    // says it changed; other devices' changes pass by.
+    DeviceSession* session = &context_.session;
+    connect(session, &DeviceSession::ParameterFieldChanged, this,
+            [this](int slot, int, int, int, int) { ProgramChanged(slot); });
+    connect(session, &DeviceSession::SettingsFieldChanged, this,
+            [this](int slot, int, int, int) { SettingsChanged(slot); });
+    connect(session, &DeviceSession::ImageReplaced, this, [this](int slot, int kinds, int source) {
+        if (slot != editorDevice_ || !session_.Device(slot).EditorOpen) {
+            return;
+        }
+        if (source == kFromConnect || source == kFromFactory) {
+            // A device read whole or reset: the editor is built for it again.
+            int rebuilt = slot;
+            InitGUI(rebuilt);
+            return;
+        }
+        if ((kinds & kImageSettings) != 0) {
+            SettingsChanged(slot);
+        }
+        if ((kinds & (kImageParameters | kImageWork)) != 0) {
+            ProgramChanged(slot);
+        }
+    });
+    connect(session, &DeviceSession::ConnectionChanged, this, &FrmEditDevice::ConnectionChanged);
+}
+
+FrmEditDevice::~FrmEditDevice() = default;
+
+void FrmEditDevice::ConnectControls()
+{
+    for (int k = 0; k < 14; ++k) {
+        connect(UCBtnPage[At(k)], &ButtonBase::Click, this, [this, k] {
+            if (ValidSlot(editorDevice_)) {
+                SetPageTab(editorDevice_, k);
+            }
+        });
+    }
+    for (int k = 0; k < 2; ++k) {
+        connect(UCBtnOpenInpEQ[At(k)], &ButtonBase::Click, this, [this, k] {
+            const int ch = ShownChannel();
+            if (ch >= 0 && ch < 4) {
+                // The open state of the input's PEQ editor is the program's own:
+                // the image changes, nothing is sent, and the page follows.
+                const int slot = editorDevice_;
+                context_.session.ReplaceImages(slot, kImageWork, kFromEdit, [slot, ch, k](DeviceImages& images) {
+                    images.Work(slot).InputEqWords[At(ch)] = static_cast<int16_t>(k == 0 ? 1 : 0);
+                });
+            }
+        });
+    }
+    connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
+}
+
+int FrmEditDevice::ShownChannel() const
+{
+    if (!ValidSlot(editorDevice_)) {
+        return -1;
+    }
+    const int page = state_.EditorPage[At(editorDevice_)];
+    return page >= 0 && page <= 11 ? page : -1;
+}
+
+void FrmEditDevice::FormLoad()
+{
+    editorDevice_ = state_.RequestedEditorDevice;
+    if (ValidSlot(editorDevice_)) {
+        Editable(editorDevice_).EditorWindow = WindowHandle();
+    }
+    SetUpEditorControls(*this, texts_, context_.language.names);
+    CreateFocusBoxes(*this);
+    int slot = state_.RequestedEditorDevice;
+    InitGUI(slot);
+    for (auto* led : ImageLedClip) {
+        led->SetPicture(frmImages::ImageClip(0));
+    }
+    for (auto* led : ImageLedLimCmp) {
+        led->SetPicture(frmImages::ImageClip(0));
+    }
+    for (auto* led : ImageLedLim) {
+        if (led) {
+            led->SetPicture(frmImages::ImageClip(0));
+        }
+    }
+    SetHeight(this, 10620);
+    SetWidth(this, Width(Shape3));
+    setFixedSize(size());
+    // A language change rebuilds the window for its device.
+    relabel_ = context_.language.windows.Register(RelabelRankForSlot(editorDevice_, true), [this] {
+        int slot = editorDevice_;
+        InitGUI(slot);
+    });
+}
+
+void FrmEditDevice::InitGUI(int& slot)
+{
+    editorDevice_ = slot;
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    DeviceRecord& device = Editable(slot);
+    device.EditorWindow = WindowHandle();
+    for (int i = 0; i < 4; ++i) {
+        UCBlockInp[At(i)]->Initialize(QStringLiteral("M"), 0, ChannelColour(i),
+                                      QStringLiteral("CH-") + QString(QChar('A' + i)), 0);
+        UCBlockInp[At(i)]->ShowHideAppDsp(false);
+    }
+    const int side = context_.shell.latencyViewSide[At(slot)];
+    auto latency = [this, slot, side] {
+        UCLatencyShow->Inizialize(static_cast<short>(side == 0 ? session_.Devices().GetInputCount(slot)
+                                                              : session_.Devices().GetOutputCount(slot)),
+                                  static_cast<short>(side));
+    };
+    latency();
+    RefreshEditorLayout(*this, state_.anchors, slot, device.ModelCode, session_.Devices().GetInputCount(slot),
+                        session_.Devices().GetOutputCount(slot));
+    refreshLanguageFrm(slot);
+    LabelOutLatency[0]->SetCaption(GetLanguageText(QStringLiteral("StrLATENCY")));
+    LabelOutLatency[1]->SetCaption(GetLanguageText(QStringLiteral("StrLINK")));
+    LabelLatencySel[0]->SetCaption(GetLanguageText(QStringLiteral("StrINP")));
+    LabelLatencySel[1]->SetCaption(GetLanguageText(QStringLiteral("StrOUT")));
+    latency();
+
+    {
+        const BusyGuard suspend = context_.session.Busy(BusyFlag::SuspendSend);
+        device.EditorOpen = true;
+        ApplyDeviceState(slot);
+    }
+
+    SetPageTab(slot, state_.EditorPage[At(slot)]);
+
+    ShowToolbarLocks(slot);
+    ImageBtn[8]->hide();
+    LblBtn[8]->hide();
+    LayoutEditorPage(slot);
+    ShowTitle(slot);
+    TimerDevLockPwd->start(1000);
+    lockPasswordShown_ = false;
+}
+
+void FrmEditDevice::ShowToolbarLocks(int slot)
+{
+    const DeviceSettings& settings = session_.Settings(slot);
+    const bool panelLocked = settings[57] == 1;
+    LblBtn[15]->SetTextColour(panelLocked ? kLockOrange : kLightGrey);
+    ImageBtn[15]->setToolTip(GetLanguageText(panelLocked ? QStringLiteral("StrunLockPanel") : QStringLiteral("StrLockPanel")));
+    const bool admin = session_.Work(slot).AdminFlag != 0;
+    LblBtn[5]->SetTextColour(admin ? kLockOrange : kLightGrey);
+    LblBtn[5]->SetCaption(GetLanguageText(admin ? QStringLiteral("StrLogoutlc") : QStringLiteral("StrLoginlc")));
+    ImageBtn[5]->setToolTip(GetLanguageText(admin ? QStringLiteral("StrAdminLogout") : QStringLiteral("StrLoginasAdmin")));
+    const bool guiLocked = settings[kGuiLockSettingsByte] == 1;
+    LblBtn[4]->SetTextColour(guiLocked ? kLockOrange : kLightGrey);
+    ImageBtn[4]->setToolTip(GetLanguageText(guiLocked ? QStringLiteral("StrUnLockGUI") : QStringLiteral("StrLockGUI")));
+}
+
+void FrmEditDevice::ProgramChanged(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot) || !session_.Device(slot).EditorOpen) {
+        return;
+    }
+    ApplyDeviceState(slot);
+    SetPageTab(slot, state_.EditorPage[At(slot)]);
+    LayoutEditorPage(slot);
+    ShowTitle(slot);
+}
+
+void FrmEditDevice::SettingsChanged(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot) || !session_.Device(slot).EditorOpen) {
+        return;
+    }
+    ShowToolbarLocks(slot);
+    LayoutEditorPage(slot);
+    ShowTitle(slot);
+}
+
+void FrmEditDevice::ConnectionChanged(int slot, bool active)
+{
+    if (slot == editorDevice_) {
+        LabelStatusEdit->SetCaption(TableEntry(context_.language.names.onlineStateNames, active ? 1 : 0));
+    }
+}
+
+void FrmEditDevice::ShowTitle(int slot)
+{
+    const DeviceRecord& device = session_.Device(slot);
+    QString link;
+    switch (device.Link) {
+    case LinkType::Usb:
+        link = QStringLiteral("USB");
+        break;
+    case LinkType::Rs485:
+        link = QString::fromStdString(device.IpAddress);
+        break;
+    case LinkType::Lan:
+        link = QStringLiteral("IP:") + QString::fromStdString(device.IpAddress);
+        break;
+    }
+    const ParameterRecord& params = session_.Parameters(slot);
+    QByteArray name;
+    for (int k = 0; k < param::ProgramName.cols; ++k) {
+        name.append(static_cast<char>(params.Elem(param::ProgramName, k)));
+    }
+    const int program = (session_.Settings(slot)[39] & 127) + 1;
+    const QString programText = QStringLiteral(" - P") + QString::number(program) + QStringLiteral(": ") +
+                                QString::fromLatin1(name).trimmed();
+    setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + programText);
+}
+
+void FrmEditDevice::refreshLanguageFrm(int slot)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    RelabelInputs in;
+    in.online = session_.Device(slot).Active;
+    in.delayUnit = session_.Work(slot).DelayUnitWord;
+    in.programOptionByte = session_.Parameters(slot)[param::ProgramOptionByte.record];
+    RefreshLanguageFrm(*this, texts_, context_.language.names, in);
+}
+
+void FrmEditDevice::ApplyDeviceState(int slot)
+{
+    const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
+                           session_.Devices().GetInputCount(slot), session_.Devices().GetOutputCount(slot),
+                           session_.Work(slot).DelayUnitWord};
+    ShowDeviceValues(*this, src);
+}
+
+void FrmEditDevice::SetPageTab(int slot, int page)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    state_.EditorPage[At(slot)] = static_cast<int16_t>(page);
+    for (int k = 0; k < 14; ++k) {
+        UCBtnPage[At(k)]->eStatus(static_cast<short>(k == page ? 1 : 0), UCBtnPage[At(k)]->MyCaption());
+    }
+    const EditorLockState lock = ReadLockState(session_.Images(), context_.passwords, slot);
+    const int model = session_.Device(slot).ModelCode;
+    const int inputs = session_.Devices().GetInputCount(slot);
+    const int outputs = session_.Devices().GetOutputCount(slot);
+    if (page >= 0 && page <= 11) {
+        context_.session.MutableDevices().EditorChannel(slot) = static_cast<int16_t>(page);
+        const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
+                               inputs, outputs, session_.Work(slot).DelayUnitWord};
+        ShowChannelValues(*this, src, page);
+        if (page < 4) {
+            RefreshStripBlocks(*this, session_.Parameters(slot), page, context_.language.names.offOnNames);
+        }
+        eqEditLocked_ = ApplyChannelPageLocks(*this, page, lock);
+        RefreshOutputPageExtras(*this, page, lock);
+        SetPageChannel(slot, page);
+        FramePage[0]->show();
+        FramePage[0]->raise();
+        FramePage[1]->hide();
+        FramePage[2]->hide();
+    } else if (page == kRoutingPage) {
+        ApplyBlockLocks(*this, model, inputs, outputs, lock);
+        for (auto* block : UCBlockInp) {
+            block->ShowHideAppDsp(false);
+        }
+        ApplyBlockLocks(*this, model, inputs, outputs, lock);
+        FramePage[2]->show();
+        FramePage[2]->raise();
+        FramePage[0]->hide();
+        FramePage[1]->hide();
+    } else if (page == kLevelPage) {
+        HideLockedFrames(*this, model, outputs, lock);
+        FramePage[1]->show();
+        FramePage[1]->raise();
+        FramePage[0]->hide();
+        FramePage[2]->hide();
+    }
+}
+
+void FrmEditDevice::SetPageChannel(int slot, int channel)
+{
+    if (channel >= 0 && channel < 4) {
+        FramePageInOut[2]->hide();
+        const EditorLockState lock = ReadLockState(session_.Images(), context_.passwords, slot);
+        if (lock.Blocked(lockbit::kInputEqualizer)) {
+            FramePageInOut[1]->hide();
+            FramePageInOut[0]->show();
+        } else {
+            const int16_t open = session_.Work(slot).InputEqWords[At(channel)];
+            FramePageInOut[1]->setVisible(open == 1);
+            FramePageInOut[0]->setVisible(open == 0);
+        }
+    } else if (channel >= 4 && channel <= 11) {
+        FramePageInOut[0]->hide();
+        FramePageInOut[1]->hide();
+        FramePageInOut[2]->show();
+    }
+}
+
+void FrmEditDevice::LayoutEditorPage(int slot)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    const EditorLockState lock = ReadLockState(session_.Images(), context_.passwords, slot);
+    const int page = state_.EditorPage[At(slot)];
+    const PageLayoutOutcome out =
+        olvo::LayoutEditorPage(*this, session_.Device(slot).ModelCode, session_.Devices().GetInputCount(slot),
+                               session_.Devices().GetOutputCount(slot), page, session_.Devices().EditorChannel(slot), lock);
+    guiLocked_ = out.guiLocked;
+    if (page >= 0 && page <= 11) {
+        eqEditLocked_ = out.eqEditLocked;
+    }
+    if (out.forcedPage >= 0) {
+        SetPageTab(slot, out.forcedPage);
+    }
+}
+
+void FrmEditDevice::PlotClickTrakes(int index)
+{
+    const int ch = ShownChannel();
+    // Only inputs have trace flags; an output page or a trace that does not
+    // exist changes nothing.
+    if (ch < 0 || ch > 3 || index < 0 || index > 4) {
+        return;
+    }
+    int16_t& flag = state_.TraceShown[At(ch)][At(index)][0][At(editorDevice_)];
+    flag = static_cast<int16_t>(1 - flag);
+}
+
+void FrmEditDevice::DevLockTimerTick()
+{
+    if (context_.shell.wizardLinked || !ValidSlot(editorDevice_)) {
+        return;
+    }
+    if (context_.shell.deviceUsageLocked[At(editorDevice_)] && session_.Device(editorDevice_).EditorOpen &&
+        hooks_.deviceReportsLocked(editorDevice_) && !lockPasswordShown_) {
+        hooks_.showDeviceLockPassword(editorDevice_);
+        lockPasswordShown_ = true;
+    }
+    TimerDevLockPwd->setInterval(1000);
+}
+
+void FrmEditDevice::closeEvent(QCloseEvent* event)
+{
+    const int slot = state_.EditorHandOver ? state_.EditorHandOverDevice : editorDevice_;
+    if (ValidSlot(slot)) {
+        Editable(slot).EditorOpen = false;
+        Editable(slot).EditorWindow = kNoHandle;
+        hooks_.tileEditorClosed(slot);
+    }
+    TimerDevLockPwd->stop();
+    relabel_.Reset();
+    event->accept();
+    emit Closed(slot);
+}
+
+} // namespace olvo

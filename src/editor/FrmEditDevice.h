@@ -1,0 +1,110 @@
+#pragma once
+// The device editor: one window that shows one device at a time, with its
+// tool bar, page tabs, the channel pages, the routing page and the level
+// page. InitGUI builds it for a device: layout for the model, texts in the
+// current language, every value from the device image, the page it showed
+// last and the lock passes. It reads the device and never writes it here;
+// the channel commands change values through their own seam (EditorHost).
+
+#include "editor/EditorForm.h"
+#include "editor/EditorLayout.h"
+#include "editor/EditorTexts.h"
+#include "editor/LockPasses.h"
+#include "language/Relabel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace olvo {
+
+class ProcessorContext;
+class DeviceSession;
+struct DeviceRecord;
+
+// What the editor keeps per device slot beyond its own life: the page and
+// latency side it showed last, the routing anchors and the plot's trace
+// flags. Owned by the editor host for the life of the program.
+struct EditorState {
+    std::array<int16_t, 33> EditorPage{};
+    RoutAnchors anchors;
+    // Trace flags of the response plot: input 0..3, trace 0..4, view 0..2, slot.
+    std::array<std::array<std::array<std::array<int16_t, 33>, 3>, 5>, 4> TraceShown{};
+    int RequestedEditorDevice = 0;
+    bool EditorHandOver = false;
+    int EditorHandOverDevice = 0;
+
+    EditorState();
+};
+
+// The calls the editor makes into windows that other parts of the program
+// own; each has a harmless default.
+struct EditorHooks {
+    std::function<void(int slot)> tileEditorClosed = [](int) {};
+    // True while the device of the slot reports itself locked by its usage lock.
+    std::function<bool(int slot)> deviceReportsLocked = [](int) { return false; };
+    std::function<void(int slot)> showDeviceLockPassword = [](int) {};
+};
+
+class FrmEditDevice : public QWidget, public EditorForm {
+    Q_OBJECT
+public:
+    FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent = nullptr);
+    ~FrmEditDevice() override;
+
+    // Form_Load: set-up, then InitGUI for RequestedEditorDevice.
+    void FormLoad();
+    void InitGUI(int& slot);
+    void SetPageTab(int slot, int page);
+    void SetPageChannel(int slot, int channel);
+    void refreshLanguageFrm(int slot);
+    void LayoutEditorPage(int slot);
+    // A trace button of the plot panel: toggles trace `index` of the shown input.
+    void PlotClickTrakes(int index);
+    // The device-lock check, every second while the window is open.
+    void DevLockTimerTick();
+
+    // Refreshes after a change of the device image; other slots are ignored.
+    // A program value: every value shown and the current page again.
+    void ProgramChanged(int slot);
+    // A settings value (locks, program number): the lock passes and the title.
+    void SettingsChanged(int slot);
+    void ConnectionChanged(int slot, bool active);
+
+    int EditorDevice() const { return editorDevice_; }
+    int ShownChannel() const;
+    bool GuiLocked() const { return guiLocked_; }
+    bool EqEditLocked() const { return eqEditLocked_; }
+    const EditorTexts& Texts() const { return texts_; }
+
+signals:
+    void Closed(int slot);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ApplyDeviceState(int slot);
+    void ShowTitle(int slot);
+    void ShowToolbarLocks(int slot);
+    void ConnectControls();
+    void ConnectSession();
+    // The program's own flags of the device record (editor open, window,
+    // channel shown); the device's state is read through the session only.
+    DeviceRecord& Editable(int slot);
+
+    ProcessorContext& context_;
+    const DeviceSession& session_;
+    EditorState& state_;
+    EditorHooks& hooks_;
+    EditorTexts texts_;
+    RelabelRegistry::Handle relabel_;
+    int editorDevice_ = 0;
+    bool lockPasswordShown_ = false;
+    bool guiLocked_ = false;
+    bool eqEditLocked_ = false;
+    bool sendSuspended_ = false;
+};
+
+} // namespace olvo
