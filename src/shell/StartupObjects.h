@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace olvo {
@@ -40,6 +41,9 @@ public:
 class PlatformStartupObjects : public StartupObjects {
 public:
     PlatformStartupObjects(QObject* owner, LanLink& lan);
+    // Where the discovery broadcast goes and announcements arrive; read
+    // when the discovery object is created.
+    void SetDiscoveryTarget(const QString& broadcastAddress, uint16_t devicePort, uint16_t listenPort);
     ~PlatformStartupObjects() override;
     int StartWizardServer(int clients) override;
     WizardServer* StartedWizardServer() const override { return server_; }
@@ -49,7 +53,7 @@ public:
     int LoadSystemData(const QString& path) override;
     void InitMaths() override {}
     void CreateDiscovery() override;
-    void SendDiscoveryBroadcast() override {}
+    void SendDiscoveryBroadcast() override;
     void StopDiscovery() override;
 
     WizardServer* Server() const { return server_; }
@@ -63,6 +67,9 @@ private:
     std::unique_ptr<DspToolObject> sysDataFirDesigner_;
     WizardServer* server_ = nullptr;
     DiscoveryObject* discovery_ = nullptr;
+    QString broadcastAddress_ = QStringLiteral("255.255.255.255");
+    uint16_t discoveryDevicePort_ = 1001;
+    uint16_t discoveryListenPort_ = 0;
 };
 
 } // namespace olvo
