@@ -297,6 +297,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
         const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
                                inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
+        hooks_.channelShown(slot, page);
         if (page < 4) {
             RefreshStripBlocks(*this, session_.Parameters(slot), page, context_.language.names.offOnNames);
         }

@@ -1,10 +1,12 @@
 #include "session/DeviceSession.h"
 
+#include "device/DeviceMemory.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "device/WorkRecordOps.h"
 #include "session/ChannelRecordCurves.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -183,6 +185,64 @@ int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, s
     return SetParameterField(slot, ParamFieldId(field), row, 0, values, mode);
 }
 
+int DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values, WriteMode mode)
+{
+    const int firstId = ParamFieldId(first);
+    const int count = static_cast<int>(values.size());
+    if (firstId < 0 || count < 1 || firstId + count > static_cast<int>(kParameterFields.size())) {
+        throw std::out_of_range("parameter bytes");
+    }
+    for (int k = 0; k < count; ++k) {
+        const ParamField& f = kParameterFields[static_cast<size_t>(firstId + k)];
+        if (f.rows != 1 || f.cols != 1) {
+            throw std::out_of_range("parameter bytes");
+        }
+    }
+    return SetParameterSpan(slot, first, kParameterFields[static_cast<size_t>(firstId + count - 1)], values, mode);
+}
+
+int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                                    std::span<const uint8_t> values, WriteMode mode)
+{
+    const int first = ParamFieldId(firstField);
+    const int last = ParamFieldId(lastField);
+    if (first < 0 || last < first) {
+        throw std::out_of_range("parameter span fields");
+    }
+    // One memory write: the fields must follow each other in the image.
+    int size = 0;
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        if (field.image != firstField.image + size) {
+            throw std::out_of_range("parameter span not contiguous");
+        }
+        size += field.ImageSize();
+    }
+    if (static_cast<int>(values.size()) != size) {
+        throw std::out_of_range("parameter span length");
+    }
+    ParameterRecord& record = images_.Parameters(slot);
+    size_t at = 0;
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        for (int k = 0; k < field.ImageSize(); ++k) {
+            record.Cell(field, k / field.cols, k % field.cols) = values[at++];
+        }
+    }
+    int result = 0;
+    if (mode == WriteMode::Send && size > 0) {
+        const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
+        result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), size));
+    }
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        for (int row = 0; row < field.rows; ++row) {
+            emit ParameterFieldChanged(slot, f, row, 0, field.cols);
+        }
+    }
+    return result;
+}
+
 int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
                                     WriteMode mode)
 {
@@ -244,11 +304,45 @@ void DeviceSession::ResetChannelEq(int slot, int channel)
     emit ImageReplaced(slot, kImageParameters | kImageWork, kFromEdit);
 }
 
+int DeviceSession::WriteChannelFir(int slot, int channel)
+{
+    DeviceMemory memory(*forwarder_, devices_, hub_, images_);
+    const int result = Record(memory.WriteChannelFir(slot, channel) ? 0 : -1);
+    emit CommandSent(slot, kCmdWriteMemory, result);
+    return result;
+}
+
+void DeviceSession::MarkOutputChanged(int slot, int output)
+{
+    images_.Work(slot).OutputMarkFlags.at(static_cast<size_t>(output)) = 1;
+}
+
 int DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)
 {
     const int result = Record(forwarder_->DeviceTransaction(slot, command, params));
     emit CommandSent(slot, command, result);
     return result;
+}
+
+int DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload)
+{
+    PayloadBuffer& buffer = forwarder_->Payload();
+    if (payload.size() > buffer.size()) {
+        throw std::out_of_range("long command payload");
+    }
+    std::copy(payload.begin(), payload.end(), buffer.begin());
+    return SendCommand(slot, command, DeviceParams{});
+}
+
+void DeviceSession::SetWorkWord(int slot, WorkWord word, int index, int16_t value)
+{
+    DeviceWorkRecord& work = images_.Work(slot);
+    switch (word) {
+    case WorkWord::OutputMark: work.OutputMarkFlags.at(static_cast<size_t>(index)) = value; break;
+    case WorkWord::ChannelLink: work.ChannelLinkFlags.at(static_cast<size_t>(index)) = value; break;
+    case WorkWord::DelayUnit: work.DelayUnitWord = value; break;
+    }
+    emit WorkWordChanged(slot, static_cast<int>(word), index);
 }
 
 void DeviceSession::SetConnected(int slot, bool active)

@@ -9,10 +9,12 @@
 //   Device(slot), Status(slot), Curves() are const. Keep no copy of device
 //   state.
 // - Write through the session: SetParameterField / SetParameterCell /
-//   SetParameterRow, SetSettingsField / SetSettingsByte for one field (it
+//   SetParameterRow (SetParameterSpan for neighbouring fields in one write),
+//   SetSettingsField / SetSettingsByte for one field (it
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
 //   records the request status); ReplaceImages / ReadDeviceImages /
-//   ResetDeviceToFactory / LoadImageBlock for a whole image; SendCommand for
+//   ResetDeviceToFactory / LoadImageBlock for a whole image; WriteChannelFir
+//   for a channel's taps from the work record; SendCommand for
 //   a device command that is not a memory write; SetConnected / Disconnect /
 //   PollStatus for the connection and the status poll.
 // - Listen to its signals and redraw from the image: every write emits
@@ -81,6 +83,14 @@ enum class WriteMode { Send, ImageOnly };
 // the channels' overlays and the overview record).
 enum ImageSource : int { kFromConnect, kFromRecall, kFromFile, kFromFactory, kFromEdit };
 
+// The words of the work record that the channel commands and the editor's
+// handlers keep per device (index: output 0..7, channel 0..11, unused).
+enum class WorkWord : int {
+    OutputMark,   // 1 when the output changed; the main window's timer consumes it
+    ChannelLink,  // 1 when the channel is linked
+    DelayUnit,    // 0 milliseconds, 1 metres
+};
+
 struct DeviceSessionSetup {
     const ProgramSettings* settings = nullptr;     // link settings, factory values; required
     const EnteredPasswords* passwords = nullptr;   // function locks of the curves; none: no password typed
@@ -133,6 +143,17 @@ public:
     // A whole row (all cols elements).
     int SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
                         WriteMode mode = WriteMode::Send);
+    // One-byte fields that follow each other in the image, from `first` on
+    // (the channel link masks), in one memory write unless ImageOnly. Emits
+    // ParameterFieldChanged once per field. A field that is not one byte, or
+    // a run past the table: std::out_of_range, nothing changed.
+    int SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
+                          WriteMode mode = WriteMode::Send);
+    // Fields firstField..lastField, which lie one after the other in the
+    // image, in one memory write: `values` holds all their bytes in image
+    // order. Emits ParameterFieldChanged for each field (whole rows).
+    int SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                         std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
     int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
@@ -158,10 +179,22 @@ public:
     // kImageParameters | kImageWork, kFromEdit).
     void ResetChannelEq(int slot, int channel);
 
+    // The channel's 512 taps from the work record to the device (memory
+    // writes of 1,536 bytes). Records 0 when every piece went, else -1; emits
+    // CommandSent(slot, kCmdWriteMemory, result).
+    int WriteChannelFir(int slot, int channel);
+
+    // Marks output o (0..7) as changed; the next meter-and-poll tick turns
+    // the mark into the program's changed bit of the output. No signal.
+    void MarkOutputChanged(int slot, int output);
+
     // ---- Commands, connection, poll ----
     // One command that is not a field write (gain command, handshake,
     // identify). Records the result; emits CommandSent(slot, command, result).
     int SendCommand(int slot, uint8_t command, const DeviceParams& params);
+    // A long command whose bytes travel in the payload buffer (the
+    // compressor's command 10). Records the result; emits CommandSent.
+    int SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
     // The device's Active flag; emits ConnectionChanged when it changes.
     void SetConnected(int slot, bool active);
     // The disconnect of an active device: its group bits as the group rules
@@ -178,6 +211,12 @@ public:
     int PollStatus(int slot);
     // True when a request to the slot would be refused now.
     bool Refuses(int slot) const { return requester_->Refuses(slot); }
+
+    // ---- Work record words ----
+    // One word of the work record; nothing is sent. Emits
+    // WorkWordChanged(slot, word, index). Index outside the word's range:
+    // std::out_of_range.
+    void SetWorkWord(int slot, WorkWord word, int index, int16_t value);
 
     // ---- Groups (member index m = slot * 4 + input) ----
     // The input's group bit cleared in the image and on the device. Emits
@@ -232,6 +271,7 @@ signals:
     // before the signal of the write that sent it.
     void RequestFailed(int slot, int command, int result);
     void CommandSent(int slot, int command, int result);
+    void WorkWordChanged(int slot, int word, int index);
     void ChannelCurvesChanged(int slot, int channel);
     // A group's members on the device changed (its window rebuilds its strips).
     void GroupMembersChanged(int group, int slot);

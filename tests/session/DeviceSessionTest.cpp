@@ -1,6 +1,7 @@
 #include "session/ChannelRecordCurves.h"
 #include "session/DeviceSession.h"
 
+#include "device/DeviceMemory.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "support/FakeRequester.h"
@@ -122,6 +123,50 @@ TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
     }
 }
 
+TEST_F(DeviceSessionTest, LongCommandsTakeTheirBytesFromThePayloadAndWorkWordsSendNothing)
+{
+    QSignalSpy commands(&session, &DeviceSession::CommandSent);
+    QSignalSpy words(&session, &DeviceSession::WorkWordChanged);
+    const uint8_t compressor[] = {1, 7, 12, 0x85, 40, 2, 50, 30, 0};
+    EXPECT_EQ(session.SendLongCommand(kSlot, 10, compressor), 0);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(fake.requests[0].command, 10);
+    EXPECT_EQ(fake.requests[0].payload0, 1);
+    EXPECT_EQ(session.Requester().Payload()[3], 0x85);
+    EXPECT_EQ(commands.count(), 1);
+
+    session.SetWorkWord(kSlot, WorkWord::OutputMark, 7, 1);
+    session.SetWorkWord(kSlot, WorkWord::ChannelLink, 11, 1);
+    session.SetWorkWord(kSlot, WorkWord::DelayUnit, 0, 1);
+    EXPECT_EQ(session.Work(kSlot).OutputMarkFlags[7], 1);
+    EXPECT_EQ(session.Work(kSlot).ChannelLinkFlags[11], 1);
+    EXPECT_EQ(session.Work(kSlot).DelayUnitWord, 1);
+    ASSERT_EQ(words.count(), 3);
+    EXPECT_EQ(words.at(0), Args({kSlot, int(WorkWord::OutputMark), 7}));
+    EXPECT_EQ(fake.requests.size(), 1u);
+    EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::OutputMark, 8, 1), std::out_of_range);
+}
+
+TEST_F(DeviceSessionTest, ConsecutiveOneByteFieldsGoOutInOneWrite)
+{
+    QSignalSpy fields(&session, &DeviceSession::ParameterFieldChanged);
+    const uint8_t links[] = {0x05, 0x81, 1, 0};
+    session.SetParameterBytes(kSlot, param::InputLinkMask, links);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const DeviceParams expected = {0x00, 0x07, 0xB4, 0, 4, 0, 0, 0};
+    EXPECT_EQ(fake.requests[0].params, expected);
+    EXPECT_EQ(fake.requests[0].payload0, 0x05);
+    EXPECT_EQ(session.Parameters(kSlot)[param::OutputLinkMask.record], 0x81);
+    EXPECT_EQ(fields.count(), 4);
+
+    const uint8_t two[] = {1, 2};
+    const ParameterRecord before = session.Parameters(kSlot);
+    EXPECT_THROW(session.SetParameterBytes(kSlot, param::OutputGainHigh, two), std::out_of_range);
+    EXPECT_THROW(session.SetParameterBytes(kSlot, param::OutputLabels, two), std::out_of_range);
+    EXPECT_TRUE(session.Parameters(kSlot) == before);
+    EXPECT_EQ(fake.requests.size(), 1u);
+}
+
 TEST_F(DeviceSessionTest, FieldWritesChangeTheImageAndSendThoseBytes)
 {
     const uint8_t two[] = {7, 9};
@@ -144,6 +189,44 @@ TEST_F(DeviceSessionTest, FieldWritesChangeTheImageAndSendThoseBytes)
     const uint8_t tooMany[] = {1, 2, 3};
     EXPECT_THROW(session.SetParameterField(kSlot, param::InputGainHigh, 0, 2, tooMany), std::out_of_range);
     EXPECT_EQ(fake.requests.size(), 2u);
+}
+
+TEST_F(DeviceSessionTest, ASpanOfFieldsGoesInOneWriteAndTellsEachField)
+{
+    // Output FIR latency high and low bytes, then the phase flags: 17 image bytes.
+    std::vector<uint8_t> bytes(17);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i + 1);
+    }
+    Spies spies(session);
+    session.SetParameterSpan(kSlot, param::OutputFirLatencyHigh, param::OutputFirStateMask, bytes);
+    EXPECT_EQ(session.Parameters(kSlot).Word(param::OutputFirLatencyHigh, param::OutputFirLatencyLow, 0, 2), 3 * 256 + 11);
+    EXPECT_EQ(session.Parameters(kSlot).Elem(param::OutputFirStateMask, 0), 17);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const uint32_t address = kProgramAddress + param::OutputFirLatencyHigh.image;
+    EXPECT_EQ(fake.requests[0].params, (DeviceParams{uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address), 0, 17}));
+    EXPECT_EQ(fake.requests[0].payload0, 1);
+    EXPECT_EQ(spies.Caught(), "field x3 ");
+    EXPECT_EQ(spies.field.at(2), Args({kSlot, ParamFieldId(param::OutputFirStateMask), 0, 0, 1}));
+    EXPECT_THROW(session.SetParameterSpan(kSlot, param::OutputFirLatencyHigh, param::OutputFirStateMask,
+                                          std::vector<uint8_t>(16)),
+                 std::out_of_range);
+}
+
+TEST_F(DeviceSessionTest, AChannelFirGoesToItsDeviceMemory)
+{
+    session.MutableImages().Work(kSlot).FirTap(0, 3) = 0x200000;
+    Spies spies(session);
+    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), 0);
+    ASSERT_FALSE(fake.requests.empty());
+    const uint32_t address = ChannelFirAddress(3);
+    EXPECT_EQ(fake.requests[0].params[0], uint8_t(address >> 16));
+    EXPECT_EQ(fake.requests[0].params[1], uint8_t(address >> 8));
+    EXPECT_EQ(fake.requests[0].payload0, 0x20);
+    EXPECT_EQ(spies.command.at(0), Args({kSlot, kCmdWriteMemory, 0}));
+    fake.failing = {kSlot};
+    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), -1);
+    EXPECT_EQ(session.LastRequestStatus(), -1);
 }
 
 TEST_F(DeviceSessionTest, FailedRequestIsSignalledAndTheImageKeepsTheEdit)

@@ -1,0 +1,102 @@
+// One gain edit end to end: the fader's new step goes into the image (the
+// session recomputes the channel's curves), the fader is shown, the gain
+// command is framed and written on the LAN link, and the device emulator
+// answers on loopback. CPU time is the program's own share (the emulator runs
+// on a thread of its own); real time includes the loopback round trip.
+
+#include "channel/ChannelCommands.h"
+#include "channel/ChannelHandlers.h"
+#include "device/ProgramSettings.h"
+#include "language/NameTables.h"
+#include "session/DeviceSession.h"
+#include "support/DeviceEmulator.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace olvo {
+namespace {
+
+constexpr int kSlot = 1;
+constexpr uint8_t kAddress = 7;
+
+// The editor's controls as the commands reach them: nothing is drawn here.
+class QuietView : public ChannelView {
+public:
+    int shown = 0;
+    void SetButton(ChannelButton, int, int, const QString&) override { ++shown; }
+    void SetButtonEnabled(ChannelButton, int, bool) override {}
+    void SetFader(ChannelFader, int, int, const QString& text) override { shown += static_cast<int>(text.size()); }
+    void SetBlockMute(int, int) override {}
+    void SetGroupGainLabel(int, const QString&) override {}
+    void SetGroupGainLabelVisible(bool) override {}
+    void SetLimiterVolts(const QString&) override {}
+    void SetDelayCoarse(int) override {}
+    void SetDelayFine(int) override {}
+    void SetDelayText(const QString&) override {}
+    void SetEqModeCaption(int, const QString&) override {}
+    void SetRoutingCell(int, int, int) override {}
+    void SetOutputSumCell(int, int, int) override {}
+    void DrawRoutingLines(std::span<const MatrixLine>) override {}
+    void DrawOutputSumLines(std::span<const MatrixLine>) override {}
+    void SetOutputLabel(int, const OutputLabelLook&) override {}
+    void RefreshInputEq(int) override {}
+};
+
+class EditorOnChannel : public ChannelDisplay {
+public:
+    QuietView view;
+    ChannelView* EditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
+    int EditorPage(int) const override { return 5; }
+};
+
+void BM_GainFaderToFrame(benchmark::State& state)
+{
+    test::DeviceEmulator emulator(test::EmulatedIdentity{.address = kAddress, .modelCode = 4});
+    const uint16_t port = emulator.StartTcp();
+    ProgramSettings settings;
+    DeviceSession session(DeviceSessionSetup{&settings});
+    LinkHub& hub = session.MutableLinks();
+    hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+    hub.Lan().Initialize(kDeviceSlots);
+    if (port == 0 || hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) != 0) {
+        state.SkipWithError("no loopback link to the emulator");
+        return;
+    }
+    hub.DeviceAddress[kSlot] = kAddress;
+    DeviceRecord& device = session.MutableDevices()[kSlot];
+    device.Present = device.Active = device.EditorOpen = true;
+    device.ModelCode = 4;
+    device.Link = LinkType::Lan;
+    session.MutableDevices().EditorChannel(kSlot) = 5;
+    session.MutableCurves().SizeDeviceCurves(kSlot, true);
+
+    LanguageNameTables names;
+    EditorOnChannel display;
+    ChannelCommands commands(ChannelCommandsSetup{&session, &display, &names});
+    ChannelHandlers handlers(session, commands, display);
+
+    int step = 0;
+    for (auto _ : state) {
+        handlers.GainFaderMoved(kSlot, 12, step);
+        step = (step + 7) % 301;
+    }
+    if (commands.LastSendResult() != 0 || !session.Device(kSlot).Active) {
+        state.SkipWithError("the emulator did not answer");
+    }
+    benchmark::DoNotOptimize(display.view.shown);
+}
+BENCHMARK(BM_GainFaderToFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace olvo
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,381 @@
+#include "channel/ChannelCommands.h"
+
+#include "channel/ChannelFields.h"
+#include "device/BitPacking.h"
+#include "device/DeviceSettings.h"
+#include "common/NumericText.h"
+#include "language/NameTables.h"
+#include "session/DeviceSession.h"
+
+#include <algorithm>
+
+namespace olvo {
+
+using namespace channel;
+
+namespace {
+
+// Gain code of a record as a signed 16-bit value, as the device keeps it.
+int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 | low); }
+
+} // namespace
+
+ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup)
+    : session_(*setup.session), display_(*setup.display), names_(*setup.names),
+      checkLatencyLink_(setup.checkLatencyLink), eqChanged_(setup.eqChanged)
+{
+}
+
+// ---- Shared steps ----
+
+const ParameterRecord& ChannelCommands::Record(int slot) const { return session_.Parameters(slot); }
+
+void ChannelCommands::Store(int slot, const ParamField& field, int row, int col, uint8_t value)
+{
+    session_.SetParameterCell(slot, field, row, col, value, WriteMode::ImageOnly);
+}
+
+void ChannelCommands::StoreBit(int slot, const ParamField& mask, int bit, int value)
+{
+    uint8_t byte = Record(slot)[mask.record];
+    SetBit(bit, value, byte);
+    Store(slot, mask, 0, 0, byte);
+}
+
+void ChannelCommands::CopyCell(int slot, const ParamField& field, int from, int to)
+{
+    Store(slot, field, 0, to, Record(slot).Elem(field, from));
+}
+
+bool ChannelCommands::Differs(int slot, std::span<const ParamField* const> fields, int k,
+                              const ParameterRecord& polled) const
+{
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const ParamField* f) { return Record(slot).Elem(*f, k) != polled.Elem(*f, k); });
+}
+
+void ChannelCommands::StorePolled(int slot, std::span<const ParamField* const> fields, int k,
+                                  const ParameterRecord& polled)
+{
+    for (const ParamField* f : fields) {
+        Store(slot, *f, 0, k, polled.Elem(*f, k));
+    }
+}
+
+bool ChannelCommands::TakePolledBit(int slot, const ParamField& mask, int bit, const ParameterRecord& polled)
+{
+    const int now = GetBit(bit, polled[mask.record]);
+    if (GetBit(bit, Record(slot)[mask.record]) == now) {
+        return false;
+    }
+    StoreBit(slot, mask, bit, now);
+    return true;
+}
+
+void ChannelCommands::MarkOutputEdited(int slot, int channel)
+{
+    if (IsOutput(channel)) {
+        session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
+    }
+}
+
+void ChannelCommands::Send(int slot, uint8_t command, std::initializer_list<int> params, Transmit transmit)
+{
+    if (transmit != Transmit::Send) {
+        return;
+    }
+    DeviceParams p{};
+    size_t k = 0;
+    for (int v : params) {
+        p.at(k++) = static_cast<uint8_t>(v);
+    }
+    lastSendResult_ = session_.SendCommand(slot, command, p);
+}
+
+void ChannelCommands::ForEachLinked(int slot, int source, const std::function<void(int)>& copy)
+{
+    const auto& links = session_.Work(slot).ChannelLinkFlags;
+    if (!IsChannel(source) || links[static_cast<size_t>(source)] != 1) {
+        return;
+    }
+    const int first = IsInput(source) ? 0 : 4;
+    const int end = IsInput(source) ? 4 : 12;
+    for (int k = first; k < end; ++k) {
+        if (k != source && links[static_cast<size_t>(k)] == 1) {
+            copy(k);
+            MarkOutputEdited(slot, k);
+        }
+    }
+}
+
+bool ChannelCommands::MayReconcile(int slot, bool needsEditor) const
+{
+    const DeviceRecord& device = session_.Device(slot);
+    return device.Present && (!needsEditor || device.EditorOpen);
+}
+
+ChannelView* ChannelCommands::View(int slot) const { return display_.EditorFor(slot); }
+
+ChannelView* ChannelCommands::PageView(int slot, int channel) const
+{
+    return display_.EditorPage(slot) == channel ? display_.EditorFor(slot) : nullptr;
+}
+
+int ChannelCommands::ResolveChannel(int slot, int channel) const
+{
+    if (channel == 12) {
+        channel = session_.Devices().EditorChannel(slot);
+    }
+    return IsChannel(channel) ? channel : -1;
+}
+
+// ---- Mute ----
+
+void ChannelCommands::ApplyMute(int slot, int channel) { ApplyMute(slot, channel, Transmit::Send); }
+
+void ChannelCommands::ApplyMute(int slot, int channel, Transmit transmit)
+{
+    const int c = ResolveChannel(slot, channel);
+    if (c < 0) {
+        return;
+    }
+    const int muted = GetBit(Index(c), Record(slot)[kMuteMask.Of(c).record]);
+    RefreshMuteIcons(slot, c, muted);
+    Send(slot, kCmdMute, {Side(c), Index(c), muted}, transmit);
+}
+
+void ChannelCommands::RefreshMuteIcons(int slot, int channel, int muted)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    if (session_.Device(slot).Present) {
+        display_.SetTileMute(slot, channel, muted);
+    }
+    if (ChannelView* view = View(slot)) {
+        view->SetBlockMute(channel, muted);
+        view->SetButton(ChannelButton::Mute, channel, muted, names_.muteText);
+        if (display_.EditorPage(slot) == channel) {
+            view->SetButton(ChannelButton::Mute, 12, muted, names_.muteText);
+        }
+    }
+    if (IsInput(channel) && !display_.GroupMuteBusy()) {
+        const GroupMembership& groups = session_.Groups();
+        for (int g = 0; g < kGroupCount; ++g) {
+            if (groups.GroupInUse(g) && groups.IsMember(g, slot * 4 + channel)) {
+                display_.RefreshGroupMuteView(g);
+            }
+        }
+    }
+}
+
+void ChannelCommands::CopyMuteToLinked(int slot, int channel)
+{
+    const int source = ResolveChannel(slot, channel);
+    ForEachLinked(slot, source, [&](int k) {
+        StoreBit(slot, kMuteMask.Of(k), Index(k), GetBit(Index(source), Record(slot)[kMuteMask.Of(source).record]));
+        ApplyMute(slot, k);
+    });
+}
+
+void ChannelCommands::ReconcileMute(int slot, int channel, const ParameterRecord& polled)
+{
+    if (!IsChannel(channel) || !MayReconcile(slot, false)) {
+        return;
+    }
+    if (!TakePolledBit(slot, kMuteMask.Of(channel), Index(channel), polled)) {
+        return;
+    }
+    RefreshMuteIcons(slot, channel, GetBit(Index(channel), polled[kMuteMask.Of(channel).record]));
+    MarkOutputEdited(slot, channel);
+}
+
+// ---- Polarity ----
+
+void ChannelCommands::ApplyPolarity(int slot, int channel) { ApplyPolarity(slot, channel, Transmit::Send); }
+
+void ChannelCommands::ApplyPolarity(int slot, int channel, Transmit transmit)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    const int inverted = GetBit(Index(channel), Record(slot)[kPolarityMask.Of(channel).record]);
+    Send(slot, kCmdPolarity, {Side(channel), Index(channel), inverted}, transmit);
+    if (ChannelView* view = PageView(slot, channel)) {
+        view->SetButton(ChannelButton::Polarity, 0, inverted, GetLanguageText(QStringLiteral("StrINV")));
+    }
+}
+
+void ChannelCommands::CopyPolarityToLinked(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    ForEachLinked(slot, channel, [&](int k) {
+        StoreBit(slot, kPolarityMask.Of(k), Index(k),
+                 GetBit(Index(channel), Record(slot)[kPolarityMask.Of(channel).record]));
+        ApplyPolarity(slot, k);
+    });
+}
+
+void ChannelCommands::ReconcilePolarity(int slot, int channel, const ParameterRecord& polled)
+{
+    if (!IsChannel(channel) || !MayReconcile(slot, true)) {
+        return;
+    }
+    if (!TakePolledBit(slot, kPolarityMask.Of(channel), Index(channel), polled)) {
+        return;
+    }
+    MarkOutputEdited(slot, channel);
+    if (display_.EditorPage(slot) == channel) {
+        ApplyPolarity(slot, channel, Transmit::ShowOnly);
+    }
+}
+
+// ---- Gain ----
+
+void ChannelCommands::ApplyGain(int slot, int channel) { ApplyGain(slot, channel, Transmit::Send); }
+
+void ChannelCommands::ApplyGain(int slot, int channel, Transmit transmit)
+{
+    const int c = ResolveChannel(slot, channel);
+    if (c < 0) {
+        return;
+    }
+    const ParameterRecord& record = Record(slot);
+    const uint8_t high = record.Elem(kGainHigh.Of(c), Index(c));
+    const uint8_t low = record.Elem(kGainLow.Of(c), Index(c));
+    const int step = std::max(0, GainCode(high, low) - kGainOffset);
+    if (ChannelView* view = View(slot)) {
+        const QString text = FormatNumber((step - 180) / 10.0);
+        if (channel == 12) {
+            view->SetFader(ChannelFader::Gain, 12, step, text);
+        }
+        view->SetFader(ChannelFader::Gain, c, step, text);
+    }
+    Send(slot, kCmdGain, {Side(c), Index(c), high, low}, transmit);
+}
+
+void ChannelCommands::CopyGainToLinked(int slot, int channel)
+{
+    const int source = ResolveChannel(slot, channel);
+    ForEachLinked(slot, source, [&](int k) {
+        CopyCell(slot, kGainHigh.Of(k), Index(source), Index(k));
+        CopyCell(slot, kGainLow.Of(k), Index(source), Index(k));
+        ApplyGain(slot, k);
+    });
+}
+
+void ChannelCommands::ReconcileGain(int slot, int channel, const ParameterRecord& polled)
+{
+    if (!IsChannel(channel) || !MayReconcile(slot, true)) {
+        return;
+    }
+    const ParamField* fields[] = {&kGainHigh.Of(channel), &kGainLow.Of(channel)};
+    if (!Differs(slot, fields, Index(channel), polled)) {
+        return;
+    }
+    StorePolled(slot, fields, Index(channel), polled);
+    MarkOutputEdited(slot, channel);
+    ApplyGain(slot, channel, Transmit::ShowOnly);
+    if (display_.EditorPage(slot) == channel) {
+        ApplyGain(slot, 12, Transmit::ShowOnly);
+    }
+}
+
+void ChannelCommands::FormatGainLabel(int slot, int channel)
+{
+    ChannelView* view = View(slot);
+    if (!view) {
+        return;
+    }
+    if (IsOutput(channel)) {
+        view->SetGroupGainLabelVisible(false);
+        return;
+    }
+    if (!IsInput(channel)) {
+        return;
+    }
+    const DeviceSettings& settings = session_.Settings(slot);
+    const int code = GainCode(settings.At(SettingsFieldId::InputGroupGainHigh, channel),
+                              settings.At(SettingsFieldId::InputGroupGainLow, channel));
+    const int tenths = std::max(0, code - kGainOffset) - 180;
+    QString caption;
+    if (tenths != 0) {
+        caption = (tenths > 0 ? QStringLiteral("+") : QString()) + FormatNumber(tenths / 10.0) + QStringLiteral("dB");
+    }
+    view->SetGroupGainLabel(channel, caption);
+    if (display_.EditorPage(slot) == channel) {
+        view->SetGroupGainLabelVisible(true);
+        view->SetGroupGainLabel(12, caption);
+    }
+}
+
+// ---- A channel page turned to ----
+
+void ChannelCommands::ShowChannel(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    ApplyGain(slot, 12, Transmit::ShowOnly);
+    ApplyMute(slot, 12, Transmit::ShowOnly);
+    ApplyPolarity(slot, channel, Transmit::ShowOnly);
+    if (IsInput(channel)) {
+        ApplyNoiseGate(slot, channel, Transmit::ShowOnly);
+        ApplyLoudnessFilter(slot, channel, Transmit::ShowOnly);
+    }
+    ApplyCompressor(slot, channel, Transmit::ShowOnly);
+    if (IsOutput(channel)) {
+        ApplyLimiter(slot, channel, Transmit::ShowOnly);
+        ApplyHardLimiter(slot, channel, Transmit::ShowOnly);
+    }
+    ApplyDelay(slot, channel, Transmit::ShowOnly);
+    FormatGainLabel(slot, channel);
+}
+
+// ---- The poll's share ----
+
+void ChannelCommands::ReconcileChannelBlocks(int slot, ParameterRecord& polled)
+{
+    const int inputs = session_.Devices().GetInputCount(slot);
+    const int outputs = session_.Devices().GetOutputCount(slot);
+    auto bothSides = [&](const std::function<void(int)>& reconcile) {
+        for (int i = 0; i < inputs; ++i) {
+            reconcile(i);
+        }
+        for (int o = 0; o < outputs; ++o) {
+            reconcile(4 + o);
+        }
+    };
+    bothSides([&](int c) { ReconcileGain(slot, c, polled); });
+    bothSides([&](int c) { ReconcileMute(slot, c, polled); });
+    bothSides([&](int c) { ReconcilePolarity(slot, c, polled); });
+    bothSides([&](int c) { ReconcileDelay(slot, c, polled); });
+    bothSides([&](int c) { ReconcileCompressor(slot, c, polled); });
+    for (int i = 0; i < inputs; ++i) {
+        ReconcileNoiseGate(slot, i, polled);
+        ReconcileLoudnessFilter(slot, i, polled);
+    }
+    for (int o = 0; o < outputs; ++o) {
+        ReconcileLimiter(slot, 4 + o, polled);
+        ReconcileHardLimiter(slot, 4 + o, polled);
+    }
+    for (int o = 0; o < outputs; ++o) {
+        for (int i = 0; i < inputs; ++i) {
+            ReconcileRouting(slot, 4 * o + i, polled);
+        }
+    }
+    for (int c = 0; c < outputs; ++c) {
+        for (int r = 0; r < outputs; ++r) {
+            ReconcileOutputSum(slot, 8 * c + r, polled);
+        }
+    }
+    for (int i = 0; i < inputs; ++i) {
+        if (Record(slot).Elem(param::InputEqMode, i) != polled.Elem(param::InputEqMode, i)) {
+            ReconcileInputEqMode(slot, i, polled);
+        }
+    }
+}
+
+} // namespace olvo

@@ -1,0 +1,187 @@
+#pragma once
+// The channel commands: for every level, dynamics, delay and routing block
+// of a channel, and the input EQ mode, the three operations every block has:
+//
+// - Apply: reads the block from the device's program image, shows it on the
+//   editor (through ChannelDisplay) and sends the block's device command.
+//   The caller has stored the new value first; Apply never writes the image
+//   (apart from the output delay's cap at 200 ms).
+// - CopyToLinked: gives every other linked channel of the same side, in
+//   ascending order, the source's values and sends each; an output it
+//   changes gets its edited mark.
+// - Reconcile: after a poll has read the device's program into `polled`,
+//   takes the values that differ into the image and shows them. The device's
+//   values win and nothing is sent back to the device that just reported
+//   them; only a value the program corrects (an output delay above 200 ms, a
+//   limiter release code above 34) is sent, and corrected in `polled` too, so
+//   that the poll's final copy keeps it.
+//
+// Channels: 0..3 inputs, 4..11 outputs; mute and gain also take 12, the
+// editor's current channel. Every write goes through the DeviceSession; a
+// device that is off line gets its image changed and nothing sent.
+
+#include "channel/ChannelDisplay.h"
+#include "device/ParameterRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace olvo {
+
+class DeviceSession;
+struct LanguageNameTables;
+
+struct ChannelCommandsSetup {
+    DeviceSession* session = nullptr;           // required
+    ChannelDisplay* display = nullptr;          // required
+    const LanguageNameTables* names = nullptr;  // required; read at each use
+    // Re-aligns the delays of the device's latency-linked outputs.
+    std::function<void(int slot)> checkLatencyLink = [](int) {};
+    // The channel's EQ no longer equals a recalled A/B snapshot.
+    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
+};
+
+class ChannelCommands {
+public:
+    explicit ChannelCommands(const ChannelCommandsSetup& setup);
+
+    // ---- Mute (command 3) ----
+    void ApplyMute(int slot, int channel);
+    void CopyMuteToLinked(int slot, int channel);
+    void ReconcileMute(int slot, int channel, const ParameterRecord& polled);
+    // The mute pictures of the tile, the editor and the input's group windows.
+    void RefreshMuteIcons(int slot, int channel, int muted);
+
+    // ---- Polarity (command 5) ----
+    void ApplyPolarity(int slot, int channel);
+    void CopyPolarityToLinked(int slot, int channel);
+    void ReconcilePolarity(int slot, int channel, const ParameterRecord& polled);
+
+    // ---- Gain (command 4) ----
+    void ApplyGain(int slot, int channel);
+    void CopyGainToLinked(int slot, int channel);
+    void ReconcileGain(int slot, int channel, const ParameterRecord& polled);
+    // The group gain label of an input; for an output hides the page's label.
+    void FormatGainLabel(int slot, int channel);
+
+    // ---- Noise gate (command 13) and loudness filter (command 34), inputs ----
+    void ApplyNoiseGate(int slot, int input);
+    void CopyNoiseGateToLinked(int slot, int channel);
+    void ReconcileNoiseGate(int slot, int channel, const ParameterRecord& polled);
+    void ApplyLoudnessFilter(int slot, int input);
+    void CopyLoudnessFilterToLinked(int slot, int channel);
+    void ReconcileLoudnessFilter(int slot, int channel, const ParameterRecord& polled);
+
+    // ---- Compressor (long command 10) ----
+    void ApplyCompressor(int slot, int channel);
+    void SendCompressor(int slot, int channel);
+    void CopyCompressorToLinked(int slot, int channel);
+    void ReconcileCompressor(int slot, int channel, const ParameterRecord& polled);
+
+    // ---- Peak limiter (command 11) and hard limiter (command 18), outputs ----
+    void ApplyLimiter(int slot, int output);
+    void ShowLimiterThresholdVolts(int slot, int output);
+    void CopyLimiterToLinked(int slot, int channel);
+    void ReconcileLimiter(int slot, int channel, ParameterRecord& polled);
+    void ApplyHardLimiter(int slot, int output);
+    void ReconcileHardLimiter(int slot, int channel, const ParameterRecord& polled);
+
+    // ---- Delay (command 6) ----
+    void ApplyDelay(int slot, int channel);
+    // Only the delay text, in the device's current unit; sends nothing.
+    void ShowDelayText(int slot, int channel);
+    void CopyDelayToLinked(int slot, int channel);
+    void ReconcileDelay(int slot, int channel, ParameterRecord& polled);
+
+    // ---- Routing and output sum (command 7); no link copy ----
+    void DrawRoutingMatrix(int slot);
+    void ApplyRouting(int slot, int cell);  // cell 4o + i
+    void ReconcileRouting(int slot, int cell, const ParameterRecord& polled);
+    void DrawOutputSumMatrix(int slot);
+    void ApplyOutputSum(int slot, int cell);  // cell 8c + r
+    void ReconcileOutputSum(int slot, int cell, const ParameterRecord& polled);
+    // While set, the two drawings do nothing (a whole-device apply draws once).
+    void SetMatrixDrawSuspended(bool suspended) { matrixDrawSuspended_ = suspended; }
+    bool MatrixDrawSuspended() const { return matrixDrawSuspended_; }
+
+    // ---- Output-sum phase check; sends nothing ----
+    // -1 when output index x (0..7) takes part in a sum that mixes an IIR
+    // crossover's phase, else 0; marks the output labels.
+    int CheckOutputSumPhase(int slot, int output);
+    // The warning box when the output channel (4..11) takes part in one.
+    void WarnOutputSumPhase(int slot, int channel);
+
+    // ---- Input EQ mode (command 17) ----
+    // Both sections off, the 31 bands to the defaults of the input's mode,
+    // flat FIR; image only.
+    void ResetInputEqToFlat(int slot, int input);
+    void ApplyInputEqMode(int slot, int input);
+    // The linked inputs get the mode, their EQ reset, and what was stored sent.
+    void CopyInputEqModeToLinked(int slot, int input);
+    void ReconcileInputEqMode(int slot, int input, const ParameterRecord& polled);
+
+    // Shows every block of the channel on the editor's channel page and sends
+    // nothing (the editor has just turned to the channel's page).
+    void ShowChannel(int slot, int channel);
+
+    // The poll's share for these blocks: every reconcile above, for every
+    // channel and crossing of the device's model, in the poll's order.
+    void ReconcileChannelBlocks(int slot, ParameterRecord& polled);
+
+    const LanguageNameTables& Names() const { return names_; }
+
+    // Result of the last command sent here (0 or -1).
+    int LastSendResult() const { return lastSendResult_; }
+
+private:
+    enum class Transmit { Send, ShowOnly };
+
+    void ApplyMute(int slot, int channel, Transmit transmit);
+    void ApplyPolarity(int slot, int channel, Transmit transmit);
+    void ApplyGain(int slot, int channel, Transmit transmit);
+    void ApplyNoiseGate(int slot, int input, Transmit transmit);
+    void ApplyLoudnessFilter(int slot, int input, Transmit transmit);
+    void ApplyCompressor(int slot, int channel, Transmit transmit);
+    void ApplyLimiter(int slot, int output, Transmit transmit);
+    void ApplyHardLimiter(int slot, int output, Transmit transmit);
+    void ApplyDelay(int slot, int channel, Transmit transmit);
+    void ApplyRouting(int slot, int cell, Transmit transmit);
+    void ApplyOutputSum(int slot, int cell, Transmit transmit);
+
+    void Send(int slot, uint8_t command, std::initializer_list<int> params, Transmit transmit = Transmit::Send);
+    void SendNoiseGate(int slot, int input);
+    void SendLoudnessFilter(int slot, int input);
+    void SendLimiter(int slot, int output);
+    void SendDelay(int slot, int channel);
+    void SendInputEq(int slot, int input);
+
+    const ParameterRecord& Record(int slot) const;
+    void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
+    void StoreBit(int slot, const ParamField& mask, int bit, int value);
+    void CopyCell(int slot, const ParamField& field, int from, int to);
+    // Element k of the fields: whether `polled` holds other values, and taking them.
+    bool Differs(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled) const;
+    void StorePolled(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled);
+    // The polled bit of the channel in a mask pair, stored when it differs.
+    bool TakePolledBit(int slot, const ParamField& mask, int bit, const ParameterRecord& polled);
+    void MarkOutputEdited(int slot, int channel);
+    // Calls copy(k) for every other linked channel k of the source's side.
+    void ForEachLinked(int slot, int source, const std::function<void(int)>& copy);
+    // Present flag, and the editor-open flag where the block needs it.
+    bool MayReconcile(int slot, bool needsEditor) const;
+    ChannelView* View(int slot) const;
+    // The view when the editor's page of the device is this channel's.
+    ChannelView* PageView(int slot, int channel) const;
+    int ResolveChannel(int slot, int channel) const;
+
+    DeviceSession& session_;
+    ChannelDisplay& display_;
+    const LanguageNameTables& names_;
+    std::function<void(int)> checkLatencyLink_;
+    std::function<void(int, int)> eqChanged_;
+    int lastSendResult_ = 0;
+    bool matrixDrawSuspended_ = false;
+};
+
+} // namespace olvo
