@@ -42,7 +42,11 @@ bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirC
     const size_t count = std::min(codes.size(), taps.size());
     for (size_t i = 0; i < count; ++i)
         taps[i] = DecodeFirTapCode(codes[i]);
+    return ComputeTapsResponse(taps, FindPeakIndex(taps), fft, out);
+}
 
+bool ComputeTapsResponse(std::span<const double> taps, int32_t delay, DspToolObject& fft, FirCurves& out)
+{
     if (fft.ComputeFft(taps, DspToolObject::kDefaultFftLength, kFilterRate) != 0)
         return false;
     const std::vector<double>& magnitude = fft.FftMagnitude();
@@ -52,8 +56,7 @@ bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirC
 
     std::vector<double> unwrapped(kCurvePoints);
     fdUnwrapPhase(std::span(wrapped).first(kCurvePoints), unwrapped);
-    const int32_t peak = FindPeakIndex(taps);
-    const double k = -(peak / 24000.0) * kFilterPi;
+    const double k = -(delay / 24000.0) * kFilterPi;
 
     out.magnitude.resize(kCurvePoints);
     out.phase.resize(kCurvePoints);
@@ -96,14 +99,20 @@ Curve GroupDelayMs(std::span<const double> phase)
     Curve r(phase.size(), 0.0f);
     if (phase.size() < 3)
         return r;
+    // Unwrapped over every point: the last point is unwrapped like the rest,
+    // so the last two bins get their own delay instead of a copied zero step.
     Curve a(phase.begin(), phase.end());
     UnwrapPhaseInPlace(a);
+    const size_t n = a.size() - 1;
+    const double dp = static_cast<double>(phase[n]) - static_cast<double>(a[n - 1]);
+    a[n] = static_cast<float>(a[n - 1] + std::remainder(dp, kFilterTwoPi));
     const double k = 1000.0 / 18.407769454627676;
     for (size_t i = 0; i + 1 < a.size(); ++i) {
         const float step = a[i] - a[i + 1];
         r[i] = static_cast<float>(step * k);
     }
-    r.back() = 0.0f;
+    // The last bin has no neighbour above it: it takes the step below it.
+    r[n] = r[n - 1];
     return r;
 }
 

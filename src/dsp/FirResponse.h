@@ -33,6 +33,9 @@ struct FirCurves {
 // 48 kHz). Returns false, and leaves the curves as they were, when the FFT
 // refuses.
 bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirCurves& out);
+// The same from taps as coefficients, with the delay of `delay` samples taken
+// out of the phase.
+bool ComputeTapsResponse(std::span<const double> taps, int32_t delay, DspToolObject& fft, FirCurves& out);
 
 // The classic unwrap with a cutoff of pi over a(0..n-1); the last element is
 // set equal to the one before it. Arrays of fewer than three points are left
@@ -40,7 +43,7 @@ bool ComputeFirResponse(std::span<const int32_t> codes, DspToolObject& fft, FirC
 void UnwrapPhaseInPlace(std::span<float> a);
 
 // Group delay in ms per bin (bin step 48000/16384 Hz) of a phase curve in
-// radians, wrapped or not; the last two bins read 0.
+// radians, wrapped or not; the last bin takes the delay of the step below it.
 Curve GroupDelayMs(std::span<const double> phase);
 
 } // namespace olvo

@@ -5,7 +5,9 @@
 //   8  u16      format version (kSystemDataVersion)
 //  10  u16      header size (16)
 //  12  u32      payload size in bytes
-//  16  payload  (its content belongs to the FIR designer)
+//  16  payload  the channel FIR designer's tables: the sections of every
+//               crossover slope code and the design delays (layout beside
+//               DesignerTables in platform/DspToolObject.h)
 // The file must end exactly after the payload.
 
 #include <QByteArray>

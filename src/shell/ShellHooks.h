@@ -36,6 +36,9 @@ struct ShellHooks {
     std::function<void(int group, int32_t top, int32_t left)> showGroupWindow = [](int, int32_t, int32_t) {};
     std::function<void(int group)> closeGroupWindow = [](int) {};
     std::function<void(int group)> deleteGroup = [](int) {};
+    // The response plot window for a device's channel (the editor's plot
+    // panel, the tiles and groups when they show a device).
+    std::function<void(int slot, int channel)> openPlotWindow = [](int, int) {};
 
     // A file name chosen in the main window's dialog; empty when cancelled.
     std::function<QString(FileDialogKind kind, const QString& folder, const QString& filter)> chooseFile =

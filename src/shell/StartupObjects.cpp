@@ -36,7 +36,14 @@ int PlatformStartupObjects::LoadSystemData(const QString& path)
 {
     sysDataFirDesigner_ = std::make_unique<DspToolObject>();
     sysDataFirDesigner_->SetSampleRateHz(kDesignerRate);
-    return LoadSystemDataFile(path).data ? 0 : -1;
+    const SystemDataLoad load = LoadSystemDataFile(path);
+    if (!load.data)
+        return -1;
+    const QByteArray& payload = load.data->payload;
+    return sysDataFirDesigner_->LoadDesignerTables(std::span(reinterpret_cast<const uint8_t*>(payload.constData()),
+                                                             static_cast<size_t>(payload.size())))
+               ? 0
+               : -1;
 }
 
 void PlatformStartupObjects::CreateDiscovery()

@@ -49,6 +49,11 @@ public:
     void StopDiscovery() override;
 
     WizardServer* Server() const { return server_; }
+    // The analysis objects once created: the FFT, the crossover FIR designer
+    // and the channel FIR designer (with the system data file's tables).
+    DspToolObject* FftAnalyzer() const { return fftAnalyzer_.get(); }
+    DspToolObject* XoverFirDesigner() const { return xoverFirDesigner_.get(); }
+    DspToolObject* ChannelFirDesigner() const { return sysDataFirDesigner_.get(); }
     DiscoveryObject* Discovery() const { return discovery_; }
 
 private:

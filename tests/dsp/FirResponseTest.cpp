@@ -117,10 +117,9 @@ TEST(GroupDelayMs, PureDelayReadsItsDelayWrappedOrNot)
     for (const auto* phase : {&linear, &wrapped}) {
         const Curve r = GroupDelayMs(*phase);
         ASSERT_EQ(r.size(), size_t(kCurvePoints));
-        for (int i = 0; i < kPointCount - 1; ++i)
+        // Every bin, the last two included, reads the delay.
+        for (int i = 0; i <= kPointCount; ++i)
             ASSERT_NEAR(r[i], 128.0 / 48.0, 2e-3) << i;
-        EXPECT_EQ(r[kPointCount - 1], 0.0f);
-        EXPECT_EQ(r[kPointCount], 0.0f);
     }
     EXPECT_EQ(GroupDelayMs(std::vector<double>{1.0, 2.0}), Curve(2, 0.0f));
 }

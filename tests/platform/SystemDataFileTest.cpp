@@ -1,5 +1,7 @@
 #include "platform/SystemDataFile.h"
 
+#include "platform/DspToolObject.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,7 +67,13 @@ TEST(SystemDataFile, TheShippedFileLoads)
     const QString source = qEnvironmentVariable("OLVO_SOURCE_DIR");
     ASSERT_FALSE(source.isEmpty());
     const SystemDataLoad load = LoadSystemDataFile(source + QStringLiteral("/data/sysdata.bin"));
-    EXPECT_TRUE(load.data);
+    ASSERT_TRUE(load.data);
+    // It carries the channel FIR designer's tables, as the designer builds them.
+    const std::vector<uint8_t> tables = DesignerTables::Default().Serialize();
+    EXPECT_EQ(load.data->payload, QByteArray(reinterpret_cast<const char*>(tables.data()),
+                                             static_cast<qsizetype>(tables.size())));
+    DspToolObject designer;
+    EXPECT_TRUE(designer.LoadDesignerTables(tables));
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+// A full redraw of the response plot at 1600 x 900 with every trace of an
+// input channel on: the grid, the imported response, the PEQ, TARGET, FIR and
+// SUM curves and 13 band handles, as paid on every band edit while dragging.
+
+#include "dsp/ChannelCurves.h"
+#include "session/ChannelRecordCurves.h"
+#include "plot/FrmPlotEdit.h"
+#include "shell/ProcessorContext.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace olvo {
+namespace {
+
+constexpr int kDevice = 1;
+
+void FullRedraw(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    ProcessorContext context(dir.path());
+    PlotEditorView view;
+    view.currentDevice = kDevice;
+    TraceSwitchTable traces;
+    for (int t = 0; t < 4; ++t)
+        traces.Set(kDevice, t, 0, 1);
+    ParameterRecord& r = context.images.Parameters(kDevice);
+    r[81] = 3;   // both PEQ sections and the FIR
+    r[48] = 0x02;
+    r[52] = 0x58;
+    for (int b = 0; b < 13; ++b) {
+        const int freq = static_cast<int>(40 * std::pow(2.0, b * 0.7));
+        r[210 + 4 * b] = static_cast<uint8_t>(freq >> 8);
+        r[334 + 4 * b] = static_cast<uint8_t>(freq);
+        r[458 + 4 * b] = 30;
+        r[582 + 4 * b] = static_cast<uint8_t>(20 + 2 * b);
+    }
+    context.images.Work(kDevice).ChannelCursorWords[0] = 1;
+    context.responses.EnsureSized(kDevice);
+    DeviceCurves& dc = context.responses.Device(kDevice);
+    for (int i = 0; i < kCurvePoints; ++i)
+        dc.ExtIrMagnitude[0][static_cast<size_t>(i)] = static_cast<float>(3 * std::sin(i * 0.01));
+    dc.ExtIrOn[0] = 1;
+    for (int b = 0; b < 13; ++b)
+        ComputePeqBandCurve(context.responses, kDevice, r, 0, b);
+
+    FrmPlotEdit plot(context, view, traces);
+    plot.resize(1600, 900);
+    plot.PlotInitialize(kDevice);
+    plot.UpdatePlot(kDevice, 0);
+    plot.SetAllPosCursor(kDevice, 0);
+    QImage image(plot.Pic()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        plot.PaintPicture(painter);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["width"] = plot.Pic()->width();
+}
+BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace olvo
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,223 @@
+#include "dsp/FirUpload.h"
+
+#include "device/DeviceImages.h"
+#include "device/DeviceMemory.h"
+#include "dsp/ChannelCurves.h"
+#include "dsp/FirDesign.h"
+#include "dsp/ResponseCurves.h"
+#include "language/Services.h"
+#include "platform/DspToolObject.h"
+
+#include <vector>
+
+namespace olvo {
+
+namespace {
+
+// Record offsets of the output FIR fields (o = output 0..7); the device keeps
+// them 6 bytes lower in its image, which starts at address 192.
+constexpr int kHpFreqHigh = 1291, kHpFreqLow = 1299, kLpFreqHigh = 1315, kLpFreqLow = 1323;
+constexpr int kFirHpSlope = 1347, kFirLpSlope = 1355, kLatencyModeMask = 1363;
+constexpr int kFirLengthHigh = 1365, kFirLengthLow = 1373, kFirName = 1381;
+constexpr int kFirLatencyHigh = 1509, kFirLatencyLow = 1517, kFirNoLowPassMask = 1525;
+constexpr int kXoverKind = 1526, kXoverLpHigh = 1534, kXoverLpLow = 1542, kXoverHpHigh = 1550, kXoverHpLow = 1558;
+constexpr int kXoverAttenuation = 1566, kXoverWindow = 1574;
+
+constexpr uint32_t AddressOf(int recordOffset) { return static_cast<uint32_t>(192 + recordOffset - 6); }
+
+int Word(const ParameterRecord& r, int high, int low) { return r[high] * 256 + r[low]; }
+
+void SetBit(uint8_t& byte, int bit, bool on)
+{
+    byte = static_cast<uint8_t>(on ? byte | (1u << bit) : byte & ~(1u << bit));
+}
+
+std::vector<uint8_t> RecordBytes(const ParameterRecord& r, int first, int count)
+{
+    std::vector<uint8_t> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(r[first + i]);
+    return out;
+}
+
+void ReportFailedUpload()
+{
+    ShowMessage(GetLanguageText(QStringLiteral("StrFIRnotupdated")), GetLanguageText(QStringLiteral("StrERROR")),
+                MessageIcon::Exclamation);
+}
+
+// Writes the blocks in order and stops at the first that fails.
+bool WriteAll(DeviceMemory& memory, int device, const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& blocks)
+{
+    for (const auto& [address, bytes] : blocks) {
+        if (!memory.WriteDeviceBlock(device, address, bytes))
+            return false;
+    }
+    return true;
+}
+
+bool ValidOutput(int device, int channel) { return device >= 0 && device < kCurveDevices && channel >= 4 && channel <= 11; }
+
+} // namespace
+
+namespace {
+
+ChannelFirSettings ChannelSettings(const ParameterRecord& r, int o)
+{
+    ChannelFirSettings s;
+    s.hpCode = r[kFirHpSlope + o];
+    s.hpFreq = Word(r, kHpFreqHigh + o, kHpFreqLow + o);
+    s.lpCode = r[kFirLpSlope + o];
+    s.lpFreq = std::min(Word(r, kLpFreqHigh + o, kLpFreqLow + o), 20000);
+    s.shortLatency = (r[kLatencyModeMask] >> o) & 1;
+    return s;
+}
+
+// One side of the mode 1 crossover as the curve maths take it.
+FilterParams ZulSide(const ParameterRecord& r, int o, int isLP)
+{
+    FilterParams p;
+    p.Freq = isLP ? Word(r, kLpFreqHigh + o, kLpFreqLow + o) : Word(r, kHpFreqHigh + o, kHpFreqLow + o);
+    p.Q = 1.0;
+    p.FilterType = isLP ? r[kFirLpSlope + o] : r[kFirHpSlope + o];
+    return p;
+}
+
+bool StoreTapCurves(const FirUploadTools& tools, int device, int channel, const DeviceWorkRecord& work)
+{
+    std::vector<int32_t> codes(kFirTaps);
+    for (int t = 0; t < kFirTaps; ++t)
+        codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
+    return ComputeFirResponse(tools.curves, device, channel, codes, tools.fft);
+}
+
+// The design curves of both sides, then the FIR's own curve over them.
+void StoreChannelFirCurves(const FirUploadTools& tools, int device, int channel, const ParameterRecord& r,
+                           const ChannelFirDesign& design)
+{
+    ComputeXoverCurveFir(tools.curves, device, channel, 0, ZulSide(r, channel - 4, 0));
+    ComputeXoverCurveFir(tools.curves, device, channel, 1, ZulSide(r, channel - 4, 1));
+    DeviceCurves& dc = tools.curves.Device(device);
+    FirCurves fir;
+    if (ChannelFirCurves(design.taps, design.latency, dc.XoverMagnitude[XoverSlot(channel, 0)],
+                         dc.XoverPhase[XoverSlot(channel, 0)], dc.XoverMagnitude[XoverSlot(channel, 1)],
+                         dc.XoverPhase[XoverSlot(channel, 1)], tools.fft, fir)) {
+        dc.FirMagnitude[static_cast<size_t>(channel)] = std::move(fir.magnitude);
+        dc.FirPhase[static_cast<size_t>(channel)] = std::move(fir.phase);
+    }
+}
+
+} // namespace
+
+bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel)
+{
+    if (!ValidOutput(device, channel))
+        return false;
+    const ParameterRecord& r = tools.images.Parameters(device);
+    if (r[954 + channel - 4] == 1) {
+        const std::optional<ChannelFirDesign> design = DesignChannelFirTaps(ChannelSettings(r, channel - 4), tools.channelDesigner);
+        if (!design)
+            return false;
+        StoreChannelFirCurves(tools, device, channel, r, *design);
+        return true;
+    }
+    return StoreTapCurves(tools, device, channel, tools.images.Work(device));
+}
+
+FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int channel)
+{
+    if (!ValidOutput(device, channel))
+        return FirUploadResult::BadChannel;
+    const int o = channel - 4;
+    ParameterRecord& r = tools.images.Parameters(device);
+
+    const std::optional<ChannelFirDesign> design = DesignChannelFirTaps(ChannelSettings(r, o), tools.channelDesigner);
+    if (!design)
+        return FirUploadResult::DesignFailed;
+
+    if (Word(r, kLpFreqHigh + o, kLpFreqLow + o) >= 20000) {
+        r[kLpFreqHigh + o] = 78;
+        r[kLpFreqLow + o] = 32;
+    }
+    DeviceWorkRecord& work = tools.images.Work(device);
+    std::vector<uint8_t> tapBytes(3 * kChannelFirTaps);
+    for (int i = 0; i < kChannelFirTaps; ++i) {
+        const auto code = static_cast<uint32_t>(design->codes[static_cast<size_t>(i)]);
+        work.FirTap(i, channel) = static_cast<int32_t>(code);
+        tapBytes[3 * i] = static_cast<uint8_t>(code >> 16);
+        tapBytes[3 * i + 1] = static_cast<uint8_t>(code >> 8);
+        tapBytes[3 * i + 2] = static_cast<uint8_t>(code);
+    }
+
+    StoreChannelFirCurves(tools, device, channel, r, *design);
+
+    r[kFirLatencyHigh + o] = static_cast<uint8_t>(design->latency >> 8);
+    r[kFirLatencyLow + o] = static_cast<uint8_t>(design->latency);
+    SetBit(r[kFirNoLowPassMask], o, design->noLowPass);
+
+    if (!WriteAll(tools.memory, device,
+                  {{AddressOf(kFirLatencyHigh), RecordBytes(r, kFirLatencyHigh, 17)},
+                   {AddressOf(kLatencyModeMask), RecordBytes(r, kLatencyModeMask, 1)},
+                   {AddressOf(kLpFreqHigh), RecordBytes(r, kLpFreqHigh, 16)},
+                   {ChannelFirAddress(channel), tapBytes}})) {
+        ReportFailedUpload();
+        return FirUploadResult::WriteFailed;
+    }
+    return FirUploadResult::Sent;
+}
+
+FirUploadResult DesignXoverFir(const FirUploadTools& tools, int device, int channel)
+{
+    if (!ValidOutput(device, channel))
+        return FirUploadResult::BadChannel;
+    const int o = channel - 4;
+    ParameterRecord& r = tools.images.Parameters(device);
+    DeviceWorkRecord& work = tools.images.Work(device);
+
+    XoverFirSettings s;
+    s.kind = r[kXoverKind + o];
+    s.lowPassFreq = Word(r, kXoverLpHigh + o, kXoverLpLow + o);
+    s.highPassFreq = Word(r, kXoverHpHigh + o, kXoverHpLow + o);
+    s.length = Word(r, kFirLengthHigh + o, kFirLengthLow + o);
+    s.window = r[kXoverWindow + o];
+    s.attenuationIndex = r[kXoverAttenuation + o];
+    std::vector<int32_t> stored(kFirTaps);
+    for (int t = 0; t < kFirTaps; ++t)
+        stored[static_cast<size_t>(t)] = work.FirTap(t, channel);
+
+    const std::optional<XoverFirDesign> design = DesignXoverFirTaps(s, stored, tools.xoverDesigner, tools.fft);
+    if (!design) {
+        if (s.kind != 4)
+            ShowMessage(QStringLiteral("Wrong XOver paramaters"), QStringLiteral("OlvoProcessor"),
+                        MessageIcon::Exclamation);
+        return FirUploadResult::DesignFailed;
+    }
+
+    for (int t = 0; t < kFirTaps; ++t)
+        work.FirTap(t, channel) = design->codes[static_cast<size_t>(t)];
+    if (!design->name.empty())
+        work.FirNames[static_cast<size_t>(channel)] = design->name;
+    r[kFirLengthHigh + o] = static_cast<uint8_t>(design->length >> 8);
+    r[kFirLengthLow + o] = static_cast<uint8_t>(design->length);
+    r[kFirLatencyHigh + o] = static_cast<uint8_t>(design->latency >> 8);
+    r[kFirLatencyLow + o] = static_cast<uint8_t>(design->latency);
+    SetBit(r[kFirNoLowPassMask], o, design->noLowPass);
+    const std::array<uint8_t, 16> name = FirNameField(work.FirNames[static_cast<size_t>(channel)]);
+    for (int j = 0; j < 16; ++j)
+        r[kFirName + 8 * j + o] = name[static_cast<size_t>(j)];
+
+    StoreTapCurves(tools, device, channel, work);
+
+    if (!WriteAll(tools.memory, device,
+                  {{static_cast<uint32_t>(1567 + 16 * o), std::vector<uint8_t>(name.begin(), name.end())},
+                   {AddressOf(kFirLengthHigh), RecordBytes(r, kFirLengthHigh, 16)},
+                   {AddressOf(kXoverKind) + static_cast<uint32_t>(o), RecordBytes(r, kXoverKind + o, 1)},
+                   {AddressOf(kFirLatencyHigh), RecordBytes(r, kFirLatencyHigh, 17)}}) ||
+        !tools.memory.WriteChannelFir(device, channel)) {
+        ReportFailedUpload();
+        return FirUploadResult::WriteFailed;
+    }
+    return FirUploadResult::Sent;
+}
+
+} // namespace olvo

@@ -1,0 +1,45 @@
+#pragma once
+// Designing an output's FIR from its record and putting it into the device:
+// the phase-correcting FIR of crossover mode 1 and the windowed crossover FIR
+// of modes 2 and 3. The image, the work record's taps and the FIR curves
+// change only when a design succeeded; every device write is checked.
+
+#include <cstdint>
+
+namespace olvo {
+
+class DeviceImages;
+class DeviceMemory;
+class DspToolObject;
+class ResponseCurves;
+
+struct FirUploadTools {
+    DeviceImages& images;
+    DeviceMemory& memory;
+    ResponseCurves& curves;
+    DspToolObject& fft;             // 16384-point spectra at 48 kHz
+    DspToolObject& channelDesigner; // loaded with the system data file's tables
+    DspToolObject& xoverDesigner;
+};
+
+enum class FirUploadResult {
+    Sent,          // designed, stored and written
+    DesignFailed,  // the designer refused: nothing changed, nothing sent
+    WriteFailed,   // stored, but a write to the device failed (reported)
+    BadChannel,    // slot outside 0..32 or not an output channel 4..11
+};
+
+// Crossover mode 1 ("Zul"). A stored low-pass frequency of 20 kHz or more is
+// designed with, and written back as, 20000 Hz.
+FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int channel);
+
+// Crossover modes 2 and 3. A refused design shows "Wrong XOver paramaters".
+FirUploadResult DesignXoverFir(const FirUploadTools& tools, int device, int channel);
+
+// For windows that only show an output (the overview): the FIR curves the
+// output would have, without storing or sending anything. Mode 1 designs
+// its FIR as ComputeAndSendFir would; modes 2 and 3 take the stored taps.
+// False when nothing could be computed (the curves then stay).
+bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel);
+
+} // namespace olvo

@@ -1,0 +1,52 @@
+#include "plot/PlotWindowHost.h"
+
+#include "shell/ProcessorContext.h"
+#include "shell/ShellHooks.h"
+
+namespace olvo {
+
+FrmPlotEdit& PlotWindowHost::Window()
+{
+    if (!window_) {
+        window_ = std::make_unique<FrmPlotEdit>(context_, view, traces, fft_, mainWindow_);
+        window_->PlotInitialize(view.currentDevice);
+        window_->hide();
+    }
+    return *window_;
+}
+
+void PlotWindowHost::Open(int slot, int channel, QWidget* frame)
+{
+    if (slot < 0 || slot >= kPlotSlots || channel < 0 || channel > 11)
+        return;
+    view.currentDevice = slot;
+    view.editorChannel[static_cast<size_t>(slot)] = static_cast<int16_t>(channel);
+    view.editorPage[static_cast<size_t>(slot)] = static_cast<int16_t>(channel);
+    FrmPlotEdit& w = Window();
+    if (frame)
+        w.Dock(frame);
+    w.SetLabelCursor(context_.images.Work(slot).ChannelCursorWords[static_cast<size_t>(channel)]);
+    w.RefreshTrakes(slot, channel);
+    w.PrintExtIR(slot, channel);
+    w.UpdatePlot(slot, channel);
+    w.RefreshPlot(slot, channel);
+    w.SetAllPosCursor(slot, channel);
+    if (!frame && w.DockState() != 0) {
+        w.show();
+        w.raise();
+    }
+}
+
+void PlotWindowHost::Unload()
+{
+    view.unloadAllowed = true;
+    window_.reset();
+    view.unloadAllowed = false;
+}
+
+void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host)
+{
+    hooks.openPlotWindow = [&host](int slot, int channel) { host.Open(slot, channel); };
+}
+
+} // namespace olvo

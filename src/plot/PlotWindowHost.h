@@ -1,0 +1,40 @@
+#pragma once
+// Keeps the one response plot window of the program with the state it shares
+// with the editor, and opens it for a device's channel.
+
+#include "plot/FrmPlotEdit.h"
+#include "plot/PlotEditorState.h"
+
+#include <memory>
+
+namespace olvo {
+
+struct ShellHooks;
+
+class PlotWindowHost {
+public:
+    PlotWindowHost(ProcessorContext& context, DspToolObject* fft, QWidget* mainWindow)
+        : context_(context), fft_(fft), mainWindow_(mainWindow) {}
+
+    PlotEditorView view;
+    TraceSwitchTable traces;
+
+    // The window, created on first use (set up for the current device, hidden).
+    FrmPlotEdit& Window();
+    bool Exists() const { return window_ != nullptr; }
+    // Shows the channel's curves: docked in `frame` when given, else free.
+    void Open(int slot, int channel, QWidget* frame = nullptr);
+    // Only the editor's unload removes the window.
+    void Unload();
+
+private:
+    ProcessorContext& context_;
+    DspToolObject* fft_;
+    QWidget* mainWindow_;
+    std::unique_ptr<FrmPlotEdit> window_;
+};
+
+// Lets the shell's openPlotWindow hook open the host's window.
+void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host);
+
+} // namespace olvo
