@@ -26,6 +26,7 @@ class QuietView : public ChannelView {
 public:
     int shown = 0;
     void SetButton(ChannelButton, int, int, const QString&) override { ++shown; }
+    void SetButtonEnabled(ChannelButton, int, bool) override {}
     void SetFader(ChannelFader, int, int, const QString& text) override { shown += static_cast<int>(text.size()); }
     void SetBlockMute(int, int) override {}
     void SetGroupGainLabel(int, const QString&) override {}

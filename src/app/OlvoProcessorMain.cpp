@@ -1,6 +1,6 @@
 #include "editor/EditorHost.h"
 #include "language/QtMessageSink.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "platform/FileDialogs.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"

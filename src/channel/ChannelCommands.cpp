@@ -3,7 +3,7 @@
 #include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
 #include "device/DeviceSettings.h"
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 
@@ -48,6 +48,31 @@ void ChannelCommands::StoreBit(int slot, const ParamField& mask, int bit, int va
 void ChannelCommands::CopyCell(int slot, const ParamField& field, int from, int to)
 {
     Store(slot, field, 0, to, Record(slot).Elem(field, from));
+}
+
+bool ChannelCommands::Differs(int slot, std::span<const ParamField* const> fields, int k,
+                              const ParameterRecord& polled) const
+{
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const ParamField* f) { return Record(slot).Elem(*f, k) != polled.Elem(*f, k); });
+}
+
+void ChannelCommands::StorePolled(int slot, std::span<const ParamField* const> fields, int k,
+                                  const ParameterRecord& polled)
+{
+    for (const ParamField* f : fields) {
+        Store(slot, *f, 0, k, polled.Elem(*f, k));
+    }
+}
+
+bool ChannelCommands::TakePolledBit(int slot, const ParamField& mask, int bit, const ParameterRecord& polled)
+{
+    const int now = GetBit(bit, polled[mask.record]);
+    if (GetBit(bit, Record(slot)[mask.record]) == now) {
+        return false;
+    }
+    StoreBit(slot, mask, bit, now);
+    return true;
 }
 
 void ChannelCommands::MarkOutputEdited(int slot, int channel)
@@ -161,13 +186,10 @@ void ChannelCommands::ReconcileMute(int slot, int channel, const ParameterRecord
     if (!IsChannel(channel) || !MayReconcile(slot, false)) {
         return;
     }
-    const int field = kMuteMask.Of(channel).record;
-    const int now = GetBit(Index(channel), polled[field]);
-    if (GetBit(Index(channel), Record(slot)[field]) == now) {
+    if (!TakePolledBit(slot, kMuteMask.Of(channel), Index(channel), polled)) {
         return;
     }
-    StoreBit(slot, kMuteMask.Of(channel), Index(channel), now);
-    RefreshMuteIcons(slot, channel, now);
+    RefreshMuteIcons(slot, channel, GetBit(Index(channel), polled[kMuteMask.Of(channel).record]));
     MarkOutputEdited(slot, channel);
 }
 
@@ -204,12 +226,9 @@ void ChannelCommands::ReconcilePolarity(int slot, int channel, const ParameterRe
     if (!IsChannel(channel) || !MayReconcile(slot, true)) {
         return;
     }
-    const int field = kPolarityMask.Of(channel).record;
-    const int now = GetBit(Index(channel), polled[field]);
-    if (GetBit(Index(channel), Record(slot)[field]) == now) {
+    if (!TakePolledBit(slot, kPolarityMask.Of(channel), Index(channel), polled)) {
         return;
     }
-    StoreBit(slot, kPolarityMask.Of(channel), Index(channel), now);
     MarkOutputEdited(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyPolarity(slot, channel, Transmit::ShowOnly);
@@ -255,15 +274,11 @@ void ChannelCommands::ReconcileGain(int slot, int channel, const ParameterRecord
     if (!IsChannel(channel) || !MayReconcile(slot, true)) {
         return;
     }
-    const ParamField& high = kGainHigh.Of(channel);
-    const ParamField& low = kGainLow.Of(channel);
-    const int k = Index(channel);
-    const ParameterRecord& record = Record(slot);
-    if (record.Elem(high, k) == polled.Elem(high, k) && record.Elem(low, k) == polled.Elem(low, k)) {
+    const ParamField* fields[] = {&kGainHigh.Of(channel), &kGainLow.Of(channel)};
+    if (!Differs(slot, fields, Index(channel), polled)) {
         return;
     }
-    Store(slot, high, 0, k, polled.Elem(high, k));
-    Store(slot, low, 0, k, polled.Elem(low, k));
+    StorePolled(slot, fields, Index(channel), polled);
     MarkOutputEdited(slot, channel);
     ApplyGain(slot, channel, Transmit::ShowOnly);
     if (display_.EditorPage(slot) == channel) {
@@ -297,6 +312,29 @@ void ChannelCommands::FormatGainLabel(int slot, int channel)
         view->SetGroupGainLabelVisible(true);
         view->SetGroupGainLabel(12, caption);
     }
+}
+
+// ---- A channel page turned to ----
+
+void ChannelCommands::ShowChannel(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    ApplyGain(slot, 12, Transmit::ShowOnly);
+    ApplyMute(slot, 12, Transmit::ShowOnly);
+    ApplyPolarity(slot, channel, Transmit::ShowOnly);
+    if (IsInput(channel)) {
+        ApplyNoiseGate(slot, channel, Transmit::ShowOnly);
+        ApplyLoudnessFilter(slot, channel, Transmit::ShowOnly);
+    }
+    ApplyCompressor(slot, channel, Transmit::ShowOnly);
+    if (IsOutput(channel)) {
+        ApplyLimiter(slot, channel, Transmit::ShowOnly);
+        ApplyHardLimiter(slot, channel, Transmit::ShowOnly);
+    }
+    ApplyDelay(slot, channel, Transmit::ShowOnly);
+    FormatGainLabel(slot, channel);
 }
 
 // ---- The poll's share ----

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace olvo {
 
@@ -120,9 +121,15 @@ public:
     void CopyInputEqModeToLinked(int slot, int input);
     void ReconcileInputEqMode(int slot, int input, const ParameterRecord& polled);
 
+    // Shows every block of the channel on the editor's channel page and sends
+    // nothing (the editor has just turned to the channel's page).
+    void ShowChannel(int slot, int channel);
+
     // The poll's share for these blocks: every reconcile above, for every
     // channel and crossing of the device's model, in the poll's order.
     void ReconcileChannelBlocks(int slot, ParameterRecord& polled);
+
+    const LanguageNameTables& Names() const { return names_; }
 
     // Result of the last command sent here (0 or -1).
     int LastSendResult() const { return lastSendResult_; }
@@ -153,6 +160,11 @@ private:
     void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
     void StoreBit(int slot, const ParamField& mask, int bit, int value);
     void CopyCell(int slot, const ParamField& field, int from, int to);
+    // Element k of the fields: whether `polled` holds other values, and taking them.
+    bool Differs(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled) const;
+    void StorePolled(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled);
+    // The polled bit of the channel in a mask pair, stored when it differs.
+    bool TakePolledBit(int slot, const ParamField& mask, int bit, const ParameterRecord& polled);
     void MarkOutputEdited(int slot, int channel);
     // Calls copy(k) for every other linked channel k of the source's side.
     void ForEachLinked(int slot, int source, const std::function<void(int)>& copy);

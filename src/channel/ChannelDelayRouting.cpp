@@ -7,7 +7,7 @@
 #include "channel/DelayCode.h"
 #include "device/BitPacking.h"
 #include "device/StartupTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "session/DeviceSession.h"
 
 #include <vector>
@@ -99,11 +99,8 @@ void ChannelCommands::ReconcileDelay(int slot, int channel, ParameterRecord& pol
         return;
     }
     const int k = Index(channel);
-    bool differs = false;
-    for (const ChannelFieldPair* pair : {&kDelayHigh, &kDelayLow, &kDelayFine}) {
-        differs = differs || Record(slot).Elem(pair->Of(channel), k) != polled.Elem(pair->Of(channel), k);
-    }
-    if (!differs) {
+    const ParamField* fields[] = {&kDelayHigh.Of(channel), &kDelayLow.Of(channel), &kDelayFine.Of(channel)};
+    if (!Differs(slot, fields, k, polled)) {
         return;
     }
     // An output delay above 200 ms is corrected on the shown page; the
@@ -113,9 +110,7 @@ void ChannelCommands::ReconcileDelay(int slot, int channel, ParameterRecord& pol
     if (capped) {
         polled.SetWord(kDelayHigh.Of(channel), kDelayLow.Of(channel), 0, k, kOutputDelayMaxMs);
     }
-    for (const ChannelFieldPair* pair : {&kDelayHigh, &kDelayLow, &kDelayFine}) {
-        Store(slot, pair->Of(channel), 0, k, polled.Elem(pair->Of(channel), k));
-    }
+    StorePolled(slot, fields, k, polled);
     MarkOutputEdited(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyDelay(slot, channel, capped ? Transmit::Send : Transmit::ShowOnly);

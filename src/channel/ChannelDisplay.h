@@ -26,6 +26,8 @@ enum class ChannelButton {
     LimiterBypass,    // UCBtnLimByp
     HardLimitAttack,  // UCBtnHLim
     DelayUnit,        // UCBtnDelayUnit 0 ms, 1 m
+    Link,             // UCBtnLink 0..11
+    GainLink,         // UCBtnLinkGain 0 inputs, 1 outputs
 };
 
 enum class ChannelFader {
@@ -60,6 +62,8 @@ public:
 
     // UCButton.eStatus(state, caption).
     virtual void SetButton(ChannelButton button, int item, int state, const QString& caption) = 0;
+    // UCButton.eEnabled (the gain-link buttons).
+    virtual void SetButtonEnabled(ChannelButton button, int item, bool enabled) = 0;
     // Fader.Value(position, text).
     virtual void SetFader(ChannelFader fader, int item, int position, const QString& text) = 0;
     // UCBlockInp(channel) or UCBlockOut(channel - 4).cCaption(muted, "M").

@@ -6,7 +6,7 @@
 #include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
 #include "device/DeviceSettings.h"
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 #include "device/StepTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
@@ -106,16 +106,11 @@ void ChannelCommands::ReconcileNoiseGate(int slot, int channel, const ParameterR
     if (!IsInput(channel) || !MayReconcile(slot, true)) {
         return;
     }
-    bool differs = false;
-    for (const ParamField* f : {&kGateBypassRelease, &kGateThreshold, &kGateAttack}) {
-        differs = differs || Record(slot).Elem(*f, channel) != polled.Elem(*f, channel);
-    }
-    if (!differs) {
+    const ParamField* fields[] = {&kGateBypassRelease, &kGateThreshold, &kGateAttack};
+    if (!Differs(slot, fields, channel, polled)) {
         return;
     }
-    for (const ParamField* f : {&kGateBypassRelease, &kGateThreshold, &kGateAttack}) {
-        Store(slot, *f, 0, channel, polled.Elem(*f, channel));
-    }
+    StorePolled(slot, fields, channel, polled);
     if (display_.EditorPage(slot) == channel) {
         ApplyNoiseGate(slot, channel, Transmit::ShowOnly);
     }
@@ -180,18 +175,11 @@ void ChannelCommands::ReconcileLoudnessFilter(int slot, int channel, const Param
     if (!IsInput(channel) || !MayReconcile(slot, true)) {
         return;
     }
-    const std::array<const ParamField*, 4> fields = {&kLoudnessSpeedA, &kLoudnessHigh, &kLoudnessBypassLow,
-                                                     &kLoudnessSpeedB};
-    bool differs = false;
-    for (const ParamField* f : fields) {
-        differs = differs || Record(slot).Elem(*f, channel) != polled.Elem(*f, channel);
-    }
-    if (!differs) {
+    const ParamField* fields[] = {&kLoudnessSpeedA, &kLoudnessHigh, &kLoudnessBypassLow, &kLoudnessSpeedB};
+    if (!Differs(slot, fields, channel, polled)) {
         return;
     }
-    for (const ParamField* f : fields) {
-        Store(slot, *f, 0, channel, polled.Elem(*f, channel));
-    }
+    StorePolled(slot, fields, channel, polled);
     if (display_.EditorPage(slot) == channel) {
         ApplyLoudnessFilter(slot, channel, Transmit::ShowOnly);
     }
@@ -271,21 +259,14 @@ void ChannelCommands::ReconcileCompressor(int slot, int channel, const Parameter
         return;
     }
     const CompressorFields& f = CompressorOf(channel);
-    std::vector<const ParamField*> fields = {&f.ratio, &f.threshold, &f.knee, &f.bypassTime, &f.time, &f.makeup};
-    if (IsInput(channel)) {
-        fields.push_back(&kInputCompSpare);
-    }
+    const ParamField* fields[] = {&f.ratio, &f.threshold, &f.knee, &f.bypassTime, &f.time, &f.makeup, &kInputCompSpare};
+    // The seventh byte belongs to inputs only.
+    const std::span<const ParamField* const> compared(fields, IsInput(channel) ? 7 : 6);
     const int k = Index(channel);
-    bool differs = false;
-    for (const ParamField* field : fields) {
-        differs = differs || Record(slot).Elem(*field, k) != polled.Elem(*field, k);
-    }
-    if (!differs) {
+    if (!Differs(slot, compared, k, polled)) {
         return;
     }
-    for (const ParamField* field : fields) {
-        Store(slot, *field, 0, k, polled.Elem(*field, k));
-    }
+    StorePolled(slot, compared, k, polled);
     MarkOutputEdited(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyCompressor(slot, channel, Transmit::ShowOnly);
@@ -355,11 +336,8 @@ void ChannelCommands::ReconcileLimiter(int slot, int channel, ParameterRecord& p
         return;
     }
     const int k = Index(channel);
-    bool differs = false;
-    for (const ParamField* f : {&kLimBypassAttack, &kLimThreshold, &kLimRelease}) {
-        differs = differs || Record(slot).Elem(*f, k) != polled.Elem(*f, k);
-    }
-    if (!differs) {
+    const ParamField* fields[] = {&kLimBypassAttack, &kLimThreshold, &kLimRelease};
+    if (!Differs(slot, fields, k, polled)) {
         return;
     }
     // A time code above the table's last attack entry is the one value the
@@ -369,9 +347,7 @@ void ChannelCommands::ReconcileLimiter(int slot, int channel, ParameterRecord& p
     if (capped) {
         polled.Elem(kLimBypassAttack, k) = static_cast<uint8_t>((polledByte & 128) | kLimAttackCodeMax);
     }
-    for (const ParamField* f : {&kLimBypassAttack, &kLimThreshold, &kLimRelease}) {
-        Store(slot, *f, 0, k, polled.Elem(*f, k));
-    }
+    StorePolled(slot, fields, k, polled);
     MarkOutputEdited(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyLimiter(slot, channel, Transmit::ShowOnly);
@@ -412,12 +388,11 @@ void ChannelCommands::ReconcileHardLimiter(int slot, int channel, const Paramete
         return;
     }
     const int k = Index(channel);
-    if (Record(slot).Elem(kHardLimit, k) == polled.Elem(kHardLimit, k) &&
-        Record(slot).Elem(kHardLimitAttack, k) == polled.Elem(kHardLimitAttack, k)) {
+    const ParamField* fields[] = {&kHardLimit, &kHardLimitAttack};
+    if (!Differs(slot, fields, k, polled)) {
         return;
     }
-    Store(slot, kHardLimit, 0, k, polled.Elem(kHardLimit, k));
-    Store(slot, kHardLimitAttack, 0, k, polled.Elem(kHardLimitAttack, k));
+    StorePolled(slot, fields, k, polled);
     MarkOutputEdited(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyHardLimiter(slot, channel, Transmit::ShowOnly);

@@ -4,12 +4,15 @@
 #include "channel/ChannelFields.h"
 #include "channel/DelayCode.h"
 #include "device/BitPacking.h"
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 #include "device/Quantizers.h"
-#include "language/Services.h"
+#include "common/ChannelLabels.h"
+#include "language/NameTables.h"
+#include "common/Services.h"
 #include "session/DeviceSession.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -194,6 +197,51 @@ void ChannelHandlers::PolarityClick(int slot)
     MarkOutput(session_, slot, c);
     commands_.ApplyPolarity(slot, c);
     commands_.CopyPolarityToLinked(slot, c);
+}
+
+// ---- Links ----
+
+void ChannelHandlers::LinkClick(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    const ParameterRecord& record = session_.Parameters(slot);
+    std::array<uint8_t, 4> link = {record[param::InputLinkMask.record], record[param::OutputLinkMask.record],
+                                   record[param::InputGainLinkMask.record], record[param::OutputGainLinkMask.record]};
+    const int side = Side(channel);
+    uint8_t& mask = link[static_cast<size_t>(side)];
+    const int linked = 1 - GetBit(Index(channel), mask);
+    SetBit(Index(channel), linked, mask);
+    if (mask == 0) {
+        link[static_cast<size_t>(2 + side)] = 0;
+    }
+    session_.SetWorkWord(slot, WorkWord::ChannelLink, channel, static_cast<int16_t>(linked));
+    if (ChannelView* view = display_.EditorFor(slot)) {
+        if (mask == 0) {
+            const QStringList& offOn = commands_.Names().offOnNames;
+            view->SetButton(ChannelButton::GainLink, side, 0, offOn.isEmpty() ? QString() : offOn.at(0));
+        }
+        view->SetButtonEnabled(ChannelButton::GainLink, side, mask != 0);
+        const std::string_view name = kChannelLabels[static_cast<size_t>(channel)];
+        view->SetButton(ChannelButton::Link, channel, linked,
+                        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    session_.SetParameterBytes(slot, param::InputLinkMask, link);
+}
+
+void ChannelHandlers::GainLinkClick(int slot, int side)
+{
+    if (side != 0 && side != 1) {
+        return;
+    }
+    const ParamField& field = side == 0 ? param::InputGainLinkMask : param::OutputGainLinkMask;
+    const int on = session_.Parameters(slot)[field.record] == 0 ? 1 : 0;
+    if (ChannelView* view = display_.EditorFor(slot)) {
+        const QStringList& offOn = commands_.Names().offOnNames;
+        view->SetButton(ChannelButton::GainLink, side, on, on < offOn.size() ? offOn.at(on) : QString());
+    }
+    session_.SetParameterCell(slot, field, 0, 0, static_cast<uint8_t>(on));
 }
 
 // ---- Gain ----
@@ -470,56 +518,47 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
 
 // ---- Routing and output sum ----
 
-void ChannelHandlers::StoreCrossing(int slot, const ParamField& matrix, int row, int col, int value)
+void ChannelHandlers::StoreCrossing(int slot, const ParamField& matrix, int row, int col, int on, int gain)
 {
-    session_.SetParameterCell(slot, matrix, row, col, static_cast<uint8_t>(value), WriteMode::ImageOnly);
+    const uint8_t byte = session_.Parameters(slot).Cell(matrix, row, col);
+    const int bit = on < 0 ? (byte & 128) : (on == 1 ? 128 : 0);
+    const int value = gain < 0 ? (byte & 127) : std::clamp(gain, 0, 127);
+    session_.SetParameterCell(slot, matrix, row, col, static_cast<uint8_t>(bit | value), WriteMode::ImageOnly);
 }
 
 void ChannelHandlers::RoutingCellSwitched(int slot, int cell, int on)
 {
-    if (cell < 0 || cell >= 32) {
-        return;
+    if (cell >= 0 && cell < 32) {
+        StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, on, -1);
+        commands_.ApplyRouting(slot, cell);
     }
-    const uint8_t byte = session_.Parameters(slot).Cell(param::RoutingMatrix, cell / 4, cell & 3);
-    StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, (on == 1 ? 128 : 0) | (byte & 127));
-    commands_.ApplyRouting(slot, cell);
 }
 
 void ChannelHandlers::RoutingCellGain(int slot, int cell, int gain)
 {
-    if (cell < 0 || cell >= 32) {
-        return;
+    if (cell >= 0 && cell < 32) {
+        StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, -1, gain);
+        commands_.ApplyRouting(slot, cell);
     }
-    const uint8_t byte = session_.Parameters(slot).Cell(param::RoutingMatrix, cell / 4, cell & 3);
-    StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, (byte & 128) | std::clamp(gain, 0, 127));
-    commands_.ApplyRouting(slot, cell);
 }
 
 void ChannelHandlers::OutputSumCellSwitched(int slot, int cell, int on)
 {
-    if (cell < 0 || cell >= 64) {
-        return;
-    }
-    const int c = cell / 8;
-    const int r = cell & 7;
-    const uint8_t byte = session_.Parameters(slot).Cell(param::OutputSumMatrix, r, c);
-    StoreCrossing(slot, param::OutputSumMatrix, r, c, (on == 1 ? 128 : 0) | (byte & 127));
-    commands_.ApplyOutputSum(slot, cell);
-    if (on == 1) {
-        commands_.WarnOutputSumPhase(slot, 4 + c);
+    if (cell >= 0 && cell < 64) {
+        StoreCrossing(slot, param::OutputSumMatrix, cell & 7, cell / 8, on, -1);
+        commands_.ApplyOutputSum(slot, cell);
+        if (on == 1) {
+            commands_.WarnOutputSumPhase(slot, 4 + cell / 8);
+        }
     }
 }
 
 void ChannelHandlers::OutputSumCellGain(int slot, int cell, int gain)
 {
-    if (cell < 0 || cell >= 64) {
-        return;
+    if (cell >= 0 && cell < 64) {
+        StoreCrossing(slot, param::OutputSumMatrix, cell & 7, cell / 8, -1, gain);
+        commands_.ApplyOutputSum(slot, cell);
     }
-    const int c = cell / 8;
-    const int r = cell & 7;
-    const uint8_t byte = session_.Parameters(slot).Cell(param::OutputSumMatrix, r, c);
-    StoreCrossing(slot, param::OutputSumMatrix, r, c, (byte & 128) | std::clamp(gain, 0, 127));
-    commands_.ApplyOutputSum(slot, cell);
 }
 
 } // namespace olvo

@@ -37,6 +37,13 @@ public:
     void BlockMuteClick(int slot, int channel);
     void PolarityClick(int slot);
 
+    // ---- Links ----
+    // UCBtnLink item 0..11: the channel joins or leaves its side's link; all
+    // four link bytes go to the device in one write.
+    void LinkClick(int slot, int channel);
+    // UCBtnLinkGain item 0 inputs, 1 outputs: linked gains keep their offsets.
+    void GainLinkClick(int slot, int side);
+
     // ---- Gain ----
     // UCSliderGain item 0..12 moved to step 0..300.
     void GainFaderMoved(int slot, int item, int step);
@@ -72,7 +79,9 @@ private:
     void SetGainAndCopy(int slot, int item, int step);
     void StoreDynamics(int slot, int channel, const ParamField& field, int code, bool keepBypass);
     void ApplyAndCopy(int slot, DynamicsControl control, int channel);
-    void StoreCrossing(int slot, const ParamField& matrix, int row, int col, int value);
+    // A crossing byte with a new on bit (on 0/1) or mix value (gain 0..127);
+    // -1 keeps that part.
+    void StoreCrossing(int slot, const ParamField& matrix, int row, int col, int on, int gain);
 
     DeviceSession& session_;
     ChannelCommands& commands_;

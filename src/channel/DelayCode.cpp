@@ -1,6 +1,6 @@
 #include "channel/DelayCode.h"
 
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 
 #include <algorithm>
 #include <cmath>

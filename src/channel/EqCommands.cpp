@@ -3,11 +3,11 @@
 #include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
 #include "device/DeviceMemory.h"
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 #include "device/StartupTables.h"
 #include "device/StepTables.h"
 #include "language/NameTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "session/DeviceSession.h"
 
 #include <algorithm>

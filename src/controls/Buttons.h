@@ -69,6 +69,17 @@ protected:
     void ApplyStateLook(short status) override;
 };
 
+// The arguments of UCStateButtonCtrl::Inizialize by name.
+struct StateButtonSetup {
+    short fontSize = 0;
+    short active = 0;
+    QString label;
+    QString toolTip;
+    QColor labelColour;
+    double height = 0.0;
+    double width = 0.0;
+};
+
 // Bitmap-drawn two-state lamp button.
 class UCStateButtonCtrl : public QWidget {
     Q_OBJECT
@@ -77,6 +88,10 @@ public:
     void Inizialize(short tFontSize, short tActived, const QString& tlabel,
                     const QString& ttoolTip, const QColor& tLabelColor, double tHeight,
                     double tWidth);
+    void Inizialize(const StateButtonSetup& s)
+    {
+        Inizialize(s.fontSize, s.active, s.label, s.toolTip, s.labelColour, s.height, s.width);
+    }
     void ToolTip(const QString& ttoolTip) { label1_->setToolTip(ttoolTip); }
     void PrintBtn(short tActived, const QString& tlabel);
     void eCaption(const QString& tlabel);

@@ -140,6 +140,23 @@ protected:
     QString valueText_;
 };
 
+// The arguments of the faders' Inizialize by name, for the many calls that
+// place them. Fields a fader does not take are ignored (the fixed faders
+// take no size, UCSlider and UCSliderH no text).
+struct FaderSetup {
+    short max = 0;
+    short min = 0;
+    short value = 0;
+    bool enabled = true;
+    double height = 0.0;
+    double width = 0.0;
+    short fontSize = 0;
+    QString text;
+    bool decimal = false;
+    bool doubleClick = false;      // a double click sets doubleClickValue
+    short doubleClickValue = 0;
+};
+
 // The sizable fader: paints its own track below the value box.
 class UCSliderCtrl : public ValueBoxFader {
     Q_OBJECT
@@ -148,6 +165,11 @@ public:
     void Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnabled, double tHeight,
                     double tWidth, short tFontSize, const QString& tText, bool tDecimal,
                     bool ftDoubleClick, short tValDoubleClick);
+    void Inizialize(const FaderSetup& s)
+    {
+        Inizialize(s.max, s.min, s.value, s.enabled, s.height, s.width, s.fontSize, s.text, s.decimal,
+                   s.doubleClick, s.doubleClickValue);
+    }
     void LedVisible(bool tvisible);
     void LedColor(short nled);
     SkinLabel* ImageLedLim() const { return led_; }
@@ -169,6 +191,11 @@ public:
     void Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnabled, short tFontSize,
                     const QString& tText, bool tDecimal, bool ftDoubleClick,
                     short tValDoubleClick);
+    void Inizialize(const FaderSetup& s)
+    {
+        Inizialize(s.max, s.min, s.value, s.enabled, s.fontSize, s.text, s.decimal, s.doubleClick,
+                   s.doubleClickValue);
+    }
 
 protected:
     FixedFader(QWidget* parent, int trackHeight, int pictureHeight, int bottomLimit);
@@ -208,6 +235,10 @@ public:
     explicit UCSlider(QWidget* parent = nullptr);
     void Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnabled, double tHeight,
                     double tWidth, bool ftDoubleClick, short tValDoubleClick);
+    void Inizialize(const FaderSetup& s)
+    {
+        Inizialize(s.max, s.min, s.value, s.enabled, s.height, s.width, s.doubleClick, s.doubleClickValue);
+    }
     void Enabled(bool tEnable) { SetEnabledCommon(tEnable); }
     void Value(short fValue) { SetValueAndPlace(fValue); }
     // It has no LED picture; the calls have nothing to show.
@@ -231,6 +262,10 @@ public:
     explicit UCSliderH(QWidget* parent = nullptr);
     void Inizialize(short tSlMax, short tSlMin, short tSlVal, bool tEnabled, double tHeight,
                     double tWidth, bool ftDoubleClick, short tValDoubleClick);
+    void Inizialize(const FaderSetup& s)
+    {
+        Inizialize(s.max, s.min, s.value, s.enabled, s.height, s.width, s.doubleClick, s.doubleClickValue);
+    }
     void Enabled(bool tEnable) { SetEnabledCommon(tEnable); }
     void Value(short fValue) { SetValueAndPlace(fValue); }
 

@@ -1,6 +1,6 @@
 #include "controls/LatencyLink.h"
 
-#include "device/StartupTables.h"
+#include "common/ChannelLabels.h"
 
 #include <QPainter>
 

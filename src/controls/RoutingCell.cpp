@@ -1,7 +1,7 @@
 #include "controls/RoutingCell.h"
 
-#include "device/NumericText.h"
-#include "language/Services.h"
+#include "common/NumericText.h"
+#include "common/Services.h"
 
 #include <QMouseEvent>
 #include <QPainter>

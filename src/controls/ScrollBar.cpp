@@ -1,6 +1,6 @@
 #include "controls/ScrollBar.h"
 
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 
 #include <QPainter>
 

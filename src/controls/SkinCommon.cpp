@@ -1,7 +1,7 @@
 #include "controls/SkinCommon.h"
 
-#include "device/NumericText.h"
-#include "device/Palette.h"
+#include "common/NumericText.h"
+#include "controls/Palette.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "controls/TextBoxes.h"
 
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 
 #include <QPainter>
 

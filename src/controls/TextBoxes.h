@@ -7,11 +7,21 @@
 
 namespace olvo {
 
+// The arguments of the text boxes' Inizialize by name.
+struct TextBoxSetup {
+    short fontSize = 0;
+    QString text;
+    bool decimal = false;
+    double height = 0.0;
+    double width = 0.0;
+};
+
 class TextBoxBase : public QWidget {
     Q_OBJECT
 public:
     void Inizialize(short tFontSize, const QString& tText, bool tDecimal, double tHeight,
                     double tWidth);
+    void Inizialize(const TextBoxSetup& s) { Inizialize(s.fontSize, s.text, s.decimal, s.height, s.width); }
     void Text(const QString& tText);
     virtual void Enabled(bool tEnable) = 0;
 

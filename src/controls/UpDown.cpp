@@ -1,6 +1,6 @@
 #include "controls/UpDown.h"
 
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 
 #include <QPainter>
 

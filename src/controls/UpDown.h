@@ -58,6 +58,20 @@ private:
     void Release(int index);
 };
 
+// The arguments of the up-down controls' Inizialize by name; UCUpDown takes
+// no text.
+struct UpDownSetup {
+    short min = 0;
+    short max = 0;
+    short value = 0;
+    bool enabled = true;
+    double height = 0.0;
+    double width = 0.0;
+    short fontSize = 0;
+    double text = 0.0;
+    bool decimal = false;
+};
+
 // Shape-drawn, twips, no text of its own.
 class UCUpDown : public UpDownBase {
     Q_OBJECT
@@ -65,6 +79,7 @@ public:
     explicit UCUpDown(QWidget* parent = nullptr);
     void Inizialize(short tUpDownMin, short tUpDownMax, short tUpDownVal, bool tEnabled,
                     double tWidth, double tHeight);
+    void Inizialize(const UpDownSetup& s) { Inizialize(s.min, s.max, s.value, s.enabled, s.width, s.height); }
     void Enabled(bool tEnabled);
     void SetValues(short tUpDownVal) { value_ = tUpDownVal; }
     void SetRange(short tUpDownMin, short tUpDownMax, short tUpDownVal);
@@ -96,6 +111,10 @@ public:
     explicit UCUpDownTextCtrl(QWidget* parent = nullptr);
     void Inizialize(short tFontSize, double tText, bool tDecimal, double tHeight, double tWidth,
                     short tUpDownMin, short tUpDownMax, short tUpDownVal, bool tEnabled);
+    void Inizialize(const UpDownSetup& s)
+    {
+        Inizialize(s.fontSize, s.text, s.decimal, s.height, s.width, s.min, s.max, s.value, s.enabled);
+    }
     // False, changing nothing, when enabled and the text is no number.
     bool Text(const QString& tText);
     void Enabled(bool tEnabled);

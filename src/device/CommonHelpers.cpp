@@ -1,7 +1,6 @@
 #include "device/CommonHelpers.h"
 
 #include "device/BitPacking.h"
-#include "device/Palette.h"
 
 #include <QDir>
 #include <QLocale>
@@ -125,29 +124,6 @@ bool EnsureFolder(const QString& path)
         return true;
     }
     return QDir().mkdir(path);
-}
-
-void InitPaletteBitmapInfo(PaletteBitmapInfo& info, int width, int height)
-{
-    info.headerSize = 40;
-    info.width = width;
-    info.height = height;
-    info.planes = 1;
-    info.bitCount = 8;
-    info.compression = 0;
-    info.sizeImage = 0;
-    info.xPelsPerMeter = 0;
-    info.yPelsPerMeter = 0;
-    info.colorsUsed = 256;
-    info.colorsImportant = 256;
-    if (info.paletteReady) {
-        return;
-    }
-    info.paletteReady = true;
-    for (int i = 0; i < kPaletteSize; ++i) {
-        const PaletteColor c = PaletteEntry(i);
-        info.palette[static_cast<size_t>(i)] = {c.blue, c.green, c.red, 0};
-    }
 }
 
 size_t AddStringPair(StringPairList& list, std::string first, std::string second)

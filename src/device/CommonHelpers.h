@@ -2,7 +2,7 @@
 // Small helpers shared by the main program's windows: the program-password
 // and function-lock tests that guard the editor's functions, enabling and
 // disabling every program window, the generator's device, a folder creator,
-// the bitmap description of the skinned controls, and a list of string pairs.
+// and a list of string pairs.
 //
 // A function group n is blocked for a device when IsFunctionLocked(n) is 1
 // and HasAdminAccess is not 1.
@@ -81,34 +81,6 @@ int FindGeneratorDevice(std::span<const bool, kDeviceSlots> generatorWindowFlags
 // Creates the folder when it is missing; only the last level, so the parent
 // must exist. True when the folder exists afterwards.
 bool EnsureFolder(const QString& path);
-
-// The 8-bit bitmap description of the skinned controls: the header fields
-// and the 256-entry palette (blue, green, red, reserved as the format keeps
-// them).
-struct PaletteBitmapInfo {
-    uint32_t headerSize = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint16_t planes = 0;
-    uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    uint32_t sizeImage = 0;
-    int32_t xPelsPerMeter = 0;
-    int32_t yPelsPerMeter = 0;
-    uint32_t colorsUsed = 0;
-    uint32_t colorsImportant = 0;
-    struct Quad {
-        uint8_t blue = 0;
-        uint8_t green = 0;
-        uint8_t red = 0;
-        uint8_t reserved = 0;
-    };
-    std::array<Quad, 256> palette{};
-    bool paletteReady = false;
-};
-
-// Sets the header for a bitmap of that size; fills the palette on the first call.
-void InitPaletteBitmapInfo(PaletteBitmapInfo& info, int width, int height);
 
 // Entry 0 is not used; an entry whose first string is empty is free.
 using StringPairList = std::vector<std::pair<std::string, std::string>>;

@@ -1,7 +1,9 @@
 #include "device/DeviceTransaction.h"
 
+#include "device/BusyGuard.h"
+
 #include "device/LinkHub.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <algorithm>
 #include <exception>
@@ -212,7 +214,7 @@ void ReleaseDeviceLink(DeviceTable& devices, LinkHub& hub, int slot)
 int DeviceLink::Fail(int slot)
 {
     DeviceRecord& device = devices_[slot];
-    hub_.DialogBusyFlag = true;
+    const BusyGuard busy(hub_, BusyFlag::DialogBusy);
     device.Active = false;
     ReleaseDeviceLink(devices_, hub_, slot);
     if (device.EditorOpen && !hub_.FirmwareUpdateOpen) {
@@ -220,7 +222,6 @@ int DeviceLink::Fail(int slot)
                     GetLanguageText(QStringLiteral("StrCommunicationproblem")), MessageIcon::Exclamation,
                     MessageButtons::Ok);
     }
-    hub_.DialogBusyFlag = false;
     return -1;
 }
 

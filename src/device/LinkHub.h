@@ -51,6 +51,7 @@ public:
     // The firmware update window is open: a failed request shows no message.
     bool FirmwareUpdateOpen = false;
 
+    // Set and restore these through a BusyGuard (device/BusyGuard.h).
     bool DialogBusyFlag = false;
     bool PollHoldFlag = false;
     bool ConnectBusyFlag = false;

@@ -4,6 +4,8 @@
 // factory routing and EQ defaults, smoothing fractions and crossover slope
 // factors. The language-dependent name tables live with the language code.
 
+#include "common/ChannelLabels.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +26,6 @@ constexpr std::array<std::string_view, kModelCodeCount> kModelTable = {
 // The add-device dialog's model choice right after start-up.
 constexpr int kDefaultAddDeviceModel = 2;
 
-// Index = channel 0..11 (inputs A..D, outputs 1..8), then "R" and "G".
-constexpr std::array<std::string_view, 14> kChannelLabels = {"A", "B", "C", "D", "1", "2", "3",
-                                                             "4", "5", "6", "7", "8", "R", "G"};
 
 struct Rgb {
     uint8_t red, green, blue;

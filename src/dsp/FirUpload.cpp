@@ -5,7 +5,7 @@
 #include "dsp/ChannelCurves.h"
 #include "dsp/FirDesign.h"
 #include "dsp/ResponseCurves.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "platform/DspToolObject.h"
 
 #include <vector>

@@ -4,7 +4,13 @@
 
 namespace olvo {
 
-EditorHost::EditorHost(ProcessorContext& context) : context_(context) {}
+EditorHost::EditorHost(ProcessorContext& context)
+    : context_(context), display_(*this, context),
+      commands_(ChannelCommandsSetup{&context.session, &display_, &context.language.names}),
+      handlers_(context.session, commands_, display_)
+{
+    hooks_.channelShown = [this](int slot, int channel) { commands_.ShowChannel(slot, channel); };
+}
 
 EditorHost::~EditorHost()
 {
@@ -25,6 +31,8 @@ void EditorHost::Open(int slot)
             // Deleted once its close has returned.
             window_.release()->deleteLater();
         });
+        FrmEditDevice* window = window_.get();
+        ConnectChannelControls(*window, window, handlers_, [window] { return window->EditorDevice(); });
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();

@@ -6,8 +6,12 @@
 // value asks EditorFor (the editor shows that device) or EditorForChannel
 // (it shows that channel's page) and updates the controls only when it gets
 // a window; with the editor closed, or on another device or channel, it gets
-// nullptr and shows nothing.
+// nullptr and shows nothing. The host owns the channel commands and their
+// handlers, showing values through EditorChannelDisplay.
 
+#include "channel/ChannelCommands.h"
+#include "channel/ChannelHandlers.h"
+#include "editor/EditorChannelSeam.h"
 #include "editor/FrmEditDevice.h"
 
 #include <memory>
@@ -35,12 +39,20 @@ public:
     FrmEditDevice* EditorForChannel(int slot, int channel) const;
 
     EditorState& State() { return state_; }
+    const EditorState& State() const { return state_; }
     EditorHooks& Hooks() { return hooks_; }
+    // The channel commands (tiles and group windows call them too) and the
+    // editor's handlers of the channel controls.
+    ChannelCommands& Commands() { return commands_; }
+    ChannelHandlers& Handlers() { return handlers_; }
 
 private:
     ProcessorContext& context_;
     EditorState state_;
     EditorHooks hooks_;
+    EditorChannelDisplay display_;
+    ChannelCommands commands_;
+    ChannelHandlers handlers_;
     std::unique_ptr<FrmEditDevice> window_;
 };
 

@@ -10,7 +10,7 @@
 #include "controls/UpDown.h"
 #include "device/StartupTables.h"
 #include "language/NameTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 namespace olvo {
 

@@ -13,7 +13,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorTexts.h"
 #include "language/NameTables.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -77,12 +77,11 @@ QString DelayText(int ms, int fine, int unit)
     return Number(value, 2);
 }
 
-// The routing picture: a line from each input to every output it feeds.
+// A routing picture's lines, kept with the picture and painted from there.
 class RoutingLines : public QObject {
 public:
     RoutingLines(QWidget* picture) : QObject(picture), picture_(picture) { picture->installEventFilter(this); }
-    std::vector<std::pair<QPointF, QPointF>> lines;
-    std::vector<QColor> colours;
+    std::vector<PictureLine> lines;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -91,10 +90,10 @@ protected:
             QPainter p(picture_);
             p.setRenderHint(QPainter::Antialiasing);
             const double w = picture_->width();
-            for (size_t k = 0; k < lines.size(); ++k) {
-                p.setPen(QPen(colours[k], 1.2));
-                p.drawLine(QPointF(0, lines[k].first.y() / kTwipsPerPixel),
-                           QPointF(w, lines[k].second.y() / kTwipsPerPixel));
+            for (const PictureLine& line : lines) {
+                p.setPen(QPen(line.colour, 1.2));
+                p.drawLine(QPointF(0, line.y0 / kTwipsPerPixel),
+                           QPointF(line.x1 < 0 ? w : line.x1 / kTwipsPerPixel, line.y1 / kTwipsPerPixel));
             }
             return true;
         }
@@ -105,17 +104,9 @@ private:
     QWidget* picture_;
 };
 
-RoutingLines* LinesOf(QWidget* picture)
-{
-    auto* lines = picture->findChild<RoutingLines*>(QString(), Qt::FindDirectChildrenOnly);
-    return lines ? lines : new RoutingLines(picture);
-}
-
 void ShowRouting(EditorForm& f, const ValueSources& s)
 {
-    RoutingLines* lines = LinesOf(f.PicRoutInOut[1]);
-    lines->lines.clear();
-    lines->colours.clear();
+    std::vector<PictureLine> lines;
     const auto& inY = s.anchors.RoutInY.at(At(s.slot));
     const auto& outY = s.anchors.RoutOutY.at(At(s.slot));
     for (int o = 0; o < 8; ++o) {
@@ -123,12 +114,11 @@ void ShowRouting(EditorForm& f, const ValueSources& s)
             const int byte = s.params.Cell(param::RoutingMatrix, o, i);
             f.UCRoutOut[At(4 * o + i)]->SetValues(static_cast<short>(byte & 127), static_cast<short>(byte >> 7));
             if (o < s.outputs && i < s.inputs && Bit(byte, 7)) {
-                lines->lines.emplace_back(QPointF(0, inY[At(i)]), QPointF(0, outY[At(o)]));
-                lines->colours.push_back(ChannelColour(i));
+                lines.push_back({inY[At(i)], -1, outY[At(o)], ChannelColour(i)});
             }
         }
     }
-    f.PicRoutInOut[1]->update();
+    SetPictureLines(f.PicRoutInOut[1], std::move(lines));
     for (int c = 0; c < 8; ++c) {
         for (int r = 0; r < 8; ++r) {
             const int byte = s.params[param::OutputSumMatrix.record + 8 * r + c];
@@ -154,6 +144,16 @@ void ShowBand(PeqStrips<N>& s, size_t b, int type, int freq, int q, int gainByte
 QString SlopeName(const LanguageNameTables& names, int code) { return TableEntry(names.xoverSlopeNames, code); }
 
 } // namespace
+
+void SetPictureLines(QWidget* picture, std::vector<PictureLine> lines)
+{
+    auto* painter = picture->findChild<RoutingLines*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!painter) {
+        painter = new RoutingLines(picture);
+    }
+    painter->lines = std::move(lines);
+    picture->update();
+}
 
 int GainStep(int code) { return std::max(0, code - 420); }
 

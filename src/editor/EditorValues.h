@@ -7,6 +7,10 @@
 
 #include "editor/EditorForm.h"
 
+#include <QColor>
+
+#include <vector>
+
 namespace olvo {
 
 struct ParameterRecord;
@@ -27,6 +31,17 @@ struct ValueSources {
 void ShowDeviceValues(EditorForm& f, const ValueSources& src);
 // The channel page for channel 0..11.
 void ShowChannelValues(EditorForm& f, const ValueSources& src, int channel);
+
+// One line of a routing picture, in twips: from (0, y0) to (x1, y1); an x1
+// below 0 reaches the picture's right edge.
+struct PictureLine {
+    double y0 = 0;
+    double x1 = -1;
+    double y1 = 0;
+    QColor colour;
+};
+// Clears the picture and draws these lines.
+void SetPictureLines(QWidget* picture, std::vector<PictureLine> lines);
 
 // Gain step of a gain code (step + 420), never below 0, and its text in dB.
 int GainStep(int code);

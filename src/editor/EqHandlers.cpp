@@ -4,9 +4,9 @@
 #include "channel/ChannelFields.h"
 #include "channel/EqCommands.h"
 #include "device/BitPacking.h"
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 #include "device/Quantizers.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "session/DeviceSession.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 // moves that arrive while a request is under way merge into the newest one,
 // so a drag never falls behind the hand.
 
-#include "device/LatestValueSender.h"
+#include "common/LatestValueSender.h"
 
 #include <QString>
 

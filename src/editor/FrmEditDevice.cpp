@@ -228,6 +228,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
         const ValueSources src{context_.images.Parameters(slot), context_.language.names, state_.anchors, slot,
                                inputs, outputs, context_.images.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
+        hooks_.channelShown(slot, page);
         if (page < 4) {
             RefreshStripBlocks(*this, context_.images.Parameters(slot), page, context_.language.names.offOnNames);
         }

@@ -43,6 +43,9 @@ struct EditorHooks {
     // True while the device of the slot reports itself locked by its usage lock.
     std::function<bool(int slot)> deviceReportsLocked = [](int) { return false; };
     std::function<void(int slot)> showDeviceLockPassword = [](int) {};
+    // The channel page of the device has just been filled from the image: the
+    // channel commands show their blocks on it (nothing is sent).
+    std::function<void(int slot, int channel)> channelShown = [](int, int) {};
 };
 
 class FrmEditDevice : public QWidget, public EditorForm {

@@ -3,7 +3,7 @@
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
 #include "device/ParameterRecord.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "language/FrmWarning.h"
 
 #include "controls/SkinCommon.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -19,7 +19,7 @@
 // The wizard reuses the line reader, the section readers and the lookup with
 // its own file and second section.
 
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // and on every change of language, before the open windows relabel
 // themselves; a reader takes a row at the moment it needs it.
 
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QString>
 #include <QStringList>

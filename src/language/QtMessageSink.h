@@ -3,7 +3,7 @@
 // InstallMessageSink. A box is modal and has no owner window; its title and
 // text come from the caller (titles are language keys' texts too).
 
-#include "language/Services.h"
+#include "common/Services.h"
 
 namespace olvo {
 

@@ -1,7 +1,7 @@
 #include "plot/FrmImportFdt.h"
 
 #include "dsp/ResponseCurves.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "platform/FileDialogs.h"
 #include "plot/PlotAxes.h"
 #include "plot/PlotButton.h"

@@ -4,7 +4,7 @@
 #include "device/StepTables.h"
 #include "dsp/ChannelCurves.h"
 #include "session/ChannelRecordCurves.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "plot/FrmImportFdt.h"
 #include "plot/PlotButton.h"
 #include "shell/ProcessorContext.h"

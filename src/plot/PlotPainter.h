@@ -4,7 +4,7 @@
 
 #include "plot/PlotAxes.h"
 #include "plot/PlotTrace.h"
-#include "device/LatestValueSender.h"
+#include "common/LatestValueSender.h"
 
 #include <QColor>
 #include <QPainter>

@@ -184,6 +184,34 @@ int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, s
     return SetParameterField(slot, ParamFieldId(field), row, 0, values, mode);
 }
 
+int DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values, WriteMode mode)
+{
+    const int firstId = ParamFieldId(first);
+    const int count = static_cast<int>(values.size());
+    if (firstId < 0 || firstId + count > static_cast<int>(kParameterFields.size())) {
+        throw std::out_of_range("parameter bytes");
+    }
+    for (int k = 0; k < count; ++k) {
+        const ParamField& f = kParameterFields[static_cast<size_t>(firstId + k)];
+        if (f.rows != 1 || f.cols != 1 || f.image != first.image + k) {
+            throw std::out_of_range("parameter bytes");
+        }
+    }
+    ParameterRecord& record = images_.Parameters(slot);
+    for (int k = 0; k < count; ++k) {
+        record[kParameterFields[static_cast<size_t>(firstId + k)].record] = values[static_cast<size_t>(k)];
+    }
+    int result = 0;
+    if (mode == WriteMode::Send && count > 0) {
+        const uint32_t address = ProgramFieldAddress(kCurrentProgram, first.image, 1, 0, 0);
+        result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), count));
+    }
+    for (int k = 0; k < count; ++k) {
+        emit ParameterFieldChanged(slot, firstId + k, 0, 0, 1);
+    }
+    return result;
+}
+
 int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
                                     WriteMode mode)
 {
@@ -412,16 +440,14 @@ void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int fi
 
 void DeviceSession::OnImageReplaced(int slot, int kinds)
 {
-    if (!curves_->IsSized(slot) || (kinds & (kImageParameters | kImageWork)) == 0) {
+    // The FIR responses follow new taps at once. Every band of every device
+    // after a load or connect would take seconds: a window that shows a
+    // channel's curves recomputes them (RecomputeChannelCurves) on this signal.
+    if (!curves_->IsSized(slot) || (kinds & kImageWork) == 0 || !fft_) {
         return;
     }
-    if ((kinds & kImageWork) != 0 && fft_) {
-        for (int c = 0; c < kMaxChannels; ++c) {
-            ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
-        }
-    }
     for (int c = 0; c < kMaxChannels; ++c) {
-        RecomputeChannelCurves(slot, c);
+        ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
     }
 }
 

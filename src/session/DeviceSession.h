@@ -6,21 +6,25 @@
 // How a window uses it
 // --------------------
 // - Read through the session: Settings(slot), Parameters(slot), Work(slot),
-//   Device(slot), Curves() are const. Keep no copy of device state.
+//   Device(slot), Status(slot), Curves() are const. Keep no copy of device
+//   state.
 // - Write through the session: SetParameterField / SetParameterCell /
 //   SetParameterRow, SetSettingsField / SetSettingsByte for one field (it
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
 //   records the request status); ReplaceImages / ReadDeviceImages /
 //   ResetDeviceToFactory / LoadImageBlock for a whole image; SendCommand for
-//   a device command that is not a memory write.
+//   a device command that is not a memory write; SetConnected / Disconnect /
+//   PollStatus for the connection and the status poll.
 // - Listen to its signals and redraw from the image: every write emits
 //   exactly one change signal (ParameterFieldChanged, SettingsFieldChanged,
-//   ImageReplaced, ConnectionChanged, StatusPollArrived) after the request
-//   has returned; a request that failed emits RequestFailed first (the
+//   ImageReplaced, CommandSent, ConnectionChanged, StatusPollArrived) after
+//   the request has returned; a request that failed emits RequestFailed first (the
 //   request routine has then taken the device off line; the image keeps the
 //   new value, as the device's own record is re-read on the next connect).
-//   The response curves follow parameter changes by themselves and emit
-//   ChannelCurvesChanged when a channel's curves are new.
+//   The response curves follow field changes by themselves and emit
+//   ChannelCurvesChanged when a channel's curves are new; after a whole
+//   image (ImageReplaced) only the FIR responses are recomputed, and a
+//   window that shows a channel's curves calls RecomputeChannelCurves.
 // - Hold the busy and hold flags with Busy(...) (a BusyGuard), never by hand.
 //
 // Requests stay blocking on the interface thread; signals are emitted on it,
@@ -137,6 +141,12 @@ public:
     // A whole row (all cols elements).
     int SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
                         WriteMode mode = WriteMode::Send);
+    // One-byte fields that follow each other in the image, from `first` on
+    // (the channel link masks), in one memory write unless ImageOnly. Emits
+    // ParameterFieldChanged once per field. A field that is not one byte, or
+    // a run past the table: std::out_of_range, nothing changed.
+    int SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
+                          WriteMode mode = WriteMode::Send);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
     int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,

@@ -2,7 +2,7 @@
 
 #include "controls/SkinCommon.h"
 #include "device/CommonHelpers.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "shell/SessionService.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "device/FieldLayout.h"
 #include "device/StartupTables.h"
 #include "dsp/FilterSection.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QAction>
 #include <QCloseEvent>

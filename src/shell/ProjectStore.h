@@ -11,6 +11,8 @@ namespace olvo {
 
 class ProcessorContext;
 
+// The groups and their members (GroupTable) are read and changed through
+// the device session's group rules; the store keeps them with the project.
 struct ProjectStore : GroupTable {
     // Each device's imported-response record. Its first 12 words, the
     // channels' shown flags, live with the curves (ResponseCurves::ExtIrOn);

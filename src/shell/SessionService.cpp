@@ -1,7 +1,7 @@
 #include "shell/SessionService.h"
 
 #include "device/DeviceTransaction.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -83,25 +83,13 @@ protected:
     }
     uint8_t Byte(int recordOffset) const { return session.Parameters(kSlot)[recordOffset]; }
 
-    // The frames the emulator received since the last call, and forgets them.
-    std::vector<Bytes> TakeFrames()
-    {
-        std::vector<Bytes> out;
-        for (const EmulatedFrame& f : emulator.Frames()) {
-            out.push_back(f.bytes);
-        }
-        emulator.ClearFrames();
-        return out;
-    }
+    // The frames the emulator received since the last call.
+    std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }
 
     // A short command's frame as the device receives it.
     static Bytes Frame(uint8_t command, std::initializer_list<uint8_t> params)
     {
-        Bytes f{0xF0, 0x90, kAddress, command};
-        f.insert(f.end(), params.begin(), params.end());
-        f.resize(12, 0);
-        f.push_back(0xF7);
-        return f;
+        return CommandFrame(kAddress, command, params);
     }
 
     // What a poll does for these blocks: reads the device's current program,

@@ -419,3 +419,39 @@ TEST_F(ChannelWireTest, CopyingTheEqModeSendsTheLinkedInputsResetBands)
 
 } // namespace
 } // namespace olvo::test
+
+namespace olvo::test {
+namespace {
+
+// A memory write of the current program's bytes at image offset `offset`.
+Bytes ProgramWrite(int offset, std::initializer_list<uint8_t> bytes)
+{
+    const int address = 192 + offset;
+    Bytes f{0xF0, 0x90, kAddress, 21, 0, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address & 0xFF), 0,
+            static_cast<uint8_t>(bytes.size())};
+    f.insert(f.end(), bytes.begin(), bytes.end());
+    f.push_back(0xF7);
+    return f;
+}
+
+TEST_F(ChannelWireTest, LinkButtonsWriteAllFourLinkBytesAndTheLastUnlinkClearsTheGainLink)
+{
+    OpenEditor(13);
+    handlers.LinkClick(kSlot, 2);
+    EXPECT_EQ(TakeFrames(), std::vector<Bytes>{ProgramWrite(1780, {0x04, 0, 0, 0})});
+    EXPECT_EQ(session.Work(kSlot).ChannelLinkFlags[2], 1);
+    handlers.GainLinkClick(kSlot, 0);
+    EXPECT_EQ(TakeFrames(), std::vector<Bytes>{ProgramWrite(1782, {1})});
+    handlers.LinkClick(kSlot, 9);
+    EXPECT_EQ(TakeFrames(), std::vector<Bytes>{ProgramWrite(1780, {0x04, 0x20, 1, 0})});
+
+    display.view.calls.clear();
+    handlers.LinkClick(kSlot, 2);
+    EXPECT_EQ(TakeFrames(), std::vector<Bytes>{ProgramWrite(1780, {0, 0x20, 0, 0})});
+    EXPECT_EQ(session.Work(kSlot).ChannelLinkFlags[2], 0);
+    EXPECT_EQ(display.view.calls,
+              (std::vector<std::string>{"button GainLink 0 0 OFF", "enabled GainLink 0 0", "button Link 2 0 C"}));
+}
+
+} // namespace
+} // namespace olvo::test

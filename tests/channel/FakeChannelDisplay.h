@@ -17,7 +17,7 @@ namespace olvo::test {
 inline const char* NameOf(ChannelButton b)
 {
     static const char* const kNames[] = {"Mute",     "Polarity",      "GateBypass",      "LoudnessBypass", "LoudnessSpeed",
-                                         "CompBypass", "LimiterBypass", "HardLimitAttack", "DelayUnit"};
+                                         "CompBypass", "LimiterBypass", "HardLimitAttack", "DelayUnit", "Link", "GainLink"};
     return kNames[static_cast<int>(b)];
 }
 
@@ -34,6 +34,10 @@ public:
     void SetButton(ChannelButton button, int item, int state, const QString& caption) override
     {
         Log({"button", NameOf(button), Num(item), Num(state), caption});
+    }
+    void SetButtonEnabled(ChannelButton button, int item, bool enabled) override
+    {
+        Log({"enabled", NameOf(button), Num(item), Num(enabled)});
     }
     void SetFader(ChannelFader fader, int item, int position, const QString& text) override
     {

@@ -77,6 +77,27 @@ TEST_F(SliderCtrlTest, InizializeLaysOutTheTrackAndRaisesNothing)
     EXPECT_EQ(moves.count(), 0);
 }
 
+TEST_F(SliderCtrlTest, SetupStructGivesTheSameFaderAsTheArguments)
+{
+    FaderSetup setup;
+    setup.max = 300;
+    setup.value = 180;
+    setup.height = 2925;
+    setup.width = 690;
+    setup.fontSize = 8;
+    setup.text = "0";
+    setup.decimal = true;
+    setup.doubleClickValue = 180;
+    UCSliderCtrl named{host};
+    named.show();
+    named.Inizialize(setup);
+    EXPECT_EQ(named.size(), fader.size());
+    EXPECT_EQ(named.Track().H, fader.Track().H);
+    EXPECT_EQ(named.SlVal(), fader.SlVal());
+    EXPECT_EQ(named.ThumbPosition(), fader.ThumbPosition());
+    EXPECT_EQ(named.grab().toImage(), fader.grab().toImage());
+}
+
 TEST_F(SliderCtrlTest, ValuePlacesThumbAndRaisesNothing)
 {
     struct Case {

@@ -1,5 +1,5 @@
-#include "device/NumericText.h"
-#include "language/Services.h"
+#include "common/NumericText.h"
+#include "common/Services.h"
 #include "support/FakeServices.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "controls/TextBoxes.h"
-#include "language/Services.h"
+#include "common/Services.h"
 #include "support/FakeServices.h"
 
 #include "ControlTestSupport.h"

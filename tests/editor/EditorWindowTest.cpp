@@ -12,7 +12,7 @@
 #include "device/FactoryRecords.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorTexts.h"
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QDir>
 #include <QImage>

@@ -146,6 +146,26 @@ TEST_F(DeviceSessionTest, LongCommandsTakeTheirBytesFromThePayloadAndWorkWordsSe
     EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::OutputMark, 8, 1), std::out_of_range);
 }
 
+TEST_F(DeviceSessionTest, ConsecutiveOneByteFieldsGoOutInOneWrite)
+{
+    QSignalSpy fields(&session, &DeviceSession::ParameterFieldChanged);
+    const uint8_t links[] = {0x05, 0x81, 1, 0};
+    session.SetParameterBytes(kSlot, param::InputLinkMask, links);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const DeviceParams expected = {0x00, 0x07, 0xB4, 0, 4, 0, 0, 0};
+    EXPECT_EQ(fake.requests[0].params, expected);
+    EXPECT_EQ(fake.requests[0].payload0, 0x05);
+    EXPECT_EQ(session.Parameters(kSlot)[param::OutputLinkMask.record], 0x81);
+    EXPECT_EQ(fields.count(), 4);
+
+    const uint8_t two[] = {1, 2};
+    const ParameterRecord before = session.Parameters(kSlot);
+    EXPECT_THROW(session.SetParameterBytes(kSlot, param::OutputGainHigh, two), std::out_of_range);
+    EXPECT_THROW(session.SetParameterBytes(kSlot, param::OutputLabels, two), std::out_of_range);
+    EXPECT_TRUE(session.Parameters(kSlot) == before);
+    EXPECT_EQ(fake.requests.size(), 1u);
+}
+
 TEST_F(DeviceSessionTest, FieldWritesChangeTheImageAndSendThoseBytes)
 {
     const uint8_t two[] = {7, 9};

@@ -256,6 +256,26 @@ void DeviceEmulator::SetStatus(int device, const std::array<uint8_t, 64>& status
     devices_.at(static_cast<size_t>(device))->status = status;
 }
 
+std::vector<uint8_t> CommandFrame(uint8_t address, uint8_t command, std::initializer_list<uint8_t> params)
+{
+    std::vector<uint8_t> frame{0xF0, 0x90, address, command};
+    frame.insert(frame.end(), params.begin(), params.end());
+    frame.resize(12, 0);
+    frame.push_back(0xF7);
+    return frame;
+}
+
+std::vector<std::vector<uint8_t>> DeviceEmulator::TakeFrameBytes()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::vector<uint8_t>> out;
+    for (const EmulatedFrame& f : frames_) {
+        out.push_back(f.bytes);
+    }
+    frames_.clear();
+    return out;
+}
+
 std::vector<EmulatedFrame> DeviceEmulator::Frames() const
 {
     std::lock_guard lock(mutex_);

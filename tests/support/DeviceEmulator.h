@@ -32,6 +32,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,10 @@ struct EmulatedFrame {
 
 constexpr uint32_t kEmulatedMemorySize = 32768u * 52u;
 
+// A command with eight parameter bytes as a device receives it on TCP or USB:
+// F0 90 address command p1..p8 F7, the parameters not given being 0.
+std::vector<uint8_t> CommandFrame(uint8_t address, uint8_t command, std::initializer_list<uint8_t> params);
+
 class DeviceEmulator {
 public:
     explicit DeviceEmulator(EmulatedIdentity device0 = {});
@@ -95,6 +100,8 @@ public:
 
     std::vector<EmulatedFrame> Frames() const;
     void ClearFrames();
+    // The wire bytes of every frame logged so far, and the log cleared.
+    std::vector<std::vector<uint8_t>> TakeFrameBytes();
     // Waits until at least count frames were logged; false on time-out.
     bool WaitForFrames(size_t count, int timeoutMs) const;
 

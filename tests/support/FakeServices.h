@@ -2,7 +2,7 @@
 // Test doubles for the language lookup and the message boxes: the lookup
 // answers from a map, the sink records every box and answers as told.
 
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <QHash>
 #include <QVector>

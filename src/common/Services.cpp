@@ -1,4 +1,4 @@
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "device/NumericText.h"
+#include "common/NumericText.h"
 
-#include "language/Services.h"
+#include "common/Services.h"
 
 #include <cfenv>
 #include <cmath>
