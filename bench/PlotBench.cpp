@@ -2,7 +2,6 @@
 // input channel on: the grid, the imported response, the PEQ, TARGET, FIR and
 // SUM curves and 13 band handles, as paid on every band edit while dragging.
 
-#include "dsp/ChannelCurves.h"
 #include "session/ChannelRecordCurves.h"
 #include "plot/FrmPlotEdit.h"
 #include "shell/ProcessorContext.h"

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLockFile>
 #include <QStringList>
 #include <QTimer>
 
@@ -41,6 +42,8 @@ int QuitAfter(const QStringList& args)
     return ok && ms >= 0 ? ms : -1;
 }
 
+constexpr int kAlreadyRunningExit = 3;
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -56,6 +59,20 @@ int main(int argc, char* argv[])
         olvo::InstallMessageSink(&messages);
     }
     olvo::InstallTextLookup(&context.language.table);
+
+    // One program per program folder: two exits would overwrite each other's session.
+    QLockFile instance(context.PathInProgram("/OlvoProcessor.lock"));
+    if (!instance.tryLock(0)) {
+        olvo::LoadLanguageChoice(context);
+        QString text = olvo::GetLanguageText(QStringLiteral("StrAlreadyRunning"));
+        if (text.isEmpty()) {  // no language file: still say why nothing opens
+            text = QStringLiteral("The program is already running");
+        }
+        olvo::ShowMessage(text, QStringLiteral("OlvoProcessor"), olvo::MessageIcon::Exclamation);
+        olvo::InstallMessageSink(nullptr);
+        olvo::InstallTextLookup(nullptr);
+        return kAlreadyRunningExit;
+    }
 
     olvo::ShellHooks hooks;
     olvo::PollView pollView;

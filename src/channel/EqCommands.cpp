@@ -22,7 +22,6 @@ using namespace channel;
 namespace {
 
 constexpr uint8_t kCmdEqBypass = 8;
-constexpr uint8_t kCmdPeqBand = 9;
 constexpr uint8_t kCmdXoverSection = 12;
 constexpr uint8_t kCmdApplyFilterData = 16;
 constexpr uint8_t kCmdMode = 17;

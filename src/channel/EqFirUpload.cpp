@@ -1,7 +1,7 @@
 #include "channel/EqFirUpload.h"
 
 #include "device/DeviceMemory.h"
-#include "dsp/FirUpload.h"
+#include "session/FirUpload.h"
 #include "session/DeviceSession.h"
 
 namespace olvo {

@@ -19,7 +19,6 @@ using namespace channel;
 namespace {
 
 constexpr uint8_t kCmdEqBypass = 8;
-constexpr uint8_t kCmdPeqBand = 9;
 constexpr uint8_t kCmdEqMode = 17;
 constexpr uint8_t kFlatGainByte = 30;  // 0 dB, band switched on
 

@@ -89,21 +89,31 @@ std::optional<double> ParseDouble(const QString& text)
     if (!mantissa) {
         return std::nullopt;
     }
+    // The exponent is an optional sign right after the E, then digits only.
+    const QString exponent = text.mid(e + 1);
+    qsizetype i = 0;
     QChar sign;
+    if (!exponent.isEmpty() && (exponent[0] == QLatin1Char('-') || exponent[0] == QLatin1Char('+'))) {
+        sign = exponent[0];
+        i = 1;
+    }
     QString digits;
-    for (const QChar c : text.mid(e)) {
-        if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
-            sign = c;
-        } else if (c.isDigit()) {
-            digits += c;
+    for (; i < exponent.size(); ++i) {
+        if (!exponent[i].isDigit()) {
+            return std::nullopt;
         }
+        digits += exponent[i];
     }
     if (digits.isEmpty()) {
         return 0.0;
     }
     const double d = digits.toDouble();
     const double factor = sign == QLatin1Char('-') ? std::pow(10.0, -d) : std::pow(10.0, d);
-    return *mantissa * factor;
+    const double value = *mantissa * factor;
+    if (!std::isfinite(value)) {
+        return std::nullopt;  // out of range is no number
+    }
+    return value;
 }
 
 double RoundHalfEven(double value)

@@ -31,8 +31,9 @@ QString FormatNumber(double value);
 
 // A number with an optional exponent part: the mantissa before the first "E"
 // or "e", then the exponent's sign and digits. An exponent without digits
-// gives 0; an exponent without a sign is a positive one. nullopt when the
-// mantissa is no number.
+// gives 0; an exponent without a sign is a positive one; the sign counts only
+// right after the E. nullopt when the text is no number or the value lies
+// beyond a double's range (never infinity or NaN).
 std::optional<double> ParseDouble(const QString& text);
 
 // Q of a band of n octaves, one decimal; 128 where it cannot be computed.

@@ -80,17 +80,26 @@ void UCVerticalPic::SelectPic(bool valStatus)
     textColour_ = selected_ ? QColor(Qt::black) : QColor(160, 160, 160);
     if (!caption_.isEmpty()) {
         QPainter p(&picture_);
+        p.setRenderHint(QPainter::TextAntialiasing);
         QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(qRound(200 / kTwipsPerPixel));
         font.setBold(true);
+        // The design's 200-twip characters, smaller when the caption's ink
+        // would not fit across the tab or along it (leaving a pixel each side).
+        QRect ink;
+        for (int pixels = qRound(200 / kTwipsPerPixel); pixels >= 5; --pixels) {
+            font.setPixelSize(pixels);
+            ink = QFontMetrics(font).tightBoundingRect(caption_);
+            if (ink.height() <= picture_.width() - 2 && ink.width() <= picture_.height() - 2) {
+                break;
+            }
+        }
         p.setFont(font);
         p.setPen(textColour_);
-        const int w = QFontMetrics(font).horizontalAdvance(caption_);
-        // Bottom to top, centred along the tab.
-        const double y = picture_.height() - (picture_.height() / 2.0 - w / 2.0);
+        // Bottom to top; the ink centred along the tab and across it.
+        const double y = picture_.height() / 2.0 + ink.width() / 2.0 + ink.left();
         p.translate(0, y);
         p.rotate(-90);
-        p.drawText(QPointF(0, QFontMetrics(font).ascent()), caption_);
+        p.drawText(QPointF(0, (picture_.width() - ink.height()) / 2.0 - ink.top()), caption_);
     }
     update();
 }

@@ -11,6 +11,7 @@ namespace olvo {
 // The command numbers the programs send.
 constexpr uint8_t kCmdIdentify = 0;
 constexpr uint8_t kCmdGain = 4;
+constexpr uint8_t kCmdPeqBand = 9;
 constexpr uint8_t kCmdLinkHandshake = 15;
 constexpr uint8_t kCmdReadMemory = 20;
 constexpr uint8_t kCmdWriteMemory = 21;

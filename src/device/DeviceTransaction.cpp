@@ -89,6 +89,15 @@ std::vector<uint8_t> BuildDeviceFrame(uint8_t address, uint8_t command, const De
     return frame;
 }
 
+bool IsReplyFrame(std::span<const uint8_t> reply, uint8_t address, uint8_t command)
+{
+    if (reply.size() < kAckLength || reply[0] != 0xF0 || reply[1] != 0x90 || reply[3] != command ||
+        reply.back() != 0xF7) {
+        return false;
+    }
+    return command == kCmdIdentify || reply[2] == address;
+}
+
 std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength)
 {
     return {static_cast<uint8_t>(busId * 4 + ((frameLength >> 8) & 3)),
@@ -158,13 +167,15 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
     DeviceRecord& device = devices_[slot];
     const uint8_t address = command == kCmdIdentify ? 0 : hub_.DeviceAddress[static_cast<size_t>(slot)];
     const std::vector<uint8_t> frame = BuildDeviceFrame(address, command, params, hub_.Payload);
-    if (frame.empty()) {
+    // A bus id the prefix cannot carry would wrap onto another device's id.
+    if (frame.empty() || (device.Link == LinkType::Rs485 && !Rs485IdFits(device.Rs485Id))) {
         return Attempt::NoPort;
     }
     const int timeout = ReplyTimeoutMs(command);
     if (device.Link == LinkType::Lan) {
         hub_.Lan().Send(slot, frame);
-        return hub_.Lan().Read(slot, reply, timeout) == 0 ? Attempt::Replied : Attempt::NoReply;
+        const bool read = hub_.Lan().Read(slot, reply, timeout) == 0;
+        return read && IsReplyFrame(reply, address, command) ? Attempt::Replied : Attempt::NoReply;
     }
     SerialLink& link = hub_.Serial(device.Link);
     if (!link.IsConnected()) {
@@ -183,7 +194,8 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
     } else {
         link.WriteCommand(frame);
     }
-    return link.ReadCommandResponse(reply, timeout) == 0 ? Attempt::Replied : Attempt::NoReply;
+    const bool read = link.ReadCommandResponse(reply, timeout) == 0;
+    return read && IsReplyFrame(reply, address, command) ? Attempt::Replied : Attempt::NoReply;
 }
 
 void ReleaseDeviceLink(DeviceTable& devices, LinkHub& hub, int slot)

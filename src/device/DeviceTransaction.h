@@ -33,7 +33,16 @@ int ReplyTimeoutMs(uint8_t command);
 std::vector<uint8_t> BuildDeviceFrame(uint8_t address, uint8_t command, const DeviceParams& params,
                                       std::span<const uint8_t, kPayloadBufferSize> payload);
 
-// The two bytes in front of a frame on the RS-485 bus.
+// True when a reply of the expected length is this exchange's answer: F0 90,
+// the device's address (any for identify, which learns it), the command
+// echoed and F7 at the end. Anything else is a failed attempt.
+bool IsReplyFrame(std::span<const uint8_t> reply, uint8_t address, uint8_t command);
+
+// The two bytes in front of a frame on the RS-485 bus. The first carries the
+// bus id times 4, so only ids up to 63 can be addressed; a larger id would
+// wrap onto another device's id.
+constexpr int kMaxRs485BusId = 63;
+constexpr bool Rs485IdFits(int busId) { return busId >= 0 && busId <= kMaxRs485BusId; }
 std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength);
 
 // Lets go of a device's link after a failed request or a disconnect: the USB

@@ -1,11 +1,15 @@
 #include "dsp/ChannelCurves.h"
 
+#include "dsp/BuildCache.h"
 #include "dsp/FirResponse.h"
+#include "dsp/SectionCascade.h"
 #include "dsp/ShelfSection.h"
 #include "dsp/XoverResponse.h"
 #include "platform/Brelvor.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace olvo {
@@ -22,26 +26,6 @@ bool ValidDevice(int device) { return device >= 0 && device < kCurveDevices; }
 bool Bit(uint8_t byte, int n) { return (byte >> n) & 1; }
 
 void Zero(Curve& c) { c.assign(kCurvePoints, 0.0f); }
-
-void StoreUnwrapped(ResponseCurves& curves, const Curve& wrapped, Curve& target)
-{
-    std::vector<double>& a = curves.Scratch();
-    a.assign(wrapped.begin(), wrapped.end());
-    fdUnwrapPhase(a, a);
-    target.resize(kCurvePoints);
-    for (size_t i = 0; i < a.size() && i < target.size(); ++i)
-        target[i] = static_cast<float>(a[i]);
-}
-
-// Finishing of a built phase curve: wrapped into one turn, in degrees.
-void WrapToDegrees(ResponseCurves& curves, Curve& phase)
-{
-    std::vector<double>& a = curves.Scratch();
-    a.assign(phase.begin(), phase.end());
-    fdWrapPhase(a, a);
-    for (size_t i = 0; i < a.size(); ++i)
-        phase[i] = static_cast<float>(a[i] * kRadToDeg);
-}
 
 // Sections of a crossover slope code: order and Q of each cascaded pass
 // section, or an all-pass pair.
@@ -92,34 +76,49 @@ void ComputeXover(ResponseCurves& curves, int device, int channel, int isLP, con
         return;
     }
 
-    Curve accumulator;
+    magnitude.resize(kCurvePoints);
+    phase.resize(kCurvePoints);
+    // The channel's own buffer: device builds compute channels on several threads.
+    std::vector<double>& a = curves.Cache().work[static_cast<size_t>(channel)].xover;
+    a.resize(2 * detail::kPaddedPoints);
+    double* level = a.data();
+    double* angle = a.data() + detail::kPaddedPoints;
     if (slope.allPassPair) {
         const FilterSection first = AllPassSection(1, p.Freq, 1.0);
         const FilterSection second = AllPassSection(2, p.Freq, slope.q[1]);
-        magnitude = forDesign ? XoverDesignMagnitudeDb(isLP, first, second)
-                              : XoverMagnitudeDb(isLP, first, second);
-        accumulator = XoverPhase(isLP, first, second);
+        if (forDesign)
+            XoverDesignMagnitudeDbInto(isLP, first, second, magnitude.data());
+        else
+            XoverMagnitudeDbInto(isLP, first, second, magnitude.data());
+        XoverPhaseInto(first, second, phase.data());
+        std::copy(phase.begin(), phase.end(), angle);
     } else {
-        Zero(magnitude);
-        accumulator.assign(kCurvePoints, 0.0f);
-        FilterSection previous = FilterSection::Zero();
-        Curve m(kCurvePoints), ph(kCurvePoints);
-        for (int s = 0; s < slope.count; ++s) {
-            const FilterSection section = PassSection(slope.order[s], isLP, p.Freq, slope.q[s]);
-            // Linkwitz-Riley codes repeat a section: its curves are the same.
-            if (s == 0 || !(section == previous)) {
-                if (!SectionMagnitudeDbInto(section, m))
-                    Zero(m);
-                SectionPhaseInto(section, ph);
-                previous = section;
-            }
-            for (int i = 0; i < kCurvePoints; ++i) {
-                magnitude[i] += m[i];
-                accumulator[i] += ph[i];
-            }
+        // The cascade as one product: its level is the sum of the sections'
+        // levels, its phase the sum of theirs within one turn, unwrapped
+        // below. A Linkwitz-Riley code repeats each section: it is computed
+        // once and doubled, so the code reads exactly twice its half.
+        std::array<CascadeTerm, 4> terms;
+        for (int s = 0; s < slope.count; ++s)
+            terms[static_cast<size_t>(s)] = {PassSection(slope.order[s], isLP, p.Freq, slope.q[s]), true};
+        bool pairs = slope.count % 2 == 0;
+        for (int s = 0; pairs && s < slope.count; s += 2)
+            pairs = terms[static_cast<size_t>(s)].section == terms[static_cast<size_t>(s + 1)].section;
+        int count = slope.count;
+        if (pairs) {
+            for (int s = 0; s < slope.count / 2; ++s)
+                terms[static_cast<size_t>(s)] = terms[static_cast<size_t>(2 * s)];
+            count = slope.count / 2;
+        }
+        CascadeResponse(std::span<CascadeTerm>(terms.data(), static_cast<size_t>(count)), level, angle);
+        const double times = pairs ? 2.0 : 1.0;
+        for (int i = 0; i < kCurvePoints; ++i) {
+            magnitude[static_cast<size_t>(i)] = static_cast<float>(level[i] * times);
+            angle[i] *= times;
         }
     }
-    StoreUnwrapped(curves, accumulator, phase);
+    fdUnwrapPhase(std::span<const double>(angle, kCurvePoints), std::span<double>(angle, kCurvePoints));
+    for (int i = 0; i < kCurvePoints; ++i)
+        phase[static_cast<size_t>(i)] = static_cast<float>(angle[i]);
 }
 
 } // namespace
@@ -130,40 +129,33 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int ba
     if (!ValidDevice(device) || slot < 0)
         return;
     curves.EnsureSized(device);
-    DeviceCurves& dc = curves.Device(device);
-    Curve& magnitude = dc.BandMagnitude[static_cast<size_t>(slot)];
-    Curve& phase = dc.BandPhase[static_cast<size_t>(slot)];
-
+    BandSlotState st;
+    st.pending = true;
     if (p.BandOff == 1 || p.FilterType < 0 || p.FilterType >= kPeqTypeCount) {
-        Zero(magnitude);
-        Zero(phase);
-        return;
+        st.kind = BandSlotState::Kind::Flat;
+    } else {
+        switch (p.FilterType) {
+        case kPeqBell: st.section = BellSection(p.Freq, p.Q, p.Gain); break;
+        case kPeqHighShelf1: case kPeqHighShelf2: case kPeqHighShelfQ:
+        case kPeqLowShelf1: case kPeqLowShelf2: case kPeqLowShelfQ:
+            st.section = ShelfSection(p.FilterType, p.Freq, p.Q, p.Gain);
+            break;
+        case kPeqLowPass1: st.section = PassSection(1, 1, p.Freq, 1.0); break;
+        case kPeqLowPass2: st.section = PassSection(2, 1, p.Freq, 0.707); break;
+        case kPeqLowPassQ: st.section = PassSection(2, 1, p.Freq, p.Q); break;
+        case kPeqHighPass1: st.section = PassSection(1, 0, p.Freq, 1.0); break;
+        case kPeqHighPass2: st.section = PassSection(2, 0, p.Freq, 0.707); break;
+        case kPeqHighPassQ: st.section = PassSection(2, 0, p.Freq, p.Q); break;
+        case kPeqBandPass: case kPeqNotch: st.section = BandSection(p.FilterType, p.Freq, p.Q, p.Gain); break;
+        case kPeqAllPass1: st.section = AllPassSection(1, p.Freq, p.Q); break;
+        default: st.section = AllPassSection(2, p.Freq, p.Q); break;
+        }
+        const bool allPass = p.FilterType == kPeqAllPass1 || p.FilterType == kPeqAllPass2;
+        st.kind = allPass ? BandSlotState::Kind::PhaseOnly : BandSlotState::Kind::Section;
     }
-    FilterSection section;
-    switch (p.FilterType) {
-    case kPeqBell: section = BellSection(p.Freq, p.Q, p.Gain); break;
-    case kPeqHighShelf1: case kPeqHighShelf2: case kPeqHighShelfQ:
-    case kPeqLowShelf1: case kPeqLowShelf2: case kPeqLowShelfQ:
-        section = ShelfSection(p.FilterType, p.Freq, p.Q, p.Gain);
-        break;
-    case kPeqLowPass1: section = PassSection(1, 1, p.Freq, 1.0); break;
-    case kPeqLowPass2: section = PassSection(2, 1, p.Freq, 0.707); break;
-    case kPeqLowPassQ: section = PassSection(2, 1, p.Freq, p.Q); break;
-    case kPeqHighPass1: section = PassSection(1, 0, p.Freq, 1.0); break;
-    case kPeqHighPass2: section = PassSection(2, 0, p.Freq, 0.707); break;
-    case kPeqHighPassQ: section = PassSection(2, 0, p.Freq, p.Q); break;
-    case kPeqBandPass: case kPeqNotch: section = BandSection(p.FilterType, p.Freq, p.Q, p.Gain); break;
-    case kPeqAllPass1: section = AllPassSection(1, p.Freq, p.Q); break;
-    default: section = AllPassSection(2, p.Freq, p.Q); break;
-    }
-    // Both curves are recomputed where they are stored: a drag allocates nothing.
-    magnitude.resize(kCurvePoints);
-    if (p.FilterType == kPeqAllPass1 || p.FilterType == kPeqAllPass2
-        || !SectionMagnitudeDbInto(section, magnitude))
-        Zero(magnitude);
-    phase.resize(kCurvePoints);
-    SectionPhaseInto(section, phase);
-    StoreUnwrapped(curves, phase, phase);
+    // The band's own curves are computed when first read: the channel builds
+    // take the section itself, so a drag pays for no band curve.
+    curves.Device(device).Bands.state[static_cast<size_t>(slot)] = st;
 }
 
 void ComputeXoverCurve(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p)
@@ -201,181 +193,455 @@ namespace {
 
 bool IsFullCurve(const Curve& c) { return c.size() == static_cast<size_t>(kCurvePoints); }
 
-// Adds a block curve point by point; a block curve that was never given its
-// full length (an imported response not yet loaded) counts as zero.
-void AddInto(Curve& target, const Curve& term)
+constexpr int kPadded = detail::kPaddedPoints;
+
+// Level (dB) and phase (rad, any turn) of one section of a channel, in
+// double precision; null when the section adds nothing.
+struct SectionCurves {
+    const double* level = nullptr;
+    const double* phase = nullptr;
+};
+
+SectionCurves Fill(SectionBuffers& buffers)
 {
-    if (!IsFullCurve(term))
-        return;
-    for (int i = 0; i < kCurvePoints; ++i)
-        target[i] += term[i];
+    buffers.level.resize(kPadded);
+    buffers.phase.resize(kPadded);
+    return {buffers.level.data(), buffers.phase.data()};
 }
 
-// The FIR's magnitude always; its phase only where the FIR is not below
-// -60 dB, since the phase of a near-silent FIR is noise. Point 0 always
-// counts.
-void AddFirWithPhaseRule(Curve& totalMag, Curve& totalPhase, const Curve& firMag,
-                         const Curve& firPhase, Curve* sectionPhase)
+// True when every band of the range is known by its section (or flat), so
+// that the section curve can be computed from the sections.
+bool FromSections(const DeviceCurves& dc, int channel, int first, int last)
 {
-    if (!IsFullCurve(firMag) || !IsFullCurve(firPhase))
-        return;
-    for (int i = 0; i < kCurvePoints; ++i) {
-        totalMag[i] += firMag[i];
-        const bool phaseCounts = i == 0 || !(firMag[i] < kFirPhaseFloorDb);
-        if (phaseCounts)
-            totalPhase[i] += firPhase[i];
-        if (sectionPhase)
-            (*sectionPhase)[i] = phaseCounts ? firPhase[i] : 0.0f;
+    for (int b = first; b <= last; ++b)
+        if (dc.Bands.state[static_cast<size_t>(BandSlot(channel, b))].kind == BandSlotState::Kind::Data)
+            return false;
+    return true;
+}
+
+// The cascade of the given bands (a band index of -1 is skipped) into level
+// and phase; records which sections turned out to have no level curve.
+void Cascade(DeviceCurves& dc, int channel, int first, int last, int skip, double* level, double* phase)
+{
+    std::array<CascadeTerm, 31> terms;
+    std::array<size_t, 31> slots{};
+    size_t count = 0;
+    int flat = 0;   // 0 dB bells: level 0 and phase 0 from point 1 on
+    for (int b = first; b <= last; ++b) {
+        const size_t slot = static_cast<size_t>(BandSlot(channel, b));
+        const BandSlotState& st = dc.Bands.state[slot];
+        if (b == skip || st.kind == BandSlotState::Kind::Flat)
+            continue;
+        const bool hasLevel = st.kind == BandSlotState::Kind::Section && !st.noLevel;
+        if (hasLevel && st.section == FilterSection::Unity()) {
+            ++flat;
+            continue;
+        }
+        terms[count] = {st.section, hasLevel};
+        slots[count] = slot;
+        ++count;
+    }
+    if (count == 0) {
+        std::fill(level, level + kPadded, 0.0);
+        std::fill(phase, phase + kPadded, 0.0);
+    } else if (CascadeResponse(std::span<CascadeTerm>(terms.data(), count), level, phase) > 0) {
+        for (size_t k = 0; k < count; ++k)
+            if (!terms[k].level && dc.Bands.state[slots[k]].kind == BandSlotState::Kind::Section)
+                dc.Bands.state[slots[k]].noLevel = true;
+    }
+    // Point 0 is not evaluated: every band with a level reads amplitude 0 there.
+    level[0] += flat * ZeroAmplitudeLevel();
+}
+
+// Bands written as data: their stored curves, added up.
+void SumStored(const DeviceCurves& dc, int channel, int first, int last, double* level, double* phase)
+{
+    std::fill(level, level + kPadded, 0.0);
+    std::fill(phase, phase + kPadded, 0.0);
+    for (int b = first; b <= last; ++b) {
+        const size_t slot = static_cast<size_t>(BandSlot(channel, b));
+        const Curve& m = dc.BandMagnitude[slot];   // computes a pending band
+        const Curve& ph = dc.BandPhase[slot];
+        if (IsFullCurve(m))
+            for (int i = 0; i < kCurvePoints; ++i)
+                level[i] += m[static_cast<size_t>(i)];
+        if (IsFullCurve(ph))
+            for (int i = 0; i < kCurvePoints; ++i)
+                phase[i] += ph[static_cast<size_t>(i)];
     }
 }
 
-void BuildInput(ResponseCurves& curves, DeviceCurves& dc, int k, const ChannelBuildParams& r,
-                const FunctionLocks& locks, double gain)
+// What the section curve depends on: whether a band's own curves have been
+// computed since does not count.
+std::vector<BandSlotState> StatesOf(const DeviceCurves& dc, int channel, int first, int last)
 {
-    Curve& totalMag = dc.TotalMagnitude[static_cast<size_t>(k)];
-    Curve& totalPhase = dc.TotalPhase[static_cast<size_t>(k)];
-    Curve& eqMag = dc.InEqMagnitude[static_cast<size_t>(k)];
-    Curve& eqPhase = dc.InEqPhase[static_cast<size_t>(k)];
-    Curve& eq7Mag = dc.InEq7Magnitude[static_cast<size_t>(k)];
-    Curve& eq7Phase = dc.InEq7Phase[static_cast<size_t>(k)];
-    Curve& firMag = curves.InFirMagnitude;
-    Curve& firPhase = curves.InFirPhase;
+    std::vector<BandSlotState> states;
+    for (int b = first; b <= last; ++b) {
+        states.push_back(dc.Bands.state[static_cast<size_t>(BandSlot(channel, b))]);
+        states.back().pending = false;
+    }
+    return states;
+}
 
-    totalMag.assign(kCurvePoints, static_cast<float>(gain));
-    totalPhase.assign(kCurvePoints, 0.0f);
-    for (Curve* c : {&eqMag, &eqPhase, &eq7Mag, &eq7Phase, &firMag, &firPhase})
-        c->assign(kCurvePoints, 0.0f);
-    if (Bit(r.polarityMask, k))
-        for (float& v : totalPhase)
-            v -= kHalfTurn;
-
-    if (!locks.Hidden(7)) {
-        const uint8_t mode = r.mode;
-        const uint8_t bypass = r.eqOnMask;
-        const auto addSection = [&](int first, int last, int bypassBit, Curve& mag, Curve& ph) {
-            if (Bit(bypass, bypassBit))
-                return;
-            for (int b = first; b <= last; ++b) {
-                const size_t slot = static_cast<size_t>(BandSlot(k, b));
-                AddInto(mag, dc.BandMagnitude[slot]);
-                AddInto(ph, dc.BandPhase[slot]);
+// The section curve of bands first..last, through the cache of recent builds
+// when one is given: unchanged bands reuse the cached curves, and a single
+// changed band (a drag) is added to the cached product of the others.
+SectionCurves SectionOf(DeviceCurves& dc, int device, int channel, int first, int last,
+                        ResponseCurves::BuildCache* cache, SectionBuffers& buffers)
+{
+    if (!FromSections(dc, channel, first, last) || !cache) {
+        const SectionCurves out = Fill(buffers);
+        if (FromSections(dc, channel, first, last))
+            Cascade(dc, channel, first, last, -1, buffers.level.data(), buffers.phase.data());
+        else
+            SumStored(dc, channel, first, last, buffers.level.data(), buffers.phase.data());
+        return out;
+    }
+    using Entry = ResponseCurves::BuildCache::Entry;
+    Entry* entry = nullptr;
+    for (Entry& e : cache->entries)
+        if (e.device == device && e.channel == channel && e.first == first && e.last == last)
+            entry = &e;
+    std::vector<BandSlotState> states = StatesOf(dc, channel, first, last);
+    int changed = -1, changes = 0;
+    if (entry)
+        for (size_t k = 0; k < states.size(); ++k)
+            if (!(states[k] == entry->states[k])) {
+                changed = first + static_cast<int>(k);
+                ++changes;
             }
-            AddInto(totalMag, mag);
-            AddInto(totalPhase, ph);
+    if (!entry) {
+        entry = &*std::min_element(cache->entries.begin(), cache->entries.end(),
+                                   [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        // Its buffers stay: a build allocates nothing once they exist.
+        entry->partialBand = -1;
+        entry->device = device;
+        entry->channel = channel;
+        entry->first = first;
+        entry->last = last;
+        changes = -1;   // nothing to reuse
+    }
+    entry->used = ++cache->clock;
+    entry->level.resize(kPadded);
+    entry->phase.resize(kPadded);
+    if (changes == 1) {
+        if (entry->partialBand != changed) {
+            entry->partialLevel.resize(kPadded);
+            entry->partialPhase.resize(kPadded);
+            Cascade(dc, channel, first, last, changed, entry->partialLevel.data(), entry->partialPhase.data());
+            entry->partialBand = changed;
+        }
+        cache->bandLevel.resize(kPadded);
+        cache->bandPhase.resize(kPadded);
+        Cascade(dc, channel, changed, changed, -1, cache->bandLevel.data(), cache->bandPhase.data());
+        for (int i = 0; i < kPadded; ++i) {
+            entry->level[i] = entry->partialLevel[i] + cache->bandLevel[i];
+            entry->phase[i] = entry->partialPhase[i] + cache->bandPhase[i];
+        }
+    } else if (changes != 0) {
+        Cascade(dc, channel, first, last, -1, entry->level.data(), entry->phase.data());
+        entry->partialBand = -1;
+    }
+    entry->states = StatesOf(dc, channel, first, last);   // with what the cascade learnt
+    return {entry->level.data(), entry->phase.data()};
+}
+
+// The section curves a channel build adds, computed before the assembly
+// (the expensive part, which a device build spreads over threads).
+struct ChannelSections {
+    SectionCurves eq;    // the EQ section (input) or the PEQ bands (output)
+    SectionCurves eq7;   // the seven-band section of an input
+};
+
+using ChannelWork = ResponseCurves::BuildCache::ChannelWork;
+
+ChannelSections ComputeSections(DeviceCurves& dc, int device, int channel, const ChannelBuildParams& p,
+                                const FunctionLocks& locks, ResponseCurves::BuildCache* cache,
+                                ChannelWork& work)
+{
+    ChannelSections out;
+    if (IsInput(channel)) {
+        if (locks.Hidden(7))
+            return out;
+        const int k = channel;
+        const auto section = [&](int first, int last, int bypassBit, SectionBuffers& buffers) {
+            return Bit(p.eqOnMask, bypassBit) ? SectionCurves{}
+                                               : SectionOf(dc, device, channel, first, last, cache, buffers);
         };
-        switch (mode) {
-        case 0: addSection(0, 30, k, eqMag, eqPhase); break;
-        case 1: addSection(0, 6, k, eq7Mag, eq7Phase); addSection(7, 30, k + 4, eqMag, eqPhase); break;
-        case 2: addSection(0, 12, k, eqMag, eqPhase); break;
-        case 3: addSection(0, 6, k, eq7Mag, eq7Phase); addSection(7, 12, k + 4, eqMag, eqPhase); break;
+        switch (p.mode) {
+        case 0: out.eq = section(0, 30, k, work.eq); break;
+        case 1: out.eq7 = section(0, 6, k, work.eq7); out.eq = section(7, 30, k + 4, work.eq); break;
+        case 2: out.eq = section(0, 12, k, work.eq); break;
+        case 3: out.eq7 = section(0, 6, k, work.eq7); out.eq = section(7, 12, k + 4, work.eq); break;
         default: break;
         }
-        if ((mode == 2 || mode == 3) && !Bit(r.firOnMask, k)) {
-            const Curve& fm = dc.FirMagnitude[static_cast<size_t>(k)];
-            AddFirWithPhaseRule(totalMag, totalPhase, fm, dc.FirPhase[static_cast<size_t>(k)], &firPhase);
-            if (IsFullCurve(fm))
-                firMag = fm;
-        }
+    } else {
+        const int o = channel - 4;
+        if (!locks.Hidden(3) && !Bit(p.eqOnMask, o))
+            out.eq = SectionOf(dc, device, channel, 0, p.mode >= 3 ? 3 : 7, cache, work.eq);
     }
-
-    if (dc.ExtIrOn[static_cast<size_t>(k)] == 1) {
-        const Curve& xm = dc.ExtIrMagnitude[static_cast<size_t>(k)];
-        const Curve& xp = dc.ExtIrPhase[static_cast<size_t>(k)];
-        for (Curve* c : {&totalMag, &eqMag, &eq7Mag, &firMag})
-            AddInto(*c, xm);
-        for (Curve* c : {&totalPhase, &eqPhase, &eq7Phase, &firPhase})
-            AddInto(*c, xp);
-    }
-    for (Curve* c : {&eqMag, &eq7Mag, &firMag})
-        for (float& v : *c)
-            v = static_cast<float>(v + gain);
+    return out;
 }
 
-void BuildOutput(DeviceCurves& dc, int channel, const ChannelBuildParams& r,
-                 const FunctionLocks& locks, double gain)
+constexpr int kAssemblyBlock = 256;
+
+// Brings a block of phases into one turn (the maths library's wrap) and
+// stores them in degrees.
+void StoreDegrees(double* phase, int count, float* out)
+{
+    fdWrapPhase(std::span<const double>(phase, static_cast<size_t>(count)),
+                std::span<double>(phase, static_cast<size_t>(count)));
+    for (int j = 0; j < count; ++j)
+        out[j] = static_cast<float>(phase[j] * kRadToDeg);
+}
+
+void StoreLevels(const double* level, int count, float* out)
+{
+    for (int j = 0; j < count; ++j)
+        out[j] = static_cast<float>(level[j]);
+}
+
+const float* FullOrNull(const Curve& c) { return IsFullCurve(c) ? c.data() : nullptr; }
+
+// The channel's total, and for an input its section and FIR curves, point by
+// point in double precision, each stored once in single precision; phases
+// wrapped and in degrees.
+void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const ChannelBuildParams& p,
+                   const FunctionLocks& locks, const ChannelSections& sections)
+{
+    const size_t c = static_cast<size_t>(k);
+    const double gain = p.gainDb;
+    const bool hideEq = locks.Hidden(7);
+    const bool firOn = !hideEq && (p.mode == 2 || p.mode == 3) && !Bit(p.firOnMask, k);
+    const float* firMag = firOn ? FullOrNull(dc.FirMagnitude[c]) : nullptr;
+    const float* firPhase = firMag ? FullOrNull(dc.FirPhase[c]) : nullptr;
+    const bool extOn = dc.ExtIrOn[c] == 1;
+    const float* extMag = extOn ? FullOrNull(dc.ExtIrMagnitude[c]) : nullptr;
+    const float* extPhase = extOn ? FullOrNull(dc.ExtIrPhase[c]) : nullptr;
+    const double polarity = Bit(p.polarityMask, k) ? -static_cast<double>(kHalfTurn) : 0.0;
+
+    Curve* outs[] = {&dc.TotalMagnitude[c], &dc.TotalPhase[c], &dc.InEqMagnitude[c], &dc.InEqPhase[c],
+                     &dc.InEq7Magnitude[c], &dc.InEq7Phase[c], &curves.InFirMagnitude, &curves.InFirPhase};
+    for (Curve* o : outs)
+        o->resize(kCurvePoints);
+    // Block by block, each term added in a plain loop of its own, so that
+    // every loop vectorises.
+    alignas(64) double tm[kAssemblyBlock], tp[kAssemblyBlock], em[kAssemblyBlock], ep[kAssemblyBlock];
+    alignas(64) double sm[kAssemblyBlock], sp[kAssemblyBlock], fm[kAssemblyBlock], fp[kAssemblyBlock];
+    const auto copyOrZero = [](const double* from, int n, double* to) {
+        for (int j = 0; j < n; ++j)
+            to[j] = from ? from[j] : 0.0;
+    };
+    for (int start = 0; start < kCurvePoints; start += kAssemblyBlock) {
+        const int n = std::min(kAssemblyBlock, kCurvePoints - start);
+        copyOrZero(sections.eq7.level ? sections.eq7.level + start : nullptr, n, sm);
+        copyOrZero(sections.eq7.phase ? sections.eq7.phase + start : nullptr, n, sp);
+        copyOrZero(sections.eq.level ? sections.eq.level + start : nullptr, n, em);
+        copyOrZero(sections.eq.phase ? sections.eq.phase + start : nullptr, n, ep);
+        for (int j = 0; j < n; ++j) {
+            tm[j] = gain + sm[j] + em[j];
+            tp[j] = polarity + sp[j] + ep[j];
+            fm[j] = 0.0;
+            fp[j] = 0.0;
+        }
+        if (firMag) {
+            const float* m = firMag + start;
+            for (int j = 0; j < n; ++j)
+                fm[j] = m[j];
+            if (firPhase) {
+                const float* ph = firPhase + start;
+                // The phase of a near-silent FIR is noise; point 0 always counts.
+                for (int j = 0; j < n; ++j) {
+                    tm[j] += fm[j];
+                    fp[j] = (start + j == 0 || !(m[j] < kFirPhaseFloorDb)) ? ph[j] : 0.0;
+                    tp[j] += fp[j];
+                }
+            }
+        }
+        // The imported response goes into the total and every section curve.
+        const auto addEverywhere = [n](const float* x, double* a, double* b, double* c, double* d) {
+            for (int j = 0; j < n; ++j) {
+                a[j] += x[j];
+                b[j] += x[j];
+                c[j] += x[j];
+                d[j] += x[j];
+            }
+        };
+        if (extMag)
+            addEverywhere(extMag + start, tm, em, sm, fm);
+        if (extPhase)
+            addEverywhere(extPhase + start, tp, ep, sp, fp);
+        for (int j = 0; j < n; ++j) {
+            em[j] += gain;
+            sm[j] += gain;
+            fm[j] += gain;
+        }
+        StoreLevels(tm, n, outs[0]->data() + start);
+        StoreDegrees(tp, n, outs[1]->data() + start);
+        StoreLevels(em, n, outs[2]->data() + start);
+        StoreDegrees(ep, n, outs[3]->data() + start);
+        StoreLevels(sm, n, outs[4]->data() + start);
+        StoreDegrees(sp, n, outs[5]->data() + start);
+        StoreLevels(fm, n, outs[6]->data() + start);
+        StoreDegrees(fp, n, outs[7]->data() + start);
+    }
+}
+
+void AssembleOutput(DeviceCurves& dc, int channel, const ChannelBuildParams& p, const FunctionLocks& locks,
+                    const ChannelSections& sections)
 {
     const int o = channel - 4;
-    Curve& totalMag = dc.TotalMagnitude[static_cast<size_t>(channel)];
-    Curve& totalPhase = dc.TotalPhase[static_cast<size_t>(channel)];
+    const size_t c = static_cast<size_t>(channel);
     const bool hideGain = locks.Hidden(5);
-    totalMag.assign(kCurvePoints, hideGain ? 0.0f : static_cast<float>(gain));
-    totalPhase.assign(kCurvePoints, 0.0f);
-    if (!hideGain && Bit(r.polarityMask, o))
-        for (float& v : totalPhase)
-            v -= kHalfTurn;
+    const bool hideFilters = locks.Hidden(3);
+    const double base = hideGain ? 0.0 : p.gainDb;
+    const double polarity = !hideGain && Bit(p.polarityMask, o) ? -static_cast<double>(kHalfTurn) : 0.0;
+    const uint8_t mode = p.mode;
 
-    if (!locks.Hidden(3)) {
-        const uint8_t mode = r.mode;
-        if (!Bit(r.eqOnMask, o)) {
-            const int last = mode >= 3 ? 3 : 7;
-            for (int b = 0; b <= last; ++b) {
-                const size_t slot = static_cast<size_t>(BandSlot(channel, b));
-                AddInto(totalMag, dc.BandMagnitude[slot]);
-                AddInto(totalPhase, dc.BandPhase[slot]);
-            }
-        }
-        const auto addXover = [&] {
-            const Curve& hm = dc.XoverMagnitude[static_cast<size_t>(XoverSlot(channel, 0))];
-            const Curve& lm = dc.XoverMagnitude[static_cast<size_t>(XoverSlot(channel, 1))];
-            const Curve& hp = dc.XoverPhase[static_cast<size_t>(XoverSlot(channel, 0))];
-            const Curve& lp = dc.XoverPhase[static_cast<size_t>(XoverSlot(channel, 1))];
-            if (!IsFullCurve(hm) || !IsFullCurve(lm) || !IsFullCurve(hp) || !IsFullCurve(lp))
-                return;
-            for (int i = 0; i < kCurvePoints; ++i) {
-                totalMag[i] += hm[i] + lm[i];
-                totalPhase[i] += hp[i] + lp[i];
-            }
-        };
-        const Curve& fm = dc.FirMagnitude[static_cast<size_t>(channel)];
-        const Curve& fp = dc.FirPhase[static_cast<size_t>(channel)];
-        const bool firBypassed = Bit(r.firOnMask, o);
-        switch (mode) {
-        case 0: addXover(); break;
-        case 1: AddInto(totalMag, fm); AddInto(totalPhase, fp); break;
-        case 2:
-            if (!firBypassed)
-                AddFirWithPhaseRule(totalMag, totalPhase, fm, fp, nullptr);
-            break;
-        case 3:
-            if (!firBypassed)
-                AddFirWithPhaseRule(totalMag, totalPhase, fm, fp, nullptr);
-            addXover();
-            break;
-        default: break;
-        }
+    const float* xo[4] = {};
+    if (!hideFilters && (mode == 0 || mode == 3)) {
+        const Curve* parts[4] = {&dc.XoverMagnitude[static_cast<size_t>(XoverSlot(channel, 0))],
+                                 &dc.XoverMagnitude[static_cast<size_t>(XoverSlot(channel, 1))],
+                                 &dc.XoverPhase[static_cast<size_t>(XoverSlot(channel, 0))],
+                                 &dc.XoverPhase[static_cast<size_t>(XoverSlot(channel, 1))]};
+        if (std::all_of(std::begin(parts), std::end(parts), [](const Curve* x) { return IsFullCurve(*x); }))
+            for (int q = 0; q < 4; ++q)
+                xo[q] = parts[q]->data();
     }
+    const bool firBypassed = Bit(p.firOnMask, o);
+    // Mode 1 adds the FIR everywhere; modes 2 and 3 unless bypassed, with its
+    // phase only where it is not below -60 dB.
+    const bool firAlways = !hideFilters && mode == 1;
+    const bool firRule = !hideFilters && (mode == 2 || mode == 3) && !firBypassed;
+    const float* firMag = FullOrNull(dc.FirMagnitude[c]);
+    const float* firPhase = FullOrNull(dc.FirPhase[c]);
+    if (firRule && !(firMag && firPhase))
+        firMag = firPhase = nullptr;
+    if (!firAlways && !firRule)
+        firMag = firPhase = nullptr;
+    const bool extOn = dc.ExtIrOn[c] == 1;
+    const float* extMag = extOn ? FullOrNull(dc.ExtIrMagnitude[c]) : nullptr;
+    const float* extPhase = extOn ? FullOrNull(dc.ExtIrPhase[c]) : nullptr;
 
-    if (dc.ExtIrOn[static_cast<size_t>(channel)] == 1) {
-        AddInto(totalMag, dc.ExtIrMagnitude[static_cast<size_t>(channel)]);
-        AddInto(totalPhase, dc.ExtIrPhase[static_cast<size_t>(channel)]);
+    Curve& totalMag = dc.TotalMagnitude[c];
+    Curve& totalPhase = dc.TotalPhase[c];
+    totalMag.resize(kCurvePoints);
+    totalPhase.resize(kCurvePoints);
+    alignas(64) double tm[kAssemblyBlock], tp[kAssemblyBlock];
+    for (int start = 0; start < kCurvePoints; start += kAssemblyBlock) {
+        const int n = std::min(kAssemblyBlock, kCurvePoints - start);
+        for (int j = 0; j < n; ++j) {
+            tm[j] = base;
+            tp[j] = polarity;
+        }
+        if (sections.eq.level)
+            for (int j = 0; j < n; ++j) {
+                tm[j] += sections.eq.level[start + j];
+                tp[j] += sections.eq.phase[start + j];
+            }
+        if (firMag)
+            for (int j = 0; j < n; ++j)
+                tm[j] += firMag[start + j];
+        if (firPhase)
+            for (int j = 0; j < n; ++j) {
+                const int i = start + j;
+                tp[j] += (firAlways || i == 0 || !(firMag[i] < kFirPhaseFloorDb)) ? firPhase[i] : 0.0;
+            }
+        if (xo[0])
+            for (int j = 0; j < n; ++j) {
+                const int i = start + j;
+                tm[j] += static_cast<double>(xo[0][i]) + xo[1][i];
+                tp[j] += static_cast<double>(xo[2][i]) + xo[3][i];
+            }
+        if (extMag)
+            for (int j = 0; j < n; ++j)
+                tm[j] += extMag[start + j];
+        if (extPhase)
+            for (int j = 0; j < n; ++j)
+                tp[j] += extPhase[start + j];
+        StoreLevels(tm, n, totalMag.data() + start);
+        StoreDegrees(tp, n, totalPhase.data() + start);
     }
+}
+
+void AssembleExtIrPhase(ResponseCurves& curves, const DeviceCurves& dc, int channel)
+{
+    const Curve& source = dc.ExtIrPhase[static_cast<size_t>(channel)];
+    // The plot reads every point: a phase not loaded in full counts as zero.
+    if (!IsFullCurve(source)) {
+        curves.ExtIrPlotPhase.assign(kCurvePoints, 0.0f);
+        return;
+    }
+    curves.ExtIrPlotPhase.resize(source.size());
+    double block[kAssemblyBlock];
+    for (size_t start = 0; start < source.size(); start += kAssemblyBlock) {
+        const int n = static_cast<int>(std::min<size_t>(kAssemblyBlock, source.size() - start));
+        for (int j = 0; j < n; ++j)
+            block[j] = source[start + static_cast<size_t>(j)];
+        StoreDegrees(block, n, curves.ExtIrPlotPhase.data() + start);
+    }
+}
+
+void Assemble(ResponseCurves& curves, DeviceCurves& dc, int channel, const ChannelBuildParams& p,
+              const FunctionLocks& locks, const ChannelSections& sections)
+{
+    if (IsInput(channel))
+        AssembleInput(curves, dc, channel, p, locks, sections);
+    else
+        AssembleOutput(dc, channel, p, locks, sections);
+    if (dc.ExtIrOn[static_cast<size_t>(channel)] == 1)
+        AssembleExtIrPhase(curves, dc, channel);
 }
 
 } // namespace
 
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
-                     const ChannelBuildParams& record, const FunctionLocks& locks)
+                     const ChannelBuildParams& params, const FunctionLocks& locks)
 {
     if (!ValidDevice(device) || channel < 0 || channel >= kCurveChannels)
         return;
     curves.EnsureSized(device);
     DeviceCurves& dc = curves.Device(device);
-    const double gain = record.gainDb;
-    const size_t c = static_cast<size_t>(channel);
-    if (IsInput(channel)) {
-        BuildInput(curves, dc, channel, record, locks, gain);
-        WrapToDegrees(curves, dc.TotalPhase[c]);
-        WrapToDegrees(curves, dc.InEqPhase[c]);
-        WrapToDegrees(curves, dc.InEq7Phase[c]);
-        WrapToDegrees(curves, curves.InFirPhase);
-    } else {
-        BuildOutput(dc, channel, record, locks, gain);
-        WrapToDegrees(curves, dc.TotalPhase[c]);
-    }
-    if (dc.ExtIrOn[c] == 1) {
-        curves.ExtIrPlotPhase = dc.ExtIrPhase[c];
-        WrapToDegrees(curves, curves.ExtIrPlotPhase);
-    }
+    ResponseCurves::BuildCache& cache = curves.Cache();
+    const ChannelSections sections = ComputeSections(dc, device, channel, params, locks, &cache,
+                                                     cache.work[static_cast<size_t>(channel)]);
+    Assemble(curves, dc, channel, params, locks, sections);
+}
+
+void BuildDeviceCurves(ResponseCurves& curves, int device,
+                       std::span<const ChannelBuildParams, kCurveChannels> params,
+                       const FunctionLocks& locks, int threads, const std::function<void(int)>& blocks)
+{
+    if (!ValidDevice(device))
+        return;
+    curves.EnsureSized(device);
+    DeviceCurves& dc = curves.Device(device);
+    // The block and section curves of each channel are independent (each
+    // channel has slots of its own) and are computed on the workers, without
+    // the cache, so that the result does not depend on how the channels were
+    // spread.
+    std::array<ChannelWork, kCurveChannels>& work = curves.Cache().work;
+    std::array<ChannelSections, kCurveChannels> sections;
+    std::atomic<int> next{0};
+    const auto worker = [&] {
+        for (int ch = next++; ch < kCurveChannels; ch = next++) {
+            if (blocks)
+                blocks(ch);
+            sections[static_cast<size_t>(ch)] = ComputeSections(dc, device, ch, params[static_cast<size_t>(ch)],
+                                                                locks, nullptr, work[static_cast<size_t>(ch)]);
+        }
+    };
+    const int helpers = std::clamp(threads, 1, kCurveChannels) - 1;
+    std::vector<std::jthread> pool;
+    pool.reserve(static_cast<size_t>(helpers));
+    for (int t = 0; t < helpers; ++t)
+        pool.emplace_back(worker);
+    worker();
+    pool.clear();   // joins
+    // Assembled in channel order: the input FIR and imported-response plot
+    // curves belong to the channel built last.
+    for (int ch = 0; ch < kCurveChannels; ++ch)
+        Assemble(curves, dc, ch, params[static_cast<size_t>(ch)], locks, sections[static_cast<size_t>(ch)]);
 }
 
 } // namespace olvo

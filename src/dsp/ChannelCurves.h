@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace olvo {
@@ -42,7 +43,8 @@ constexpr std::array<double, 8> kNxfQTable = {1.66, 1.5, 1.39, 1.3, 1.23, 1.19, 
 // Recomputes the magnitude (dB) and unwrapped phase of band 0..30 of an
 // input (channel 0..3) or band 0..7 of an output (channel 4..11) in its slot.
 // A switched-off band, and a type code above 16, give flat zero curves.
-// Channel or band out of range: nothing changes.
+// Channel or band out of range: nothing changes. The slot keeps the band's
+// section; its curves are computed when they are first read.
 void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int band, const FilterParams& p);
 
 // Recomputes the crossover filter of output channel 4..11 (isLP 0 the high
@@ -51,7 +53,7 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int ba
 // Channel outside 4..11 or isLP other than 0/1: nothing changes.
 void ComputeXoverCurve(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p);
 // The same for the FIR design of the output: the all-pass-pair magnitude is
-// the design curve, 0.0412 dB below the displayed one.
+// the design curve.
 void ComputeXoverCurveFir(ResponseCurves& curves, int device, int channel, int isLP, const FilterParams& p);
 
 // The channel's FIR response from its tap codes (up to 512) into its FIR
@@ -86,7 +88,20 @@ struct ChannelBuildParams {
 // Assembles the channel's total curves (and for an input its section and FIR
 // curves) from the block curves, then wraps every built phase and turns it
 // into degrees. Device outside 0..32 or channel outside 0..11: nothing changes.
+// Sections known by their bands' filters are computed as one complex product
+// per point in double precision and stored once in single precision; bands
+// written as data are added as they stand. The last few section curves are
+// kept, so that a build after one band changed computes that band only.
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
                      const ChannelBuildParams& params, const FunctionLocks& locks);
+// BuildPlotCurves of all twelve channels of a device, spread over up to the
+// given number of threads; the curves are the same, to the bit, whatever the
+// number. blocks(channel), when set, runs first on the channel's thread: it
+// may recompute that channel's band and crossover curves (and nothing else).
+// Device outside 0..32: nothing changes.
+void BuildDeviceCurves(ResponseCurves& curves, int device,
+                       std::span<const ChannelBuildParams, kCurveChannels> params,
+                       const FunctionLocks& locks, int threads,
+                       const std::function<void(int channel)>& blocks = {});
 
 } // namespace olvo

@@ -1,5 +1,6 @@
 #include "dsp/FilterSection.h"
 
+#include "dsp/CurveMath.h"
 #include "platform/Brelvor.h"
 
 #include <algorithm>
@@ -15,18 +16,19 @@ namespace olvo {
 namespace {
 
 struct AxisTables {
-    std::array<double, kCurvePoints> squaredSine{};
-    std::array<double, kCurvePoints> cos1{};
-    std::array<double, kCurvePoints> sin1{};
-    std::array<double, kCurvePoints> cos2{};
-    std::array<double, kCurvePoints> sin2{};
+    // Padded past the last point so that curve loops can run in whole vectors.
+    std::array<double, detail::kPaddedPoints> squaredSine{};
+    std::array<double, detail::kPaddedPoints> cos1{};
+    std::array<double, detail::kPaddedPoints> sin1{};
+    std::array<double, detail::kPaddedPoints> cos2{};
+    std::array<double, detail::kPaddedPoints> sin2{};
 
     AxisTables()
     {
         const double k = kFilterPi / kFilterRate;
         const double w1 = 2.0 * kFilterPi / kFilterRate;
         const double w2 = 4.0 * kFilterPi / kFilterRate;
-        for (int i = 0; i < kCurvePoints; ++i) {
+        for (int i = 0; i < detail::kPaddedPoints; ++i) {
             const double f = static_cast<double>(AxisFrequency(i));
             const double v = std::sin(f * k);
             squaredSine[i] = v * v;
@@ -45,59 +47,6 @@ const AxisTables& Tables()
     return tables;
 }
 
-// atan(ay / ax) for ay, ax >= 0 by a rational approximation on three
-// ranges (ratio up to 0.66, up to tan(3pi/8), beyond), accurate to about one
-// unit in the last place. The range reduction works on the two parts, so one
-// division serves both the ratio and its reduction; written as selects so
-// that curve loops vectorise.
-inline double FastAtanOfRatio(double ay, double ax)
-{
-    // The reduction multiplies and adds the parts: bring them, by an exact
-    // power of two, away from overflow at the top and from subnormals at the
-    // bottom of the range, where the range tests would misjudge the ratio.
-    const double top = ay > ax ? ay : ax;
-    const double scale = top > 0x1p1000 ? 0x1p-8 : (top < 0x1p-1000 ? 0x1p200 : 1.0);
-    ay *= scale;
-    ax *= scale;
-    constexpr double kP0 = -8.750608600031904122785e-1, kP1 = -1.615753718733365076637e1,
-                     kP2 = -7.500855792314704667340e1, kP3 = -1.228866684490136173410e2,
-                     kP4 = -6.485021904942025371773e1;
-    constexpr double kQ0 = 2.485846490142306297962e1, kQ1 = 1.650270098316988542046e2,
-                     kQ2 = 4.328810604912902668951e2, kQ3 = 4.853903996359136964868e2,
-                     kQ4 = 1.945506571482613964425e2;
-    constexpr double kTan3PiOver8 = 2.41421356237309504880;
-    constexpr double kMoreBits = 6.123233995736765886130e-17;   // pi/2 - (double)(pi/2)
-    const bool big = ay > kTan3PiOver8 * ax;
-    const bool mid = !big && ay > 0.66 * ax;
-    const double num = big ? -ax : (mid ? ay - ax : ay);
-    const double den = big ? ay : (mid ? ay + ax : ax);
-    const double x = num / den;
-    const double base = big ? std::numbers::pi / 2 : (mid ? std::numbers::pi / 4 : 0.0);
-    const double extra = big ? kMoreBits : (mid ? 0.5 * kMoreBits : 0.0);
-    const double z = x * x;
-    const double p = (((kP0 * z + kP1) * z + kP2) * z + kP3) * z + kP4;
-    const double q = ((((z + kQ0) * z + kQ1) * z + kQ2) * z + kQ3) * z + kQ4;
-    return base + (x * (z * p / q) + x + extra);
-}
-
-inline double FastAtan(double t)
-{
-    const double r = FastAtanOfRatio(std::fabs(t), 1.0);
-    return t < 0.0 ? -r : r;
-}
-
-// Atan2 of the filter maths (device pi, Atan2(0, x < 0) = +pi) without branches.
-inline double FastAtan2(double y, double x)
-{
-    const double m = FastAtanOfRatio(std::fabs(y), std::fabs(x));
-    const bool sameSign = (y < 0.0) == (x < 0.0);
-    const double a = sameSign ? m : -m;   // atan(y / x)
-    const double sy = y > 0.0 ? 1.0 : (y < 0.0 ? -1.0 : 0.0);
-    const double left = a + sy * kFilterPi + (y == 0.0 ? kFilterPi : 0.0);
-    const double axis = sy * kFilterHalfPi;
-    return x > 0.0 ? a : (x < 0.0 ? left : axis);
-}
-
 double Sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
 
 } // namespace
@@ -112,11 +61,19 @@ AxisTrig GetAxisTrig()
     const AxisTables& t = Tables();
     return {t.cos1.data(), t.sin1.data(), t.cos2.data(), t.sin2.data()};
 }
+
+const double* SquaredSineTable() { return Tables().squaredSine.data();
+}
 } // namespace detail
 
 void InitFilterTables() { (void)Tables(); }
 
-double SquaredSine(int i) { return Tables().squaredSine.at(static_cast<size_t>(i)); }
+double SquaredSine(int i)
+{
+    if (i < 0 || i >= kCurvePoints)
+        throw std::out_of_range("axis point");
+    return Tables().squaredSine[static_cast<size_t>(i)];
+}
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
 bool SectionMagnitudeDbInto(const FilterSection& s, std::span<float> out)
@@ -203,7 +160,7 @@ void SectionPhaseInto(const FilterSection& s, std::span<float> out)
         const double imD = a2 * s2 + a1 * s1;
         const double x = reD * reN + imN * imD;
         const double y = imD * reN - reD * imN;
-        phase[i] = static_cast<float>(FastAtan2(y, x));
+        phase[i] = static_cast<float>(detail::FastAtan2(y, x));
     }
 }
 

@@ -75,6 +75,8 @@ FilterSection BandSection(int type, double f, double q, double gainDb);
 FilterSection AllPassSection(int order, double f, double q);
 
 namespace detail {
+// Axis tables and curve buffers are padded to whole vectors of eight points.
+constexpr int kPaddedPoints = (kCurvePoints + 7) / 8 * 8;
 // cos/sin of w and 2w at each axis point, w = 2*pi*F(i)/48000; shared by the
 // section phase and the crossover loops so that neither pays four
 // trigonometric calls per point.
@@ -85,6 +87,8 @@ struct AxisTrig {
     const double* sin2;
 };
 AxisTrig GetAxisTrig();
+// The squared-sine table, kPaddedPoints values.
+const double* SquaredSineTable();
 // atan and the four-quadrant Atan2 above, without branches, for curve loops.
 double AtanBranchless(double t);
 double Atan2Branchless(double y, double x);

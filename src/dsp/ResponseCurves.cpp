@@ -1,5 +1,9 @@
 #include "dsp/ResponseCurves.h"
 
+#include "dsp/BuildCache.h"
+#include "platform/Brelvor.h"
+
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -20,9 +24,71 @@ void SizeAll(std::array<Curve, N>& curves, bool inUse)
     }
 }
 
+void SizeAll(BandSlots& bands, bool inUse)
+{
+    for (size_t slot = 0; slot < kBandSlots; ++slot) {
+        const bool full = bands.magnitude[slot].size() == static_cast<size_t>(kCurvePoints);
+        if (inUse && full)
+            continue;   // keeps its contents, computed or pending
+        bands.magnitude[slot].assign(inUse ? kCurvePoints : 1, 0.0f);
+        bands.phase[slot].assign(inUse ? kCurvePoints : 1, 0.0f);
+        bands.state[slot] = {};
+    }
+}
+
 bool IsFull(const Curve& c) { return c.size() == static_cast<size_t>(kCurvePoints); }
 
 } // namespace
+
+void BandSlots::Materialise(size_t slot)
+{
+    BandSlotState& st = state.at(slot);
+    if (!st.pending)
+        return;
+    Curve& mag = magnitude[slot];
+    Curve& ph = phase[slot];
+    mag.resize(kCurvePoints);
+    ph.resize(kCurvePoints);
+    if (st.kind == BandSlotState::Kind::Flat) {
+        std::fill(mag.begin(), mag.end(), 0.0f);
+        std::fill(ph.begin(), ph.end(), 0.0f);
+    } else {
+        // A section without a level curve, and an all pass, are flat in level.
+        if (st.kind == BandSlotState::Kind::PhaseOnly || !SectionMagnitudeDbInto(st.section, mag)) {
+            std::fill(mag.begin(), mag.end(), 0.0f);
+            if (st.kind == BandSlotState::Kind::Section)
+                st.noLevel = true;
+        }
+        SectionPhaseInto(st.section, ph);
+        std::vector<double> a(ph.begin(), ph.end());
+        fdUnwrapPhase(a, a);
+        std::transform(a.begin(), a.end(), ph.begin(), [](double v) { return static_cast<float>(v); });
+    }
+    st.pending = false;
+}
+
+Curve& BandCurveArray::operator[](size_t slot)
+{
+    owner_.Materialise(slot);
+    // The caller may write the curve: from now on the slot holds data.
+    owner_.state[slot] = {};
+    return magnitude_ ? owner_.magnitude[slot] : owner_.phase[slot];
+}
+
+const Curve& BandCurveArray::operator[](size_t slot) const
+{
+    owner_.Materialise(slot);
+    return magnitude_ ? owner_.magnitude[slot] : owner_.phase[slot];
+}
+
+const Curve* BandCurveArray::begin() const
+{
+    for (size_t slot = 0; slot < kBandSlots; ++slot)
+        owner_.Materialise(slot);
+    return magnitude_ ? owner_.magnitude.data() : owner_.phase.data();
+}
+
+const Curve* BandCurveArray::end() const { return begin() + kBandSlots; }
 
 int BandSlot(int channel, int band)
 {
@@ -35,7 +101,8 @@ int BandSlot(int channel, int band)
 
 ResponseCurves::ResponseCurves()
     : InFirMagnitude(kCurvePoints, 0.0f), InFirPhase(kCurvePoints, 0.0f),
-      ExtIrPlotPhase(kCurvePoints, 0.0f), freqAxis_(kCurvePoints), logFreqAxis_(kCurvePoints)
+      ExtIrPlotPhase(kCurvePoints, 0.0f), cache_(std::make_unique<BuildCache>()),
+      freqAxis_(kCurvePoints), logFreqAxis_(kCurvePoints)
 {
     InitFilterTables();
     for (int i = 0; i < kCurvePoints; ++i) {
@@ -53,8 +120,7 @@ ResponseCurves::~ResponseCurves() = default;
 void ResponseCurves::SizeDeviceCurves(int device, bool inUse)
 {
     DeviceCurves& c = Device(device);
-    SizeAll(c.BandMagnitude, inUse);
-    SizeAll(c.BandPhase, inUse);
+    SizeAll(c.Bands, inUse);
     SizeAll(c.XoverMagnitude, inUse);
     SizeAll(c.XoverPhase, inUse);
     SizeAll(c.FirMagnitude, inUse);

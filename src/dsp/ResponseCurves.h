@@ -26,9 +26,60 @@ int BandSlot(int channel, int band);
 // Slot of an output's high-pass (isLP 0) or low-pass (isLP 1) filter.
 constexpr int XoverSlot(int channel, int isLP) { return 2 * (channel - 4) + isLP; }
 
+// What a band slot holds: a section whose curves are computed when first
+// read (the channel builds work from the section itself and need no band
+// curve), a flat band, or curves written by someone else ("data"), which the
+// builds add as they stand.
+struct BandSlotState {
+    enum class Kind : uint8_t { Data, Flat, Section, PhaseOnly };
+    Kind kind = Kind::Data;
+    bool pending = false;   // the curves are not computed yet
+    bool noLevel = false;   // a section with a pole on the unit circle: no level curve
+    FilterSection section;
+    bool operator==(const BandSlotState&) const = default;
+};
+
+class BandSlots;
+
+// The magnitude (dB) or the unwrapped phase (rad) curves of all band slots.
+// Reading a slot computes its curves if they are pending; writable access
+// makes the slot hold data from then on.
+class BandCurveArray {
+public:
+    BandCurveArray(BandSlots& owner, bool magnitude) : owner_(owner), magnitude_(magnitude) {}
+    BandCurveArray(const BandCurveArray&) = delete;
+    BandCurveArray& operator=(const BandCurveArray&) = delete;
+
+    Curve& operator[](size_t slot);
+    const Curve& operator[](size_t slot) const;
+    static constexpr size_t size() { return kBandSlots; }
+    const Curve* begin() const;
+    const Curve* end() const;
+
+private:
+    BandSlots& owner_;
+    bool magnitude_;
+};
+
+class BandSlots {
+public:
+    // Curves as stored, without computing pending ones.
+    std::array<Curve, kBandSlots> magnitude;
+    std::array<Curve, kBandSlots> phase;
+    std::array<BandSlotState, kBandSlots> state;
+
+    // Computes the curves of a pending slot.
+    void Materialise(size_t slot);
+};
+
 struct DeviceCurves {
-    std::array<Curve, kBandSlots> BandMagnitude;     // dB
-    std::array<Curve, kBandSlots> BandPhase;         // rad, unwrapped
+    DeviceCurves() = default;
+    DeviceCurves(const DeviceCurves&) = delete;
+    DeviceCurves& operator=(const DeviceCurves&) = delete;
+
+    BandSlots Bands;
+    BandCurveArray BandMagnitude{Bands, true};    // dB
+    BandCurveArray BandPhase{Bands, false};       // rad, unwrapped
     std::array<Curve, kXoverSlots> XoverMagnitude;   // dB
     std::array<Curve, kXoverSlots> XoverPhase;       // rad, unwrapped
     std::array<Curve, kCurveChannels> FirMagnitude;  // dB
@@ -75,12 +126,13 @@ public:
     Curve InFirPhase;
     Curve ExtIrPlotPhase;
 
-    // Working array of the curve computations, kept so that an edit does not
-    // allocate and release a large buffer per curve.
-    std::vector<double>& Scratch() { return scratch_; }
+    // Working storage of the channel builds (section curves of recent builds,
+    // so that dragging one band recomputes that band only).
+    struct BuildCache;
+    BuildCache& Cache() { return *cache_; }
 
 private:
-    std::vector<double> scratch_;
+    std::unique_ptr<BuildCache> cache_;
     Curve freqAxis_;
     Curve logFreqAxis_;
     std::array<std::unique_ptr<DeviceCurves>, kCurveDevices> devices_;

@@ -1,5 +1,7 @@
 #include "dsp/XoverResponse.h"
 
+#include "dsp/CurveMath.h"
+
 #include <cmath>
 
 namespace olvo {
@@ -12,7 +14,8 @@ struct Branches {
 
 // Squares of the sum and of the negated difference of the two all passes at
 // axis point i.
-Branches Evaluate(const detail::AxisTrig& trig, int i, double c, const FilterSection& s)
+__attribute__((always_inline)) inline Branches Evaluate(const detail::AxisTrig& trig, int i, double c,
+                                                        const FilterSection& s)
 {
     const double cw = trig.cos1[i], sw = trig.sin1[i];
     const double cw2 = trig.cos2[i], sw2 = trig.sin2[i];
@@ -42,45 +45,73 @@ Branches Evaluate(const detail::AxisTrig& trig, int i, double c, const FilterSec
 }
 
 // Level of the chosen branch in dB at every point: the display form
-// 20*log10|X + jY| - 12, or the design form 10*log10(|X + jY|^2 / 16).
-Curve BranchLevels(int kind, const FilterSection& first, const FilterSection& second, bool design)
+// 20*log10|X + jY| - 20*log10(4), or the design form 10*log10(|X + jY|^2 / 16);
+// both the same level. The factor 4 of the two halves is taken out exactly.
+constexpr double kFourDb = 12.041199826559248;   // 20*log10(4)
+
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void BranchLevels(int kind, const FilterSection& first, const FilterSection& second, bool design, float* out)
 {
     const detail::AxisTrig trig = detail::GetAxisTrig();
-    Curve out(kCurvePoints);
+    const double c = first.B0;
+    const FilterSection s = second;
+    const bool low = kind == 1;
     for (int i = 0; i < kCurvePoints; ++i) {
-        const Branches b = Evaluate(trig, i, first.B0, second);
-        const double x = kind == 1 ? b.xPlus : b.xMinus;
-        const double y = kind == 1 ? b.yPlus : b.yMinus;
-        const double level = design ? 10.0 * Log10Safe((x * x + y * y) * 0.0625)
-                                    : 20.0 * Log10Safe(std::sqrt(x * x + y * y)) - 12.0;
+        const Branches b = Evaluate(trig, i, c, s);
+        const double x = low ? b.xPlus : b.xMinus;
+        const double y = low ? b.yPlus : b.yMinus;
+        const double level = design ? 10.0 * detail::Log10SafeBranchless((x * x + y * y) * 0.0625)
+                                    : 20.0 * detail::Log10SafeBranchless(std::sqrt(x * x + y * y)) - kFourDb;
         out[i] = static_cast<float>(level);
     }
-    return out;
 }
 
 } // namespace
 
+void XoverMagnitudeDbInto(int kind, const FilterSection& first, const FilterSection& second, float* out)
+{
+    BranchLevels(kind, first, second, false, out);
+}
+
+void XoverDesignMagnitudeDbInto(int kind, const FilterSection& first, const FilterSection& second, float* out)
+{
+    BranchLevels(kind, first, second, true, out);
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void XoverPhaseInto(const FilterSection& first, const FilterSection& second, float* out)
+{
+    const detail::AxisTrig trig = detail::GetAxisTrig();
+    const double c = first.B0;
+    const FilterSection s = second;
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const Branches b = Evaluate(trig, i, c, s);
+        const float mPlus = static_cast<float>(std::sqrt(b.xPlus * b.xPlus + b.yPlus * b.yPlus));
+        const float mMinus = static_cast<float>(std::sqrt(b.xMinus * b.xMinus + b.yMinus * b.yMinus));
+        const bool plus = mMinus < mPlus;
+        const double phase = detail::FastAtan2(plus ? b.yPlus : b.yMinus, plus ? b.xPlus : b.xMinus);
+        out[i] = static_cast<float>(phase);
+    }
+}
+
 Curve XoverMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
 {
-    return BranchLevels(kind, first, second, false);
+    Curve out(kCurvePoints);
+    XoverMagnitudeDbInto(kind, first, second, out.data());
+    return out;
 }
 
 Curve XoverDesignMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
 {
-    return BranchLevels(kind, first, second, true);
+    Curve out(kCurvePoints);
+    XoverDesignMagnitudeDbInto(kind, first, second, out.data());
+    return out;
 }
 
 Curve XoverPhase(int /*kind*/, const FilterSection& first, const FilterSection& second)
 {
-    const detail::AxisTrig trig = detail::GetAxisTrig();
     Curve out(kCurvePoints);
-    for (int i = 0; i < kCurvePoints; ++i) {
-        const Branches b = Evaluate(trig, i, first.B0, second);
-        const float mPlus = static_cast<float>(std::sqrt(b.xPlus * b.xPlus + b.yPlus * b.yPlus));
-        const float mMinus = static_cast<float>(std::sqrt(b.xMinus * b.xMinus + b.yMinus * b.yMinus));
-        const double phase = mMinus < mPlus ? Atan2(b.yPlus, b.xPlus) : Atan2(b.yMinus, b.xMinus);
-        out[i] = static_cast<float>(phase);
-    }
+    XoverPhaseInto(first, second, out.data());
     return out;
 }
 

@@ -216,13 +216,13 @@ void BuildToolBar(EditorForm& f, QWidget* w)
         QWidget* parent = t.right ? f.FrameBtnIcon1 : f.FrameBtnIcon;
         f.ImageBtn[static_cast<size_t>(t.item)] = Picture(parent, QString::fromLatin1(t.glyph), t.left + 127.5, 30);
         f.LblBtn[static_cast<size_t>(t.item)] = Label(parent, QString::fromLatin1(t.caption), t.left, 435, 630, 195,
-                                                      kCaption, Qt::AlignHCenter | Qt::AlignTop, 6.5);
+                                                      kCaption, Qt::AlignHCenter | Qt::AlignTop, 6);
     }
     f.ImageDspApp = Picture(f.FrameBtnIcon, QStringLiteral("DSP"), 4607.5, 30);
     f.LabelDspApp = Centred(f.FrameBtnIcon, QStringLiteral("DSP App"), 4480, 435, 630);
     f.ImageButtonIdentify = Picture(f.FrameBtnIcon1, QStringLiteral("ID"), 2767.5, 30);
     f.LblButtonIdentify = Label(f.FrameBtnIcon1, QStringLiteral("Identify"), 2640, 435, 630, 195, kCaption,
-                                Qt::AlignHCenter | Qt::AlignTop, 6.5);
+                                Qt::AlignHCenter | Qt::AlignTop, 6);
     f.ImageBtn[6] = Picture(w, QStringLiteral("i"), 18105, 75);
     f.LblBtn[6] = Centred(w, QStringLiteral("Version"), 18000, 480, 585);
 
@@ -309,9 +309,10 @@ void BuildLevelPage(EditorForm& f, QWidget* page)
     for (int s = 0; s < 2; ++s) {
         auto* bar = f.FrameParEmpty[static_cast<size_t>(s + 1)];
         f.UCBtnLinkGain[static_cast<size_t>(s)] = Make<UCButton>(bar, s == 0 ? 5070 : 9735, 97.5);
-        f.Label6[static_cast<size_t>(s)] = Label(bar, QStringLiteral("Keep linked CHs level offset"),
-                                                 s == 0 ? 2955 : 7620, 142.5, 1995, 195, kCaption,
-                                                 Qt::AlignRight | Qt::AlignTop, 6);
+        // Two lines: the texts run longer than the label in either language.
+        f.Label6[static_cast<size_t>(s)] =
+            Label(bar, QStringLiteral("Keep linked CHs level offset"), s == 0 ? 2955 : 7620, 45, 1995, 390, kCaption,
+                  Qt::Alignment::fromInt(Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap), 6);
     }
 }
 
@@ -417,16 +418,24 @@ void BuildRoutingPage(EditorForm& f, QWidget* page)
     f.FrameRoutCover = Cover(page, 30, 4560, 18570, 4185);
 }
 
+// A small block of the channel strip's right column: a title over one
+// button, and the block's cover.
+EditorFrame* ButtonBlock(QWidget* page, double top, const QString& caption, SkinLabel*& title, UCButton*& button,
+                         EditorFrame*& cover)
+{
+    auto* block = Frame(page, 14430, top, 1305, 705);
+    title = Centred(block, caption, 0, 60, 1305, 195, kTitle);
+    button = Make<UCButton>(block, 225, 330);
+    cover = Cover(page, 14430, top, 1305, 705);
+    return block;
+}
+
 void BuildChannelStrip(EditorForm& f, QWidget* page)
 {
     f.FrameParPlot = Frame(page, 0, 0, 14370, 4440, QColor(12, 12, 14), kBlockBorder);
     f.FramePlotCover = Cover(page, 0, 0, 14370, 4440);
 
-    auto* aeq = Frame(page, 14430, 0, 1305, 705);
-    f.FramePar[25] = aeq;
-    f.Label10[22] = Centred(aeq, QStringLiteral("AUTO EQ"), 0, 60, 1305, 195, kTitle);
-    f.UCButtonAEQ = Make<UCButton>(aeq, 225, 330);
-    f.FramePar[33] = Cover(page, 14430, 0, 1305, 705);
+    f.FramePar[25] = ButtonBlock(page, 0, QStringLiteral("AUTO EQ"), f.Label10[22], f.UCButtonAEQ, f.FramePar[33]);
 
     auto* preset = Frame(page, 14430, 750, 1305, 1665);
     f.FramePar[37] = preset;
@@ -438,11 +447,7 @@ void BuildChannelStrip(EditorForm& f, QWidget* page)
     f.Label9 = Centred(preset, QStringLiteral("( * )"), 30, 1275, 1245);
     f.Label9->hide();
 
-    auto* pol = Frame(page, 14430, 2460, 1305, 705);
-    f.FrameParPol[12] = pol;
-    f.Label10[5] = Centred(pol, QStringLiteral("POLARITY"), 0, 60, 1305, 195, kTitle);
-    f.UCBtnPolarity = Make<UCButton>(pol, 225, 330);
-    f.FramePar[32] = Cover(page, 14430, 2460, 1305, 705);
+    f.FrameParPol[12] = ButtonBlock(page, 2460, QStringLiteral("POLARITY"), f.Label10[5], f.UCBtnPolarity, f.FramePar[32]);
 
     auto* delay = Frame(page, 14430, 3780, 4140, 660);
     f.FramePar[10] = delay;
@@ -484,15 +489,18 @@ void BuildChannelStrip(EditorForm& f, QWidget* page)
     apps->hide();
 }
 
-// Six dynamics faders with their captions below, and the on/off button.
-void BuildFaders(Items<UCSlderSimple, 12>& faders, Items<SkinLabel, 45>& captions, int first,
-                 const int (&captionItems)[6], QWidget* parent, double left, double pitch)
+// A row of dynamics faders, each with its caption below.
+template <size_t N>
+void BuildFaders(Items<UCSlderSimple, N>& faders, int first, Items<SkinLabel, 45>& captions,
+                 std::initializer_list<int> captionItems, QWidget* parent, double left, double pitch, double top,
+                 double captionTop)
 {
-    for (int k = 0; k < 6; ++k) {
+    int k = 0;
+    for (int item : captionItems) {
         const double x = left + pitch * k;
-        faders[static_cast<size_t>(first + k)] = Make<UCSlderSimple>(parent, x, 555);
-        captions[static_cast<size_t>(captionItems[k])] =
-            Centred(parent, QString(), x - 150, 3480, 885);
+        faders[static_cast<size_t>(first + k)] = Make<UCSlderSimple>(parent, x, top);
+        captions[static_cast<size_t>(item)] = Centred(parent, QString(), x - 150, captionTop, 885);
+        ++k;
     }
 }
 
@@ -502,12 +510,7 @@ void BuildInputBlocks(EditorForm& f, QWidget* area)
     f.FramePar[0] = gate;
     f.Label10[3] = Title(gate, QStringLiteral("GATE"), 60, 60, 1500);
     f.UCBtnNGByp = Make<UCButton>(gate, 2310, 30);
-    static constexpr int kGateCaptions[3] = {13, 20, 22};
-    for (int k = 0; k < 3; ++k) {
-        const double x = 210 + 960 * k;
-        f.UCSliderNG[static_cast<size_t>(k)] = Make<UCSlderSimple>(gate, x, 555);
-        f.LabelCmpPar[static_cast<size_t>(kGateCaptions[k])] = Centred(gate, QString(), x - 150, 3480, 885);
-    }
+    BuildFaders(f.UCSliderNG, 0, f.LabelCmpPar, {13, 20, 22}, gate, 210, 960, 555, 3480);
 
     auto* loud = Frame(area, 3180, 0, 4815, 4245);
     f.FramePar[1] = loud;
@@ -557,8 +560,7 @@ void BuildInputBlocks(EditorForm& f, QWidget* area)
     f.FramePar[2] = comp;
     f.Label10[1] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[0] = Make<UCButton>(comp, 5340, 30);
-    static constexpr int kCaptions[6] = {10, 6, 8, 16, 12, 18};
-    BuildFaders(f.UCSliderCMP, f.LabelCmpPar, 0, kCaptions, comp, 270, 960);
+    BuildFaders(f.UCSliderCMP, 0, f.LabelCmpPar, {10, 6, 8, 16, 12, 18}, comp, 270, 960, 555, 3480);
     for (int k = 0; k < 3; ++k) {
         f.UCBtnAutoCmp[static_cast<size_t>(k)] = Make<UCButton>(comp, 1500 + 1560 * k, 3780);
     }
@@ -675,20 +677,14 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.FramePar[14] = comp;
     f.Label10[7] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[1] = Make<UCButton>(comp, 4980, 30);
-    static constexpr int kCaptions[6] = {33, 37, 35, 29, 31, 27};
-    BuildFaders(f.UCSliderCMP, f.LabelCmpPar, 6, kCaptions, comp, 240, 930);
+    BuildFaders(f.UCSliderCMP, 6, f.LabelCmpPar, {33, 37, 35, 29, 31, 27}, comp, 240, 930, 555, 3480);
     f.FramePar[28] = Cover(area, 9210, 0, 5835, 4245);
 
     auto* lim = Frame(area, 15090, 0, 3480, 4245);
     f.FramePar[15] = lim;
     f.Label10[8] = Title(lim, QStringLiteral("PEAK LIMITER"), 60, 60, 1900);
     f.UCBtnLimByp = Make<UCButton>(lim, 1140, 300);
-    static constexpr int kLimCaptions[3] = {42, 40, 38};
-    for (int k = 0; k < 3; ++k) {
-        const double x = 90 + 690 * k;
-        f.UCSliderLim[static_cast<size_t>(k)] = Make<UCSlderSimple>(lim, x, 705);
-        f.LabelCmpPar[static_cast<size_t>(kLimCaptions[k])] = Centred(lim, QString(), x - 150, 3570, 885);
-    }
+    BuildFaders(f.UCSliderLim, 0, f.LabelCmpPar, {42, 40, 38}, lim, 90, 690, 705, 3570);
     f.LabelThrLimVolt = Centred(lim, QString(), 0, 3825, 885, 195, QColor(150, 150, 150));
     f.Label10[15] = Title(lim, QStringLiteral("HARD LIM"), 2190, 60, 1260);
     f.UCBtnHLim = Make<UCButton>(lim, 2250, 300);

@@ -37,8 +37,9 @@ void EditorHost::Open(int slot)
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();
         if (previous >= 0 && previous < kDeviceSlots) {
-            context_.devices[previous].EditorOpen = false;
-            context_.devices[previous].EditorWindow = kNoHandle;
+            DeviceRecord& released = context_.session.MutableDevices()[previous];
+            released.EditorOpen = false;
+            released.EditorWindow = kNoHandle;
             hooks_.tileEditorClosed(previous);
         }
         int requested = slot;
@@ -68,7 +69,7 @@ void EditorHost::HandOverClose(int slot)
 
 FrmEditDevice* EditorHost::EditorFor(int slot) const
 {
-    if (!window_ || window_->EditorDevice() != slot || !context_.devices[slot].EditorOpen) {
+    if (!window_ || window_->EditorDevice() != slot || !context_.session.Device(slot).EditorOpen) {
         return nullptr;
     }
     return window_.get();

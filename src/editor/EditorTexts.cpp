@@ -43,7 +43,13 @@ void Combo(UCCombo* c, const QString& caption, const QString& tip, double width)
 
 void Fader(UCSlderSimple* s, short max, short value, const QString& text, bool decimal, bool reset, short resetTo)
 {
-    s->Inizialize(max, 0, value, true, 8, text, decimal, reset, resetTo);
+    s->Inizialize(FaderSetup{.max = max,
+                             .value = value,
+                             .fontSize = 8,
+                             .text = text,
+                             .decimal = decimal,
+                             .doubleClick = reset,
+                             .doubleClickValue = resetTo});
 }
 
 void Caption(SkinLabel* label, const QString& text)
@@ -75,7 +81,13 @@ void SetUpEditorControls(EditorForm& f, EditorTexts& texts, const LanguageNameTa
         PageButton(f.UCBtnPage[At(k)], ShortName(k), texts.PageButtonTips[At(k)]);
     }
     for (auto* g : f.UCSliderGain) {
-        g->Inizialize(300, 0, 180, true, 8, QStringLiteral("0"), true, true, 180);
+        g->Inizialize(FaderSetup{.max = 300,
+                                 .value = 180,
+                                 .fontSize = 8,
+                                 .text = QStringLiteral("0"),
+                                 .decimal = true,
+                                 .doubleClick = true,
+                                 .doubleClickValue = 180});
     }
     const QString off = TableEntry(names.offOnNames, 0);
     Button(f.UCBtnPolarity, T("StrINV"), 855);

@@ -38,11 +38,43 @@ EditorState::EditorState()
 }
 
 FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
-    : QWidget(parent), context_(context), state_(state), hooks_(hooks)
+    : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildEditorForm(*this, this);
     ConnectControls();
+    ConnectSession();
+}
+
+DeviceRecord& FrmEditDevice::Editable(int slot) { return context_.session.MutableDevices()[slot]; }
+
+void FrmEditDevice::ConnectSession()
+{
+    // The editor redraws its own device from the image whenever the session
+    // says it changed; other devices' changes pass by.
+    DeviceSession* session = &context_.session;
+    connect(session, &DeviceSession::ParameterFieldChanged, this,
+            [this](int slot, int, int, int, int) { ProgramChanged(slot); });
+    connect(session, &DeviceSession::SettingsFieldChanged, this,
+            [this](int slot, int, int, int) { SettingsChanged(slot); });
+    connect(session, &DeviceSession::ImageReplaced, this, [this](int slot, int kinds, int source) {
+        if (slot != editorDevice_ || !session_.Device(slot).EditorOpen) {
+            return;
+        }
+        if (source == kFromConnect || source == kFromFactory) {
+            // A device read whole or reset: the editor is built for it again.
+            int rebuilt = slot;
+            InitGUI(rebuilt);
+            return;
+        }
+        if ((kinds & kImageSettings) != 0) {
+            SettingsChanged(slot);
+        }
+        if ((kinds & (kImageParameters | kImageWork)) != 0) {
+            ProgramChanged(slot);
+        }
+    });
+    connect(session, &DeviceSession::ConnectionChanged, this, &FrmEditDevice::ConnectionChanged);
 }
 
 FrmEditDevice::~FrmEditDevice() = default;
@@ -60,12 +92,16 @@ void FrmEditDevice::ConnectControls()
         connect(UCBtnOpenInpEQ[At(k)], &ButtonBase::Click, this, [this, k] {
             const int ch = ShownChannel();
             if (ch >= 0 && ch < 4) {
-                context_.images.Work(editorDevice_).InputEqWords[At(ch)] = static_cast<int16_t>(k == 0 ? 1 : 0);
-                SetPageChannel(editorDevice_, ch);
+                // The open state of the input's PEQ editor is the program's own:
+                // the image changes, nothing is sent, and the page follows.
+                const int slot = editorDevice_;
+                context_.session.ReplaceImages(slot, kImageWork, kFromEdit, [slot, ch, k](DeviceImages& images) {
+                    images.Work(slot).InputEqWords[At(ch)] = static_cast<int16_t>(k == 0 ? 1 : 0);
+                });
             }
         });
     }
-    connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTick);
+    connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
 }
 
 int FrmEditDevice::ShownChannel() const
@@ -81,7 +117,7 @@ void FrmEditDevice::FormLoad()
 {
     editorDevice_ = state_.RequestedEditorDevice;
     if (ValidSlot(editorDevice_)) {
-        context_.devices[editorDevice_].EditorWindow = WindowHandle();
+        Editable(editorDevice_).EditorWindow = WindowHandle();
     }
     SetUpEditorControls(*this, texts_, context_.language.names);
     CreateFocusBoxes(*this);
@@ -114,7 +150,7 @@ void FrmEditDevice::InitGUI(int& slot)
     if (!ValidSlot(slot)) {
         return;
     }
-    DeviceRecord& device = context_.devices[slot];
+    DeviceRecord& device = Editable(slot);
     device.EditorWindow = WindowHandle();
     for (int i = 0; i < 4; ++i) {
         UCBlockInp[At(i)]->Initialize(QStringLiteral("M"), 0, ChannelColour(i),
@@ -123,13 +159,13 @@ void FrmEditDevice::InitGUI(int& slot)
     }
     const int side = context_.shell.latencyViewSide[At(slot)];
     auto latency = [this, slot, side] {
-        UCLatencyShow->Inizialize(static_cast<short>(side == 0 ? context_.devices.GetInputCount(slot)
-                                                              : context_.devices.GetOutputCount(slot)),
+        UCLatencyShow->Inizialize(static_cast<short>(side == 0 ? session_.Devices().GetInputCount(slot)
+                                                              : session_.Devices().GetOutputCount(slot)),
                                   static_cast<short>(side));
     };
     latency();
-    RefreshEditorLayout(*this, state_.anchors, slot, device.ModelCode, context_.devices.GetInputCount(slot),
-                        context_.devices.GetOutputCount(slot));
+    RefreshEditorLayout(*this, state_.anchors, slot, device.ModelCode, session_.Devices().GetInputCount(slot),
+                        session_.Devices().GetOutputCount(slot));
     refreshLanguageFrm(slot);
     LabelOutLatency[0]->SetCaption(GetLanguageText(QStringLiteral("StrLATENCY")));
     LabelOutLatency[1]->SetCaption(GetLanguageText(QStringLiteral("StrLINK")));
@@ -137,25 +173,15 @@ void FrmEditDevice::InitGUI(int& slot)
     LabelLatencySel[1]->SetCaption(GetLanguageText(QStringLiteral("StrOUT")));
     latency();
 
-    const bool suspended = context_.links.SuspendDeviceSend;
-    context_.links.SuspendDeviceSend = true;
-    device.EditorOpen = true;
-    ApplyDeviceState(slot);
-    context_.links.SuspendDeviceSend = suspended;
+    {
+        const BusyGuard suspend = context_.session.Busy(BusyFlag::SuspendSend);
+        device.EditorOpen = true;
+        ApplyDeviceState(slot);
+    }
 
     SetPageTab(slot, state_.EditorPage[At(slot)]);
 
-    const DeviceSettings& settings = context_.images.Settings(slot);
-    const bool panelLocked = settings[57] == 1;
-    LblBtn[15]->SetTextColour(panelLocked ? kLockOrange : kLightGrey);
-    ImageBtn[15]->setToolTip(GetLanguageText(panelLocked ? QStringLiteral("StrunLockPanel") : QStringLiteral("StrLockPanel")));
-    const bool admin = context_.images.Work(slot).AdminFlag != 0;
-    LblBtn[5]->SetTextColour(admin ? kLockOrange : kLightGrey);
-    LblBtn[5]->SetCaption(GetLanguageText(admin ? QStringLiteral("StrLogoutlc") : QStringLiteral("StrLoginlc")));
-    ImageBtn[5]->setToolTip(GetLanguageText(admin ? QStringLiteral("StrAdminLogout") : QStringLiteral("StrLoginasAdmin")));
-    const bool guiLocked = settings[kGuiLockSettingsByte] == 1;
-    LblBtn[4]->SetTextColour(guiLocked ? kLockOrange : kLightGrey);
-    ImageBtn[4]->setToolTip(GetLanguageText(guiLocked ? QStringLiteral("StrUnLockGUI") : QStringLiteral("StrLockGUI")));
+    ShowToolbarLocks(slot);
     ImageBtn[8]->hide();
     LblBtn[8]->hide();
     LayoutEditorPage(slot);
@@ -164,9 +190,52 @@ void FrmEditDevice::InitGUI(int& slot)
     lockPasswordShown_ = false;
 }
 
+void FrmEditDevice::ShowToolbarLocks(int slot)
+{
+    const DeviceSettings& settings = session_.Settings(slot);
+    const bool panelLocked = settings[57] == 1;
+    LblBtn[15]->SetTextColour(panelLocked ? kLockOrange : kLightGrey);
+    ImageBtn[15]->setToolTip(GetLanguageText(panelLocked ? QStringLiteral("StrunLockPanel") : QStringLiteral("StrLockPanel")));
+    const bool admin = session_.Work(slot).AdminFlag != 0;
+    LblBtn[5]->SetTextColour(admin ? kLockOrange : kLightGrey);
+    LblBtn[5]->SetCaption(GetLanguageText(admin ? QStringLiteral("StrLogoutlc") : QStringLiteral("StrLoginlc")));
+    ImageBtn[5]->setToolTip(GetLanguageText(admin ? QStringLiteral("StrAdminLogout") : QStringLiteral("StrLoginasAdmin")));
+    const bool guiLocked = settings[kGuiLockSettingsByte] == 1;
+    LblBtn[4]->SetTextColour(guiLocked ? kLockOrange : kLightGrey);
+    ImageBtn[4]->setToolTip(GetLanguageText(guiLocked ? QStringLiteral("StrUnLockGUI") : QStringLiteral("StrLockGUI")));
+}
+
+void FrmEditDevice::ProgramChanged(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot) || !session_.Device(slot).EditorOpen) {
+        return;
+    }
+    ApplyDeviceState(slot);
+    SetPageTab(slot, state_.EditorPage[At(slot)]);
+    LayoutEditorPage(slot);
+    ShowTitle(slot);
+}
+
+void FrmEditDevice::SettingsChanged(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot) || !session_.Device(slot).EditorOpen) {
+        return;
+    }
+    ShowToolbarLocks(slot);
+    LayoutEditorPage(slot);
+    ShowTitle(slot);
+}
+
+void FrmEditDevice::ConnectionChanged(int slot, bool active)
+{
+    if (slot == editorDevice_) {
+        LabelStatusEdit->SetCaption(TableEntry(context_.language.names.onlineStateNames, active ? 1 : 0));
+    }
+}
+
 void FrmEditDevice::ShowTitle(int slot)
 {
-    const DeviceRecord& device = context_.devices[slot];
+    const DeviceRecord& device = session_.Device(slot);
     QString link;
     switch (device.Link) {
     case LinkType::Usb:
@@ -179,12 +248,12 @@ void FrmEditDevice::ShowTitle(int slot)
         link = QStringLiteral("IP:") + QString::fromStdString(device.IpAddress);
         break;
     }
-    const ParameterRecord& params = context_.images.Parameters(slot);
+    const ParameterRecord& params = session_.Parameters(slot);
     QByteArray name;
     for (int k = 0; k < param::ProgramName.cols; ++k) {
         name.append(static_cast<char>(params.Elem(param::ProgramName, k)));
     }
-    const int program = (context_.images.Settings(slot)[39] & 127) + 1;
+    const int program = (session_.Settings(slot)[39] & 127) + 1;
     const QString programText = QStringLiteral(" - P") + QString::number(program) + QStringLiteral(": ") +
                                 QString::fromLatin1(name).trimmed();
     setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + programText);
@@ -196,17 +265,17 @@ void FrmEditDevice::refreshLanguageFrm(int slot)
         return;
     }
     RelabelInputs in;
-    in.online = context_.devices[slot].Active;
-    in.delayUnit = context_.images.Work(slot).DelayUnitWord;
-    in.programOptionByte = context_.images.Parameters(slot)[param::ProgramOptionByte.record];
+    in.online = session_.Device(slot).Active;
+    in.delayUnit = session_.Work(slot).DelayUnitWord;
+    in.programOptionByte = session_.Parameters(slot)[param::ProgramOptionByte.record];
     RefreshLanguageFrm(*this, texts_, context_.language.names, in);
 }
 
 void FrmEditDevice::ApplyDeviceState(int slot)
 {
-    const ValueSources src{context_.images.Parameters(slot), context_.language.names, state_.anchors, slot,
-                           context_.devices.GetInputCount(slot), context_.devices.GetOutputCount(slot),
-                           context_.images.Work(slot).DelayUnitWord};
+    const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
+                           session_.Devices().GetInputCount(slot), session_.Devices().GetOutputCount(slot),
+                           session_.Work(slot).DelayUnitWord};
     ShowDeviceValues(*this, src);
 }
 
@@ -219,18 +288,18 @@ void FrmEditDevice::SetPageTab(int slot, int page)
     for (int k = 0; k < 14; ++k) {
         UCBtnPage[At(k)]->eStatus(static_cast<short>(k == page ? 1 : 0), UCBtnPage[At(k)]->MyCaption());
     }
-    const EditorLockState lock = ReadLockState(context_.images, context_.passwords, slot);
-    const int model = context_.devices[slot].ModelCode;
-    const int inputs = context_.devices.GetInputCount(slot);
-    const int outputs = context_.devices.GetOutputCount(slot);
+    const EditorLockState lock = ReadLockState(session_.Images(), context_.passwords, slot);
+    const int model = session_.Device(slot).ModelCode;
+    const int inputs = session_.Devices().GetInputCount(slot);
+    const int outputs = session_.Devices().GetOutputCount(slot);
     if (page >= 0 && page <= 11) {
-        context_.devices.EditorChannel(slot) = static_cast<int16_t>(page);
-        const ValueSources src{context_.images.Parameters(slot), context_.language.names, state_.anchors, slot,
-                               inputs, outputs, context_.images.Work(slot).DelayUnitWord};
+        context_.session.MutableDevices().EditorChannel(slot) = static_cast<int16_t>(page);
+        const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
+                               inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
         hooks_.channelShown(slot, page);
         if (page < 4) {
-            RefreshStripBlocks(*this, context_.images.Parameters(slot), page, context_.language.names.offOnNames);
+            RefreshStripBlocks(*this, session_.Parameters(slot), page, context_.language.names.offOnNames);
         }
         eqEditLocked_ = ApplyChannelPageLocks(*this, page, lock);
         RefreshOutputPageExtras(*this, page, lock);
@@ -262,12 +331,12 @@ void FrmEditDevice::SetPageChannel(int slot, int channel)
 {
     if (channel >= 0 && channel < 4) {
         FramePageInOut[2]->hide();
-        const EditorLockState lock = ReadLockState(context_.images, context_.passwords, slot);
+        const EditorLockState lock = ReadLockState(session_.Images(), context_.passwords, slot);
         if (lock.Blocked(lockbit::kInputEqualizer)) {
             FramePageInOut[1]->hide();
             FramePageInOut[0]->show();
         } else {
-            const int16_t open = context_.images.Work(slot).InputEqWords[At(channel)];
+            const int16_t open = session_.Work(slot).InputEqWords[At(channel)];
             FramePageInOut[1]->setVisible(open == 1);
             FramePageInOut[0]->setVisible(open == 0);
         }
@@ -283,11 +352,11 @@ void FrmEditDevice::LayoutEditorPage(int slot)
     if (!ValidSlot(slot)) {
         return;
     }
-    const EditorLockState lock = ReadLockState(context_.images, context_.passwords, slot);
+    const EditorLockState lock = ReadLockState(session_.Images(), context_.passwords, slot);
     const int page = state_.EditorPage[At(slot)];
     const PageLayoutOutcome out =
-        olvo::LayoutEditorPage(*this, context_.devices[slot].ModelCode, context_.devices.GetInputCount(slot),
-                               context_.devices.GetOutputCount(slot), page, context_.devices.EditorChannel(slot), lock);
+        olvo::LayoutEditorPage(*this, session_.Device(slot).ModelCode, session_.Devices().GetInputCount(slot),
+                               session_.Devices().GetOutputCount(slot), page, session_.Devices().EditorChannel(slot), lock);
     guiLocked_ = out.guiLocked;
     if (page >= 0 && page <= 11) {
         eqEditLocked_ = out.eqEditLocked;
@@ -309,12 +378,12 @@ void FrmEditDevice::PlotClickTrakes(int index)
     flag = static_cast<int16_t>(1 - flag);
 }
 
-void FrmEditDevice::DevLockTick()
+void FrmEditDevice::DevLockTimerTick()
 {
     if (context_.shell.wizardLinked || !ValidSlot(editorDevice_)) {
         return;
     }
-    if (context_.shell.deviceUsageLocked[At(editorDevice_)] && context_.devices[editorDevice_].EditorOpen &&
+    if (context_.shell.deviceUsageLocked[At(editorDevice_)] && session_.Device(editorDevice_).EditorOpen &&
         hooks_.deviceReportsLocked(editorDevice_) && !lockPasswordShown_) {
         hooks_.showDeviceLockPassword(editorDevice_);
         lockPasswordShown_ = true;
@@ -326,8 +395,8 @@ void FrmEditDevice::closeEvent(QCloseEvent* event)
 {
     const int slot = state_.EditorHandOver ? state_.EditorHandOverDevice : editorDevice_;
     if (ValidSlot(slot)) {
-        context_.devices[slot].EditorOpen = false;
-        context_.devices[slot].EditorWindow = kNoHandle;
+        Editable(slot).EditorOpen = false;
+        Editable(slot).EditorWindow = kNoHandle;
         hooks_.tileEditorClosed(slot);
     }
     TimerDevLockPwd->stop();

@@ -20,6 +20,8 @@
 namespace olvo {
 
 class ProcessorContext;
+class DeviceSession;
+struct DeviceRecord;
 
 // What the editor keeps per device slot beyond its own life: the page and
 // latency side it showed last, the routing anchors and the plot's trace
@@ -63,6 +65,15 @@ public:
     void LayoutEditorPage(int slot);
     // A trace button of the plot panel: toggles trace `index` of the shown input.
     void PlotClickTrakes(int index);
+    // The device-lock check, every second while the window is open.
+    void DevLockTimerTick();
+
+    // Refreshes after a change of the device image; other slots are ignored.
+    // A program value: every value shown and the current page again.
+    void ProgramChanged(int slot);
+    // A settings value (locks, program number): the lock passes and the title.
+    void SettingsChanged(int slot);
+    void ConnectionChanged(int slot, bool active);
 
     int EditorDevice() const { return editorDevice_; }
     int ShownChannel() const;
@@ -79,10 +90,15 @@ protected:
 private:
     void ApplyDeviceState(int slot);
     void ShowTitle(int slot);
-    void DevLockTick();
+    void ShowToolbarLocks(int slot);
     void ConnectControls();
+    void ConnectSession();
+    // The program's own flags of the device record (editor open, window,
+    // channel shown); the device's state is read through the session only.
+    DeviceRecord& Editable(int slot);
 
     ProcessorContext& context_;
+    const DeviceSession& session_;
     EditorState& state_;
     EditorHooks& hooks_;
     EditorTexts texts_;

@@ -1,5 +1,8 @@
 #include "language/QtMessageSink.h"
 
+#include "common/Services.h"
+
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace olvo {
@@ -28,6 +31,16 @@ int QtMessageSink::Show(const MessageRequest& request)
     if (yesNo) {
         box.setEscapeButton(QMessageBox::No);
     }
+    // The buttons speak the program's language, not the system's.
+    const auto label = [&box](QMessageBox::StandardButton which, const char* key) {
+        const QString text = GetLanguageText(QString::fromLatin1(key));
+        if (QAbstractButton* button = box.button(which); button != nullptr && !text.isEmpty()) {
+            button->setText(text);
+        }
+    };
+    label(QMessageBox::Ok, "StrOK");
+    label(QMessageBox::Yes, "StrYES");
+    label(QMessageBox::No, "StrNO");
     const int answer = box.exec();
     if (!yesNo) {
         return kMessageOk;

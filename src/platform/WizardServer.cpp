@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace olvo {
 
@@ -39,10 +40,24 @@ void WizardServer::Accept()
             continue;
         }
         clients_[index] = socket;
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        idle->start(idleTimeoutMs_);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
             const int i = IndexOf(socket);
             if (i >= 0) {
-                emit DataReceived(i, socket->readAll());
+                const QByteArray bytes = socket->readAll();
+                // The first two bytes may arrive apart.
+                QByteArray head = socket->property("linkHead").toByteArray();
+                if (idle->isActive() && head.size() < 2) {
+                    head += bytes.left(2 - head.size());
+                    socket->setProperty("linkHead", head);
+                    if (head.size() == 2 && static_cast<uint8_t>(head[1]) == 0x90) {
+                        idle->stop();
+                    }
+                }
+                emit DataReceived(i, bytes);
             }
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

@@ -3,6 +3,10 @@
 // It listens on 127.0.0.1 only, on a port the system picks, and keeps up to
 // the started number of clients, each known by its index 0..n-1. What the
 // clients' requests mean is handled by the main window.
+//
+// A connection that has sent no link frame (second byte 0x90) within the
+// idle time-out is closed, so idle local connections cannot take every
+// client slot and lock the wizard out.
 
 #include <QByteArray>
 #include <QObject>
@@ -12,6 +16,8 @@ class QTcpServer;
 class QTcpSocket;
 
 namespace olvo {
+
+constexpr int kWizardIdleTimeoutMs = 5000;
 
 class WizardServer : public QObject {
     Q_OBJECT
@@ -23,6 +29,8 @@ public:
     // server could not start (also when it runs already or clients < 1).
     int Start(int clients);
     int Port() const;
+    // For connections accepted from now on.
+    void SetIdleTimeout(int ms) { idleTimeoutMs_ = ms; }
     // Sends bytes to a connected client; false when the client is not there.
     bool Send(int client, const QByteArray& bytes);
     bool IsConnected(int client) const;
@@ -39,6 +47,7 @@ private:
 
     QTcpServer* server_ = nullptr;
     QVector<QTcpSocket*> clients_;
+    int idleTimeoutMs_ = kWizardIdleTimeoutMs;
 };
 
 } // namespace olvo

@@ -147,7 +147,7 @@ QString FrmImportFdt::SmoothingText() const { return smoothingFix_->text(); }
 
 void FrmImportFdt::ShowChannelExtIr()
 {
-    ResponseCurves& rc = context_.responses;
+    ResponseCurves& rc = context_.session.MutableCurves();
     rc.EnsureSized(device_);
     const DeviceCurves& dc = rc.Device(device_);
     const Curve& mag = dc.ExtIrMagnitude[static_cast<size_t>(channel_)];
@@ -243,7 +243,7 @@ void FrmImportFdt::BlinkTick()
 
 void FrmImportFdt::ApplyImportedExtIr()
 {
-    ResponseCurves& rc = context_.responses;
+    ResponseCurves& rc = context_.session.MutableCurves();
     rc.EnsureSized(device_);
     DeviceCurves& dc = rc.Device(device_);
     const ProcessedResponse& p = state_.Processed();

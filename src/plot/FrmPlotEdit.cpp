@@ -2,8 +2,8 @@
 
 #include "device/CommonHelpers.h"
 #include "device/StepTables.h"
-#include "dsp/ChannelCurves.h"
-#include "session/ChannelRecordCurves.h"
+#include "device/ParameterRecord.h"
+#include "session/DeviceSession.h"
 #include "common/Services.h"
 #include "plot/FrmImportFdt.h"
 #include "plot/PlotButton.h"
@@ -250,9 +250,17 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, TraceS
         else
             DefaultReceivePeqQ(e.first, e.second);
     });
-    // Every recomputed channel redraws the plot.
-    connect(&context_.session, &DeviceSession::ChannelCurvesChanged, this,
-            [this](int device, int channel) { RefreshPlot(device, channel); });
+    // New curves of the channel on show redraw the plot; any change of its
+    // bands moves their handles.
+    DeviceSession& session = context_.session;
+    connect(&session, &DeviceSession::ChannelCurvesChanged, this, [this](int slot, int channel) {
+        if (slot == view_.currentDevice && channel == EditorChannelOf(slot))
+            RefreshPlot(slot, channel);
+    });
+    connect(&session, &DeviceSession::ImageReplaced, this, [this](int slot, int, int) {
+        if (slot == plotDevice_)
+            SetAllPosCursor(slot, EditorChannelOf(slot));
+    });
 }
 
 FrmPlotEdit::~FrmPlotEdit() = default;
@@ -491,7 +499,7 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
     }
     const int dev = plotDevice_;
     const int ch = EditorChannelOf(dev);
-    ResponseCurves& rc = context_.responses;
+    const ResponseCurves& rc = context_.session.Curves();
     if (dev >= 0 && dev < kCurveDevices && rc.IsSized(dev) && ch >= 0 && ch <= 11 && (plotType_ == 0 || plotType_ == 1)) {
         const DeviceCurves& dc = rc.Device(dev);
         const Curve& axis = rc.LogFreqAxis();
@@ -509,7 +517,7 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
         if (dc.ExtIrOn[static_cast<size_t>(ch)] == 1)
             draw(mag ? dc.ExtIrMagnitude[static_cast<size_t>(ch)] : rc.ExtIrPlotPhase, QColor(192, 192, 192));
         if (ch <= 3) {
-            const int m = context_.images.Parameters(dev)[81 + ch];
+            const int m = context_.session.Parameters(dev)[81 + ch];
             auto on = [&](int t) { return traces_.Get(dev, t, ch) != 0; };
             if (m != 0 && on(0))
                 draw(mag ? dc.InEqMagnitude[static_cast<size_t>(ch)] : dc.InEqPhase[static_cast<size_t>(ch)], Bgr(kOrange));
@@ -578,13 +586,8 @@ void FrmPlotEdit::UpdatePlot(int dev, int ch)
 {
     if (dev < 0 || dev >= kCurveDevices || ch < 0 || ch > 11)
         return;
-    FunctionLocks locks;
-    for (int g = 0; g < 16; ++g)
-        if (IsFunctionLocked(context_.images, dev, g) == 1)
-            locks.lockedMask = static_cast<uint16_t>(locks.lockedMask | (1u << g));
-    locks.adminAccess = HasAdminAccess(context_.images, context_.passwords, dev) == 1;
-    BuildPlotCurves(context_.responses, dev, ch, context_.images.Parameters(dev), locks);
-    RefreshPlot(dev, ch);
+    // The session emits ChannelCurvesChanged, which redraws.
+    context_.session.RecomputeChannelCurves(dev, ch);
 }
 
 void FrmPlotEdit::HidePlot(int, bool tvisible)
@@ -716,8 +719,13 @@ void FrmPlotEdit::ClickCursorButton()
     cursorMode_ = 1 - cursorMode_;
     SetLabelCursor(cursorMode_);
     const int ch = EditorChannelOf(plotDevice_);
-    if (plotDevice_ >= 0 && plotDevice_ < kPlotSlots && ch >= 0 && ch <= 11)
-        context_.images.Work(plotDevice_).ChannelCursorWords[static_cast<size_t>(ch)] = static_cast<int16_t>(cursorMode_);
+    if (plotDevice_ >= 0 && plotDevice_ < kPlotSlots && ch >= 0 && ch <= 11) {
+        const auto mode = static_cast<int16_t>(cursorMode_);
+        const int slot = plotDevice_;
+        context_.session.ReplaceImages(slot, kImageWork, kFromEdit, [slot, ch, mode](DeviceImages& images) {
+            images.Work(slot).ChannelCursorWords[static_cast<size_t>(ch)] = mode;
+        });
+    }
     SetAllPosCursor(plotDevice_, ch);
 }
 
@@ -725,8 +733,8 @@ void FrmPlotEdit::SetAllPosCursor(int dev, int ch)
 {
     if (dev < 0 || dev >= kPlotSlots || ch < 0 || ch > 11)
         return;
-    const ParameterRecord& r = context_.images.Parameters(dev);
-    const bool cursorOn = context_.images.Work(dev).ChannelCursorWords[static_cast<size_t>(ch)] != 0;
+    const ParameterRecord& r = context_.session.Parameters(dev);
+    const bool cursorOn = context_.session.Work(dev).ChannelCursorWords[static_cast<size_t>(ch)] != 0;
     auto hide = [this](int from, int to) {
         for (int i = from; i <= to; ++i)
             handles_[static_cast<size_t>(i)].rect.visible = false;
@@ -809,8 +817,8 @@ void FrmPlotEdit::SetPosCursor(int dev, int idx)
     const std::optional<BandFields> f = FieldsOf(idx, ch);
     if (!f)
         return;
-    const ParameterRecord& r = context_.images.Parameters(dev);
-    const bool cursorOn = context_.images.Work(dev).ChannelCursorWords[static_cast<size_t>(ch)] != 0;
+    const ParameterRecord& r = context_.session.Parameters(dev);
+    const bool cursorOn = context_.session.Work(dev).ChannelCursorWords[static_cast<size_t>(ch)] != 0;
     const double freq = r[f->freqHigh] * 256 + r[f->freqLow];
     const double gain = (r[f->gain] & 127) * 0.5 - 15.0;
     Handle& h = handles_[static_cast<size_t>(idx)];
@@ -840,7 +848,7 @@ void FrmPlotEdit::PlacePageHandles()
     if (dev < 0 || dev >= kPlotSlots)
         return;
     const int ch = view_.editorPage[static_cast<size_t>(dev)];
-    const ParameterRecord& r = context_.images.Parameters(dev);
+    const ParameterRecord& r = context_.session.Parameters(dev);
     if (ch >= 0 && ch <= 3) {
         const int mode = r[81 + ch];
         for (int b = 30; b >= 0; --b) {
@@ -860,7 +868,7 @@ void FrmPlotEdit::PlacePageHandles()
 int FrmPlotEdit::BandTypeCode(int idx) const
 {
     const std::optional<BandFields> f = FieldsOf(idx, EditorChannelOf(plotDevice_));
-    return f ? context_.images.Parameters(plotDevice_)[f->type] : 0;
+    return f ? context_.session.Parameters(plotDevice_)[f->type] : 0;
 }
 
 void FrmPlotEdit::PlaceQHandles(int idx)
@@ -868,7 +876,7 @@ void FrmPlotEdit::PlaceQHandles(int idx)
     const std::optional<BandFields> f = FieldsOf(idx, EditorChannelOf(plotDevice_));
     if (!f)
         return;
-    dragQCode_ = context_.images.Parameters(plotDevice_)[f->q];
+    dragQCode_ = context_.session.Parameters(plotDevice_)[f->q];
     const double length = (100 - dragQCode_) + 10;
     const Handle& h = handles_[static_cast<size_t>(idx)];
     const double ms = h.markerSize;
@@ -947,7 +955,7 @@ void FrmPlotEdit::ShrinkOrEnlarge(int i, bool enlarge)
         hooks_.setPeqBandState(dev, ch, i, enlarge);
     if (!f)
         return;
-    const ParameterRecord& r = context_.images.Parameters(dev);
+    const ParameterRecord& r = context_.session.Parameters(dev);
     const double g = (r[f->gain] & 127) * 0.5 - 15.0;
     const double hh = enlarge ? 8 : 4;
     h.rect.top = (plotType_ == 0 ? ValueToY(g + displayOffsetDb_) : ValueToY(g)) - hh;
@@ -994,7 +1002,7 @@ void FrmPlotEdit::PicMousePress(QPointF p)
         const std::optional<BandFields> f = FieldsOf(activeBand_, EditorChannelOf(dev));
         if (!f)
             return;
-        const ParameterRecord& r = context_.images.Parameters(dev);
+        const ParameterRecord& r = context_.session.Parameters(dev);
         qDragFreq_ = r[f->freqHigh] * 256 + r[f->freqLow];
         qDragGain_ = (r[f->gain] & 127) * 0.5 - 15.0;
         SetReadout(DragCaption(qDragFreq_, qDragGain_, BandQText(activeBand_, r[f->q])), true);
@@ -1020,7 +1028,7 @@ void FrmPlotEdit::PicMousePress(QPointF p)
         SetQHandlesVisible(!noQ);
         if (!noQ) {
             if (i <= 30) {
-                const int mode = context_.images.Parameters(dev)[81 + std::clamp(EditorChannelOf(dev), 0, 3)];
+                const int mode = context_.session.Parameters(dev)[81 + std::clamp(EditorChannelOf(dev), 0, 3)];
                 if (mode == 0 || mode == 2)
                     qColour_ = Bgr(kOrange);
                 else if (mode == 1 || mode == 3)
@@ -1163,8 +1171,9 @@ void FrmPlotEdit::SendBand(const PlotBandEdit& edit)
     bandSender_->Offer(edit);
 }
 
-// Without the editor's band handlers: store the band in the image, send it
-// (command 9) and redraw. Linked channels are the editor's business.
+// Without the editor's band handlers: the band's fields into the image
+// through the session (which recomputes the curves and so redraws), then the
+// band to the device (command 9). Linked channels are the editor's business.
 void FrmPlotEdit::DefaultReceivePeq(int index, int freq, int gainCode)
 {
     const int dev = view_.currentDevice;
@@ -1172,11 +1181,11 @@ void FrmPlotEdit::DefaultReceivePeq(int index, int freq, int gainCode)
     const std::optional<BandFields> f = FieldsOf(index, ch);
     if (!f)
         return;
-    ParameterRecord& r = context_.images.Parameters(dev);
-    r[f->freqHigh] = static_cast<uint8_t>(freq >> 8);
-    r[f->freqLow] = static_cast<uint8_t>(freq);
-    r[f->gain] = static_cast<uint8_t>((r[f->gain] & 0x80) | (gainCode & 127));
-    DefaultReceivePeqQ(index, r[f->q]);
+    const ParameterRecord& r = context_.session.Parameters(dev);
+    StoreBandByte(dev, ch, index, f->freqHigh, static_cast<uint8_t>(freq >> 8));
+    StoreBandByte(dev, ch, index, f->freqLow, static_cast<uint8_t>(freq));
+    StoreBandByte(dev, ch, index, f->gain, static_cast<uint8_t>((r[f->gain] & 0x80) | (gainCode & 127)));
+    SendBandCommand(dev, ch, index);
 }
 
 void FrmPlotEdit::DefaultReceivePeqQ(int index, int qCode)
@@ -1186,17 +1195,42 @@ void FrmPlotEdit::DefaultReceivePeqQ(int index, int qCode)
     const std::optional<BandFields> f = FieldsOf(index, ch);
     if (!f)
         return;
-    ParameterRecord& r = context_.images.Parameters(dev);
-    r[f->q] = static_cast<uint8_t>(std::clamp(qCode, 0, 255));
+    StoreBandByte(dev, ch, index, f->q, static_cast<uint8_t>(std::clamp(qCode, 0, 255)));
+    SendBandCommand(dev, ch, index);
+}
+
+void FrmPlotEdit::StoreBandByte(int dev, int ch, int index, int offset, uint8_t value)
+{
+    if (context_.session.Parameters(dev)[offset] == value)
+        return;
     const bool input = ch <= 3;
     const int band = input ? index : index - 31;
+    const int row = input ? ch : ch - 4;
+    // The record offset names the field: its first byte is the field's base.
+    const std::optional<BandFields> f = FieldsOf(index, ch);
+    const ParamField* field = nullptr;
+    if (offset == f->freqHigh)
+        field = input ? &param::InputPeqFreqHigh : &param::OutputPeqFreqHigh;
+    else if (offset == f->freqLow)
+        field = input ? &param::InputPeqFreqLow : &param::OutputPeqFreqLow;
+    else if (offset == f->q)
+        field = input ? &param::InputPeqQ : &param::OutputPeqQ;
+    else if (offset == f->gain)
+        field = input ? &param::InputPeqGain : &param::OutputPeqGain;
+    if (field)
+        context_.session.SetParameterCell(dev, *field, row, band, value, WriteMode::ImageOnly);
+}
+
+void FrmPlotEdit::SendBandCommand(int dev, int ch, int index)
+{
+    const std::optional<BandFields> f = FieldsOf(index, ch);
+    const ParameterRecord& r = context_.session.Parameters(dev);
+    const bool input = ch <= 3;
     const DeviceParams params = {static_cast<uint8_t>(input ? 0 : 1), static_cast<uint8_t>(input ? ch : ch - 4),
-                                 static_cast<uint8_t>(band), r[f->type], r[f->freqHigh], r[f->freqLow], r[f->q],
-                                 r[f->gain]};
-    context_.link.DeviceTransaction(dev, 9, params);
-    ComputePeqBandCurve(context_.responses, dev, r, ch, band);
+                                 static_cast<uint8_t>(input ? index : index - 31), r[f->type], r[f->freqHigh],
+                                 r[f->freqLow], r[f->q], r[f->gain]};
+    context_.session.SendCommand(dev, kCmdPeqBand, params);
     SetPosCursor(dev, index);
-    UpdatePlot(dev, ch);
 }
 
 // ---- traces and the imported response ----
@@ -1211,7 +1245,7 @@ void FrmPlotEdit::RefreshTrakes(int dev, int ch)
     }
     if (ch < 0 || ch > 3)
         return;
-    const int m = context_.images.Parameters(dev)[81 + ch];
+    const int m = context_.session.Parameters(dev)[81 + ch];
     std::vector<int> shown;
     switch (m) {
     case 1: shown = {0, 1, 3}; break;
@@ -1243,10 +1277,10 @@ void FrmPlotEdit::RefreshTrakes(int dev, int ch)
         traceButtons_[static_cast<size_t>(k)]->SetChecked(traces_.Get(dev, k, ch) == 1);
     // Function locks: the input EQ group (7), the plug-in group (10), and
     // group 11 hiding what is locked.
-    const bool admin = HasAdminAccess(context_.images, context_.passwords, dev) == 1;
-    const bool eqLocked = IsFunctionLocked(context_.images, dev, 7) != 0 && !admin;
-    const bool plugLocked = IsFunctionLocked(context_.images, dev, 10) != 0 && !admin;
-    const bool hideLocked = IsFunctionLocked(context_.images, dev, 11) == 1;
+    const bool admin = HasAdminAccess(context_.session.Images(), context_.passwords, dev) == 1;
+    const bool eqLocked = IsFunctionLocked(context_.session.Images(), dev, 7) != 0 && !admin;
+    const bool plugLocked = IsFunctionLocked(context_.session.Images(), dev, 10) != 0 && !admin;
+    const bool hideLocked = IsFunctionLocked(context_.session.Images(), dev, 11) == 1;
     if (eqLocked && hideLocked)
         for (int k = 0; k < 3; ++k)
             traceButtons_[static_cast<size_t>(k)]->hide();
@@ -1279,7 +1313,7 @@ void FrmPlotEdit::PrintExtIR(int idx, int)
     if (idx < 0 || idx >= kPlotSlots)
         return;
     const int c = EditorChannelOf(idx);
-    const bool on = context_.responses.IsSized(idx) && context_.responses.Device(idx).ExtIrOn[static_cast<size_t>(c)] == 1;
+    const bool on = context_.session.Curves().IsSized(idx) && context_.session.Curves().Device(idx).ExtIrOn[static_cast<size_t>(c)] == 1;
     extIrSwitch_->SetColours(on ? Bgr(kActiveColour) : Bgr(kIdleFill), on ? Bgr(kActiveColour) : Bgr(kIdleBorder));
     const QString onText = GetLanguageText(on ? QStringLiteral("StrON") : QStringLiteral("StrOFF"));
     extIrSwitch_->SetCaption(onText.isEmpty() ? (on ? QStringLiteral("ON") : QStringLiteral("OFF")) : onText);
@@ -1296,12 +1330,12 @@ void FrmPlotEdit::ClickExtIr(int index)
     if (d < 0 || d >= kPlotSlots || c < 0 || c > 11)
         return;
     if (index == 0) {
-        context_.responses.EnsureSized(d);
-        int16_t& shown = context_.responses.Device(d).ExtIrOn[static_cast<size_t>(c)];
+        ResponseCurves& curves = context_.session.MutableCurves();
+        curves.EnsureSized(d);
+        int16_t& shown = curves.Device(d).ExtIrOn[static_cast<size_t>(c)];
         shown = static_cast<int16_t>(1 - shown);
         PrintExtIR(d, c);
         UpdatePlot(d, c);
-        RefreshPlot(d, c);
     } else if (index == 1) {
         view_.pollingPaused = true;
         if (fft_) {

@@ -146,6 +146,8 @@ private:
     void SendBand(const PlotBandEdit& edit);
     void DefaultReceivePeq(int index, int freq, int gainCode);
     void DefaultReceivePeqQ(int index, int qCode);
+    void StoreBandByte(int dev, int ch, int index, int offset, uint8_t value);
+    void SendBandCommand(int dev, int ch, int index);
     void ReleaseHandle();
     void ReleaseQHandle();
     int EditorChannelOf(int dev) const;

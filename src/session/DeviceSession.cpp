@@ -332,6 +332,10 @@ StatusColumn OfflineStatus()
 int DeviceSession::PollStatus(int slot)
 {
     int result = 0;
+    if (devices_[slot].Active && requester_->Refuses(slot)) {
+        emit StatusPollArrived(slot);
+        return result;
+    }
     if (devices_[slot].Active) {
         result = Record(forwarder_->DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
     }

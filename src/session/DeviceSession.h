@@ -189,7 +189,12 @@ public:
     // Status(slot) (OfflineStatus when the device is or went off line: a
     // stale reply never enters); then StatusPollArrived(slot) whether it
     // answered or not (a failed poll emits RequestFailed first).
+    // A request the routine refuses now (sending suspended) sends nothing and
+    // leaves Status(slot) as it was: the reply buffer may hold another
+    // device's reply.
     int PollStatus(int slot);
+    // True when a request to the slot would be refused now.
+    bool Refuses(int slot) const { return requester_->Refuses(slot); }
 
     // ---- Work record words ----
     // One word of the work record; nothing is sent. Emits

@@ -6,6 +6,7 @@
 #include "shell/SessionService.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
@@ -29,13 +30,36 @@ FrmSplash::FrmSplash(ProcessorContext& context, ShellHooks& hooks, QWidget* pare
     setObjectName(QStringLiteral("frmSplash"));
     timer1_->setSingleShot(true);
     connect(timer1_, &QTimer::timeout, this, &FrmSplash::Timer1Tick);
+    // The controls' look: dark, light grey text, an orange accent.
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, skin::kBackground);
+    palette.setColor(QPalette::WindowText, skin::kText);
+    setPalette(palette);
+    setStyleSheet(QStringLiteral("QWidget#frmSplash { border: 1px solid rgb(82,99,131); }"
+                                 "QLabel { color: rgb(192,192,192); }"));
     auto* layout = new QVBoxLayout(this);
+    layout->addStretch(3);
     auto* title = new QLabel(QStringLiteral("OlvoProcessor"), this);
+    title->setObjectName(QStringLiteral("LabelTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont font = title->font();
-    font.setPointSize(24);
+    font.setPointSize(26);
+    font.setBold(true);
     title->setFont(font);
     layout->addWidget(title);
+    auto* accent = new QFrame(this);
+    accent->setFixedSize(160, 3);
+    accent->setStyleSheet(QStringLiteral("background: rgb(250,160,28);"));
+    layout->addWidget(accent, 0, Qt::AlignHCenter);
+    versionLabel_ = new QLabel(this);
+    versionLabel_->setObjectName(QStringLiteral("LabelVersion"));
+    versionLabel_->setAlignment(Qt::AlignCenter);
+    QFont small = versionLabel_->font();
+    small.setPointSize(11);
+    versionLabel_->setFont(small);
+    layout->addWidget(versionLabel_);
+    layout->addStretch(4);
 }
 
 QSize FrmSplash::SizeInTwips(int dpi)
@@ -61,6 +85,10 @@ void FrmSplash::FormLoad()
     InstallDecimalComma(LocaleUsesDecimalComma());
     s.buildText = QStringLiteral("?");
     s.versionText = QStringLiteral("0.1.7");
+    versionLabel_->setText(QStringLiteral("v") + s.versionText);
+    if (screen != nullptr) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 
     // The program folder is the one main() made current; every path hangs off it.
     const QString root = context_.ProgramFolder();

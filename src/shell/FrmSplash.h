@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QLabel;
 class QTimer;
 
 namespace olvo {
@@ -44,6 +45,7 @@ private:
     ProcessorContext& context_;
     ShellHooks& hooks_;
     QTimer* timer1_;
+    QLabel* versionLabel_ = nullptr;
 };
 
 } // namespace olvo

@@ -6,6 +6,7 @@
 #include "device/StartupTables.h"
 #include "dsp/FilterSection.h"
 #include "common/Services.h"
+#include "shell/ToolIcons.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@ namespace olvo {
 namespace {
 
 constexpr int kLanguageFrameMinWidthTwips = 9500;
+constexpr int kToolFrameHeightTwips = 615;
 
 QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
@@ -41,6 +43,7 @@ MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObje
     context_.session.UseRequester(requester);
     setWindowTitle(QStringLiteral("OlvoProcessor"));
     mdiArea_ = new QMdiArea(this);
+    mdiArea_->setBackground(skin::kBackground);
     setCentralWidget(mdiArea_);
     BuildToolBar();
 
@@ -67,30 +70,50 @@ MDIFrmMain::~MDIFrmMain() = default;
 void MDIFrmMain::BuildToolBar()
 {
     auto* bar = addToolBar(QStringLiteral("Toolbar1"));
+    bar->setObjectName(QStringLiteral("Toolbar1"));
     bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar->toggleViewAction()->setVisible(false);
+    bar->setFixedHeight(TwipsToPixels(kToolFrameHeightTwips));
+    bar->setIconSize(QSize(kToolIconPixels, kToolIconPixels));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The controls' look: dark, a blue-grey edge, orange while pressed.
+    bar->setStyleSheet(QStringLiteral(
+        "QToolBar { background: rgb(28,28,28); border: none; border-bottom: 1px solid rgb(82,99,131);"
+        " spacing: 3px; padding: 0px 4px; }"
+        "QToolBar::separator { background: rgb(82,99,131); width: 1px; margin: 7px 6px; }"
+        "QToolButton { background: rgb(44,44,44); border: 1px solid rgb(82,99,131); border-radius: 3px;"
+        " padding: 2px; }"
+        "QToolButton:hover { border-color: rgb(250,160,28); }"
+        "QToolButton:pressed { background: rgb(250,160,28); border-color: rgb(250,160,28); }"
+        "QToolButton:disabled { background: rgb(32,32,32); border-color: rgb(50,50,50); }"
+        "QLabel { color: rgb(192,192,192); }"));
     struct Tool {
         int image;  // ImageButton index, or -1 for the named images
         const char* caption;
+        ToolGlyph glyph;
         std::function<void()> action;
     };
     const Tool tools[] = {
-        {7, "New", [this] { ImageButtonClick(7); }},
-        {2, "Save", [this] { ImageButtonClick(2); }},
-        {1, "Open", [this] { ImageButtonClick(1); }},
-        {-1, "Add", [this] { ImageAddClick(); }},
-        {-1, "Search", [this] { ImgSearchDevClick(); }},
-        {-1, "Connect", [this] { ImageConnectClick(); }},
-        {-1, "Disconnect", [this] { ImageDisconnectClick(); }},
-        {8, "Presets", [this] { ImageButtonClick(8); }},
-        {0, "Group", [this] { ImageButtonClick(0); }},
-        {6, "Mute", [this] { ImageButtonClick(6); }},
+        {7, "New", ToolGlyph::NewProject, [this] { ImageButtonClick(7); }},
+        {2, "Save", ToolGlyph::SaveProject, [this] { ImageButtonClick(2); }},
+        {1, "Open", ToolGlyph::OpenProject, [this] { ImageButtonClick(1); }},
+        {-1, "Add", ToolGlyph::AddDevice, [this] { ImageAddClick(); }},
+        {-1, "Search", ToolGlyph::Search, [this] { ImgSearchDevClick(); }},
+        {-1, "Connect", ToolGlyph::Connect, [this] { ImageConnectClick(); }},
+        {-1, "Disconnect", ToolGlyph::Disconnect, [this] { ImageDisconnectClick(); }},
+        {8, "Presets", ToolGlyph::Presets, [this] { ImageButtonClick(8); }},
+        {0, "Group", ToolGlyph::Group, [this] { ImageButtonClick(0); }},
+        {6, "Mute", ToolGlyph::Mute, [this] { ImageButtonClick(6); }},
     };
     toolActions_.fill(nullptr, 9);
     for (const Tool& tool : tools) {
-        if (tool.image == 2 || tool.image == 8) {
+        // Frame1 | Frame2 | Frame3.
+        if (tool.glyph == ToolGlyph::AddDevice || tool.glyph == ToolGlyph::Presets) {
             bar->addSeparator();
         }
-        QAction* action = bar->addAction(QString::fromLatin1(tool.caption));
+        QAction* action = bar->addAction(ToolIcon(tool.glyph), QString::fromLatin1(tool.caption));
         connect(action, &QAction::triggered, this, tool.action);
         if (tool.image >= 0) {
             toolActions_[tool.image] = action;
@@ -113,9 +136,15 @@ void MDIFrmMain::BuildToolBar()
     autoEqFrame_->setObjectName(QStringLiteral("FrameCARVEKAEQ"));
     autoEqFrame_->hide();
 
-    languageFrame_ = new QFrame(this);
+    // The language box sits in the bar at its right end, placed by the
+    // resize rule rather than the bar's layout.
+    languageFrame_ = new QFrame(bar);
     languageFrame_->setObjectName(QStringLiteral("FrameButtonLanguage"));
-    languageFrame_->setFrameShape(QFrame::Box);
+    languageFrame_->setStyleSheet(QStringLiteral(
+        "QFrame#FrameButtonLanguage { background: rgb(44,44,44); border: 1px solid rgb(82,99,131);"
+        " border-radius: 3px; }"
+        "QToolButton { color: rgb(192,192,192); background: transparent; border: none; font-weight: bold; }"
+        "QToolButton:pressed { color: rgb(250,160,28); }"));
     auto* layout = new QHBoxLayout(languageFrame_);
     layout->setContentsMargins(2, 2, 2, 2);
     languageLabel_ = new QToolButton(languageFrame_);
@@ -220,10 +249,27 @@ void MDIFrmMain::ApplyMainWindowTexts()
         }
         return nullptr;
     };
+    // A tool whose window has not joined the program yet is shown disabled
+    // and says so; it enables itself once its hook is filled.
+    const std::pair<QAction*, bool> windows[] = {
+        {named(QStringLiteral("ImageAdd"), -1), static_cast<bool>(hooks_.showAddDeviceDialog)},
+        {named(QStringLiteral("ImgSearchDev"), -1), static_cast<bool>(hooks_.runSearchDialog)},
+        {named(QStringLiteral("ImageConnect"), -1), static_cast<bool>(hooks_.showConnectDialog)},
+        {ToolAction(ToolImage::ChannelPresets), static_cast<bool>(hooks_.showChannelPresets)},
+        {ToolAction(ToolImage::AddGroup), static_cast<bool>(hooks_.showAddGroupDialog)},
+    };
+    const QString notYet = context_.language.table.Text(QStringLiteral("StrNotAvailableYet"));
     for (const ControlText& tip : texts.toolTips) {
-        if (QAction* action = named(tip.control, tip.index)) {
-            action->setToolTip(tip.text);
+        QAction* action = named(tip.control, tip.index);
+        if (action == nullptr) {
+            continue;
         }
+        bool available = true;
+        for (const auto& [tool, ready] : windows) {
+            available = available && (tool != action || ready);
+        }
+        action->setEnabled(available);
+        action->setToolTip(available ? tip.text : tip.text + QStringLiteral("\n") + notYet);
     }
 }
 
@@ -235,16 +281,11 @@ LoadResult MDIFrmMain::Load()
     s.editedTileColour = kEditorOpenColour;
     s.windowsLocked = false;
 
-    // Language choice; a missing file is created empty and means English.
-    QFile languageFile(SessionService::LanguageIndexPath(context_));
+    // A session save that a crash interrupted is finished or dropped before
+    // any of its files is read.
+    sessions_.RecoverSessionSet();
+    LoadLanguageChoice(context_);
     Language& language = context_.language;
-    if (languageFile.open(QIODevice::ReadWrite)) {
-        language.table.SetLanguageIndex(ReadLanguageIndex(languageFile.read(2)) == 1 ? 1 : 0);
-        languageFile.close();
-    } else {
-        language.table.SetLanguageIndex(0);
-    }
-    language.Load(context_.ProgramFolder());
     languageFrame_->show();
     ApplyMainWindowTexts();
     languageMenu_->menuAction()->setVisible(false);
@@ -334,6 +375,9 @@ void MDIFrmMain::ImageButtonClick(int index)
             ShowMessage(Text("StrCantaddnewGroupmaxGroupnumberreached"), Text("StrAddGroup"), MessageIcon::Exclamation);
             return;
         }
+        if (!hooks_.showAddGroupDialog) {
+            return;
+        }
         const BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
         hooks_.showAddGroupDialog();
         return;
@@ -370,6 +414,9 @@ void MDIFrmMain::ImageButtonClick(int index)
         return;
     }
     case ToolImage::ChannelPresets: {
+        if (!hooks_.showChannelPresets) {
+            return;
+        }
         const BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
         hooks_.showChannelPresets();
         return;
@@ -382,6 +429,9 @@ void MDIFrmMain::ImageButtonClick(int index)
 
 void MDIFrmMain::ImgSearchDevClick()
 {
+    if (!hooks_.runSearchDialog) {
+        return;
+    }
     const BusyGuard hold = context_.session.Busy(BusyFlag::PollHold);
     BusyGuard dialog = context_.session.Busy(BusyFlag::DialogBusy);
     const auto found = hooks_.runSearchDialog();
@@ -446,7 +496,7 @@ void MDIFrmMain::ImageConnectClick()
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         anyPresent = anyPresent || context_.devices[slot].Present;
     }
-    if (!anyPresent) {
+    if (!anyPresent || !hooks_.showConnectDialog) {
         return;
     }
     const BusyGuard busy = context_.session.Busy(BusyFlag::ConnectBusy | BusyFlag::PollHold | BusyFlag::DialogBusy);
@@ -455,6 +505,9 @@ void MDIFrmMain::ImageConnectClick()
 
 void MDIFrmMain::ImageAddClick()
 {
+    if (!hooks_.showAddDeviceDialog) {
+        return;
+    }
     const int slot = context_.devices.FirstFreeDeviceSlot();
     if (slot == kNoSlot) {
         ShowMessage(Text("StrCantaddnewDevicemaxdevicenumberreached"), Text("StrAddevice"), MessageIcon::Information);
@@ -534,7 +587,7 @@ bool MDIFrmMain::QueryUnload()
         }
     }
     if (!sessions_.SaveSession()) {
-        ShowMessage(QStringLiteral("The session could not be saved in ") + context_.ProgramFolder(),
+        ShowMessage(Text("StrCantSaveSession") + QStringLiteral(" ") + context_.ProgramFolder(),
                     Text("StrERROR"), MessageIcon::Exclamation);
     }
     exiting_ = true;

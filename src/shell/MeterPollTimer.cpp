@@ -61,6 +61,9 @@ void MeterPollTimer::PollDevice(int slot)
     DeviceRecord& device = context_.devices[slot];
     view_.SetTileNameColour(slot, device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
 
+    // A refused request leaves the column as it was: its change flags were
+    // handled when it was read.
+    const bool fresh = !device.Active || !context_.session.Refuses(slot);
     context_.session.PollStatus(slot);
     const StatusColumn& status = context_.session.Status(slot);
     view_.RefreshTileConnectState(slot);
@@ -75,7 +78,7 @@ void MeterPollTimer::PollDevice(int slot)
         view_.SetDeviceLockBits(slot, change & 0x30);
     }
     view_.RefreshDevLockWin(slot);
-    if (change & 0x06) {
+    if (fresh && (change & 0x06)) {
         view_.PollDeviceChanges(slot, (change & 0x02) ? 1 : 0, (change & 0x04) ? 1 : 0, status[kInputFirRow],
                                 status[kOutputFirRow]);
     }

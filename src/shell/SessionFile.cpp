@@ -1,5 +1,6 @@
 #include "shell/SessionFile.h"
 
+#include "dsp/FilterSection.h"
 #include "platform/BlockCodecObject.h"
 
 namespace olvo {
@@ -41,32 +42,49 @@ std::optional<QByteArray> ReadEncodedBlock(RecordReader& r, int16_t sizeMark)
     return BlockCodecObject::Decode(encoded);
 }
 
-bool ReadDeviceBlock(RecordReader& r, SessionDeviceBlock& d)
+// A curve holds the full point count, or is released (a single element) or
+// was never sized (empty); the program writes no other length.
+bool CurveLengthFits(const std::vector<float>& curve)
+{
+    return curve.size() <= 1 || curve.size() == static_cast<size_t>(kCurvePoints);
+}
+
+enum class BlockRead { Ok, Dropped, Broken };
+
+// Dropped: the block could be read past, but what it holds cannot be used.
+// Broken: the reader cannot find the next block.
+BlockRead ReadDeviceBlock(RecordReader& r, SessionDeviceBlock& d)
 {
     std::optional<DeviceRecord> record = ReadDeviceRecord(r);
-    if (!record || !DeviceRecordFitsTables(*record)) {
-        return false;
+    if (!record) {
+        return BlockRead::Broken;
     }
+    bool usable = DeviceRecordFitsTables(*record);
     d.record = std::move(*record);
     const std::optional<QByteArray> image = ReadEncodedBlock(r, kImageSizeMark);
     if (!image) {
-        return false;
+        return BlockRead::Broken;
     }
     std::copy(image->begin(), image->end(), d.image.begin());
     std::optional<DeviceWorkRecord> work = ReadWorkRecord(r);
     if (!work) {
-        return false;
+        return BlockRead::Broken;
     }
     d.work = std::move(*work);
     if (!ReadExternalResponses(r, d.external)) {
-        return false;
+        return BlockRead::Broken;
     }
     for (std::vector<float>& curve : d.curves) {
         if (!ReadFloatArray(r, curve)) {
-            return false;
+            return BlockRead::Broken;
         }
+        usable = usable && CurveLengthFits(curve);
     }
-    return true;
+    if (!usable) {
+        d = SessionDeviceBlock{};
+        return BlockRead::Dropped;
+    }
+    return BlockRead::Ok;
 }
 
 } // namespace
@@ -102,12 +120,17 @@ SessionRead ReadSessionContent(const QByteArray& bytes)
     RecordReader r = ReaderOf(bytes);
     int16_t format = 0;
     if (!r.I16(format) || format != kSessionFormat) {
-        return {std::nullopt, SessionReadError::WrongFormat};
+        return {std::nullopt, SessionReadError::WrongFormat, {}};
     }
     SessionContent content;
-    for (SessionDeviceBlock& d : content.devices) {
-        if (!ReadDeviceBlock(r, d)) {
-            return {std::nullopt, SessionReadError::Damaged};
+    std::vector<int> dropped;
+    for (size_t i = 0; i < content.devices.size(); ++i) {
+        const BlockRead result = ReadDeviceBlock(r, content.devices[i]);
+        if (result == BlockRead::Broken) {
+            return {std::nullopt, SessionReadError::Damaged, {}};
+        }
+        if (result == BlockRead::Dropped) {
+            dropped.push_back(static_cast<int>(i) + 1);
         }
     }
     for (SessionGroupBlock& g : content.groups) {
@@ -117,13 +140,13 @@ SessionRead ReadSessionContent(const QByteArray& bytes)
     }
     for (int slot = 1; slot <= kMaxDevices && r.Ok(); ++slot) {
         if (!ReadEncodedBlock(r, kReservedSizeMark)) {
-            return {std::nullopt, SessionReadError::Damaged};
+            return {std::nullopt, SessionReadError::Damaged, {}};
         }
     }
     if (!r.Ok()) {
-        return {std::nullopt, SessionReadError::Damaged};
+        return {std::nullopt, SessionReadError::Damaged, {}};
     }
-    return {std::move(content), SessionReadError::None};
+    return {std::move(content), SessionReadError::None, std::move(dropped)};
 }
 
 QByteArray WriteLanguageIndex(int16_t languageIndex)

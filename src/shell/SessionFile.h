@@ -46,11 +46,15 @@ enum class SessionReadError { None, WrongFormat, Damaged };
 struct SessionRead {
     std::optional<SessionContent> content;
     SessionReadError error = SessionReadError::None;
+    // Slots whose block could be read past but not used (a record or curve
+    // out of range); they come back empty, the rest of the file is kept.
+    std::vector<int> droppedSlots;
 };
 
 QByteArray WriteSessionContent(const SessionContent& content);
-// Reads the whole file or nothing: a wrong format number or any short,
-// damaged or out-of-range field gives no content.
+// A wrong format number, or a short or damaged file whose blocks cannot be
+// told apart, gives no content. A device block that can be read past but
+// holds values out of range costs that device only.
 SessionRead ReadSessionContent(const QByteArray& bytes);
 
 QByteArray WriteLanguageIndex(int16_t languageIndex);

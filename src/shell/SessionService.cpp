@@ -2,7 +2,9 @@
 
 #include "device/DeviceTransaction.h"
 #include "common/Services.h"
+#include "shell/FileSet.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -14,7 +16,6 @@ namespace {
 const QString kProjectFilter = QStringLiteral("file project (*.prj)|*.prj");
 const QString kBackupFilter = QStringLiteral("file Backup (*.Bck)|*.bck");
 
-QString WithoutExtension(const QString& name) { return name.left(name.size() - 4); }
 
 } // namespace
 
@@ -26,6 +27,29 @@ bool CheckFileNameChars(const QString& name)
         }
     }
     return true;
+}
+
+bool CheckPathChars(const QString& path)
+{
+    for (QChar c : path) {
+        if (c.unicode() < 32 || c.unicode() == 127) {
+            return false;
+        }
+    }
+    return !path.isEmpty();
+}
+
+void LoadLanguageChoice(ProcessorContext& context)
+{
+    QFile languageFile(SessionService::LanguageIndexPath(context));
+    Language& language = context.language;
+    if (languageFile.open(QIODevice::ReadWrite)) {
+        language.table.SetLanguageIndex(ReadLanguageIndex(languageFile.read(2)) == 1 ? 1 : 0);
+        languageFile.close();
+    } else {
+        language.table.SetLanguageIndex(0);
+    }
+    language.Load(context.ProgramFolder());
 }
 
 void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredDevices devices)
@@ -116,10 +140,16 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
             context_.images.Work(slot) = d.work;
             store.external[s] = d.external;
             DeviceCurves& curves = context_.responses.Device(slot);
+            // A curve that was never loaded keeps the full-length zeros just allocated.
+            const auto take = [](std::vector<float>& to, const std::vector<float>& from) {
+                if (from.size() == to.size()) {
+                    to = from;
+                }
+            };
             for (size_t c = 0; c < kMaxChannels; ++c) {
                 curves.ExtIrOn[c] = d.external.values[c];
-                curves.ExtIrMagnitude[c] = d.curves[2 * c];
-                curves.ExtIrPhase[c] = d.curves[2 * c + 1];
+                take(curves.ExtIrMagnitude[c], d.curves[2 * c]);
+                take(curves.ExtIrPhase[c], d.curves[2 * c + 1]);
             }
         }
         if (groupBits == GroupBits::Clear) {
@@ -148,24 +178,71 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
 
 bool SessionService::SaveSession()
 {
-    bool ok = WriteFileAtomically(SessionPath(context_), WriteSessionContent(CollectContent()));
-    ok = WriteFileAtomically(LanguageIndexPath(context_), WriteLanguageIndex(static_cast<int16_t>(context_.language.table.LanguageIndex()))) && ok;
-    ok = WriteFileAtomically(ViewPath(context_), WriteViewFile(context_.store.views)) && ok;
-    ok = WriteFileAtomically(LastPathPath(context_), (context_.shell.lastPath + "\r\n").toLocal8Bit()) && ok;
-    return ok;
+    const SessionContent content = CollectContent();
+    FileContents files;
+    bool empty = true;
+    for (const SessionDeviceBlock& d : content.devices) {
+        empty = empty && !d.record.Present;
+    }
+    for (const SessionGroupBlock& g : content.groups) {
+        empty = empty && g.record.used == 0;
+    }
+    // A session that could not be read stays until there is something to put in its place.
+    if (!(unreadSessionKept_ && empty)) {
+        files.push_back({SessionPath(context_), WriteSessionContent(content)});
+    }
+    files.push_back({LanguageIndexPath(context_),
+                     WriteLanguageIndex(static_cast<int16_t>(context_.language.table.LanguageIndex()))});
+    files.push_back({ViewPath(context_), WriteViewFile(context_.store.views)});
+    files.push_back({LastPathPath(context_), (context_.shell.lastPath + "\r\n").toLocal8Bit()});
+    return WriteFileSet(SessionSetPath(context_), files);
+}
+
+void SessionService::RecoverSessionSet()
+{
+    RecoverFileSet(SessionSetPath(context_),
+                   {SessionPath(context_), LanguageIndexPath(context_), ViewPath(context_), LastPathPath(context_)});
+}
+
+void SessionService::KeepUnreadableSession(const QString& why)
+{
+    const QString path = SessionPath(context_);
+    const QString copy =
+        path + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const bool kept = QFile::copy(path, copy);
+    QString text = GetLanguageText(QStringLiteral("StrCantloadFile")) + QStringLiteral(": ") + path;
+    if (!why.isEmpty()) {
+        text += QStringLiteral("\r\n") + why;
+    }
+    if (kept) {
+        text += QStringLiteral("\r\n") + GetLanguageText(QStringLiteral("StrCopyKeptAs")) + QStringLiteral(" ") + copy;
+    }
+    ShowMessage(text, GetLanguageText(QStringLiteral("StrERROR")), MessageIcon::Exclamation);
 }
 
 bool SessionService::LoadSession()
 {
+    RecoverSessionSet();
     bool loaded = true;
     QFile session(SessionPath(context_));
     if (session.exists()) {
         const SessionRead read =
             session.open(QIODevice::ReadOnly) ? ReadSessionContent(session.readAll()) : SessionRead{};
+        session.close();
         if (read.content) {
             ApplyContent(*read.content, GroupBits::Clear);
+            if (!read.droppedSlots.empty()) {
+                QStringList numbers;
+                for (int slot : read.droppedSlots) {
+                    numbers.push_back(QString::number(slot));
+                }
+                KeepUnreadableSession(GetLanguageText(QStringLiteral("StrDevicesLeftOut")) + QStringLiteral(" ") +
+                                      numbers.join(QStringLiteral(", ")));
+            }
         } else {
             loaded = false;
+            unreadSessionKept_ = true;
+            KeepUnreadableSession(QString());
         }
     }
     // The companion files stand on their own: a bad session file must not
@@ -186,6 +263,16 @@ bool SessionService::LoadSession()
     return loaded;
 }
 
+bool SessionService::NameAccepted(const QString& path) const
+{
+    if (CheckPathChars(path)) {
+        return true;
+    }
+    ShowMessage(GetLanguageText(QStringLiteral("StrPleaseinputavalidname")), GetLanguageText(QStringLiteral("StrERROR")),
+                MessageIcon::Exclamation);
+    return false;
+}
+
 void SessionService::SaveProject()
 {
     QString name = hooks_.chooseFile(FileDialogKind::SaveProject, context_.PathInProgram("/Project"), kProjectFilter);
@@ -195,11 +282,11 @@ void SessionService::SaveProject()
     if (!name.endsWith(QStringLiteral(".prj"), Qt::CaseInsensitive)) {
         name += QStringLiteral(".prj");
     }
-    if (!CheckFileNameChars(WithoutExtension(name))) {
+    if (!NameAccepted(name)) {
         return;
     }
     if (!WriteFileAtomically(name, WriteSessionContent(CollectContent()))) {
-        ShowMessage(QStringLiteral("The project could not be written to ") + name, GetLanguageText(QStringLiteral("StrERROR")),
+        ShowMessage(GetLanguageText(QStringLiteral("StrCantWriteProject")) + QStringLiteral(" ") + name, GetLanguageText(QStringLiteral("StrERROR")),
                     MessageIcon::Exclamation);
     }
 }
@@ -250,7 +337,7 @@ bool SessionService::CloseProject()
 bool SessionService::OpenProject()
 {
     const QString name = hooks_.chooseFile(FileDialogKind::OpenProject, context_.PathInProgram("/Project"), kProjectFilter);
-    if (name.isEmpty() || !CheckFileNameChars(WithoutExtension(name))) {
+    if (name.isEmpty() || !NameAccepted(name)) {
         return false;
     }
     const QString errorTitle = GetLanguageText(QStringLiteral("StrERROR"));
@@ -262,14 +349,13 @@ bool SessionService::OpenProject()
     hooks_.setBusyPointer(true);
     // The whole file is read and checked before the current project is
     // closed: a bad file leaves the open project exactly as it was.
+    // A project with a device left out is refused too: opening it would
+    // replace the open project with less than the file holds. An empty file
+    // is the user's: it is never deleted.
     const SessionRead read = ReadSessionContent(file.readAll());
-    const bool empty = file.size() == 0;
     file.close();
-    if (!read.content) {
+    if (!read.content || !read.droppedSlots.empty()) {
         ShowMessage(GetLanguageText(QStringLiteral("StrWrongFileFormat")), errorTitle, MessageIcon::Exclamation);
-        if (empty) {
-            QFile::remove(name);
-        }
         hooks_.setBusyPointer(false);
         return false;
     }
@@ -287,7 +373,7 @@ bool SessionService::ChooseBackupFile(int /*slot*/)
         return false;
     }
     backupPath_ = name;
-    return CheckFileNameChars(WithoutExtension(name));
+    return NameAccepted(name);
 }
 
 QString SessionService::OpenBackupFile(int slot)
@@ -297,21 +383,17 @@ QString SessionService::OpenBackupFile(int slot)
         return {};
     }
     backupPath_ = name;
-    if (!CheckFileNameChars(WithoutExtension(name))) {
+    if (!NameAccepted(name)) {
         return {};
     }
     QFile file(name);
     const bool opened = file.open(QIODevice::ReadOnly);
     const QByteArray head = opened ? file.read(2) : QByteArray();
-    const bool empty = opened && file.size() == 0;
     file.close();
     const int mark = head.size() == 2 ? static_cast<int16_t>(static_cast<uint8_t>(head[0]) | (static_cast<uint8_t>(head[1]) << 8)) : -1;
     if (head.size() != 2 || mark != context_.devices[slot].ModelCode + 39) {
         ShowMessage(GetLanguageText(QStringLiteral("StrWrongFileFormat")), GetLanguageText(QStringLiteral("StrRestorelc")),
                     MessageIcon::Exclamation);
-        if (empty) {
-            QFile::remove(name);
-        }
         return {};
     }
     return QFileInfo(name).fileName();

@@ -17,11 +17,18 @@ public:
     SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester);
 
     // Writes the session file, the language index, view and last-path files
-    // into the program folder; false when a file could not be written.
+    // into the program folder as one set (all new, or all old after a crash);
+    // false when the set could not be written. After a session file that
+    // could not be read, an empty session does not replace it.
     bool SaveSession();
     // Reads them back; false when the session file is of another format or
-    // damaged, in which case no device or group is changed.
+    // damaged, in which case no device or group is changed, the user is told
+    // and a copy of the file is kept beside it. A device block that is out of
+    // range costs that device only (the user is told, a copy is kept).
     bool LoadSession();
+    // Finishes or drops a set that a crash interrupted; run before any of the
+    // four files is read.
+    void RecoverSessionSet();
 
     void SaveProject();
     // True when a project was chosen and loaded.
@@ -40,16 +47,24 @@ public:
     static QString LanguageIndexPath(const ProcessorContext& c) { return c.PathInProgram("/tmpLangPrj.tmp"); }
     static QString ViewPath(const ProcessorContext& c) { return c.PathInProgram("/View.tmp"); }
     static QString LastPathPath(const ProcessorContext& c) { return c.PathInProgram("/LastPath.tmp"); }
+    static QString SessionSetPath(const ProcessorContext& c) { return c.PathInProgram("/Session.set"); }
 
 private:
     enum class GroupBits { Clear, Keep };
     void ApplyContent(const SessionContent& content, GroupBits groupBits);
     void CloseCurrentProject();
+    bool NameAccepted(const QString& path) const;
+    void KeepUnreadableSession(const QString& why);
 
     ProcessorContext& context_;
     ShellHooks& hooks_;
     QString backupPath_;
+    bool unreadSessionKept_ = false;  // the session file on disk was not loaded
 };
+
+// Reads the language chosen last (the language index file; a missing file is
+// created empty and means English) and loads that language's texts.
+void LoadLanguageChoice(ProcessorContext& context);
 
 enum class RestoredDevices { AsLoaded, Offline };
 // Opens the tile of every present device and then the window of every
@@ -60,6 +75,9 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
 
 // Every character of the name lies in 32..127.
 bool CheckFileNameChars(const QString& name);
+// A project or backup path: any character but control characters. Such
+// paths are stored nowhere, so characters outside ASCII are fine.
+bool CheckPathChars(const QString& path);
 // Writes through a temporary file in the same folder and renames it over the
 // old one, so a failed write leaves the old file as it was.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);

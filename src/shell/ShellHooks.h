@@ -45,16 +45,15 @@ struct ShellHooks {
         [](FileDialogKind, const QString&, const QString&) { return QString(); };
     std::function<void(bool busy)> setBusyPointer = [](bool) {};
 
-    // Dialogs and windows of the main window's tool buttons.
-    std::function<void()> showAddGroupDialog = [] {};
+    // Dialogs and windows of the main window's tool buttons. These start
+    // empty: a tool whose window is not set here is shown disabled.
+    std::function<void()> showAddGroupDialog;
     // The devices the search found (entries 0..32), nothing when cancelled.
-    std::function<std::optional<std::array<DeviceRecord, kDeviceSlots>>()> runSearchDialog = [] {
-        return std::optional<std::array<DeviceRecord, kDeviceSlots>>();
-    };
-    std::function<void()> showConnectDialog = [] {};
+    std::function<std::optional<std::array<DeviceRecord, kDeviceSlots>>()> runSearchDialog;
+    std::function<void()> showConnectDialog;
     // True when the dialog added a device into the slot.
-    std::function<bool(int slot)> showAddDeviceDialog = [](int) { return false; };
-    std::function<void()> showChannelPresets = [] {};
+    std::function<bool(int slot)> showAddDeviceDialog;
+    std::function<void()> showChannelPresets;
     // A new device's tile gets its cell in the grid.
     std::function<void(int slot)> assignTileCell = [](int) {};
 };

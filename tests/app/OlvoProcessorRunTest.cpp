@@ -2,6 +2,7 @@
 // lets it end through its exit sequence.
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ protected:
     }
 
     // Runs the program until it ends; its exit code, -1 when it did not end.
-    int Run()
+    int Run(QByteArray* errors = nullptr)
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -39,6 +40,9 @@ protected:
             program.kill();
             program.waitForFinished(5000);
             return -1;
+        }
+        if (errors != nullptr) {
+            *errors = program.readAllStandardError();
         }
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
     }
@@ -70,6 +74,21 @@ TEST_F(ProcessorRun, StartsAndEndsThroughTheExitSequence)
     const QByteArray first = Read("tmpPrj.prj");
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(Read("tmpPrj.prj"), first);
+}
+
+TEST_F(ProcessorRun, ASecondInstanceOnTheSameFolderSaysSoAndEnds)
+{
+    ShipSystemData();
+    // The lock a running program holds on its folder.
+    QLockFile running(home.filePath(QStringLiteral("OlvoProcessor.lock")));
+    ASSERT_TRUE(running.tryLock(0));
+    QByteArray errors;
+    EXPECT_EQ(Run(&errors), 3);
+    EXPECT_TRUE(errors.contains("already running")) << errors.constData();
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("tmpPrj.prj"))));
+
+    running.unlock();
+    EXPECT_EQ(Run(), 0);
 }
 
 TEST_F(ProcessorRun, EndsWithoutSavingWhenTheSystemDataAreMissing)

@@ -42,6 +42,39 @@ TEST(VerticalPicTest, EmptyCaptionDrawsTheBackgroundOnly)
     EXPECT_EQ(background.Picture(), empty.Picture());
 }
 
+TEST(VerticalPicTest, CaptionsAreDrawnWholeInsideTheTab)
+{
+    HostWindow host;
+    // Descenders, accents and a caption longer than the tab is high.
+    for (const char* caption : {"Magnitude", "Phase", "Group delay", "Respuesta en frecuencia y fase"}) {
+        for (bool selected : {false, true}) {
+            UCVerticalPic withText(host);
+            UCVerticalPic empty(host);
+            withText.InitPic(QString::fromUtf8(caption), selected);
+            empty.InitPic(QString(), selected);
+            const QImage& a = withText.Picture();
+            const QImage& b = empty.Picture();
+            ASSERT_EQ(a.size(), b.size());
+            QRect ink;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x) {
+                    if (a.pixel(x, y) != b.pixel(x, y)) {
+                        ink |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            ASSERT_FALSE(ink.isEmpty()) << caption;
+            // Ink on an edge means glyphs cut off there.
+            EXPECT_GT(ink.left(), 0) << caption;
+            EXPECT_LT(ink.right(), a.width() - 1) << caption;
+            EXPECT_GT(ink.top(), 0) << caption;
+            EXPECT_LT(ink.bottom(), a.height() - 1) << caption;
+            // Centred across the tab.
+            EXPECT_LE(std::abs(ink.left() - (a.width() - 1 - ink.right())), 2) << caption;
+        }
+    }
+}
+
 template <typename Control>
 class DragReportTest : public ::testing::Test {
 protected:

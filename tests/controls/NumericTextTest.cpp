@@ -66,7 +66,6 @@ TEST(ParseDoubleTest, ReadsMantissaAndExponent)
     const Case cases[] = {
         {"1.5E-3", 0.0015}, {"2E+2", 200}, {"2E2", 200}, {"2e-1", 0.2},
         {"2E", 0},          {"12", 12},    {"1,5", 1.5}, {"-3E+1", -30},
-        {"2E-+1", 20},      // the last sign wins
     };
     for (const Case& c : cases) {
         const std::optional<double> value = ParseDouble(c.text);
@@ -77,7 +76,10 @@ TEST(ParseDoubleTest, ReadsMantissaAndExponent)
 
 TEST(ParseDoubleTest, RefusesTextThatIsNoNumber)
 {
-    for (const char* text : {"", "abc", "-", "E5", "1.2.3"}) {
+    // The exponent's sign counts only right after the E; beyond a double's
+    // range is no number either.
+    for (const char* text : {"", "abc", "-", "E5", "1.2.3", "2E-+1", "2E1-", "2E+1+", "1E+400", "-1E999",
+                             "0E+400", "1E+99999999999999999999"}) {
         EXPECT_FALSE(ParseDouble(QString::fromLatin1(text)).has_value()) << text;
     }
 }

@@ -80,7 +80,40 @@ TEST(DeviceFrame, Rs485PrefixCarriesIdAndLength)
     EXPECT_EQ(Rs485Prefix(32, 13), (std::array<uint8_t, 2>{0x80, 0x0D}));
 }
 
-class DeviceTransactionTest : public test::LinkFixture {};
+TEST(DeviceFrame, OnlyTheFrameOfThisExchangeIsAReply)
+{
+    const struct {
+        Bytes reply;
+        uint8_t address;
+        uint8_t command;
+        bool ok;
+    } cases[] = {
+        {{0xF0, 0x90, 5, 4, 0xF7}, 5, 4, true},
+        {{0x00, 0x90, 5, 4, 0xF7}, 5, 4, false},  // no header
+        {{0xF0, 0x00, 5, 4, 0xF7}, 5, 4, false},
+        {{0xF0, 0x90, 6, 4, 0xF7}, 5, 4, false},  // another device's answer
+        {{0xF0, 0x90, 5, 3, 0xF7}, 5, 4, false},  // another command's answer
+        {{0xF0, 0x90, 5, 4, 0x00}, 5, 4, false},  // no end byte
+        {{0xF0, 0x90, 7, 0, 0x90, 0xF7}, 0, 0, true},  // identify learns the address
+        {{0xF0, 0x90, 5, 4}, 5, 4, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsReplyFrame(c.reply, c.address, c.command), c.ok) << ::testing::PrintToString(c.reply);
+    }
+}
+
+class DeviceTransactionTest : public test::LinkFixture {
+protected:
+    // A device on the given link; serial ones on bus id 1.
+    void AddDevice(int slot, LinkType link, uint8_t address)
+    {
+        if (link == LinkType::Lan) {
+            AddLanDevice(slot, address);
+        } else {
+            AddSerialDevice(slot, link, address, 1);
+        }
+    }
+};
 
 const DeviceParams kGain{1, 2, 0x01, 0x2C, 0, 0, 0, 0};
 const Bytes kGainFrame{0xF0, 0x90, 0x05, 0x04, 0x01, 0x02, 0x01, 0x2C, 0x00, 0x00, 0x00, 0x00, 0xF7};
@@ -88,9 +121,10 @@ const Bytes kGainFrame{0xF0, 0x90, 0x05, 0x04, 0x01, 0x02, 0x01, 0x2C, 0x00, 0x0
 TEST_F(DeviceTransactionTest, LanGainGoesOutAsOneFrameAndTheAckLandsInTheReply)
 {
     AddLanDevice(2, 5);
+    emulator.SetAddress(0, 5);
     EXPECT_EQ(link.DeviceTransaction(2, 4, kGain), 0);
     EXPECT_EQ(WireFrames(), std::vector<Bytes>{kGainFrame});
-    EXPECT_EQ(Bytes(link.Reply().begin(), link.Reply().begin() + 5), (Bytes{0xF0, 0x90, 1, 4, 0xF7}));
+    EXPECT_EQ(Bytes(link.Reply().begin(), link.Reply().begin() + 5), (Bytes{0xF0, 0x90, 5, 4, 0xF7}));
     EXPECT_TRUE(devices[2].Active);
 }
 
@@ -106,6 +140,7 @@ TEST_P(SerialWireTest, OnlyBusFramesCarryThePrefixAndTheFirstRequestOpensThePort
 {
     const SerialWireCase& c = GetParam();
     AddSerialDevice(4, c.link, 5, 3);
+    emulator.SetAddress(0, 5);
     emulator.AddDevice(EmulatedIdentity{.address = 5, .rs485Id = 3});
     EXPECT_FALSE(hub.Serial(c.link).IsConnected());
     EXPECT_EQ(link.DeviceTransaction(4, 4, kGain), 0);
@@ -174,7 +209,7 @@ TEST_F(DeviceTransactionTest, AWrongIdentifyFailsWithoutTakingTheDeviceOffLine)
     EXPECT_TRUE(services.messages.shown.isEmpty());
 }
 
-struct SilentCase {
+struct FaultCase {
     const char* name;
     LinkType link;
     EmulatorFault fault;
@@ -182,16 +217,12 @@ struct SilentCase {
 };
 
 class DeviceTransactionFaultTest : public DeviceTransactionTest,
-                                   public ::testing::WithParamInterface<SilentCase> {};
+                                   public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(DeviceTransactionFaultTest, SerialTriesThreeTimesLanOnceThenTheDeviceGoesOffLine)
 {
-    const SilentCase& c = GetParam();
-    if (c.link == LinkType::Lan) {
-        AddLanDevice(6, 2);
-    } else {
-        AddSerialDevice(6, c.link, 2, 1);
-    }
+    const FaultCase& c = GetParam();
+    AddDevice(6, c.link, 2);
     devices[6].EditorOpen = true;
     emulator.SetFault(0, c.fault);
     QElapsedTimer clock;
@@ -220,14 +251,50 @@ TEST_P(DeviceTransactionFaultTest, SerialTriesThreeTimesLanOnceThenTheDeviceGoes
 
 INSTANTIATE_TEST_SUITE_P(
     Links, DeviceTransactionFaultTest,
-    ::testing::Values(SilentCase{"UsbSilent", LinkType::Usb, EmulatorFault::Silent, 3},
-                      SilentCase{"UsbShort", LinkType::Usb, EmulatorFault::ShortReply, 3},
-                      SilentCase{"UsbLong", LinkType::Usb, EmulatorFault::LongReply, 3},
-                      SilentCase{"UsbDropped", LinkType::Usb, EmulatorFault::DropLink, 1},
-                      SilentCase{"Rs485Silent", LinkType::Rs485, EmulatorFault::Silent, 3},
-                      SilentCase{"LanSilent", LinkType::Lan, EmulatorFault::Silent, 1},
-                      SilentCase{"LanShort", LinkType::Lan, EmulatorFault::ShortReply, 1},
-                      SilentCase{"LanDropped", LinkType::Lan, EmulatorFault::DropLink, 1}),
+    ::testing::Values(FaultCase{"UsbSilent", LinkType::Usb, EmulatorFault::Silent, 3},
+                      FaultCase{"UsbShort", LinkType::Usb, EmulatorFault::ShortReply, 3},
+                      FaultCase{"UsbLong", LinkType::Usb, EmulatorFault::LongReply, 3},
+                      FaultCase{"UsbDropped", LinkType::Usb, EmulatorFault::DropLink, 1},
+                      FaultCase{"Rs485Silent", LinkType::Rs485, EmulatorFault::Silent, 3},
+                      FaultCase{"LanSilent", LinkType::Lan, EmulatorFault::Silent, 1},
+                      FaultCase{"LanShort", LinkType::Lan, EmulatorFault::ShortReply, 1},
+                      FaultCase{"LanDropped", LinkType::Lan, EmulatorFault::DropLink, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class CorruptReplyTest : public DeviceTransactionTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CorruptReplyTest, AReplyOfTheRightLengthButNotOurFrameIsAFailedAttempt)
+{
+    const FaultCase& c = GetParam();
+    AddDevice(6, c.link, 1);
+    std::array<uint8_t, 64> status{};
+    status.fill(0x55);
+    emulator.SetStatus(0, status);
+    emulator.SetFault(0, c.fault);
+    EXPECT_EQ(link.DeviceTransaction(6, kCmdStatus, {}), -1);
+    EXPECT_EQ(WireFrames().size(), c.frames);
+    EXPECT_FALSE(devices[6].Active);
+    // None of the bad bytes reached the reply buffer.
+    EXPECT_EQ(std::count(link.Reply().begin(), link.Reply().end(), 0x55), 0);
+}
+
+TEST_F(DeviceTransactionTest, ABadReplyIsRetriedAndAGoodOneAccepted)
+{
+    AddSerialDevice(6, LinkType::Usb, 1);
+    emulator.SetFault(0, EmulatorFault::WrongCommand, 2);
+    EXPECT_EQ(link.DeviceTransaction(6, 4, kGain), 0);
+    EXPECT_EQ(WireFrames().size(), 3u);
+    EXPECT_TRUE(devices[6].Active);
+    EXPECT_EQ(Bytes(link.Reply().begin(), link.Reply().begin() + 5), (Bytes{0xF0, 0x90, 1, 4, 0xF7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CorruptReplyTest,
+    ::testing::Values(FaultCase{"UsbNoHeader", LinkType::Usb, EmulatorFault::NoHeader, 3},
+                      FaultCase{"Rs485WrongAddress", LinkType::Rs485, EmulatorFault::WrongAddress, 3},
+                      FaultCase{"LanWrongAddress", LinkType::Lan, EmulatorFault::WrongAddress, 1},
+                      FaultCase{"LanWrongCommand", LinkType::Lan, EmulatorFault::WrongCommand, 1},
+                      FaultCase{"UsbNoEndByte", LinkType::Usb, EmulatorFault::NoEndByte, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceTransactionTest, TheFailureMessageIsShownOnlyForTheEditorsDeviceOutsideFirmwareUpdates)
@@ -283,6 +350,18 @@ TEST_F(DeviceTransactionTest, AnUnopenablePortFailsAtOnceWithoutRetries)
     EXPECT_TRUE(WireFrames().empty());
     EXPECT_FALSE(devices[1].Active);
     EXPECT_EQ(devices[1].ComPort, 0);
+}
+
+TEST_F(DeviceTransactionTest, ABusIdThePrefixCannotCarryReachesNoDevice)
+{
+    // Id 65 would go out as prefix 0x04 .. and be taken by the device with id 1.
+    AddSerialDevice(1, LinkType::Rs485, 1, 65);
+    EXPECT_EQ(link.DeviceTransaction(1, 4, kGain), -1);
+    EXPECT_TRUE(WireFrames().empty());
+    EXPECT_FALSE(devices[1].Active);
+    EXPECT_TRUE(Rs485IdFits(63));
+    EXPECT_FALSE(Rs485IdFits(64));
+    EXPECT_FALSE(Rs485IdFits(-1));
 }
 
 TEST_F(DeviceTransactionTest, ALateReplyOfARetryDoesNotLeakIntoTheNextRequest)

@@ -538,6 +538,14 @@ TEST_F(BuildTest, ShownImportedResponseIsAddedEverywhere)
     EXPECT_NEAR(curves.ExtIrPlotPhase[100], 0.5 * 57.2957795130823, 1e-3);
     EXPECT_EQ(dc().ExtIrPhase[0][100], 0.5f);   // the block curve keeps radians
 
+    // A phase that is not full length is never copied into the plot curve.
+    for (size_t length : {size_t{1}, size_t{100}, size_t{kCurvePoints + 1}}) {
+        dc().ExtIrPhase[0].assign(length, 0.5f);
+        BuildPlotCurves(curves, kDevice, 0, rec, {});
+        ASSERT_EQ(curves.ExtIrPlotPhase.size(), size_t{kCurvePoints}) << length;
+        EXPECT_EQ(curves.ExtIrPlotPhase[100], 0.0f) << length;
+    }
+
     // Outputs: the imported response survives hidden filters.
     dc().ExtIrOn[9] = 1;
     dc().ExtIrMagnitude[9].assign(kCurvePoints, 7.0f);

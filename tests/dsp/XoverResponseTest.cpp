@@ -26,16 +26,17 @@ TEST_F(XoverPair, LevelsAtTheCornerZeroHzAndTwelveKilohertz)
     const Curve hpDesign = XoverDesignMagnitudeDb(0, first, second);
     EXPECT_NEAR(lpDesign[1024], -6.0206, 1e-4);
     EXPECT_NEAR(hpDesign[1024], -6.0206, 1e-4);
-    EXPECT_NEAR(lpDisplay[1024], -5.9794, 1e-4);
-    EXPECT_NEAR(hpDisplay[1024], -5.9794, 1e-4);
+    // The shown curve takes the factor 4 out exactly: it is the design level.
+    EXPECT_NEAR(lpDisplay[1024], -6.0206, 1e-4);
+    EXPECT_NEAR(hpDisplay[1024], -6.0206, 1e-4);
 
     EXPECT_NEAR(lpDesign[0], 0.0, 1e-6);
-    EXPECT_NEAR(lpDisplay[0], 0.0412, 1e-4);
+    EXPECT_NEAR(lpDisplay[0], 0.0, 1e-5);
     EXPECT_EQ(hpDesign[0], -2000.0f);
-    EXPECT_EQ(hpDisplay[0], -4012.0f);
+    EXPECT_EQ(hpDisplay[0], static_cast<float>(-4000.0 - 20 * std::log10(4.0)));
 
     EXPECT_NEAR(hpDesign[4096], -0.0005, 2e-4);
-    EXPECT_NEAR(hpDisplay[4096], 0.0407, 2e-4);
+    EXPECT_NEAR(hpDisplay[4096], -0.0005, 2e-4);
     EXPECT_NEAR(lpDesign[4096], -84.16, 0.01);
 }
 
@@ -70,7 +71,7 @@ TEST_F(XoverPair, CurvesMatchTheSquaredSumAndDifferenceOfTheAllPasses)
         const cd low = std::pow((a1 + a2) / 2.0, 2), high = -std::pow((a1 - a2) / 2.0, 2);
         EXPECT_NEAR(lp[i], test::Db(low), 1e-3) << i;
         EXPECT_NEAR(hp[i], test::Db(high), 1e-3) << i;
-        EXPECT_NEAR(lpShown[i], test::Db(low) + 20 * std::log10(4.0) - 12.0, 1e-3) << i;
+        EXPECT_NEAR(lpShown[i], test::Db(low), 1e-3) << i;
         const cd louder = std::abs(low) > std::abs(high) ? low : high;
         if (std::fabs(std::abs(low) - std::abs(high)) > 1e-6) {
             EXPECT_NEAR(test::AngleDiff(ph[i], std::arg(louder)), 0.0, 1e-5) << i;

@@ -268,5 +268,23 @@ TEST_F(EditorLayout, FirInformationShowsTapsAndLatency)
     EXPECT_EQ(FirLatencyText(0), QStringLiteral("0"));
 }
 
+
+TEST_F(EditorLayout, OpensForEveryModelCode)
+{
+    for (int code = -1; code <= 40; ++code) {
+        AddDevice(1, code);
+        host.Open(1);
+        ASSERT_NE(host.Window(), nullptr) << code;
+        FrmEditDevice& e = *host.Window();
+        int links = 0;
+        for (auto* b : e.UCBtnLink) {
+            links += Visible(b) ? 1 : 0;
+        }
+        EXPECT_EQ(links, context.devices.GetInputCount(1) + context.devices.GetOutputCount(1)) << code;
+        host.Close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 } // namespace olvo

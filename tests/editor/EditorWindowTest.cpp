@@ -12,6 +12,7 @@
 #include "device/FactoryRecords.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorTexts.h"
+#include "editor/LockPasses.h"
 #include "common/Services.h"
 
 #include <QDir>
@@ -401,6 +402,96 @@ INSTANTIATE_TEST_SUITE_P(SmallAndLarge, EditorPicture,
                                            PictureCase{4, 9, "4in8out_output"}, PictureCase{4, 12, "4in8out_routing"},
                                            PictureCase{4, 13, "4in8out_level"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
+{
+    int asked = 0;
+    bool locked = true;
+    host.Hooks().deviceReportsLocked = [&locked](int) { return locked; };
+    host.Hooks().showDeviceLockPassword = [&asked](int slot) {
+        EXPECT_EQ(slot, 2);
+        ++asked;
+    };
+    FrmEditDevice& e = Open(2, 1);
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 0);  // the usage lock is not enabled
+
+    context.shell.deviceUsageLocked[2] = true;
+    e.DevLockTimerTick();
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 1);
+
+    int slot = 2;
+    e.InitGUI(slot);
+    context.shell.wizardLinked = true;
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 1);
+    context.shell.wizardLinked = false;
+    e.DevLockTimerTick();
+    EXPECT_EQ(asked, 2);
+}
+
+
+TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
+{
+    FrmEditDevice& e = Open(1, 4);
+    AddDevice(2, 4);
+    e.SetPageTab(1, 5);
+    ParameterRecord& p = context.images.Parameters(1);
+    p.SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 1, 420 + 100);
+    e.ProgramChanged(2);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-18"));
+    e.ProgramChanged(1);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-8"));
+    EXPECT_EQ(e.UCSliderGain[5]->valueText(), QStringLiteral("-8"));
+
+    context.images.Settings(1)[48] = 1 << lockbit::kOutputPeakLimiter;
+    e.SettingsChanged(2);
+    EXPECT_TRUE(e.FramePar[15]->isEnabled());
+    e.SettingsChanged(1);
+    EXPECT_FALSE(e.FramePar[15]->isEnabled());
+
+    e.ConnectionChanged(1, false);
+    EXPECT_EQ(e.LabelStatusEdit->Caption(), context.language.names.onlineStateNames.at(0));
+}
+
+
+TEST_F(Editor, RedrawsFromTheSessionSignalsOfItsDevice)
+{
+    FrmEditDevice& e = Open(1, 4);
+    AddDevice(2, 4);
+    e.SetPageTab(1, 4);
+    const uint8_t code[2] = {(420 + 230) >> 8, (420 + 230) & 0xFF};
+    context.session.SetParameterCell(2, param::OutputGainLow, 0, 0, code[1], WriteMode::ImageOnly);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-18"));
+    context.session.SetParameterCell(1, param::OutputGainHigh, 0, 0, code[0], WriteMode::ImageOnly);
+    context.session.SetParameterCell(1, param::OutputGainLow, 0, 0, code[1], WriteMode::ImageOnly);
+    EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("5"));
+    EXPECT_EQ(e.UCSliderGain[4]->valueText(), QStringLiteral("5"));
+
+    context.session.SetSettingsByte(1, SettingsFieldId::UserLockMask, 1, 1 << lockbit::kOutputCompressor,
+                                    WriteMode::ImageOnly);
+    EXPECT_FALSE(e.FramePar[14]->isEnabled());
+
+    context.session.ReplaceImages(1, kImageParameters, kFromFile, [](DeviceImages& images) {
+        images.Parameters(1).Elem(param::OutputXoverMode, 0) = 1;
+    });
+    EXPECT_EQ(e.UCComboXoverMode->MyCaption(), context.language.names.outputXoverModeNames.at(1));
+}
+
+TEST_F(Editor, TheOpenButtonShowsTheInputPeqEditor)
+{
+    FrmEditDevice& e = Open(1, 4);
+    e.SetPageTab(1, 2);
+    ASSERT_TRUE(Visible(e.FramePageInOut[0]));
+    emit e.UCBtnOpenInpEQ[0]->Click();
+    EXPECT_EQ(context.session.Work(1).InputEqWords[2], 1);
+    EXPECT_TRUE(Visible(e.FramePageInOut[1]));
+    EXPECT_FALSE(Visible(e.FramePageInOut[0]));
+    emit e.UCBtnOpenInpEQ[1]->Click();
+    EXPECT_TRUE(Visible(e.FramePageInOut[0]));
+}
 
 } // namespace
 } // namespace olvo

@@ -1,5 +1,7 @@
 #include "language/QtMessageSink.h"
 
+#include "support/FakeServices.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -52,6 +54,30 @@ TEST_P(QtMessageBoxes, ShowTheRequestAndReturnTheAnswer)
 }
 
 void Click(QMessageBox* box, QMessageBox::StandardButton which) { box->button(which)->click(); }
+
+TEST(QtMessageBoxButtons, SpeakTheProgramsLanguage)
+{
+    test::FakeServices services;
+    services.lookup.texts[QStringLiteral("StrYES")] = QStringLiteral("S\u00CD");
+    services.lookup.texts[QStringLiteral("StrNO")] = QStringLiteral("NO");
+    services.lookup.texts[QStringLiteral("StrOK")] = QStringLiteral("ACEPTAR");
+    QStringList captions;
+    const auto read = [&captions] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons()) {
+            captions.push_back(b->text());
+        }
+        box->buttons().front()->click();
+    };
+    QtMessageSink sink;
+    QTimer::singleShot(0, read);
+    sink.Show(MessageRequest{QStringLiteral("?"), QStringLiteral("SALIR"), MessageIcon::None, MessageButtons::YesNo});
+    QTimer::singleShot(0, read);
+    sink.Show(MessageRequest{QStringLiteral("!"), QStringLiteral("ERROR"), MessageIcon::None, MessageButtons::Ok});
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("ACEPTAR"), QStringLiteral("NO"), QStringLiteral("S\u00CD")}));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Sink, QtMessageBoxes,

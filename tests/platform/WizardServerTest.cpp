@@ -77,6 +77,33 @@ TEST(WizardServer, RefusesClientsBeyondItsCount)
     EXPECT_TRUE(server.IsConnected(0));
 }
 
+TEST(WizardServer, ClosesAConnectionThatSaysNothingValidAndFreesItsSlot)
+{
+    WizardServer server;
+    server.SetIdleTimeout(200);
+    const int port = server.Start(1);
+    QSignalSpy gone(&server, &WizardServer::ClientDisconnected);
+
+    QTcpSocket idle;
+    ASSERT_TRUE(Connect(idle, port));
+    idle.write("hello");  // bytes, but no link frame
+    ASSERT_TRUE(gone.wait(3000));
+    EXPECT_FALSE(server.IsConnected(0));
+
+    // The slot is free again for the wizard, which stays once it has spoken.
+    QSignalSpy connected(&server, &WizardServer::ClientConnected);
+    QSignalSpy received(&server, &WizardServer::DataReceived);
+    QTcpSocket wizard;
+    ASSERT_TRUE(Connect(wizard, port));
+    ASSERT_TRUE(connected.count() == 1 || connected.wait(3000));
+    wizard.write(QByteArray::fromHex("01"));  // a frame whose first bytes arrive apart
+    ASSERT_TRUE(received.wait(3000));
+    wizard.write(QByteArray::fromHex("9024000003"));
+    ASSERT_TRUE(received.wait(3000));
+    EXPECT_FALSE(gone.wait(600));
+    EXPECT_TRUE(server.IsConnected(0));
+}
+
 TEST(DiscoveryObject, StopsOnceAndStaysStopped)
 {
     DiscoveryObject discovery;

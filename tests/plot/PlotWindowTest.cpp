@@ -1,7 +1,6 @@
 #include "plot/FrmImportFdt.h"
 #include "plot/FrmPlotEdit.h"
 
-#include "dsp/ChannelCurves.h"
 #include "session/ChannelRecordCurves.h"
 #include "platform/DspToolObject.h"
 #include "shell/ProcessorContext.h"

@@ -4,6 +4,8 @@
 #include "support/FakeServices.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -64,6 +66,35 @@ TEST_F(FrmSplashTest, LoadBuildsPathsAndFoldersAndStartsTheTimer)
     EXPECT_TRUE(splash.Timer1()->isActive());
     EXPECT_EQ(splash.Timer1()->interval(), 2000);
     EXPECT_TRUE(splash.Timer1()->isSingleShot());
+}
+
+TEST_F(FrmSplashTest, ShowsNameAndVersionDarkAndCentred)
+{
+    splash.FormLoad();
+    splash.show();
+    QStringList texts;
+    for (const QLabel* label : splash.findChildren<QLabel*>()) {
+        texts.push_back(label->text());
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("OlvoProcessor")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("v0.1.7")));
+    const QRect screen = splash.screen()->availableGeometry();
+    EXPECT_LE(std::abs(splash.geometry().center().x() - screen.center().x()), 2);
+    EXPECT_LE(std::abs(splash.geometry().center().y() - screen.center().y()), 2);
+    const QImage picture = splash.grab().toImage();
+    EXPECT_LT(picture.pixelColor(5, 5).lightness(), 40) << "dark, as the controls";
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            light += picture.pixelColor(x, y).lightness() > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 200) << "light text on the dark ground";
+    const QString folder = qEnvironmentVariable("OLVO_PICTURE_DIR");
+    if (!folder.isEmpty()) {
+        picture.save(folder + QStringLiteral("/Splash.png"));
+    }
+    splash.Timer1()->stop();
 }
 
 TEST_F(FrmSplashTest, TickOpensTilesThenRestoredGroupWindows)

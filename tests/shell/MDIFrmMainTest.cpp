@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,81 @@ TEST_F(MDIFrmMainTest, LanguageChoiceComesFromTheLanguageIndexFile)
     EXPECT_FALSE(spanish.LanguageItem(0)->isChecked());
     EXPECT_EQ(spanish.LanguageLabel()->text(), QStringLiteral("ESP"));
     EXPECT_EQ(spanish.LanguageMenu()->title(), QStringLiteral("Idioma"));
+}
+
+// What a user sees first, in both languages. With OLVO_PICTURE_DIR set the
+// window is also saved there as MainWindow-<language>.png to be looked at.
+TEST_F(MDIFrmMainTest, MainWindowAsUsersSeeIt)
+{
+    const QString shipped = qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/OlvoLanguages.ini");
+    ASSERT_TRUE(QFile::copy(shipped, dir.filePath(QStringLiteral("OlvoLanguages.ini"))));
+    struct Case {
+        const char* name;
+        QByteArray index;
+        QString newTip;
+        QString notYet;
+    };
+    const Case cases[] = {
+        {"English", QByteArray::fromHex("0000"), QStringLiteral("New project"), QStringLiteral("Not available")},
+        {"Spanish", QByteArray::fromHex("0100"), QStringLiteral("Proyecto nuevo"), QStringLiteral("Aún no disponible")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileAtomically(SessionService::LanguageIndexPath(context), c.index));
+        ProcessorContext fresh(dir.path());
+        test::FakeRequester r(fresh.devices);
+        ShellHooks some;
+        some.showConnectDialog = [] {};  // the one window that has joined
+        MDIFrmMain main(fresh, some, objects, r, view);
+        ASSERT_EQ(main.Load(), LoadResult::Loaded);
+        main.resize(1024, 640);
+        main.show();
+        QCoreApplication::processEvents();
+
+        auto* bar = main.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->height(), 41) << "the tool frames are 615 twips high";
+        QStringList order;
+        for (QAction* a : bar->actions()) {
+            order.push_back(a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        }
+        EXPECT_EQ(order.mid(0, 13).join(QLatin1Char(' ')),
+                  QStringLiteral("New Save Open | Add Search Connect Disconnect | Presets Group Mute |"));
+        for (QAction* a : bar->actions()) {
+            if (!a->isSeparator() && a->isVisible() && !a->objectName().isEmpty()) {
+                EXPECT_FALSE(a->icon().isNull()) << qPrintable(a->objectName());
+            }
+        }
+
+        auto* language = main.findChild<QFrame*>(QStringLiteral("FrameButtonLanguage"));
+        ASSERT_NE(language, nullptr);
+        EXPECT_EQ(language->parentWidget(), bar);
+        EXPECT_TRUE(language->isVisible());
+        EXPECT_EQ(language->geometry().right(), bar->width() - 1);
+        EXPECT_GE(language->y(), 0);
+        EXPECT_LE(language->geometry().bottom(), bar->height());
+
+        const auto tool = [&main](const char* name) { return main.findChild<QAction*>(QString::fromLatin1(name)); };
+        EXPECT_EQ(tool("New")->toolTip(), c.newTip);
+        for (const char* name : {"Add", "Search", "Presets", "Group"}) {
+            EXPECT_FALSE(tool(name)->isEnabled()) << name;
+            EXPECT_TRUE(tool(name)->toolTip().contains(c.notYet)) << name;
+        }
+        for (const char* name : {"New", "Save", "Open", "Connect", "Disconnect"}) {
+            EXPECT_TRUE(tool(name)->isEnabled()) << name;
+            EXPECT_FALSE(tool(name)->toolTip().contains(c.notYet)) << name;
+        }
+
+        const QImage picture = main.grab().toImage();
+        const QColor workspace = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_LT(workspace.lightness(), 40) << "the workspace is dark";
+        const QColor barColour = picture.pixelColor(bar->width() / 2, 3);
+        EXPECT_LT(barColour.lightness(), 60) << "the tool bar is dark";
+        const QString folder = qEnvironmentVariable("OLVO_PICTURE_DIR");
+        if (!folder.isEmpty()) {
+            picture.save(folder + QStringLiteral("/MainWindow-") + QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        }
+    }
 }
 
 TEST_F(MDIFrmMainTest, PopupMenusHaveTheirItems)

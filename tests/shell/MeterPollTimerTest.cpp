@@ -128,6 +128,30 @@ TEST_F(MeterPollTimerTest, ADeviceThatStopsAnsweringGoesOfflineAtOnce)
     EXPECT_TRUE(requester.requests.empty());
 }
 
+TEST_F(MeterPollTimerTest, WhileSendingIsSuspendedNoOldReplyEntersTheTable)
+{
+    AddDevice(2, true);
+    AddDevice(7, true);
+    SetReply(2, 10, 0x02);
+    SetReply(7, 100);
+    timer.MeterPollTick();
+    const StatusColumn before = context.session.Status(2);
+    ASSERT_EQ(before[0], 10);
+
+    for (bool eq : {false, true}) {
+        context.links.SuspendDeviceSend = !eq;
+        context.links.SuspendDeviceSendEq = eq;
+        requester.suspended = true;  // the real routine refuses under either flag
+        view.log.clear();
+        timer.MeterPollTick();
+        // The buffer still holds device 7's reply; device 2 keeps its own status
+        // and its change flags, already handled, do not run the poll processing again.
+        EXPECT_EQ(context.session.Status(2), before);
+        EXPECT_FALSE(Logged("changes 2 1035"));
+        EXPECT_TRUE(context.devices[2].Active);
+    }
+}
+
 TEST_F(MeterPollTimerTest, ChangeFlagsLightThePresenceShapeAndStartThePollProcessing)
 {
     struct Case {

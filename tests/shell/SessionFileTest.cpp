@@ -41,6 +41,9 @@ TEST(SessionRecords, DeviceRecordsThatWouldIndexPastTablesAreRefused)
         {"negative model code", [](DeviceRecord& r) { r.ModelCode = -1; }},
         {"tile cell 36", [](DeviceRecord& r) { r.TileCell = 36; }},
         {"second tile cell", [](DeviceRecord& r) { r.TileCell2 = -2; }},
+        // The RS-485 prefix carries id x 4 in one byte: 64 would reach device 0.
+        {"bus id 64", [](DeviceRecord& r) { r.Rs485Id = 64; }},
+        {"negative bus id", [](DeviceRecord& r) { r.Rs485Id = -1; }},
     };
     EXPECT_TRUE(DeviceRecordFitsTables(SampleRecord()));
     for (const Case& c : cases) {
@@ -173,12 +176,40 @@ TEST(SessionFile, RefusesForeignShortAndDamagedFiles)
         {"last byte missing", lastReservedCut, SessionReadError::Damaged},
         {"image size mark", badMark, SessionReadError::Damaged},
         {"reserved size mark", badReservedMark, SessionReadError::Damaged},
-        {"unknown link type", badLink, SessionReadError::Damaged},
     };
     for (const Case& c : cases) {
         const SessionRead read = ReadSessionContent(c.bytes);
         EXPECT_FALSE(read.content) << c.name;
         EXPECT_EQ(read.error, c.error) << c.name;
+    }
+
+    // A record out of range can be read past: it costs that device only.
+    const SessionRead read = ReadSessionContent(badLink);
+    ASSERT_TRUE(read.content);
+    EXPECT_EQ(read.droppedSlots, std::vector<int>{3});
+    EXPECT_FALSE(read.content->devices[2].record.Present);
+    EXPECT_EQ(read.content->devices[31].record.Name, "kept although absent");
+    EXPECT_EQ(read.content->groups[7].windowTop, 1200);
+}
+
+TEST(SessionFile, CurvesMustHaveTheirDocumentedLength)
+{
+    struct Case {
+        size_t length;
+        bool kept;
+    };
+    const Case cases[] = {
+        {kCurvePoints, true}, {1, true}, {0, true},  // full, released, never sized
+        {kCurvePoints - 1, false}, {kCurvePoints + 1, false}, {2, false}, {100, false},
+    };
+    for (const Case& c : cases) {
+        SessionContent content = SampleContent();
+        content.devices[2].curves[7].assign(c.length, 1.0f);
+        const SessionRead read = ReadSessionContent(WriteSessionContent(content));
+        ASSERT_TRUE(read.content) << c.length;
+        EXPECT_EQ(read.droppedSlots.empty(), c.kept) << c.length;
+        EXPECT_EQ(read.content->devices[2].record.Present, c.kept) << c.length;
+        EXPECT_EQ(read.content->devices[2].curves[7].size(), c.kept ? c.length : 0) << c.length;
     }
 }
 

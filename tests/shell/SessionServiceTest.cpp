@@ -154,6 +154,61 @@ TEST_F(SessionServiceTest, ABadSessionFileChangesNothing)
     }
 }
 
+TEST_F(SessionServiceTest, AnUnreadableSessionIsKeptAndNotOverwrittenByAnEmptyOne)
+{
+    services.lookup.texts[QStringLiteral("StrCantloadFile")] = QStringLiteral("Cannot load");
+    const QByteArray damaged = QByteArray::fromHex("0900") + QByteArray(5000, '\x11');
+    ASSERT_TRUE(WriteFileAtomically(SessionService::SessionPath(*context), damaged));
+    EXPECT_FALSE(service->LoadSession());
+    ASSERT_EQ(services.messages.shown.size(), 1);
+    EXPECT_TRUE(services.messages.shown[0].text.startsWith(QStringLiteral("Cannot load")));
+    const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("tmpPrj.prj.unreadable-*")});
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(dir.filePath(copies[0]));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), damaged);
+    EXPECT_TRUE(services.messages.shown[0].text.contains(copies[0]));
+
+    // The exit with nothing loaded leaves the file as it was; the rest is saved.
+    context->language.table.SetLanguageIndex(1);
+    ASSERT_TRUE(service->SaveSession());
+    QFile session(SessionService::SessionPath(*context));
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    EXPECT_EQ(session.readAll(), damaged);
+    session.close();
+    QFile language(SessionService::LanguageIndexPath(*context));
+    ASSERT_TRUE(language.open(QIODevice::ReadOnly));
+    EXPECT_EQ(language.readAll(), QByteArray::fromHex("0100"));
+
+    // Once the user has built a new session, that one is saved.
+    AddDevice(*context, 3, "New");
+    ASSERT_TRUE(service->SaveSession());
+    Restart();
+    ASSERT_TRUE(service->LoadSession());
+    EXPECT_EQ(context->devices[3].Name, "New");
+}
+
+TEST_F(SessionServiceTest, ABadDeviceRecordCostsThatDeviceOnly)
+{
+    services.lookup.texts[QStringLiteral("StrDevicesLeftOut")] = QStringLiteral("Left out:");
+    AddDevice(*context, 2, "Left");
+    AddDevice(*context, 5, "Broken");
+    AddDevice(*context, 9, "Right");
+    context->devices[5].Rs485Id = 200;  // beyond what the bus prefix carries
+    context->store.groups[1].used = -1;
+    ASSERT_TRUE(service->SaveSession());
+
+    Restart();
+    EXPECT_TRUE(service->LoadSession());
+    EXPECT_EQ(context->devices[2].Name, "Left");
+    EXPECT_EQ(context->devices[9].Name, "Right");
+    EXPECT_FALSE(context->devices[5].Present);
+    EXPECT_EQ(context->store.groups[1].used, -1);
+    ASSERT_EQ(services.messages.shown.size(), 1);
+    EXPECT_TRUE(services.messages.shown[0].text.contains(QStringLiteral("Left out: 5")));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("tmpPrj.prj.unreadable-*")}).size(), 1);
+}
+
 TEST_F(SessionServiceTest, ProjectRoundTripKeepsGroupBits)
 {
     AddDevice(*context, 4, "Delay tower");
@@ -208,8 +263,10 @@ TEST_F(SessionServiceTest, ABadProjectLeavesTheOpenProjectAsItWas)
         EXPECT_TRUE(context->devices[1].Present && context->devices[1].Active) << c.file;
         EXPECT_TRUE(requester->requests.empty()) << c.file;
     }
-    EXPECT_FALSE(QFile::exists(ProjectPath("empty.prj"))) << "an empty file is not left behind";
-    EXPECT_TRUE(QFile::exists(ProjectPath("foreign.prj")));
+    // The user's files are never deleted, empty or not.
+    for (const Case& c : cases) {
+        EXPECT_TRUE(QFile::exists(ProjectPath(c.file))) << c.file;
+    }
 
     services.messages.shown.clear();
     chosen = ProjectPath("missing.prj");
@@ -225,10 +282,43 @@ TEST_F(SessionServiceTest, CancelledOrRefusedNamesDoNothing)
     chosen.clear();
     service->SaveProject();
     EXPECT_FALSE(service->OpenProject());
-    chosen = ProjectPath("caf\xc3\xa9.prj");
+    EXPECT_TRUE(services.messages.shown.empty()) << "a cancelled dialog says nothing";
+
+    // A control character is refused, and the user is told why.
+    services.lookup.texts[QStringLiteral("StrPleaseinputavalidname")] = QStringLiteral("valid name");
+    chosen = ProjectPath("tab\there.prj");
     service->SaveProject();
+    EXPECT_FALSE(service->OpenProject());
+    EXPECT_FALSE(service->ChooseBackupFile(1));
+    EXPECT_TRUE(service->OpenBackupFile(1).isEmpty());
+    ASSERT_EQ(services.messages.shown.size(), 4);
+    for (const auto& shown : services.messages.shown) {
+        EXPECT_EQ(shown.text, QStringLiteral("valid name"));
+    }
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Project"))).isEmpty());
     EXPECT_TRUE(context->devices[1].Present);
+}
+
+TEST_F(SessionServiceTest, AProjectThatCannotBeWrittenSaysSoInTheUsersLanguage)
+{
+    services.lookup.texts[QStringLiteral("StrCantWriteProject")] = QStringLiteral("No se ha podido escribir el proyecto en");
+    chosen = dir.filePath(QStringLiteral("no such folder/show.prj"));
+    service->SaveProject();
+    ASSERT_EQ(services.messages.shown.size(), 1);
+    EXPECT_EQ(services.messages.shown[0].text, QStringLiteral("No se ha podido escribir el proyecto en ") + chosen);
+}
+
+TEST_F(SessionServiceTest, ProjectPathsOutsideAsciiSaveAndOpen)
+{
+    AddDevice(*context, 1, "Escenario");
+    QDir(dir.path()).mkpath(QStringLiteral("Project/Gira Espa\u00f1a"));
+    chosen = ProjectPath("Gira Espa\u00f1a/caf\u00e9 \u00e9t\u00e9.prj");
+    service->SaveProject();
+    ASSERT_TRUE(QFile::exists(chosen));
+    Restart();
+    ASSERT_TRUE(service->OpenProject());
+    EXPECT_EQ(context->devices[1].Name, "Escenario");
+    EXPECT_TRUE(services.messages.shown.empty());
 }
 
 TEST_F(SessionServiceTest, CloseProjectReleasesEveryLinkEvenWhenADeviceDoesNotAnswer)
@@ -265,6 +355,12 @@ TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
     chosen = other;
     EXPECT_TRUE(service->OpenBackupFile(1).isEmpty());
     EXPECT_EQ(services.messages.shown.size(), 1);
+    const QString empty = dir.filePath(QStringLiteral("Backup/empty.bck"));
+    ASSERT_TRUE(WriteFileAtomically(empty, QByteArray()));
+    chosen = empty;
+    EXPECT_TRUE(service->OpenBackupFile(1).isEmpty());
+    EXPECT_EQ(services.messages.shown.size(), 2);
+    EXPECT_TRUE(QFile::exists(empty)) << "the user's file is never deleted";
     EXPECT_TRUE(service->ChooseBackupFile(1));
     chosen.clear();
     EXPECT_FALSE(service->ChooseBackupFile(1));

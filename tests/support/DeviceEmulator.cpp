@@ -276,6 +276,12 @@ std::vector<std::vector<uint8_t>> DeviceEmulator::TakeFrameBytes()
     return out;
 }
 
+void DeviceEmulator::SetAddress(int device, uint8_t address)
+{
+    std::lock_guard lock(mutex_);
+    devices_.at(static_cast<size_t>(device))->identity.address = address;
+}
+
 std::vector<EmulatedFrame> DeviceEmulator::Frames() const
 {
     std::lock_guard lock(mutex_);
@@ -471,6 +477,14 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
         reply.pop_back();
     } else if (fault == EmulatorFault::LongReply) {
         reply.push_back(0xF7);
+    } else if (fault == EmulatorFault::NoHeader) {
+        reply[0] = 0x00;
+    } else if (fault == EmulatorFault::WrongAddress) {
+        ++reply[2];
+    } else if (fault == EmulatorFault::WrongCommand) {
+        ++reply[3];
+    } else if (fault == EmulatorFault::NoEndByte) {
+        reply.back() = 0x00;
     }
     lock.unlock();
     if (fault == EmulatorFault::LateReply) {

@@ -20,7 +20,8 @@
 // Every frame received is logged with its wire bytes (the RS-485 prefix
 // included); bytes that begin no frame are logged on their own, for no
 // device. Faults make a device stay silent, answer one byte short or long,
-// answer identify without 0x90, answer late, or drop the link (TCP: the
+// answer identify without 0x90, answer a
+// corrupt frame of the right length, answer late, or drop the link (TCP: the
 // connection is closed; serial: the pseudo-terminal goes away).
 //
 // Typical use:
@@ -61,6 +62,11 @@ enum class EmulatorFault {
     WrongIdentify,  // identify replies carry 0x00 instead of 0x90 in byte 4
     LateReply,      // the reply after delayMs
     DropLink,       // TCP: close the connection; serial: remove the pseudo-terminal
+    // Replies of the right length that are not the frame asked for:
+    NoHeader,       // byte 0 is 0x00 instead of 0xF0
+    WrongAddress,   // byte 2 is the device's address + 1
+    WrongCommand,   // byte 3 is the command + 1
+    NoEndByte,      // the last byte is 0x00 instead of 0xF7
 };
 
 struct EmulatedFrame {
@@ -97,6 +103,8 @@ public:
     std::vector<uint8_t> Memory(int device, uint32_t address, size_t length) const;
     void SetMemory(int device, uint32_t address, std::span<const uint8_t> bytes);
     void SetStatus(int device, const std::array<uint8_t, 64>& status);
+    // The address the device answers with (and gives in its identify reply).
+    void SetAddress(int device, uint8_t address);
 
     std::vector<EmulatedFrame> Frames() const;
     void ClearFrames();

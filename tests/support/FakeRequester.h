@@ -27,11 +27,12 @@ public:
     std::vector<Request> requests;
     std::set<int> failing;
     std::map<int, ReplyBuffer> replies;
+    bool suspended = false;  // as the suspend flags: everything refused
 
     int DeviceTransaction(int slot, uint8_t command, const DeviceParams& params) override
     {
-        if (!devices_[slot].Active) {
-            return 0;  // refused without sending
+        if (suspended || !devices_[slot].Active) {
+            return 0;  // refused without sending; the reply buffer keeps the last reply
         }
         requests.push_back({slot, command, params, payload_[0]});
         if (failing.count(slot) != 0) {
@@ -44,7 +45,7 @@ public:
     }
     PayloadBuffer& Payload() override { return payload_; }
     const ReplyBuffer& Reply() const override { return reply_; }
-    bool Refuses(int slot) const override { return !devices_[slot].Active; }
+    bool Refuses(int slot) const override { return suspended || !devices_[slot].Active; }
 
     std::vector<int> SlotsSent(uint8_t command) const
     {

@@ -1,9 +1,8 @@
-#include "dsp/FirUpload.h"
+#include "session/FirUpload.h"
 
 #include "device/DeviceImages.h"
 #include "device/DeviceMemory.h"
 #include "device/LinkFixture.h"
-#include "dsp/ChannelCurves.h"
 #include "dsp/FirDesign.h"
 #include "dsp/ResponseCurves.h"
 #include "platform/DspToolObject.h"
@@ -25,7 +24,7 @@ protected:
     FirUploadTest()
     {
         channelDesigner.LoadDesignerTables(DesignerTables::Default().Serialize());
-        AddLanDevice(kSlot, 7);
+        AddLanDevice(kSlot, 1);   // the emulated device answers as address 1
         services.lookup.texts.insert(QStringLiteral("StrFIRnotupdated"), QStringLiteral("FIR not updated"));
     }
 

@@ -1,8 +1,8 @@
-#include "dsp/FirUpload.h"
+#include "session/FirUpload.h"
 
 #include "device/DeviceImages.h"
 #include "device/DeviceMemory.h"
-#include "dsp/ChannelCurves.h"
+#include "session/ChannelRecordCurves.h"
 #include "dsp/FirDesign.h"
 #include "dsp/ResponseCurves.h"
 #include "common/Services.h"

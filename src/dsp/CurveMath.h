@@ -1,0 +1,91 @@
+#pragma once
+// Inline arithmetic shared by the curve loops of the response mathematics:
+// branch-free forms that vectorise and give the same bits in every
+// processor-specific variant of a loop (no fused multiply-adds, see CMake).
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "dsp/FilterSection.h"
+#include "platform/BrelvorKernels.h"
+
+namespace olvo::detail {
+
+// atan(ay / ax) for ay, ax >= 0 by a rational approximation on three
+// ranges (ratio up to 0.66, up to tan(3pi/8), beyond), accurate to about one
+// unit in the last place. The range reduction works on the two parts, so one
+// division serves both the ratio and its reduction; written as selects so
+// that curve loops vectorise.
+inline double FastAtanOfRatio(double ay, double ax)
+{
+    // The reduction multiplies and adds the parts: bring them, by an exact
+    // power of two, away from overflow at the top and from subnormals at the
+    // bottom of the range, where the range tests would misjudge the ratio.
+    const double top = ay > ax ? ay : ax;
+    const double scale = top > 0x1p1000 ? 0x1p-8 : (top < 0x1p-1000 ? 0x1p200 : 1.0);
+    ay *= scale;
+    ax *= scale;
+    constexpr double kP0 = -8.750608600031904122785e-1, kP1 = -1.615753718733365076637e1,
+                     kP2 = -7.500855792314704667340e1, kP3 = -1.228866684490136173410e2,
+                     kP4 = -6.485021904942025371773e1;
+    constexpr double kQ0 = 2.485846490142306297962e1, kQ1 = 1.650270098316988542046e2,
+                     kQ2 = 4.328810604912902668951e2, kQ3 = 4.853903996359136964868e2,
+                     kQ4 = 1.945506571482613964425e2;
+    constexpr double kTan3PiOver8 = 2.41421356237309504880;
+    constexpr double kMoreBits = 6.123233995736765886130e-17;   // pi/2 - (double)(pi/2)
+    const bool big = ay > kTan3PiOver8 * ax;
+    const bool mid = !big && ay > 0.66 * ax;
+    const double num = big ? -ax : (mid ? ay - ax : ay);
+    const double den = big ? ay : (mid ? ay + ax : ax);
+    const double x = num / den;
+    const double base = big ? std::numbers::pi / 2 : (mid ? std::numbers::pi / 4 : 0.0);
+    const double extra = big ? kMoreBits : (mid ? 0.5 * kMoreBits : 0.0);
+    const double z = x * x;
+    const double p = (((kP0 * z + kP1) * z + kP2) * z + kP3) * z + kP4;
+    const double q = ((((z + kQ0) * z + kQ1) * z + kQ2) * z + kQ3) * z + kQ4;
+    return base + (x * (z * p / q) + x + extra);
+}
+
+inline double FastAtan(double t)
+{
+    const double r = FastAtanOfRatio(std::fabs(t), 1.0);
+    return t < 0.0 ? -r : r;
+}
+
+// Atan2 of the filter maths (device pi, Atan2(0, x < 0) = +pi) without branches.
+inline double FastAtan2(double y, double x)
+{
+    const double m = FastAtanOfRatio(std::fabs(y), std::fabs(x));
+    const bool sameSign = (y < 0.0) == (x < 0.0);
+    const double a = sameSign ? m : -m;   // atan(y / x)
+    const double sy = y > 0.0 ? 1.0 : (y < 0.0 ? -1.0 : 0.0);
+    const double left = a + sy * kFilterPi + (y == 0.0 ? kFilterPi : 0.0);
+    const double axis = sy * kFilterHalfPi;
+    return x > 0.0 ? a : (x < 0.0 ? left : axis);
+}
+
+
+using olvo::LnOfMantissaRatio;
+
+// Log10Safe without branches or library calls, for curve loops: -200 for x
+// <= 0 or not a number, else log10(x) to about one unit in the last place.
+inline double Log10SafeBranchless(double x)
+{
+    constexpr double kTiny = 0x1p-1000;
+    const bool positive = x > 0.0 && x <= 1.7976931348623157e308;
+    const double v = positive ? x : 1.0;
+    // Subnormal and tiny values are scaled into the normal range first.
+    const bool tiny = v < kTiny;
+    const double scaled = tiny ? v * 0x1p200 : v;
+    const uint64_t bits = std::bit_cast<uint64_t>(scaled);
+    const double exponent = static_cast<double>(static_cast<int64_t>((bits >> 52) & 0x7FF)) - 1023.0
+                            - (tiny ? 200.0 : 0.0);
+    const double mantissa = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
+    const double ln = LnOfMantissaRatio(mantissa, 1.0, exponent);
+    const double inf = x > 1.7976931348623157e308 ? x : 0.0;   // +inf stays +inf
+    return positive ? ln / std::numbers::ln10 : (inf > 0.0 ? inf : -200.0);
+}
+
+} // namespace olvo::detail
