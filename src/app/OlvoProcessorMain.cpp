@@ -1,6 +1,8 @@
+#include "devicelist/DeviceList.h"
 #include "editor/EditorHost.h"
 #include "language/QtMessageSink.h"
 #include "common/Services.h"
+#include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
@@ -75,13 +77,22 @@ int main(int argc, char* argv[])
     }
 
     olvo::ShellHooks hooks;
-    olvo::PollView pollView;
+    olvo::DeviceListPollView pollView(context.session);
     olvo::PlatformStartupObjects objects(&app, context.links.Lan());
+    objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
+                               context.settings.discoveryListenPort);
     olvo::MDIFrmMain window(context, hooks, objects, context.link, pollView);
     olvo::EditorHost editors(context);
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
+    // The device list: tiles in the main window, the add, search and connect
+    // dialogs behind the tool buttons, LAN announcements.
+    olvo::DeviceList deviceList(context, hooks, window.MdiArea(), [&window] { return window.GenericMenu(); },
+                                &window.menuTargets, &window);
+    deviceList.Install();
+    pollView.SetTiles(&deviceList.Tiles());
+    olvo::AnnounceHandler announcements(context, deviceList.Actions());
     hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
         const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;
         return olvo::ChooseFileName(&window, save, folder, filter);
@@ -96,10 +107,16 @@ int main(int argc, char* argv[])
 
     int exitCode = 0;
     olvo::FrmSplash splash(context, hooks);
-    splash.showMainWindow = [&window, quitAfter] {
+    splash.showMainWindow = [&window, &objects, &announcements, quitAfter] {
         const olvo::LoadResult result = window.Load();
         if (result == olvo::LoadResult::EndProgram) {
             return false;
+        }
+        if (olvo::DiscoveryObject* discovery = objects.Discovery()) {
+            QObject::connect(discovery, &olvo::DiscoveryObject::DeviceAnnounce, &window,
+                             [&announcements](const QString& address, const QByteArray& data, int reachable) {
+                                 announcements.DeviceAnnounce(address, data, reachable);
+                             });
         }
         window.show();
         // Counted from the end of the start-up, so the exit saves a loaded session.

@@ -15,9 +15,6 @@ using namespace channel;
 
 namespace {
 
-constexpr uint8_t kCmdMute = 3;
-constexpr uint8_t kCmdPolarity = 5;
-
 // Gain code of a record as a signed 16-bit value, as the device keeps it.
 int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 | low); }
 

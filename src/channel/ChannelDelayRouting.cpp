@@ -18,8 +18,6 @@ using namespace channel;
 
 namespace {
 
-constexpr uint8_t kCmdDelay = 6;
-constexpr uint8_t kCmdRouting = 7;
 constexpr uint32_t kWarningRed = 255;
 constexpr int kPointerQuestion = 14;
 

@@ -19,12 +19,6 @@ using namespace channel;
 
 namespace {
 
-constexpr uint8_t kCmdCompressor = 10;
-constexpr uint8_t kCmdLimiter = 11;
-constexpr uint8_t kCmdNoiseGate = 13;
-constexpr uint8_t kCmdHardLimiter = 18;
-constexpr uint8_t kCmdLoudness = 34;
-
 // A device byte that picks a table entry is checked first: outside the table
 // the text is empty.
 template <typename Table>

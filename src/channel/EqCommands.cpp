@@ -21,11 +21,7 @@ using namespace channel;
 
 namespace {
 
-constexpr uint8_t kCmdEqBypass = 8;
 constexpr uint8_t kCmdXoverSection = 12;
-constexpr uint8_t kCmdApplyFilterData = 16;
-constexpr uint8_t kCmdMode = 17;
-constexpr uint8_t kCmdFirBypass = 33;
 
 constexpr int kMinPeqFreq = 20;
 constexpr int kMaxPeqFreq = 20000;
@@ -830,7 +826,7 @@ void EqCommands::ApplyOutputXoverMode(int slot, int output, int mode)
 void EqCommands::SendOutputXoverMode(int slot, int output)
 {
     if (IsOutput(output)) {
-        Send(slot, kCmdMode, {1, output - 4, Record(slot).Elem(param::OutputXoverMode, output - 4)});
+        Send(slot, kCmdEqMode, {1, output - 4, Record(slot).Elem(param::OutputXoverMode, output - 4)});
     }
 }
 

@@ -18,8 +18,6 @@ using namespace channel;
 
 namespace {
 
-constexpr uint8_t kCmdEqBypass = 8;
-constexpr uint8_t kCmdEqMode = 17;
 constexpr uint8_t kFlatGainByte = 30;  // 0 dB, band switched on
 
 bool TwoSections(int mode) { return mode == 1 || mode == 3; }

@@ -47,6 +47,18 @@ ProgramSettings LoadProgramSettings(const QString& programFolder)
     if (ok && port >= 1 && port <= 65535) {
         settings.deviceTcpPort = static_cast<uint16_t>(port);
     }
+    const QString broadcast = ini.value(QStringLiteral("Discovery/BroadcastAddress")).toString();
+    if (!broadcast.isEmpty()) {
+        settings.discoveryBroadcastAddress = broadcast;
+    }
+    const uint devicePort = ini.value(QStringLiteral("Discovery/DevicePort")).toUInt(&ok);
+    if (ok && devicePort >= 1 && devicePort <= 65535) {
+        settings.discoveryDevicePort = static_cast<uint16_t>(devicePort);
+    }
+    const uint listenPort = ini.value(QStringLiteral("Discovery/ListenPort")).toUInt(&ok);
+    if (ok && listenPort <= 65535) {
+        settings.discoveryListenPort = static_cast<uint16_t>(listenPort);
+    }
     // [SerialPorts] COM3=/dev/ttyUSB0 ...
     ini.beginGroup(QStringLiteral("SerialPorts"));
     for (const QString& key : ini.childKeys()) {

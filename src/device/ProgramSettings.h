@@ -22,6 +22,12 @@ struct ProgramSettings {
     // system's serial ports in order, COM1 the first.
     QMap<int, QString> serialPorts;
 
+    // LAN discovery: where the broadcast goes (address and the devices'
+    // port) and the port announcements arrive on (0: any free port).
+    QString discoveryBroadcastAddress = QStringLiteral("255.255.255.255");
+    uint16_t discoveryDevicePort = kDefaultDeviceTcpPort;
+    uint16_t discoveryListenPort = 0;
+
     static constexpr uint16_t kDefaultDeviceTcpPort = 1001;
     static constexpr const char* kDefaultFactoryAdminPassword = "111111";
     static constexpr const char* kDefaultFactoryUserPassword = "000000";

@@ -44,20 +44,10 @@ void WizardServer::Accept()
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
         idle->start(idleTimeoutMs_);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const int i = IndexOf(socket);
             if (i >= 0) {
-                const QByteArray bytes = socket->readAll();
-                // The first two bytes may arrive apart.
-                QByteArray head = socket->property("linkHead").toByteArray();
-                if (idle->isActive() && head.size() < 2) {
-                    head += bytes.left(2 - head.size());
-                    socket->setProperty("linkHead", head);
-                    if (head.size() == 2 && static_cast<uint8_t>(head[1]) == 0x90) {
-                        idle->stop();
-                    }
-                }
-                emit DataReceived(i, bytes);
+                emit DataReceived(i, socket->readAll());
             }
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -93,6 +83,33 @@ bool WizardServer::Send(int client, const QByteArray& bytes)
         return false;
     }
     return clients_[client]->write(bytes) == bytes.size();
+}
+
+void WizardServer::Admit(int client)
+{
+    if (IsConnected(client)) {
+        if (auto* idle = clients_[client]->findChild<QTimer*>()) {
+            idle->stop();
+        }
+    }
+}
+
+void WizardServer::Close(int client)
+{
+    if (IsConnected(client)) {
+        // abort() emits disconnected, which frees the slot and reports it.
+        clients_[client]->abort();
+    }
+}
+
+bool WizardServer::WaitForData(int client, int timeoutMs)
+{
+    if (!IsConnected(client)) {
+        return false;
+    }
+    QTcpSocket* socket = clients_[client];
+    socket->flush();
+    return socket->waitForReadyRead(timeoutMs);
 }
 
 void WizardServer::Stop()

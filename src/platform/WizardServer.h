@@ -4,9 +4,9 @@
 // the started number of clients, each known by its index 0..n-1. What the
 // clients' requests mean is handled by the main window.
 //
-// A connection that has sent no link frame (second byte 0x90) within the
-// idle time-out is closed, so idle local connections cannot take every
-// client slot and lock the wizard out.
+// A connection that the link has not admitted (Admit: its hello was right)
+// within the idle time-out is closed, so idle local connections cannot take
+// every client slot and lock the wizard out.
 
 #include <QByteArray>
 #include <QObject>
@@ -34,6 +34,13 @@ public:
     // Sends bytes to a connected client; false when the client is not there.
     bool Send(int client, const QByteArray& bytes);
     bool IsConnected(int client) const;
+    // The link has accepted the client: the idle time-out no longer applies.
+    void Admit(int client);
+    // Drops the client's connection at once, without a word to it.
+    void Close(int client);
+    // Waits up to timeoutMs for more data from the client (delivered through
+    // DataReceived before it returns); false on time-out or when it is gone.
+    bool WaitForData(int client, int timeoutMs);
     void Stop();
 
 signals:

@@ -1,5 +1,6 @@
 #include "session/DeviceSession.h"
 
+#include "device/DeviceMemory.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "device/WorkRecordOps.h"
@@ -188,26 +189,56 @@ int DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::spa
 {
     const int firstId = ParamFieldId(first);
     const int count = static_cast<int>(values.size());
-    if (firstId < 0 || firstId + count > static_cast<int>(kParameterFields.size())) {
+    if (firstId < 0 || count < 1 || firstId + count > static_cast<int>(kParameterFields.size())) {
         throw std::out_of_range("parameter bytes");
     }
     for (int k = 0; k < count; ++k) {
         const ParamField& f = kParameterFields[static_cast<size_t>(firstId + k)];
-        if (f.rows != 1 || f.cols != 1 || f.image != first.image + k) {
+        if (f.rows != 1 || f.cols != 1) {
             throw std::out_of_range("parameter bytes");
         }
     }
+    return SetParameterSpan(slot, first, kParameterFields[static_cast<size_t>(firstId + count - 1)], values, mode);
+}
+
+int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                                    std::span<const uint8_t> values, WriteMode mode)
+{
+    const int first = ParamFieldId(firstField);
+    const int last = ParamFieldId(lastField);
+    if (first < 0 || last < first) {
+        throw std::out_of_range("parameter span fields");
+    }
+    // One memory write: the fields must follow each other in the image.
+    int size = 0;
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        if (field.image != firstField.image + size) {
+            throw std::out_of_range("parameter span not contiguous");
+        }
+        size += field.ImageSize();
+    }
+    if (static_cast<int>(values.size()) != size) {
+        throw std::out_of_range("parameter span length");
+    }
     ParameterRecord& record = images_.Parameters(slot);
-    for (int k = 0; k < count; ++k) {
-        record[kParameterFields[static_cast<size_t>(firstId + k)].record] = values[static_cast<size_t>(k)];
+    size_t at = 0;
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        for (int k = 0; k < field.ImageSize(); ++k) {
+            record.Cell(field, k / field.cols, k % field.cols) = values[at++];
+        }
     }
     int result = 0;
-    if (mode == WriteMode::Send && count > 0) {
-        const uint32_t address = ProgramFieldAddress(kCurrentProgram, first.image, 1, 0, 0);
-        result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), count));
+    if (mode == WriteMode::Send && size > 0) {
+        const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
+        result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), size));
     }
-    for (int k = 0; k < count; ++k) {
-        emit ParameterFieldChanged(slot, firstId + k, 0, 0, 1);
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        for (int row = 0; row < field.rows; ++row) {
+            emit ParameterFieldChanged(slot, f, row, 0, field.cols);
+        }
     }
     return result;
 }
@@ -271,6 +302,19 @@ void DeviceSession::ResetChannelEq(int slot, int channel)
 {
     Ops().ResetChannelEq(slot, channel);
     emit ImageReplaced(slot, kImageParameters | kImageWork, kFromEdit);
+}
+
+int DeviceSession::WriteChannelFir(int slot, int channel)
+{
+    DeviceMemory memory(*forwarder_, devices_, hub_, images_);
+    const int result = Record(memory.WriteChannelFir(slot, channel) ? 0 : -1);
+    emit CommandSent(slot, kCmdWriteMemory, result);
+    return result;
+}
+
+void DeviceSession::MarkOutputChanged(int slot, int output)
+{
+    images_.Work(slot).OutputMarkFlags.at(static_cast<size_t>(output)) = 1;
 }
 
 int DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)

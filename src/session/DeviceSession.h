@@ -9,10 +9,12 @@
 //   Device(slot), Status(slot), Curves() are const. Keep no copy of device
 //   state.
 // - Write through the session: SetParameterField / SetParameterCell /
-//   SetParameterRow, SetSettingsField / SetSettingsByte for one field (it
+//   SetParameterRow (SetParameterSpan for neighbouring fields in one write),
+//   SetSettingsField / SetSettingsByte for one field (it
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
 //   records the request status); ReplaceImages / ReadDeviceImages /
-//   ResetDeviceToFactory / LoadImageBlock for a whole image; SendCommand for
+//   ResetDeviceToFactory / LoadImageBlock for a whole image; WriteChannelFir
+//   for a channel's taps from the work record; SendCommand for
 //   a device command that is not a memory write; SetConnected / Disconnect /
 //   PollStatus for the connection and the status poll.
 // - Listen to its signals and redraw from the image: every write emits
@@ -147,6 +149,11 @@ public:
     // a run past the table: std::out_of_range, nothing changed.
     int SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
                           WriteMode mode = WriteMode::Send);
+    // Fields firstField..lastField, which lie one after the other in the
+    // image, in one memory write: `values` holds all their bytes in image
+    // order. Emits ParameterFieldChanged for each field (whole rows).
+    int SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                         std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
     int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
@@ -171,6 +178,15 @@ public:
     // The channel gets the flat FIR, image only. Emits ImageReplaced(slot,
     // kImageParameters | kImageWork, kFromEdit).
     void ResetChannelEq(int slot, int channel);
+
+    // The channel's 512 taps from the work record to the device (memory
+    // writes of 1,536 bytes). Records 0 when every piece went, else -1; emits
+    // CommandSent(slot, kCmdWriteMemory, result).
+    int WriteChannelFir(int slot, int channel);
+
+    // Marks output o (0..7) as changed; the next meter-and-poll tick turns
+    // the mark into the program's changed bit of the output. No signal.
+    void MarkOutputChanged(int slot, int output);
 
     // ---- Commands, connection, poll ----
     // One command that is not a field write (gain command, handshake,

@@ -38,10 +38,12 @@ MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObje
       hooks_(hooks),
       objects_(objects),
       sessions_(context, hooks, requester),
-      poll_(context, requester, pollView)
+      poll_(context, requester, pollView),
+      wizard_(context, wizardView_)
 {
     context_.session.UseRequester(requester);
     setWindowTitle(QStringLiteral("OlvoProcessor"));
+    wizardView_.mainWindowHandle = [this] { return static_cast<int32_t>(winId()); };
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setBackground(skin::kBackground);
     setCentralWidget(mdiArea_);
@@ -309,6 +311,7 @@ LoadResult MDIFrmMain::Load()
         return LoadResult::EndProgram;
     }
     s.wizardServerPort = port;
+    wizard_.Attach(objects_.StartedWizardServer());
     objects_.CreateAnalysisObjects();
     objects_.CreateSerialLinks();
     if (objects_.InitLanLink(kWizardClients) != 0) {

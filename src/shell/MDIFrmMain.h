@@ -10,6 +10,7 @@
 #include "shell/SessionService.h"
 #include "shell/ShellHooks.h"
 #include "shell/StartupObjects.h"
+#include "shell/WizardLink.h"
 
 #include <QMainWindow>
 #include <QVector>
@@ -72,6 +73,10 @@ public:
     QTimer* TimerDevLock() const { return timerDevLock_; }
     QTimer* TimerDiscovery() const { return timerDiscovery_; }
     SessionService& Sessions() { return sessions_; }
+    // The link with the auto-EQ wizard (WriteDataToClient, RequestReplay,
+    // StartWizard); windows that join later set the hooks of WizardView().
+    WizardLink& Wizard() { return wizard_; }
+    WizardLinkView& WizardView() { return wizardView_; }
     MeterPollTimer& Poll() { return poll_; }
 
     // The exit question is taken as answered Yes (test runs and scripted exits).
@@ -98,6 +103,8 @@ private:
     StartupObjects& objects_;
     SessionService sessions_;
     MeterPollTimer poll_;
+    WizardLinkView wizardView_;
+    WizardLink wizard_;
 
     QMdiArea* mdiArea_ = nullptr;
     QFrame* languageFrame_ = nullptr;

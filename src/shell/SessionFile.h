@@ -51,6 +51,12 @@ struct SessionRead {
     std::vector<int> droppedSlots;
 };
 
+// A block passed through the packing object as these files store it: Int16
+// highest index, Int16 size mark, the encoded bytes.
+void WriteEncodedBlock(RecordWriter& w, const QByteArray& block, int16_t sizeMark);
+// The decoded block; nothing unless it holds exactly sizeMark + 1 bytes.
+std::optional<QByteArray> ReadEncodedBlock(RecordReader& r, int16_t sizeMark);
+
 QByteArray WriteSessionContent(const SessionContent& content);
 // A wrong format number, or a short or damaged file whose blocks cannot be
 // told apart, gives no content. A device block that can be read past but

@@ -47,6 +47,9 @@ struct ShellState {
     std::array<int16_t, kDeviceSlots> latencyViewSide{};
 
     int wizardServerPort = 0;
+    // The device slot and channel the linked wizard serves (0 and 0 when none).
+    int16_t wizardDevice = 0;
+    int16_t wizardChannel = 0;
     std::array<int16_t, kWizardClients> wizardClientLinked{};
     std::array<double, kWizardClients> wizardClientLastCommand{};
 

@@ -46,9 +46,25 @@ int PlatformStartupObjects::LoadSystemData(const QString& path)
                : -1;
 }
 
+void PlatformStartupObjects::SetDiscoveryTarget(const QString& broadcastAddress, uint16_t devicePort,
+                                                uint16_t listenPort)
+{
+    broadcastAddress_ = broadcastAddress;
+    discoveryDevicePort_ = devicePort;
+    discoveryListenPort_ = listenPort;
+}
+
 void PlatformStartupObjects::CreateDiscovery()
 {
-    discovery_ = new DiscoveryObject(owner_);
+    discovery_ = new DiscoveryObject(owner_, {broadcastAddress_, discoveryDevicePort_, discoveryListenPort_});
+    discovery_->Listen();
+}
+
+void PlatformStartupObjects::SendDiscoveryBroadcast()
+{
+    if (discovery_ != nullptr) {
+        discovery_->Broadcast();
+    }
 }
 
 void PlatformStartupObjects::StopDiscovery()

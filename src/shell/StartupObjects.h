@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace olvo {
@@ -19,6 +20,9 @@ public:
     virtual ~StartupObjects() = default;
     // The listening port for `clients` wizard clients; 0 when it did not start.
     virtual int StartWizardServer(int clients) = 0;
+    // The started server, whose events the wizard link takes; none in tests
+    // that only watch the start-up.
+    virtual WizardServer* StartedWizardServer() const { return nullptr; }
     // The FFT object and the crossover FIR designer (48000 Hz).
     virtual void CreateAnalysisObjects() = 0;
     virtual void CreateSerialLinks() = 0;
@@ -37,15 +41,19 @@ public:
 class PlatformStartupObjects : public StartupObjects {
 public:
     PlatformStartupObjects(QObject* owner, LanLink& lan);
+    // Where the discovery broadcast goes and announcements arrive; read
+    // when the discovery object is created.
+    void SetDiscoveryTarget(const QString& broadcastAddress, uint16_t devicePort, uint16_t listenPort);
     ~PlatformStartupObjects() override;
     int StartWizardServer(int clients) override;
+    WizardServer* StartedWizardServer() const override { return server_; }
     void CreateAnalysisObjects() override;
     void CreateSerialLinks() override {}
     int InitLanLink(int slotCount) override;
     int LoadSystemData(const QString& path) override;
     void InitMaths() override {}
     void CreateDiscovery() override;
-    void SendDiscoveryBroadcast() override {}
+    void SendDiscoveryBroadcast() override;
     void StopDiscovery() override;
 
     WizardServer* Server() const { return server_; }
@@ -64,6 +72,9 @@ private:
     std::unique_ptr<DspToolObject> sysDataFirDesigner_;
     WizardServer* server_ = nullptr;
     DiscoveryObject* discovery_ = nullptr;
+    QString broadcastAddress_ = QStringLiteral("255.255.255.255");
+    uint16_t discoveryDevicePort_ = 1001;
+    uint16_t discoveryListenPort_ = 0;
 };
 
 } // namespace olvo

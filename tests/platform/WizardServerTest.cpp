@@ -86,20 +86,17 @@ TEST(WizardServer, ClosesAConnectionThatSaysNothingValidAndFreesItsSlot)
 
     QTcpSocket idle;
     ASSERT_TRUE(Connect(idle, port));
-    idle.write("hello");  // bytes, but no link frame
+    idle.write("hello");  // bytes, but the link admits nobody
     ASSERT_TRUE(gone.wait(3000));
     EXPECT_FALSE(server.IsConnected(0));
 
-    // The slot is free again for the wizard, which stays once it has spoken.
+    // The slot is free again for the wizard, which stays once the link has
+    // admitted it.
     QSignalSpy connected(&server, &WizardServer::ClientConnected);
-    QSignalSpy received(&server, &WizardServer::DataReceived);
     QTcpSocket wizard;
     ASSERT_TRUE(Connect(wizard, port));
     ASSERT_TRUE(connected.count() == 1 || connected.wait(3000));
-    wizard.write(QByteArray::fromHex("01"));  // a frame whose first bytes arrive apart
-    ASSERT_TRUE(received.wait(3000));
-    wizard.write(QByteArray::fromHex("9024000003"));
-    ASSERT_TRUE(received.wait(3000));
+    server.Admit(0);
     EXPECT_FALSE(gone.wait(600));
     EXPECT_TRUE(server.IsConnected(0));
 }

@@ -1,6 +1,7 @@
 #include "session/ChannelRecordCurves.h"
 #include "session/DeviceSession.h"
 
+#include "device/DeviceMemory.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "support/FakeRequester.h"
@@ -188,6 +189,44 @@ TEST_F(DeviceSessionTest, FieldWritesChangeTheImageAndSendThoseBytes)
     const uint8_t tooMany[] = {1, 2, 3};
     EXPECT_THROW(session.SetParameterField(kSlot, param::InputGainHigh, 0, 2, tooMany), std::out_of_range);
     EXPECT_EQ(fake.requests.size(), 2u);
+}
+
+TEST_F(DeviceSessionTest, ASpanOfFieldsGoesInOneWriteAndTellsEachField)
+{
+    // Output FIR latency high and low bytes, then the phase flags: 17 image bytes.
+    std::vector<uint8_t> bytes(17);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i + 1);
+    }
+    Spies spies(session);
+    session.SetParameterSpan(kSlot, param::OutputFirLatencyHigh, param::OutputFirStateMask, bytes);
+    EXPECT_EQ(session.Parameters(kSlot).Word(param::OutputFirLatencyHigh, param::OutputFirLatencyLow, 0, 2), 3 * 256 + 11);
+    EXPECT_EQ(session.Parameters(kSlot).Elem(param::OutputFirStateMask, 0), 17);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const uint32_t address = kProgramAddress + param::OutputFirLatencyHigh.image;
+    EXPECT_EQ(fake.requests[0].params, (DeviceParams{uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address), 0, 17}));
+    EXPECT_EQ(fake.requests[0].payload0, 1);
+    EXPECT_EQ(spies.Caught(), "field x3 ");
+    EXPECT_EQ(spies.field.at(2), Args({kSlot, ParamFieldId(param::OutputFirStateMask), 0, 0, 1}));
+    EXPECT_THROW(session.SetParameterSpan(kSlot, param::OutputFirLatencyHigh, param::OutputFirStateMask,
+                                          std::vector<uint8_t>(16)),
+                 std::out_of_range);
+}
+
+TEST_F(DeviceSessionTest, AChannelFirGoesToItsDeviceMemory)
+{
+    session.MutableImages().Work(kSlot).FirTap(0, 3) = 0x200000;
+    Spies spies(session);
+    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), 0);
+    ASSERT_FALSE(fake.requests.empty());
+    const uint32_t address = ChannelFirAddress(3);
+    EXPECT_EQ(fake.requests[0].params[0], uint8_t(address >> 16));
+    EXPECT_EQ(fake.requests[0].params[1], uint8_t(address >> 8));
+    EXPECT_EQ(fake.requests[0].payload0, 0x20);
+    EXPECT_EQ(spies.command.at(0), Args({kSlot, kCmdWriteMemory, 0}));
+    fake.failing = {kSlot};
+    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), -1);
+    EXPECT_EQ(session.LastRequestStatus(), -1);
 }
 
 TEST_F(DeviceSessionTest, FailedRequestIsSignalledAndTheImageKeepsTheEdit)

@@ -4,6 +4,7 @@
 #include "shell/MeterPollTimer.h"
 #include "shell/SessionService.h"
 
+#include "shell/EmulatedLanDevice.h"
 #include "shell/FakeStartupObjects.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
@@ -30,20 +31,8 @@ protected:
 
     void SetUp() override
     {
-        const uint16_t port = emulator.StartTcp();
-        ASSERT_NE(port, 0);
-        LanLink& lan = context.links.Lan();
-        lan.SetDevicePort(port);
-        ASSERT_EQ(lan.Initialize(kDeviceSlots), 0);
-        ASSERT_EQ(lan.Connect(kSlot, QStringLiteral("127.0.0.1"), 2000), 0);
-        context.links.DeviceAddress[kSlot] = kAddress;
-        DeviceRecord& d = context.devices[kSlot];
-        d.Present = true;
-        d.Active = true;
-        d.Link = LinkType::Lan;
-        d.ModelCode = 4;
-        d.IpAddress = "127.0.0.1";
-        d.UniqueId = "001122334455";
+        test::AddEmulatedLanDevice(context, emulator, kSlot, kAddress, 4);
+        context.devices[kSlot].UniqueId = "001122334455";
     }
 
     std::vector<uint8_t> Commands() const

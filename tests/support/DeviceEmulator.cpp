@@ -120,30 +120,131 @@ void DeviceEmulator::Wake()
     }
 }
 
-uint16_t DeviceEmulator::StartTcp()
+uint16_t DeviceEmulator::StartTcp() { return StartTcp(0); }
+
+namespace {
+
+// A socket of the kind bound to host:port; -1 on failure. Port 0 lets the
+// system pick; the port bound is left in `port`.
+int BoundSocket(int type, const std::string& host, uint16_t& port)
+{
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    socklen_t len = sizeof addr;
+    if (::inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        (type == SOCK_STREAM && ::listen(fd, 8) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+} // namespace
+
+uint16_t DeviceEmulator::StartTcp(int device, const std::string& host, uint16_t port)
 {
     std::lock_guard lock(mutex_);
-    if (listenFd_ >= 0) {
+    if (device < 0 || device >= static_cast<int>(devices_.size())) {
         return 0;
     }
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    for (const auto& [fd, d] : listeners_) {
+        if (d == device) {
+            return 0;
+        }
+    }
+    const int fd = BoundSocket(SOCK_STREAM, host, port);
     if (fd < 0) {
         return 0;
     }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(fd);
-        return 0;
-    }
-    listenFd_ = fd;
+    listeners_[fd] = device;
     EnsureThread();
     Wake();
-    return ntohs(addr.sin_port);
+    return port;
+}
+
+uint16_t DeviceEmulator::StartDiscovery(int device, const std::string& host, uint16_t port)
+{
+    std::lock_guard lock(mutex_);
+    if (device < 0 || device >= static_cast<int>(devices_.size())) {
+        return 0;
+    }
+    const int fd = BoundSocket(SOCK_DGRAM, host, port);
+    if (fd < 0) {
+        return 0;
+    }
+    discovery_[fd] = device;
+    EnsureThread();
+    Wake();
+    return port;
+}
+
+std::vector<uint8_t> DeviceEmulator::Announcement(int device) const
+{
+    std::lock_guard lock(mutex_);
+    const EmulatedIdentity& id = devices_.at(static_cast<size_t>(device))->identity;
+    std::vector<uint8_t> a(26, 0);
+    a[0] = 0x90;
+    a[2] = id.modelCode;
+    std::copy(id.uniqueId.begin(), id.uniqueId.end(), a.begin() + 3);
+    std::string name = id.name;
+    name.resize(16, ' ');
+    std::copy(name.begin(), name.end(), a.begin() + 9);
+    unsigned sum = 0;
+    for (int i = 0; i < 25; ++i) {
+        sum += a[static_cast<size_t>(i)];
+    }
+    a[25] = static_cast<uint8_t>(sum & 0xFF);
+    return a;
+}
+
+bool DeviceEmulator::SendAnnouncement(int device, uint16_t port, const std::string& fromHost)
+{
+    const std::vector<uint8_t> datagram = Announcement(device);
+    uint16_t any = 0;
+    const int fd = BoundSocket(SOCK_DGRAM, fromHost, any);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const ssize_t n = ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(fd);
+    return n == static_cast<ssize_t>(datagram.size());
+}
+
+void DeviceEmulator::FillDefaultImage(int device)
+{
+    std::vector<uint8_t> settings(192, 0);
+    std::string name;
+    {
+        std::lock_guard lock(mutex_);
+        name = devices_.at(static_cast<size_t>(device))->identity.name;
+    }
+    name.resize(16, ' ');
+    settings[1] = 1;  // firmware 1.0
+    std::copy(name.begin(), name.end(), settings.begin() + 3);
+    SetMemory(device, 0, settings);
+    const auto programName = [](const std::string& text) {
+        std::string padded = text;
+        padded.resize(16, ' ');
+        return std::vector<uint8_t>(padded.begin(), padded.end());
+    };
+    SetMemory(device, 192, programName("CURRENT"));
+    for (int s = 0; s < 51; ++s) {
+        SetMemory(device, 32768u * static_cast<uint32_t>(s + 1) + 192, programName("PROGRAM " + std::to_string(s + 1)));
+    }
 }
 
 std::string DeviceEmulator::StartSerial(SerialFraming framing)
@@ -212,14 +313,16 @@ void DeviceEmulator::Stop()
         thread_.join();
     }
     std::lock_guard lock(mutex_);
-    for (int fd : clients_) {
+    for (const auto& [fd, device] : clients_) {
         ::close(fd);
     }
     clients_.clear();
     pending_.clear();
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
-        listenFd_ = -1;
+    for (auto* sockets : {&listeners_, &discovery_}) {
+        for (const auto& [fd, device] : *sockets) {
+            ::close(fd);
+        }
+        sockets->clear();
     }
     CloseSerialLocked();
     for (int& fd : wakePipe_) {
@@ -321,13 +424,15 @@ void DeviceEmulator::Run()
                 return;
             }
             fds.push_back({wakePipe_[0], POLLIN, 0});
-            if (listenFd_ >= 0) {
-                fds.push_back({listenFd_, POLLIN, 0});
+            for (auto* sockets : {&listeners_, &discovery_}) {
+                for (const auto& [fd, device] : *sockets) {
+                    fds.push_back({fd, POLLIN, 0});
+                }
             }
             if (masterFd_ >= 0) {
                 fds.push_back({masterFd_, POLLIN, 0});
             }
-            for (int fd : clients_) {
+            for (const auto& [fd, device] : clients_) {
                 fds.push_back({fd, POLLIN, 0});
             }
         }
@@ -344,15 +449,21 @@ void DeviceEmulator::Run()
                 continue;
             }
             std::unique_lock lock(mutex_);
-            if (p.fd == listenFd_) {
-                const int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (const auto listener = listeners_.find(p.fd); listener != listeners_.end()) {
+                const int client = ::accept4(p.fd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0) {
-                    clients_.push_back(client);
+                    clients_[client] = listener->second;
                 }
                 continue;
             }
+            if (const auto responder = discovery_.find(p.fd); responder != discovery_.end()) {
+                const int device = responder->second;
+                lock.unlock();
+                AnswerDiscovery(p.fd, device);
+                continue;
+            }
             const bool serial = p.fd == masterFd_;
-            const bool client = std::find(clients_.begin(), clients_.end(), p.fd) != clients_.end();
+            const bool client = clients_.count(p.fd) != 0;
             lock.unlock();
             if (serial || client) {
                 ReadFrom(p.fd, serial);
@@ -369,7 +480,7 @@ void DeviceEmulator::ReadFrom(int fd, bool serial)
     if (n <= 0) {
         // Peer gone (TCP) or no slave open (pseudo-terminal): forget the stream.
         if (!serial) {
-            clients_.erase(std::remove(clients_.begin(), clients_.end(), fd), clients_.end());
+            clients_.erase(fd);
             pending_.erase(fd);
             ::close(fd);
         } else {
@@ -382,7 +493,7 @@ void DeviceEmulator::ReadFrom(int fd, bool serial)
     in.insert(in.end(), buf, buf + n);
     for (;;) {
         std::vector<uint8_t>& b = pending_[fd];
-        int device = 0;
+        int device = serial ? 0 : clients_[fd];
         size_t start = 0;
         size_t total = 0;
         if (serial && framing_ == SerialFraming::Rs485) {
@@ -424,8 +535,7 @@ void DeviceEmulator::ReadFrom(int fd, bool serial)
         lock.unlock();
         HandleFrame(fd, serial, device, std::move(wire), start);
         lock.lock();
-        if (serial ? masterFd_ != fd
-                   : std::find(clients_.begin(), clients_.end(), fd) == clients_.end()) {
+        if (serial ? masterFd_ != fd : clients_.count(fd) == 0) {
             return;  // the link went away while handling the frame
         }
     }
@@ -460,7 +570,7 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
         if (serial) {
             CloseSerialLocked();
         } else {
-            clients_.erase(std::remove(clients_.begin(), clients_.end(), fd), clients_.end());
+            clients_.erase(fd);
             pending_.erase(fd);
             ::shutdown(fd, SHUT_RDWR);
             ::close(fd);
@@ -491,11 +601,24 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     }
     lock.lock();
-    const bool open = serial ? masterFd_ == fd
-                             : std::find(clients_.begin(), clients_.end(), fd) != clients_.end();
+    const bool open = serial ? masterFd_ == fd : clients_.count(fd) != 0;
     if (open) {
         WriteAll(fd, reply);
     }
+}
+
+void DeviceEmulator::AnswerDiscovery(int fd, int device)
+{
+    uint8_t buf[512];
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) {
+        return;
+    }
+    // Any datagram is taken as a discovery request and answered to its sender.
+    const std::vector<uint8_t> a = Announcement(device);
+    ::sendto(fd, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
 }
 
 std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uint8_t>& frame)

@@ -1,8 +1,8 @@
 #pragma once
 // A test double that behaves as one or more devices on a link.
 //
-// It speaks the device frame protocol over loopback TCP (every connection
-// talks to device 0) and over a pseudo-terminal, either with plain USB framing
+// It speaks the device frame protocol over loopback TCP (a connection talks
+// to the device whose listener accepted it) and over a pseudo-terminal, either with plain USB framing
 // (device 0 answers) or with RS-485 framing (two-byte prefix of bus id and
 // frame length; the device whose bus id the prefix names answers, several
 // devices share the bus). It runs on a thread of its own, so the link objects
@@ -23,6 +23,9 @@
 // answer identify without 0x90, answer a
 // corrupt frame of the right length, answer late, or drop the link (TCP: the
 // connection is closed; serial: the pseudo-terminal goes away).
+//
+// On the LAN a device can also answer discovery datagrams, or send its
+// announcement to a port, as a device switched on would.
 //
 // Typical use:
 //     DeviceEmulator emu({.address = 5});
@@ -92,7 +95,21 @@ public:
     int AddDevice(EmulatedIdentity identity);
 
     // Listens on 127.0.0.1 on a port the system picks; returns it, 0 on failure.
+    // Connections there talk to device 0.
     uint16_t StartTcp();
+    // The device listens on its own host and port (port 0: the system picks;
+    // tests keep host 127.0.0.1). Several devices make several LAN devices.
+    uint16_t StartTcp(int device, const std::string& host = "127.0.0.1", uint16_t port = 0);
+    // The device answers every datagram on host:port with its announcement
+    // (the answer to a discovery broadcast); returns the port, 0 on failure.
+    uint16_t StartDiscovery(int device, const std::string& host = "127.0.0.1", uint16_t port = 0);
+    // The 26 announcement bytes of the device: 0x90, model, unique id, name, checksum.
+    std::vector<uint8_t> Announcement(int device) const;
+    // Sends the device's announcement from fromHost to 127.0.0.1:port.
+    bool SendAnnouncement(int device, uint16_t port, const std::string& fromHost = "127.0.0.1");
+    // A plausible memory image: name and firmware 1.0 in the settings, names
+    // of the current and every stored program.
+    void FillDefaultImage(int device);
     // Opens a pseudo-terminal; returns the path a serial link opens, empty on failure.
     std::string StartSerial(SerialFraming framing);
     // Removes the pseudo-terminal, as an unplugged adapter.
@@ -129,14 +146,16 @@ private:
     void HandleFrame(int fd, bool serial, int device, std::vector<uint8_t> wire, size_t frameStart);
     void CloseSerialLocked();
     std::vector<uint8_t> BuildReply(Device& d, const std::vector<uint8_t>& frame);
+    void AnswerDiscovery(int fd, int device);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable framesChanged_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<EmulatedFrame> frames_;
     std::map<int, std::vector<uint8_t>> pending_;  // unparsed bytes per fd
-    int listenFd_ = -1;
-    std::vector<int> clients_;
+    std::map<int, int> listeners_;  // listening fd -> device
+    std::map<int, int> discovery_;  // datagram fd -> device
+    std::map<int, int> clients_;    // connection fd -> device
     int masterFd_ = -1;
     int slaveFd_ = -1;
     SerialFraming framing_ = SerialFraming::Usb;

@@ -166,5 +166,71 @@ TEST(DeviceEmulatorTest, FaultsLastForTheFramesAskedFor)
     EXPECT_EQ(client.Receive().size(), 5u);
 }
 
+TEST(DeviceEmulatorLanTest, EachDeviceAnswersOnItsOwnListener)
+{
+    DeviceEmulator emu({.uniqueId = {1, 1, 1, 1, 1, 1}, .modelCode = 2});
+    const int second = emu.AddDevice({.uniqueId = {2, 2, 2, 2, 2, 2}, .modelCode = 4});
+    const uint16_t port0 = emu.StartTcp();
+    const uint16_t port1 = emu.StartTcp(second);
+    ASSERT_NE(port0, 0);
+    ASSERT_NE(port1, 0);
+    EXPECT_EQ(emu.StartTcp(second), 0);  // one listener a device
+    RawClient a(port0);
+    RawClient b(port1);
+    a.Send(Frame(0));
+    b.Send(Frame(0));
+    const Bytes replyA = a.Receive();
+    const Bytes replyB = b.Receive();
+    ASSERT_EQ(replyA.size(), 30u);
+    ASSERT_EQ(replyB.size(), 30u);
+    EXPECT_EQ(replyA[12], 2);
+    EXPECT_EQ(replyB[12], 4);
+    EXPECT_EQ(replyB[6], 2);
+}
+
+TEST(DeviceEmulatorLanTest, AnswersDiscoveryAndSendsAnnouncements)
+{
+    DeviceEmulator emu({.uniqueId = {0xA0, 1, 2, 3, 4, 5}, .modelCode = 4, .name = "FOH"});
+    const std::vector<uint8_t> a = emu.Announcement(0);
+    ASSERT_EQ(a.size(), 26u);
+    EXPECT_EQ(a[0], 0x90);
+    EXPECT_EQ(a[2], 4);
+    EXPECT_EQ(a[3], 0xA0);
+    EXPECT_EQ(std::string(a.begin() + 9, a.begin() + 25), "FOH             ");
+    unsigned sum = 0;
+    for (int i = 0; i < 25; ++i) {
+        sum += a[static_cast<size_t>(i)];
+    }
+    EXPECT_EQ(a[25], sum & 0xFF);
+
+    // A receiver on loopback gets the announcement pushed to it ...
+    const int rx = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(rx, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::getsockname(rx, reinterpret_cast<sockaddr*>(&addr), &len);
+    ASSERT_TRUE(emu.SendAnnouncement(0, ntohs(addr.sin_port)));
+    pollfd p{rx, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    uint8_t buf[64];
+    EXPECT_EQ(::recv(rx, buf, sizeof buf, 0), 26);
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), buf));
+
+    // ... and as the answer to a discovery request.
+    const uint16_t discovery = emu.StartDiscovery(0);
+    ASSERT_NE(discovery, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(discovery);
+    const uint8_t request = 1;
+    ::sendto(rx, &request, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    EXPECT_EQ(::recv(rx, buf, sizeof buf, 0), 26);
+    ::close(rx);
+}
+
 } // namespace
 } // namespace olvo::test

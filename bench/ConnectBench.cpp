@@ -1,0 +1,58 @@
+// Connecting a 4-in/8-out device on loopback and reading it whole (settings,
+// program, stored-program names, every FIR), as the connect dialog does.
+// Reported with the number of exchanges one connect makes; the program adds
+// no waits of its own, so the time is the exchanges' round trips.
+
+#include "devicelist/ConnectSequence.h"
+#include "shell/ProcessorContext.h"
+#include "support/DeviceEmulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+namespace olvo {
+namespace {
+
+void BM_ConnectAndReadWholeDevice(benchmark::State& state)
+{
+    test::DeviceEmulator emu({.modelCode = 4, .name = "BENCH"});
+    emu.FillDefaultImage(0);
+    const uint16_t port = emu.StartTcp();
+    ProcessorContext context;
+    context.links.Lan().Initialize(kDeviceSlots);
+    context.links.Lan().SetDevicePort(port);
+    DeviceRecord& device = context.devices[1];
+    device.Present = true;
+    device.ModelCode = 4;
+    device.Link = LinkType::Lan;
+    device.IpAddress = "127.0.0.1";
+    size_t exchanges = 0;
+    for (auto _ : state) {
+        emu.ClearFrames();
+        DeviceConnector connector(context);
+        if (!connector.SendConnectDevice(1, ConnectDirection::ReadDevice)) {
+            state.SkipWithError("connect failed");
+            break;
+        }
+        exchanges = emu.Frames().size();
+        state.PauseTiming();
+        connector.ReleaseLink(1);
+        context.session.SetConnected(1, false);
+        state.ResumeTiming();
+    }
+    state.counters["exchanges"] = static_cast<double>(exchanges);
+}
+BENCHMARK(BM_ConnectAndReadWholeDevice)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace olvo
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

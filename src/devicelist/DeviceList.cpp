@@ -1,0 +1,129 @@
+#include "devicelist/DeviceList.h"
+
+#include "devicelist/FrmDevice.h"
+#include "devicelist/FrmSearch.h"
+#include "platform/LanLink.h"
+#include "shell/PopupMenus.h"
+#include "shell/ProcessorContext.h"
+#include "shell/ShellHooks.h"
+
+#include <QMdiArea>
+
+namespace olvo {
+
+DeviceList::DeviceList(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
+                       std::function<QMenu*()> genericMenu, MenuTargets* targets, QWidget* dialogParent)
+    : context_(context),
+      hooks_(hooks),
+      genericMenu_(genericMenu),
+      targets_(targets),
+      dialogParent_(dialogParent),
+      tiles_(std::make_unique<DeviceTiles>(context, hooks, area, genericMenu))
+{
+    runModal = [](QDialog& dialog) { return dialog.exec(); };
+    localAddresses = [] { return LanLink::LocalAddresses(); };
+    tiles_->localAddresses = [this] { return localAddresses(); };
+    tiles_->showConnectDialog = [this](int slot) { ShowConnectDialog(true, slot); };
+    choice_.selectedLinkType = context_.shell.defaultAddLinkType == 0 ? 2 : context_.shell.defaultAddLinkType;
+}
+
+DeviceList::~DeviceList() = default;
+
+void DeviceList::Install()
+{
+    hooks_.initTileGrid = [] {};  // the grid is fixed when the tiles are made
+    hooks_.openDeviceTile = [this](int slot) { tiles_->OpenDeviceTile(slot); };
+    hooks_.closeDeviceTile = [this](int slot) { tiles_->CloseTile(slot); };
+    hooks_.assignTileCell = [this](int slot) { tiles_->AssignTileCell(slot); };
+    hooks_.showAddDeviceDialog = [this](int slot) { return ShowAddDeviceDialog(slot); };
+    hooks_.showConnectDialog = [this] { ShowConnectDialog(false, 0); };
+    hooks_.runSearchDialog = [this] { return RunSearchDialog(); };
+}
+
+AnnounceActions DeviceList::Actions()
+{
+    AnnounceActions actions;
+    actions.openDeviceTile = [this](int slot) { tiles_->OpenDeviceTile(slot); };
+    actions.assignTileCell = [this](int slot) { tiles_->AssignTileCell(slot); };
+    actions.refreshDeviceTile = [this](int slot) { tiles_->RefreshDeviceTile(slot); };
+    actions.showTileLabels = [this](int slot) {
+        if (FrmDevice* tile = tiles_->Tile(slot)) {
+            tile->ShowAddress(QString::fromStdString(context_.session.Device(slot).IpAddress));
+            tile->ShowName(QString::fromStdString(context_.session.Device(slot).Name));
+        }
+    };
+    actions.removeDevice = [this](int slot) { tiles_->RemoveDevice(slot); };
+    actions.showConnectDialog = [this](int slot) { ShowConnectDialog(true, slot); };
+    return actions;
+}
+
+bool DeviceList::ShowAddDeviceDialog(int slot)
+{
+    FrmAddDevice dialog(context_, choice_, slot, genericMenu_ ? genericMenu_() : nullptr, targets_, dialogParent_);
+    runModal(dialog);
+    return dialog.DeviceAdded();
+}
+
+void DeviceList::ShowConnectDialog(bool singleDevice, int slot)
+{
+    connectRequest_.singleDevice = singleDevice;
+    connectRequest_.slot = slot;
+    FrmConnect dialog(context_, *tiles_, connectRequest_, dialogParent_);
+    runModal(dialog);
+}
+
+std::optional<std::array<DeviceRecord, kDeviceSlots>> DeviceList::RunSearchDialog()
+{
+    FrmSearch dialog(context_, localAddresses, dialogParent_);
+    runModal(dialog);
+    if (dialog.SearchCancelled()) {
+        return std::nullopt;
+    }
+    return dialog.Found().Table();
+}
+
+DeviceListPollView::DeviceListPollView(const DeviceSession& session)
+    : session_(session), meters_(std::make_unique<LevelMeters>(session, noSurface_))
+{
+}
+
+void DeviceListPollView::SetMeterSurface(MeterSurface* surface)
+{
+    meters_ = std::make_unique<LevelMeters>(session_, surface ? *surface : noSurface_);
+}
+
+void DeviceListPollView::SetTileNameColour(int slot, uint32_t colour)
+{
+    if (FrmDevice* tile = tiles_ ? tiles_->Tile(slot) : nullptr) {
+        tile->SetNameColour(colour);
+    }
+}
+
+void DeviceListPollView::RefreshTileConnectState(int slot)
+{
+    if (tiles_) {
+        tiles_->RefreshTileConnectState(slot);
+    }
+}
+
+void DeviceListPollView::SetPresenceShape(int slot, bool lit)
+{
+    if (FrmDevice* tile = tiles_ ? tiles_->Tile(slot) : nullptr) {
+        tile->SetPresenceShape(lit);
+    }
+}
+
+void DeviceListPollView::RefreshDevLockWin(int slot)
+{
+    if (FrmDevice* tile = tiles_ ? tiles_->Tile(slot) : nullptr) {
+        tile->RefreshDevLockWin(slot);
+    }
+}
+
+void DeviceListPollView::PrintMeterInputGroup(int slot, int input) { meters_->PrintMeterInputGroup(slot, input); }
+void DeviceListPollView::PrintMeterInput(int slot, int page) { meters_->PrintMeterInput(slot, page); }
+void DeviceListPollView::PrintMeterOutput(int slot, int page) { meters_->PrintMeterOutput(slot, page); }
+void DeviceListPollView::PrintMeterLevels(int slot) { meters_->PrintMeterLevels(slot); }
+void DeviceListPollView::PrintMeterTSG(int slot) { meters_->PrintMeterTSG(slot, generatorDevice()); }
+
+} // namespace olvo

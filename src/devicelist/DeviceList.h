@@ -1,0 +1,98 @@
+#pragma once
+// The device list as the main program joins it: the tiles, the add-device,
+// connect and search dialogs behind the main window's tool buttons and the
+// tiles' actions, the announcement handling's view of them, and what the
+// meter-and-poll tick draws on tiles and meters.
+
+#include "devicelist/DeviceTiles.h"
+#include "devicelist/FrmAddDevice.h"
+#include "devicelist/FrmConnect.h"
+#include "shell/DeviceAnnounce.h"
+#include "shell/LevelMeters.h"
+#include "shell/MeterPollTimer.h"
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QMdiArea;
+class QMenu;
+
+namespace olvo {
+
+class ProcessorContext;
+struct MenuTargets;
+struct ShellHooks;
+
+class DeviceList : public QObject {
+    Q_OBJECT
+public:
+    // The menu and its routing are the main window's shared pop-up menu
+    // (either may be null); dialogs open over `dialogParent`.
+    DeviceList(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area, std::function<QMenu*()> genericMenu,
+               MenuTargets* targets, QWidget* dialogParent);
+    ~DeviceList() override;
+
+    // Fills the shell's hooks of tiles and device dialogs.
+    void Install();
+    // What the announcement handling does to tiles and the connect dialog.
+    AnnounceActions Actions();
+
+    DeviceTiles& Tiles() { return *tiles_; }
+    AddDeviceChoice& Choice() { return choice_; }
+
+    bool ShowAddDeviceDialog(int slot);
+    void ShowConnectDialog(bool singleDevice, int slot);
+    std::optional<std::array<DeviceRecord, kDeviceSlots>> RunSearchDialog();
+
+    // Shows a modal dialog and returns its result; a test replaces it to
+    // drive the real dialog without a nested event loop.
+    std::function<int(QDialog& dialog)> runModal;
+    // The PC's own addresses (the LAN tests of the tile and the search).
+    std::function<QStringList()> localAddresses;
+
+private:
+    ProcessorContext& context_;
+    ShellHooks& hooks_;
+    std::function<QMenu*()> genericMenu_;
+    MenuTargets* targets_;
+    QWidget* dialogParent_;
+    std::unique_ptr<DeviceTiles> tiles_;
+    AddDeviceChoice choice_;
+    ConnectRequest connectRequest_;
+};
+
+// The tick's drawing on tiles and meters. The tiles join when the device
+// list exists; meters draw on `meterSurface` (the editor, group and
+// generator windows implement it).
+class DeviceListPollView : public PollView {
+public:
+    explicit DeviceListPollView(const DeviceSession& session);
+
+    void SetTiles(DeviceTiles* tiles) { tiles_ = tiles; }
+    void SetMeterSurface(MeterSurface* surface);
+    // The generator window's device (0 none).
+    std::function<int()> generatorDevice = [] { return 0; };
+
+    void SetTileNameColour(int slot, uint32_t colour) override;
+    void RefreshTileConnectState(int slot) override;
+    void SetPresenceShape(int slot, bool lit) override;
+    void RefreshDevLockWin(int slot) override;
+    void PrintMeterInputGroup(int slot, int input) override;
+    void PrintMeterInput(int slot, int page) override;
+    void PrintMeterOutput(int slot, int page) override;
+    void PrintMeterLevels(int slot) override;
+    void PrintMeterTSG(int slot) override;
+
+private:
+    const DeviceSession& session_;
+    DeviceTiles* tiles_ = nullptr;
+    MeterSurface noSurface_;
+    std::unique_ptr<LevelMeters> meters_;
+};
+
+} // namespace olvo

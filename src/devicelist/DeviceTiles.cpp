@@ -1,0 +1,176 @@
+#include "devicelist/DeviceTiles.h"
+
+#include "controls/SkinCommon.h"
+#include "device/DeviceNames.h"
+#include "devicelist/FrmDevice.h"
+#include "platform/LanLink.h"
+#include "shell/ProcessorContext.h"
+#include "shell/ShellHooks.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace olvo {
+
+DeviceTiles::DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
+                         std::function<QMenu*()> genericMenu)
+    : QObject(area), context_(context), hooks_(hooks), area_(area), genericMenu_(std::move(genericMenu))
+{
+    localAddresses = [] { return LanLink::LocalAddresses(); };
+    DeviceSession& session = context_.session;
+    connect(&session, &DeviceSession::ConnectionChanged, this, [this](int slot, bool) { RefreshTileConnectState(slot); });
+    connect(&session, &DeviceSession::ImageReplaced, this, [this](int slot, int, int) {
+        RefreshTileCaptions(slot);
+        if (FrmDevice* tile = Tile(slot)) {
+            tile->ShowMuteIcons();
+        }
+    });
+    connect(&session, &DeviceSession::SettingsFieldChanged, this, [this](int slot, int field, int, int) {
+        if (field == static_cast<int>(SettingsFieldId::DeviceName)) {
+            RefreshTileName(slot);
+        }
+    });
+    // Mutes change by the tile, the editor, groups and polls alike.
+    connect(&session, &DeviceSession::ParameterFieldChanged, this, [this](int slot, int, int, int, int) {
+        if (FrmDevice* tile = Tile(slot)) {
+            tile->ShowMuteIcons();
+        }
+    });
+    connect(&session, &DeviceSession::RequestFailed, this, [this](int slot, int, int) { RefreshTileConnectState(slot); });
+    // A change of language relabels every tile: online texts and tool tips.
+    relabel_ = context_.language.windows.Register(kRelabelOtherRank, [this] {
+        for (int slot = 1; slot <= kMaxDevices; ++slot) {
+            RefreshTileCaptions(slot);
+        }
+    });
+}
+
+DeviceTiles::~DeviceTiles() = default;
+
+FrmDevice* DeviceTiles::Tile(int slot) const
+{
+    if (slot < 1 || slot > kMaxDevices) {
+        return nullptr;
+    }
+    return tiles_[static_cast<size_t>(slot)].data();
+}
+
+void DeviceTiles::OpenDeviceTile(int slot)
+{
+    DeviceRecord& device = context_.devices[slot];
+    if (slot < 1 || slot > kMaxDevices || !device.Present) {
+        return;
+    }
+    device.EditorOpen = false;
+    context_.session.SetConnected(slot, false);
+    tileOpeningSlot = slot;
+    if (!Tile(slot)) {
+        auto* tile = new FrmDevice(*this, context_, slot);
+        tiles_[static_cast<size_t>(slot)] = tile;
+        if (area_ != nullptr) {
+            QMdiSubWindow* frame = area_->addSubWindow(tile, Qt::FramelessWindowHint);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            frame->resize(tile->size());
+        }
+        // The tile's load ran before it was in the table.
+        RefreshTileCaptions(slot);
+    }
+    FrmDevice* tile = Tile(slot);
+    (tile->parentWidget() ? tile->parentWidget() : tile)->show();
+    tile->show();
+    PlaceDeviceTile(slot);
+}
+
+void DeviceTiles::PlaceDeviceTile(int slot)
+{
+    if (!context_.session.Device(slot).Present) {
+        return;
+    }
+    FrmDevice* tile = Tile(slot);
+    if (tile == nullptr) {
+        OpenDeviceTile(slot);
+        return;
+    }
+    const GridPoint at = grid_.TilePosition(CellForPlacing(context_.devices, slot));
+    QWidget* placed = qobject_cast<QMdiSubWindow*>(tile->parentWidget()) ? tile->parentWidget() : tile;
+    placed->move(TwipsToPixels(at.left), TwipsToPixels(at.top));
+}
+
+void DeviceTiles::AssignTileCell(int slot) { olvo::AssignTileCell(context_.devices, slot); }
+
+void DeviceTiles::CloseTile(int slot)
+{
+    FrmDevice* tile = Tile(slot);
+    if (tile == nullptr) {
+        return;
+    }
+    tiles_[static_cast<size_t>(slot)] = nullptr;
+    QWidget* placed = qobject_cast<QMdiSubWindow*>(tile->parentWidget()) ? tile->parentWidget() : tile;
+    placed->close();
+}
+
+void DeviceTiles::RemoveDevice(int slot)
+{
+    DeviceRecord& device = context_.devices[slot];
+    if (device.EditorOpen) {
+        hooks_.closeEditor(slot);
+        device.EditorOpen = false;
+    }
+    context_.devices.ClearDeviceRecord(slot);
+    CloseTile(slot);
+}
+
+void DeviceTiles::RefreshDeviceTile(int slot)
+{
+    if (FrmDevice* tile = Tile(slot); tile && context_.session.Device(slot).Present) {
+        tile->ShowAddress(QString::fromStdString(context_.session.Device(slot).IpAddress));
+    }
+    RefreshTileName(slot);
+    RefreshTileConnectState(slot);
+}
+
+void DeviceTiles::RefreshTileCaptions(int slot)
+{
+    FrmDevice* tile = Tile(slot);
+    const DeviceRecord& device = context_.session.Device(slot);
+    if (tile == nullptr || !device.Present) {
+        return;
+    }
+    tile->ShowAddress(QString::fromStdString(device.IpAddress));
+    tile->ShowConnectState(device.Active);
+    tile->ShowName(QString::fromStdString(GetDeviceName(context_.session.Images(), slot)));
+    // Derived bookkeeping of the work record, not device state: no signal.
+    RefreshChannelLinkFlags(context_.images, context_.session.Devices(), slot);
+    tile->RefreshLanguage(slot);
+}
+
+void DeviceTiles::RefreshTileConnectState(int slot)
+{
+    FrmDevice* tile = Tile(slot);
+    if (tile == nullptr || !context_.session.Device(slot).Present) {
+        return;
+    }
+    tile->ShowConnectState(context_.session.Device(slot).Active);
+}
+
+void DeviceTiles::RefreshTileName(int slot)
+{
+    if (!context_.session.Device(slot).Present) {
+        return;
+    }
+    context_.devices[slot].Name = GetDeviceName(context_.session.Images(), slot);
+    if (FrmDevice* tile = Tile(slot)) {
+        tile->ShowName(QString::fromStdString(context_.session.Device(slot).Name));
+    }
+}
+
+void DeviceTiles::RefreshEditorStates()
+{
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (FrmDevice* tile = Tile(slot)) {
+            tile->ShowEditorState();
+        }
+    }
+}
+
+} // namespace olvo

@@ -1,0 +1,80 @@
+#pragma once
+// The tiles of the main window: one per present device, standing in the
+// grid's cells of the MDI area. Opens, places, refreshes and closes them,
+// removes devices, and redraws a device's tile when the session reports a
+// change of its connection, name or mutes.
+
+#include "devicelist/TileGrid.h"
+#include "language/Relabel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QMdiArea;
+class QMenu;
+
+namespace olvo {
+
+class FrmDevice;
+class ProcessorContext;
+struct ShellHooks;
+
+class DeviceTiles : public QObject {
+    Q_OBJECT
+public:
+    // `genericMenu` is the main window's shared pop-up menu (the information
+    // box shows there); without one the tile shows its own.
+    DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
+                std::function<QMenu*()> genericMenu = {});
+    ~DeviceTiles() override;
+
+    const TileGrid& Grid() const { return grid_; }
+
+    // OpenDeviceTile: for a present device: offline, editor closed, its tile
+    // made when missing, shown and placed.
+    void OpenDeviceTile(int slot);
+    void PlaceDeviceTile(int slot);
+    void AssignTileCell(int slot);
+    // The tile closes (nothing else changes).
+    void CloseTile(int slot);
+    // RemoveDevice: the editor lets the device go, the record is cleared, the tile closes.
+    void RemoveDevice(int slot);
+
+    void RefreshDeviceTile(int slot);
+    void RefreshTileCaptions(int slot);
+    void RefreshTileConnectState(int slot);
+    void RefreshTileName(int slot);
+    // Edit pictures and name colours of every tile from the editor-open flags.
+    void RefreshEditorStates();
+
+    FrmDevice* Tile(int slot) const;
+    QMenu* GenericMenu() const { return genericMenu_ ? genericMenu_() : nullptr; }
+    ShellHooks& Hooks() { return hooks_; }
+
+    // Opens the connect dialog for one device (the tile and the announcement
+    // handling raise the busy flags around it).
+    std::function<void(int slot)> showConnectDialog = [](int) {};
+    // Bytes 0 and 1 of the device's usage-lock record (the maintenance
+    // windows keep it); none: no lock lines.
+    std::function<std::array<uint8_t, 2>(int slot)> lockRecord;
+    // The PC's own addresses, first the one a LAN connect needs.
+    std::function<QStringList()> localAddresses;
+    // The slot the last opened tile was made for (TileOpeningSlot).
+    int tileOpeningSlot = 0;
+
+private:
+    ProcessorContext& context_;
+    ShellHooks& hooks_;
+    QMdiArea* area_;
+    std::function<QMenu*()> genericMenu_;
+    TileGrid grid_;
+    std::array<QPointer<FrmDevice>, 33> tiles_{};
+    RelabelRegistry::Handle relabel_;
+};
+
+} // namespace olvo

@@ -1,0 +1,72 @@
+#pragma once
+// What the wizard's requests change in the channel it serves: the EQ and FIR
+// enable bits, the lock query, and the writing of an uploaded FIR and of
+// uploaded PEQ bands into the image and the device, repeated on the linked
+// channels. Every device write goes through the device session; the editor
+// and plot follow its change signals.
+
+#include "shell/WizardLinkFrames.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace olvo {
+
+class DeviceSession;
+class DspToolObject;
+struct ShellState;
+
+// What the link needs of windows that join later (editor, snapshot store,
+// latency link). Every hook has a harmless default.
+struct WizardLinkView {
+    // The page the editor shows for the device (12: no channel page).
+    std::function<int(int slot)> editorPage = [](int) { return 12; };
+    // The channel's state word in the EQ snapshot table := -1.
+    std::function<void(int slot, int channel)> markEqChanged = [](int, int) {};
+    std::function<void(int slot)> checkLatencyLink = [](int) {};
+    // The editor's wizard button: linked (its own pointer, the editor's
+    // pointer back to normal) and released with its normal caption.
+    std::function<void(int slot)> wizardButtonLinked = [](int) {};
+    std::function<void(int slot)> wizardButtonReleased = [](int) {};
+    // The main window's handle, written into the hand-off file.
+    std::function<int32_t()> mainWindowHandle = [] { return 0; };
+};
+
+class WizardResults {
+public:
+    WizardResults(DeviceSession& session, const ShellState& shell, WizardLinkView& view, DspToolObject& analysis);
+
+    // 1 when the channel's equaliser functions are locked for the user
+    // (input: function 7, output: function 3) without administrator access;
+    // 0 otherwise and for channels outside 0..11.
+    int IsWizardChannelLocked(int slot, int channel) const;
+    void SetWizardEqEnable(int slot, int channel, uint8_t value);
+    void SetWizardFirEnable(int slot, int channel, uint8_t value);
+    // Nothing happens unless the device is the served one with its editor
+    // open, the channel is the served one and it is not locked.
+    void ApplyWizardFir(int slot, int channel, const UploadTaps& taps);
+    void ApplyWizardPeq(int slot, int channel, std::span<const uint8_t> records);
+
+private:
+    bool Serves(int slot) const;
+    bool AcceptsUpload(int slot, int channel) const;
+    bool WriteTaps(int slot, int channel, const UploadTaps& taps);
+    void CopyFir(int slot, int from, int to);
+    void SendPeqBand(int slot, int channel, int band);
+    void CopyPeqBandToLinked(int slot, int channel, int band);
+    void SetFirOriginFlag(int slot);
+
+    DeviceSession& session_;
+    const ShellState& shell_;
+    WizardLinkView& view_;
+    DspToolObject& analysis_;
+};
+
+// The analysis object's phase test: 1 when the FIR is linear-phase around a
+// delayed main peak, 0 otherwise (a minimum-phase or zero-delay filter, the
+// kind the program's FIR phase-flag bit marks). `magnitude` and `phase` are
+// the 16,384-point spectrum's bins, `peak` the taps' main peak index.
+int FirPhaseTest(std::span<const double> magnitude, std::span<const double> phase, int peak, int fftLength);
+
+} // namespace olvo

@@ -1,0 +1,175 @@
+// The tile and the add-device dialog as they are drawn, in English and
+// Spanish. Set OLVO_PICTURES to a folder to keep the rendered PNGs there.
+
+#include "controls/Combos.h"
+#include "controls/SkinCommon.h"
+#include "devicelist/DeviceTiles.h"
+#include "devicelist/FrmAddDevice.h"
+#include "devicelist/FrmDevice.h"
+#include "common/Services.h"
+#include "shell/ProcessorContext.h"
+#include "shell/ShellHooks.h"
+
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace olvo {
+namespace {
+
+class DeviceListPictureTest : public ::testing::Test {
+protected:
+    DeviceListPictureTest()
+    {
+        context.language.Load(qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data"));
+        context.language.RefreshLanguage();
+        DeviceRecord& d = context.devices[1];
+        d.Present = true;
+        d.ModelCode = 4;
+        d.Link = LinkType::Lan;
+        d.IpAddress = "192.168.0.20";
+        context.session.ResetDeviceToFactory(1);
+        std::string name = "FOH MAIN";
+        SetName(name);
+        context.images.Parameters(1)[param::InputMuteMask.record] = 0b0001;
+        context.images.Parameters(1)[param::OutputMuteMask.record] = 0b10000000;
+        area.resize(900, 600);
+    }
+
+    void SetName(std::string name)
+    {
+        for (int i = 0; i < 16; ++i) {
+            context.images.Settings(1).At(SettingsFieldId::DeviceName, i) =
+                i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[static_cast<size_t>(i)]) : uint8_t{' '};
+        }
+    }
+
+    static void Keep(const QImage& image, const char* file)
+    {
+        const QString folder = qEnvironmentVariable("OLVO_PICTURES");
+        if (!folder.isEmpty()) {
+            image.save(QDir(folder).filePath(QString::fromLatin1(file)));
+        }
+    }
+
+    static bool HasColour(const QImage& image, const QRect& area, const QColor& colour)
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (image.pixelColor(x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    ProcessorContext context;
+    ScopedServices services{&context.language.table, nullptr};
+    ShellHooks hooks;
+    QMdiArea area;
+    DeviceTiles tiles{context, hooks, &area};
+};
+
+TEST_F(DeviceListPictureTest, TileShowsNameLinkStateAndMutesInBothLanguages)
+{
+    tiles.OpenDeviceTile(1);
+    context.session.SetConnected(1, true);
+    FrmDevice* tile = tiles.Tile(1);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->LabelName()->Caption(), QStringLiteral("FOH MAIN"));
+    EXPECT_EQ(tile->LabelIP()->Caption(), QStringLiteral("192.168.0.20"));
+    EXPECT_EQ(tile->LabelConnect()->Caption(), QStringLiteral("ONLINE"));
+    EXPECT_EQ(tile->ImgMute(0)->toolTip(), QStringLiteral("Mute/unmute CH-A"));
+    EXPECT_EQ(tile->HeightTwips(), 825);
+    EXPECT_EQ(tile->width(), TwipsToPixels(3990));
+    // A 4-in/8-out model shows all twelve buttons, outputs at the right edge.
+    for (int c = 0; c < 12; ++c) {
+        EXPECT_TRUE(tile->ImgMute(c)->isVisibleTo(tile)) << c;
+    }
+    EXPECT_EQ(tile->ImgMute(11)->geometry().right() + 1, TwipsToPixels(3990 - 30));
+
+    QImage english = tile->grab().toImage();
+    Keep(english, "olvo_tile_en.png");
+    EXPECT_TRUE(HasColour(english, tile->ImgMute(0)->geometry(), skin::kMuted));    // input A muted
+    EXPECT_FALSE(HasColour(english, tile->ImgMute(1)->geometry(), skin::kMuted));
+    EXPECT_TRUE(HasColour(english, tile->ImgMute(11)->geometry(), skin::kMuted));   // output 8 muted
+    EXPECT_TRUE(HasColour(english, tile->LabelConnect()->geometry(), QColor(0, 255, 0)));
+
+    ASSERT_TRUE(context.language.Choose(1));  // every open tile relabels itself
+    EXPECT_EQ(tile->LabelConnect()->Caption(), QStringLiteral("CONECTADO"));
+    EXPECT_EQ(tile->ImgMute(4)->toolTip(), QStringLiteral("Silenciar/activar CH-1"));
+    context.session.SetConnected(1, false);
+    EXPECT_EQ(tile->LabelConnect()->Caption(), QStringLiteral("DESCONECTADO"));
+    Keep(tile->grab().toImage(), "olvo_tile_es.png");
+}
+
+TEST_F(DeviceListPictureTest, TileOfASmallModelAndItsDrop)
+{
+    DeviceRecord& d = context.devices[2];
+    d.Present = true;
+    d.ModelCode = 0;  // 2 inputs, 4 outputs
+    d.IpAddress = "USB";
+    d.TileCell = 7;
+    context.devices[1].TileCell = 0;
+    tiles.OpenDeviceTile(1);
+    tiles.OpenDeviceTile(2);
+    FrmDevice* tile = tiles.Tile(2);
+    for (int c : {2, 3, 8, 9, 10, 11}) {
+        EXPECT_FALSE(tile->ImgMute(c)->isVisibleTo(tile)) << c;
+    }
+    // 30 twips between neighbours of a group, 390 between input B and output 1.
+    EXPECT_EQ(tile->ImgMute(5)->x() - (tile->ImgMute(4)->geometry().right() + 1), TwipsToPixels(30));
+    EXPECT_EQ(tile->ImgMute(4)->x() - (tile->ImgMute(1)->geometry().right() + 1), TwipsToPixels(390));
+
+    // Dragging tile 2 onto tile 1's cell swaps the two.
+    QWidget* frame = tile->parentWidget();
+    tile->LabelNameMouseDown(QPointF(5, 5));
+    const QPoint target(TwipsToPixels(200), TwipsToPixels(160));
+    tile->LabelNameMouseMove(QPointF(5 + target.x() - frame->x(), 5 + target.y() - frame->y()));
+    tile->LabelNameMouseUp();
+    EXPECT_EQ(context.devices[2].TileCell, 0);
+    EXPECT_EQ(context.devices[1].TileCell, 7);
+    EXPECT_EQ(frame->pos(), target);
+    const GridPoint cell7 = tiles.Grid().TilePosition(7);
+    EXPECT_EQ(tiles.Tile(1)->parentWidget()->pos(), QPoint(TwipsToPixels(cell7.left), TwipsToPixels(cell7.top)));
+    Keep(area.grab().toImage(), "olvo_tiles.png");
+}
+
+TEST_F(DeviceListPictureTest, AddDeviceDialogOpensWithTheLastChoices)
+{
+    AddDeviceChoice choice{2, 0};  // "2Q6" has no USB: the mode becomes LAN
+    FrmAddDevice dialog(context, choice, 3);
+    EXPECT_EQ(choice.selectedLinkType, 2);
+    EXPECT_FALSE(dialog.Option2(0)->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.Frame1()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.ComboDev()->MyCaption(), QStringLiteral("2Q6"));
+    EXPECT_EQ(dialog.ComboId()->MyCaption(), QStringLiteral("ID = 01"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add device"));
+    dialog.DeviceListItemSelected(4);
+    EXPECT_TRUE(dialog.Option2(0)->isVisibleTo(&dialog));
+    EXPECT_EQ(choice.selectedLinkType, 2);  // stays LAN
+    Keep(dialog.grab().toImage(), "olvo_add_device.png");
+    dialog.UCBtnClick(1);
+    EXPECT_FALSE(dialog.DeviceAdded());
+    EXPECT_FALSE(context.devices[3].Present);
+}
+
+TEST_F(DeviceListPictureTest, ATileWhoseDeviceHasGoneActsOnNothing)
+{
+    tiles.OpenDeviceTile(1);
+    FrmDevice* tile = tiles.Tile(1);
+    context.devices.ClearDeviceRecord(1);
+    context.devices[2].Present = true;  // another device that must stay untouched
+    tile->ImgMuteClick(0);
+    tile->ImgWinBtnClick();
+    EXPECT_EQ(context.session.Parameters(1)[param::InputMuteMask.record], 0b0001);
+    EXPECT_EQ(context.session.Parameters(2)[param::InputMuteMask.record], 0);
+    EXPECT_TRUE(context.devices[2].Present);
+}
+
+} // namespace
+} // namespace olvo

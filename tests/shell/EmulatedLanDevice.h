@@ -1,0 +1,31 @@
+#pragma once
+// Puts a present, active LAN device into a slot of the context, connected
+// over loopback to the device emulator (started here), as the shell's link
+// tests need it.
+
+#include "shell/ProcessorContext.h"
+#include "support/DeviceEmulator.h"
+
+#include <gtest/gtest.h>
+
+namespace olvo::test {
+
+inline void AddEmulatedLanDevice(ProcessorContext& context, DeviceEmulator& emulator, int slot, uint8_t address,
+                                 int16_t modelCode)
+{
+    const uint16_t port = emulator.StartTcp();
+    ASSERT_NE(port, 0);
+    LanLink& lan = context.links.Lan();
+    lan.SetDevicePort(port);
+    ASSERT_EQ(lan.Initialize(kDeviceSlots), 0);
+    ASSERT_EQ(lan.Connect(slot, QStringLiteral("127.0.0.1"), 2000), 0);
+    context.links.DeviceAddress[static_cast<size_t>(slot)] = address;
+    DeviceRecord& d = context.devices[slot];
+    d.Present = true;
+    d.Active = true;
+    d.Link = LinkType::Lan;
+    d.ModelCode = modelCode;
+    d.IpAddress = "127.0.0.1";
+}
+
+} // namespace olvo::test
