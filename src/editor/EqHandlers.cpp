@@ -41,6 +41,19 @@ void WrongBandValue()
                 GetLanguageText(QStringLiteral("StrWrongValue")), MessageIcon::Exclamation);
 }
 
+// A typed band value; a text that is no number shows the wrong-value box
+// and puts the stored band back on the column.
+std::optional<double> TypedBandValue(EqCommands& eq, int slot, int channel, int band, const QString& text)
+{
+    const std::optional<double> value = ReadNumber(text.trimmed());
+    if (!value || std::isnan(*value)) {
+        WrongBandValue();
+        eq.ShowPeqBand(slot, channel, band);
+        return std::nullopt;
+    }
+    return value;
+}
+
 bool Confirm(const QString& text, const char* titleKey)
 {
     return ShowMessage(text, GetLanguageText(QString::fromLatin1(titleKey)), MessageIcon::Question,
@@ -171,10 +184,9 @@ void EqHandlers::SliderMoved(int slot, int band, int position) { QueueGain(slot,
 
 bool EqHandlers::GainTyped(int slot, int band, const QString& text)
 {
-    const std::optional<double> value = ReadNumber(text.trimmed());
-    if (!value || std::isnan(*value)) {
-        WrongBandValue();
-        eq_.ShowPeqBand(slot, Channel(slot), band);
+    const int ch = Channel(slot);
+    const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
+    if (!value) {
         return false;
     }
     SetGain(slot, band, QuantizePeqGain(std::clamp(*value, -15.0, 15.0)));
@@ -183,11 +195,9 @@ bool EqHandlers::GainTyped(int slot, int band, const QString& text)
 
 bool EqHandlers::FrequencyTyped(int slot, int band, const QString& text)
 {
-    const std::optional<double> value = ReadNumber(text.trimmed());
     const int ch = Channel(slot);
-    if (!value || std::isnan(*value)) {
-        WrongBandValue();
-        eq_.ShowPeqBand(slot, ch, band);
+    const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
+    if (!value) {
         return false;
     }
     const int f = static_cast<int>(std::floor(std::clamp(*value, 20.0, 20000.0)));
@@ -199,11 +209,9 @@ bool EqHandlers::FrequencyTyped(int slot, int band, const QString& text)
 
 bool EqHandlers::QTyped(int slot, int band, const QString& text, bool bandwidth)
 {
-    const std::optional<double> value = ReadNumber(text.trimmed());
     const int ch = Channel(slot);
-    if (!value || std::isnan(*value)) {
-        WrongBandValue();
-        eq_.ShowPeqBand(slot, ch, band);
+    const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
+    if (!value) {
         return false;
     }
     const int type = session_.Parameters(slot).Cell(FieldOf(ch, kType), Index(ch), band);
