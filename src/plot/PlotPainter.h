@@ -4,12 +4,11 @@
 
 #include "plot/PlotAxes.h"
 #include "plot/PlotTrace.h"
+#include "common/LatestValueSender.h"
 
 #include <QColor>
 #include <QPainter>
 
-#include <functional>
-#include <optional>
 #include <span>
 
 namespace olvo::plot {
@@ -18,32 +17,6 @@ void DrawGrid(QPainter& painter, const GridLines& grid, int width, int height, c
 // One polyline through the (already thinned) points, solid pen of `width` pixels.
 void DrawTrace(QPainter& painter, std::span<const PlotPoint> points, const QColor& colour, double width);
 
-// Sends only the newest of a stream of values: a value offered while a send
-// is under way replaces any value still waiting, and the waiting one is sent
-// when the running send has returned. A drag therefore never queues requests.
-template <typename T>
-class LatestValueSender {
-public:
-    explicit LatestValueSender(std::function<void(const T&)> send) : send_(std::move(send)) {}
-    void Offer(const T& value)
-    {
-        pending_ = value;
-        if (busy_)
-            return;
-        busy_ = true;
-        while (pending_) {
-            const T next = *pending_;
-            pending_.reset();
-            send_(next);
-        }
-        busy_ = false;
-    }
-    bool Busy() const { return busy_; }
-
-private:
-    std::function<void(const T&)> send_;
-    std::optional<T> pending_;
-    bool busy_ = false;
-};
+using ::olvo::LatestValueSender;
 
 } // namespace olvo::plot

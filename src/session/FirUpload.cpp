@@ -73,12 +73,30 @@ ChannelFirSettings ChannelSettings(const ParameterRecord& r, int o)
     return s;
 }
 
+// One side of the mode 1 crossover as the curve maths take it.
+FilterParams ZulSide(const ParameterRecord& r, int o, int isLP)
+{
+    FilterParams p;
+    p.Freq = isLP ? Word(r, kLpFreqHigh + o, kLpFreqLow + o) : Word(r, kHpFreqHigh + o, kHpFreqLow + o);
+    p.Q = 1.0;
+    p.FilterType = isLP ? r[kFirLpSlope + o] : r[kFirHpSlope + o];
+    return p;
+}
+
+bool StoreTapCurves(const FirUploadTools& tools, int device, int channel, const DeviceWorkRecord& work)
+{
+    std::vector<int32_t> codes(kFirTaps);
+    for (int t = 0; t < kFirTaps; ++t)
+        codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
+    return ComputeFirResponse(tools.curves, device, channel, codes, tools.fft);
+}
+
 // The design curves of both sides, then the FIR's own curve over them.
 void StoreChannelFirCurves(const FirUploadTools& tools, int device, int channel, const ParameterRecord& r,
                            const ChannelFirDesign& design)
 {
-    ComputeXoverCurveFir(tools.curves, device, r, channel, 0);
-    ComputeXoverCurveFir(tools.curves, device, r, channel, 1);
+    ComputeXoverCurveFir(tools.curves, device, channel, 0, ZulSide(r, channel - 4, 0));
+    ComputeXoverCurveFir(tools.curves, device, channel, 1, ZulSide(r, channel - 4, 1));
     DeviceCurves& dc = tools.curves.Device(device);
     FirCurves fir;
     if (ChannelFirCurves(design.taps, design.latency, dc.XoverMagnitude[XoverSlot(channel, 0)],
@@ -103,7 +121,7 @@ bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel
         StoreChannelFirCurves(tools, device, channel, r, *design);
         return true;
     }
-    return ComputeFirResponse(tools.curves, device, channel, tools.images.Work(device), tools.fft);
+    return StoreTapCurves(tools, device, channel, tools.images.Work(device));
 }
 
 FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int channel)
@@ -188,7 +206,7 @@ FirUploadResult DesignXoverFir(const FirUploadTools& tools, int device, int chan
     for (int j = 0; j < 16; ++j)
         r[kFirName + 8 * j + o] = name[static_cast<size_t>(j)];
 
-    ComputeFirResponse(tools.curves, device, channel, work, tools.fft);
+    StoreTapCurves(tools, device, channel, work);
 
     if (!WriteAll(tools.memory, device,
                   {{static_cast<uint32_t>(1567 + 16 * o), std::vector<uint8_t>(name.begin(), name.end())},

@@ -1,0 +1,129 @@
+// One band edit of a 31-band input, end to end: the slider's new gain goes
+// into the image, the session recomputes the band and the channel's curves
+// (ChannelCurvesChanged), the band column is shown, and command 9 is framed
+// and written on the LAN link to the device emulator on loopback. The first
+// benchmark stops at the curves (no device on line, nothing sent); the
+// second goes to the frame on the wire. CPU time is the program's own share.
+
+#include "channel/EqCommands.h"
+#include "device/ProgramSettings.h"
+#include "editor/EqHandlers.h"
+#include "channel/ChannelCommands.h"
+#include "language/NameTables.h"
+#include "session/DeviceSession.h"
+#include "support/DeviceEmulator.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace olvo {
+namespace {
+
+constexpr int kSlot = 1;
+constexpr uint8_t kAddress = 7;
+constexpr int kInput = 2;
+
+class QuietView : public EqView {
+public:
+    int shown = 0;
+    void ShowPeqBand(bool, int, const PeqBandLook& look) override { shown += static_cast<int>(look.gainText.size()); }
+    void SetEqButton(EqButton, int, int, const QString&) override {}
+    void SetEqLabel(EqLabel, int, const QString&) override {}
+    void SetXoverFrequency(int, const QString&) override {}
+    void SetXoverSlope(int, const QString&) override {}
+    void SetXoverModeCaption(const QString&) override {}
+    void PlaceXoverFrame(XoverFrame, bool, int, int) override {}
+    void SetLowLatencyVisible(bool, int) override {}
+    void SetFirLatencyVisible(bool) override {}
+    void SetUpperOutputBandsVisible(bool) override {}
+};
+
+class EditorOnInput : public EqDisplay, public ChannelDisplay {
+public:
+    QuietView view;
+    EqView* EqEditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
+    ChannelView* EditorFor(int) override { return nullptr; }
+    int EditorPage(int) const override { return kInput; }
+};
+
+struct Bench {
+    explicit Bench(bool online)
+    {
+        DeviceRecord& device = session.MutableDevices()[kSlot];
+        device.Present = device.EditorOpen = true;
+        device.ModelCode = 4;
+        device.Link = LinkType::Lan;
+        session.MutableDevices().EditorChannel(kSlot) = kInput;
+        session.MutableCurves().SizeDeviceCurves(kSlot, true);
+        for (int c = 0; c < 12; ++c) {
+            session.RecomputeChannelCurves(kSlot, c);
+        }
+        if (online) {
+            const uint16_t port = emulator.StartTcp();
+            LinkHub& hub = session.MutableLinks();
+            hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+            hub.Lan().Initialize(kDeviceSlots);
+            ok = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) == 0;
+            hub.DeviceAddress[kSlot] = kAddress;
+            device.Active = ok;
+        }
+        QObject::connect(&session, &DeviceSession::ChannelCurvesChanged, [this](int, int) { ++curveSignals; });
+    }
+
+    EqHandlersSetup Handlers()
+    {
+        EqHandlersSetup s;
+        s.session = &session;
+        s.eq = &eq;
+        s.channel = &commands;
+        s.display = &display;
+        return s;
+    }
+
+    test::DeviceEmulator emulator{test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
+    ProgramSettings settings;
+    DeviceSession session{DeviceSessionSetup{&settings}};
+    LanguageNameTables names;
+    EditorOnInput display;
+    ChannelCommands commands{ChannelCommandsSetup{&session, &display, &names}};
+    EqCommands eq{EqCommandsSetup{&session, &display, &names}};
+    EqHandlers handlers{Handlers()};
+    bool ok = true;
+    int curveSignals = 0;
+};
+
+void Run(benchmark::State& state, bool online)
+{
+    Bench b(online);
+    if (!b.ok) {
+        state.SkipWithError("no loopback link to the emulator");
+        return;
+    }
+    int position = 1;
+    for (auto _ : state) {
+        b.handlers.SliderMoved(kSlot, 15, position);
+        position = position % 61 + 1;
+    }
+    if (b.curveSignals == 0 || (online && (b.eq.LastSendResult() != 0 || !b.session.Device(kSlot).Active))) {
+        state.SkipWithError("the curves or the device did not follow");
+    }
+    benchmark::DoNotOptimize(b.display.view.shown);
+}
+
+void BM_BandToCurves(benchmark::State& state) { Run(state, false); }
+void BM_BandToFrame(benchmark::State& state) { Run(state, true); }
+BENCHMARK(BM_BandToCurves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BandToFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace olvo
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The channel commands of the EQ and crossover blocks: PEQ bands (command 9),
+// EQ bypass (8), FIR bypass (33), IIR crossover sections (12), the Zul
+// crossover (memory writes and 16), the output crossover mode (17), and what
+// the editor shows of them (band columns, crossover block, FIR information).
+// Same shape as ChannelCommands: Apply reads the image, shows and sends;
+// CopyToLinked gives linked channels of the same side the source's values
+// and sends each; Reconcile takes a value the device reported into the image.
+//
+// Every image write goes through the session, whose curves follow by
+// themselves and tell the plot (ChannelCurvesChanged). A channel-page control
+// is set only when the editor shows that channel, so a reconcile or a
+// snapshot recall of another channel leaves the shown captions alone. A code
+// read from a device or a file (type, Q index, slope, mode, FIR type or
+// window) is checked before it names anything: an unknown code shows "?".
+
+#include "channel/EqDisplay.h"
+#include "device/ParameterRecord.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace olvo {
+
+class DeviceSession;
+struct LanguageNameTables;
+
+// Results of the FIR work the crossover modes need (the designers and the
+// upload of the taps); each leaves the output's image, taps and FIR curves
+// as designed. False when the design failed.
+struct EqCommandsSetup {
+    DeviceSession* session = nullptr;           // required
+    EqDisplay* display = nullptr;               // required
+    const LanguageNameTables* names = nullptr;  // required
+    std::function<void(int slot)> checkLatencyLink = [](int) {};
+    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
+    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> designXoverFir = [](int, int) { return false; };
+};
+
+// The Q and bandwidth texts of a band (Bell table, q + 4, all-pass table, or
+// q x 0.05 + 0.1 by type). A Q index beyond a table takes its last entry.
+QString PeqQText(int type, int q);
+QString PeqBandwidthText(int type, int q);
+double PeqQValue(int type, int q);
+// "Latency = n ms" and the number alone: samples x 0.0208, two decimals.
+QString FirLatencyNumber(int samples);
+QString FirLatencyText(int samples);
+
+class EqCommands {
+public:
+    explicit EqCommands(const EqCommandsSetup& setup);
+
+    // ---- PEQ bands (command 9); channel 0..3 bands 0..30, 4..11 bands 0..7 ----
+    void ApplyPeqBand(int slot, int channel, int band);
+    void CopyPeqBandToLinked(int slot, int channel, int band);
+    void ReconcilePeqBand(int slot, int channel, int band, const ParameterRecord& polled);
+    // The band column from the image (clamps a frequency outside 20..20000
+    // in the image first); sends nothing.
+    void ShowPeqBand(int slot, int channel, int band);
+    PeqBandLook BandLook(int slot, int channel, int band);
+    // The plot made the band's cursor big (true) or small (cursor 0..30
+    // input band, 31..38 output band).
+    void SetPeqBandState(int slot, int channel, int cursor, bool selected);
+    void SetGainSliderFocus(bool output, int band, bool focused);
+
+    // ---- EQ bypass (command 8); section 0/1 for inputs ----
+    void ApplyInputEqBypass(int slot, int input, int section);
+    void CopyInputEqBypassToLinked(int slot, int input, int section);
+    void ReconcileInputEqBypass(int slot, int input, int section, const ParameterRecord& polled);
+    void ApplyOutputEqBypass(int slot, int output);
+    void CopyOutputEqBypassToLinked(int slot, int output);
+    void ReconcileOutputEqBypass(int slot, int output, const ParameterRecord& polled);
+    // The bit number of an input section in byte 85; -1 when the mode has no such section.
+    static int InputSectionBit(int mode, int input, int section);
+
+    // ---- Plot cursors and the generator window ----
+    void RefreshPlotCursors(int slot, int channel);
+    void ShowPlotCursors(int slot, int channel);
+    void SyncNoiseGeneratorWindow(int slot, const uint8_t* polledSettings);
+
+    // ---- FIR bypass (command 33) ----
+    void ApplyFirBypass(int slot, int channel);
+    void CopyFirBypassToLinked(int slot, int channel);
+    void ReconcileFirBypass(int slot, int channel, const ParameterRecord& polled);
+    int FirLatencySamples(int slot, int channel) const;
+
+    // ---- Zul crossover (mode 1) ----
+    void ApplyXoverFrequencies(int slot, int output);
+    void CopyXoverFrequenciesToLinked(int slot, int output);
+
+    // ---- IIR crossover sections (command 12; modes 0 and 3) ----
+    void ApplyXoverFilters(int slot, int output, int section);
+    void CopyXoverFiltersToLinked(int slot, int output, int section);
+    void ReconcileXover(int slot, int output, int section, const ParameterRecord& polled);
+
+    // ---- Output crossover mode (command 17) ----
+    void ApplyOutputXoverMode(int slot, int output, int mode);
+    void SendOutputXoverMode(int slot, int output);
+    void CopyOutputXoverModeToLinked(int slot, int output);
+    void CopyOutputXoverMode(int slot, int source, int target);
+    void ReconcileOutputXoverMode(int slot, int output, int polledMode, const ParameterRecord& polled);
+    // The output's FIR made a unit impulse of one tap named "FLAT" (image only).
+    void ResetOutputFirFlat(int slot, int output);
+
+    // ---- Crossover block and FIR information ----
+    void LayoutOutputXoverBlock(int slot, int output, int mode);
+    void RefreshFirInfoLabels(int slot, int channel);
+
+    // The poll's share for these blocks, in the poll's order.
+    void ReconcileEqBlocks(int slot, const ParameterRecord& polled);
+
+    int LastSendResult() const { return lastSendResult_; }
+
+private:
+    void Send(int slot, uint8_t command, std::initializer_list<int> params);
+    void WriteBlock(int slot, int recordOffset, int length);
+    void SendPeqBand(int slot, int channel, int band);
+    const ParameterRecord& Record(int slot) const;
+    void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
+    void StoreBit(int slot, const ParamField& mask, int bit, int value);
+    void MarkOutputEdited(int slot, int channel);
+    bool Linked(int slot, int channel) const;
+    bool MayReconcile(int slot) const;
+    // The editor's view when it shows this channel's page.
+    EqView* PageView(int slot, int channel) const;
+    QString SlopeName(int code) const;
+    void ShowXoverSection(EqView* view, int slot, int output, int section, int slope, bool capLowPass);
+
+    DeviceSession& session_;
+    EqDisplay& display_;
+    const LanguageNameTables& names_;
+    std::function<void(int)> checkLatencyLink_;
+    std::function<void(int, int)> eqChanged_;
+    std::function<bool(int, int)> computeAndSendFir_;
+    std::function<bool(int, int)> designXoverFir_;
+    int lastSendResult_ = 0;
+    bool inputSelected_[31] = {};
+    bool outputSelected_[8] = {};
+    bool inputFocus_[31] = {};
+    bool outputFocus_[8] = {};
+};
+
+} // namespace olvo

@@ -1,0 +1,114 @@
+#pragma once
+// What the editor's EQ, crossover and band controls do. Every handler stores
+// the new value in the program image through the session, then calls the
+// block's apply and copy-to-linked commands; the session recomputes the
+// channel's curves and tells the plot. The device is the editor's device and
+// the channel its current channel.
+//
+// A band knob or slider drag goes through a newest-value sender: the first
+// move of a burst is sent once the events already waiting have run, and the
+// moves that arrive while a request is under way merge into the newest one,
+// so a drag never falls behind the hand.
+
+#include "common/LatestValueSender.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace olvo {
+
+class ChannelCommands;
+class DeviceSession;
+class EqCommands;
+class EqDisplay;
+
+struct EqHandlersSetup {
+    DeviceSession* session = nullptr;
+    EqCommands* eq = nullptr;
+    ChannelCommands* channel = nullptr;
+    EqDisplay* display = nullptr;
+    std::function<void(int slot)> checkLatencyLink = [](int) {};
+    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
+    // The crossover-mode warning window: true when the user goes on.
+    std::function<bool()> confirmXoverChange = [] { return true; };
+    // How a drag's send waits for the events already queued (the interface
+    // thread's event loop); none: sent at once.
+    LatestValueSender<int>::Scheduler schedule;
+};
+
+class EqHandlers {
+public:
+    explicit EqHandlers(const EqHandlersSetup& setup);
+    ~EqHandlers();
+
+    // ---- One band (input page 0..30, output page 0..7 of the shown channel) ----
+    void ApplyEditedPeqBand(int slot, int channel, int band);
+    void PeqTypeChosen(int slot, int band, int type);
+    void PeqBypassClick(int slot, int band);
+    void KnobDoubleClick(int slot, int band);
+    void KnobPressed(int slot, int band, double y);
+    void KnobMoved(int slot, int band, double knobTop, double y);
+    void KnobReleased(int slot);
+    // Slider2 / SliderOut2 value change (position 1..61).
+    void SliderMoved(int slot, int band, int position);
+    bool GainTyped(int slot, int band, const QString& text);
+    bool FrequencyTyped(int slot, int band, const QString& text);
+    bool QTyped(int slot, int band, const QString& text, bool bandwidth);
+    // One Q step (up or down); false at the limit.
+    bool QStep(int slot, int band, bool up);
+    // The plot hands back a dragged band: cursor 0..30 input, 31..38 output.
+    void ReceivePeqFromPlot(int slot, int cursor, int frequency, int gainCode);
+    void ReceivePeqFromPlotQ(int slot, int cursor, int q);
+    void ResetFilter(int slot, int channel, int band);
+
+    // ---- EQ structure ----
+    // False when the mode is the same or the user said no.
+    bool EqModeSelectedItem(int slot, int mode);
+    void InputEqFlatClick(int slot, int index);
+    void OutputEqFlatClick(int slot);
+    void InputEqBypassClick(int slot, int index);
+    void OutputEqBypassClick(int slot);
+    void FirBypassClick(int slot, int index);
+
+    // ---- Crossover ----
+    void HpLpItemSelected(int slot, int side, int code);
+    void LoadHPLP(int slot, int channel, int side);
+    bool XoverFrequencyTyped(int slot, int side, const QString& text);
+    void LowLatencyClick(int slot);
+    bool OutXoverModeItemSelected(int slot, int mode);
+    bool XoverChangeNeedsWarning(int slot, int channel) const;
+    // A channel of the latency link toggled (side 0 inputs, 1 outputs).
+    void LatencyLinkClick(int slot, int side, int row);
+
+    // Gain drags sent so far (for tests and the benchmark).
+    int DragSends() const { return dragSends_; }
+
+private:
+    struct Drag {
+        int slot;
+        int channel;
+        int band;
+        int gainByte;
+    };
+    int Channel(int slot) const;
+    void StoreBand(int slot, int channel, int band, int field, int value);
+    void SetGain(int slot, int band, int code);
+    void QueueGain(int slot, int band, int code);
+
+    DeviceSession& session_;
+    EqCommands& eq_;
+    ChannelCommands& channel_;
+    EqDisplay& display_;
+    std::function<void(int)> checkLatencyLink_;
+    std::function<void(int, int)> eqChanged_;
+    std::function<bool()> confirmXoverChange_;
+    std::unique_ptr<LatestValueSender<int>> dragSender_;
+    Drag latestDrag_{};
+    bool dragging_ = false;
+    double dragStartY_ = 0;
+    int dragSends_ = 0;
+};
+
+} // namespace olvo
