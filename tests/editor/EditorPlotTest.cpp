@@ -8,6 +8,8 @@
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
 
+#include <QDir>
+#include <QImage>
 #include <QWidget>
 
 namespace olvo::test {
@@ -33,6 +35,9 @@ TEST_F(EditorPlot, PageButtonShowsThatChannelDockedInThePanel)
     EXPECT_EQ(plots.view.editorChannel[3], 2);
     EXPECT_EQ(plots.Window().parentWidget(), e.FrameParPlot);
     EXPECT_EQ(plots.Window().DockState(), 0);
+
+    QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
+    EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_docked.png")));
 
     emit e.UCBtnPage[0]->Click();
     EXPECT_EQ(plots.view.editorChannel[3], 0);
