@@ -4,6 +4,7 @@
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
+#include "plot/PlotWindowHost.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
@@ -82,7 +83,12 @@ int main(int argc, char* argv[])
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
     olvo::MDIFrmMain window(context, hooks, objects, context.link, pollView);
+    // Before the editor: it unloads the plot docked in it when it goes.
+    olvo::PlotWindowHost plots(context, objects.FftAnalyzer(), &window);
+    olvo::InstallPlotHooks(hooks, plots);
     olvo::EditorHost editors(context);
+    olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
+    editors.Hooks().setMeterSurface = [&pollView](olvo::MeterSurface* surface) { pollView.SetMeterSurface(surface); };
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
@@ -92,6 +98,9 @@ int main(int argc, char* argv[])
                                 &window.menuTargets, &window);
     deviceList.Install();
     pollView.SetTiles(&deviceList.Tiles());
+    deviceList.Tiles().muteChannel = [&editors](int slot, int channel) {
+        editors.Handlers().BlockMuteClick(slot, channel);
+    };
     olvo::AnnounceHandler announcements(context, deviceList.Actions());
     hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
         const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;

@@ -64,6 +64,9 @@ public:
     std::function<std::array<uint8_t, 2>(int slot)> lockRecord;
     // The PC's own addresses, first the one a LAN connect needs.
     std::function<QStringList()> localAddresses;
+    // A mute click on a tile: the channel commands' toggle, so linked channels
+    // follow as they do from the editor. Unset: the tile writes the mute mask.
+    std::function<void(int slot, int channel)> muteChannel;
     // The slot the last opened tile was made for (TileOpeningSlot).
     int tileOpeningSlot = 0;
 

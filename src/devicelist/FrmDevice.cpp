@@ -492,6 +492,10 @@ void FrmDevice::ImgMuteClick(int channel)
     if (slot == 0 || channel < 0 || channel >= kMaxChannels) {
         return;
     }
+    if (host_.muteChannel) {
+        host_.muteChannel(slot, channel);
+        return;
+    }
     const bool input = channel < kFirstOutputChannel;
     const ParamField& field = input ? param::InputMuteMask : param::OutputMuteMask;
     const int bit = input ? channel : channel - kFirstOutputChannel;

@@ -1,5 +1,6 @@
 #include "editor/FrmEditDevice.h"
 
+#include "controls/BarMeter.h"
 #include "controls/Buttons.h"
 #include "controls/ChannelBlocks.h"
 #include "controls/LatencyLink.h"
@@ -77,7 +78,15 @@ void FrmEditDevice::ConnectSession()
     connect(session, &DeviceSession::ConnectionChanged, this, &FrmEditDevice::ConnectionChanged);
 }
 
-FrmEditDevice::~FrmEditDevice() = default;
+FrmEditDevice::~FrmEditDevice()
+{
+    // Gone without a close (program end): the docked plot must not go down as
+    // our child. After a close the hooks may be gone before this deferred delete.
+    if (!closed_) {
+        hooks_.setMeterSurface(nullptr);
+        hooks_.unloadPlot();
+    }
+}
 
 void FrmEditDevice::ConnectControls()
 {
@@ -152,6 +161,8 @@ void FrmEditDevice::InitGUI(int& slot)
     }
     DeviceRecord& device = Editable(slot);
     device.EditorWindow = WindowHandle();
+    // Again on every device: the meters forget what they drew for the last one.
+    hooks_.setMeterSurface(this);
     for (int i = 0; i < 4; ++i) {
         UCBlockInp[At(i)]->Initialize(QStringLiteral("M"), 0, ChannelColour(i),
                                       QStringLiteral("CH-") + QString(QChar('A' + i)), 0);
@@ -298,6 +309,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
                                inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
         hooks_.channelShown(slot, page);
+        hooks_.showPlot(slot, page, FrameParPlot);
         if (page < 4) {
             RefreshStripBlocks(*this, session_.Parameters(slot), page, context_.language.names.offOnNames);
         }
@@ -391,6 +403,29 @@ void FrmEditDevice::DevLockTimerTick()
     TimerDevLockPwd->setInterval(1000);
 }
 
+void FrmEditDevice::SetEditorMeter(int index, double db)
+{
+    if (index >= 0 && index < static_cast<int>(UCMeterLev.size()) && UCMeterLev[At(index)]) {
+        UCMeterLev[At(index)]->printMeter(static_cast<float>(db));
+    }
+}
+
+void FrmEditDevice::SetEditorChannelLeds(int channel, LedPicture clip, LedPicture dynamics)
+{
+    if (channel < 0 || channel >= static_cast<int>(ImageLedClip.size())) {
+        return;
+    }
+    ImageLedClip[At(channel)]->SetPicture(frmImages::ImageClip(static_cast<int>(clip)));
+    ImageLedLimCmp[At(channel)]->SetPicture(frmImages::ImageClip(static_cast<int>(dynamics)));
+}
+
+void FrmEditDevice::SetStripDynamicsLed(int index, LedPicture picture)
+{
+    if (index >= 0 && index < static_cast<int>(ImageLedLim.size()) && ImageLedLim[At(index)]) {
+        ImageLedLim[At(index)]->SetPicture(frmImages::ImageClip(static_cast<int>(picture)));
+    }
+}
+
 void FrmEditDevice::closeEvent(QCloseEvent* event)
 {
     const int slot = state_.EditorHandOver ? state_.EditorHandOverDevice : editorDevice_;
@@ -401,6 +436,10 @@ void FrmEditDevice::closeEvent(QCloseEvent* event)
     }
     TimerDevLockPwd->stop();
     relabel_.Reset();
+    // Before the form goes: the plot may sit in its plot frame.
+    hooks_.setMeterSurface(nullptr);
+    hooks_.unloadPlot();
+    closed_ = true;
     event->accept();
     emit Closed(slot);
 }

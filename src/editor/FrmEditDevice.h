@@ -11,6 +11,7 @@
 #include "editor/EditorTexts.h"
 #include "editor/LockPasses.h"
 #include "language/Relabel.h"
+#include "shell/LevelMeters.h"
 
 #include <QWidget>
 
@@ -48,9 +49,15 @@ struct EditorHooks {
     // The channel page of the device has just been filled from the image: the
     // channel commands show their blocks on it (nothing is sent).
     std::function<void(int slot, int channel)> channelShown = [](int, int) {};
+    // The response plot follows the channel page on show, docked in `frame`;
+    // it goes away with the editor.
+    std::function<void(int slot, int channel, QWidget* frame)> showPlot = [](int, int, QWidget*) {};
+    std::function<void()> unloadPlot = [] {};
+    // The meter poll draws on the editor while it is open; nullptr on close.
+    std::function<void(MeterSurface* surface)> setMeterSurface = [](MeterSurface*) {};
 };
 
-class FrmEditDevice : public QWidget, public EditorForm {
+class FrmEditDevice : public QWidget, public EditorForm, public MeterSurface {
     Q_OBJECT
 public:
     FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent = nullptr);
@@ -81,6 +88,11 @@ public:
     bool EqEditLocked() const { return eqEditLocked_; }
     const EditorTexts& Texts() const { return texts_; }
 
+    // The level meters, channel LEDs and strip dynamics LEDs of the form.
+    void SetEditorMeter(int index, double db) override;
+    void SetEditorChannelLeds(int channel, LedPicture clip, LedPicture dynamics) override;
+    void SetStripDynamicsLed(int index, LedPicture picture) override;
+
 signals:
     void Closed(int slot);
 
@@ -108,6 +120,7 @@ private:
     bool guiLocked_ = false;
     bool eqEditLocked_ = false;
     bool sendSuspended_ = false;
+    bool closed_ = false;
 };
 
 } // namespace olvo

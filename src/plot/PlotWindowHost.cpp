@@ -1,5 +1,6 @@
 #include "plot/PlotWindowHost.h"
 
+#include "editor/FrmEditDevice.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
 
@@ -47,6 +48,12 @@ void PlotWindowHost::Unload()
 void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host)
 {
     hooks.openPlotWindow = [&host](int slot, int channel) { host.Open(slot, channel); };
+}
+
+void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host)
+{
+    hooks.showPlot = [&host](int slot, int channel, QWidget* frame) { host.Open(slot, channel, frame); };
+    hooks.unloadPlot = [&host] { host.Unload(); };
 }
 
 } // namespace olvo

@@ -10,6 +10,7 @@
 namespace olvo {
 
 struct ShellHooks;
+struct EditorHooks;
 
 class PlotWindowHost {
 public:
@@ -36,5 +37,8 @@ private:
 
 // Lets the shell's openPlotWindow hook open the host's window.
 void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host);
+// Lets the editor dock the window in its plot panel for the channel it shows,
+// and unload it with itself. The host must outlive the editor window.
+void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host);
 
 } // namespace olvo

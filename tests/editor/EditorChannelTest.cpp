@@ -2,15 +2,13 @@
 // device emulator on loopback: the command on the wire, the controls after
 // it, and a value changed on the device coming back into the open editor.
 
-#include "editor/EditorFixture.h"
+#include "EditorEmulatorFixture.h"
 
 #include "controls/Buttons.h"
 #include "controls/ChannelBlocks.h"
 #include "controls/Faders.h"
 #include "controls/RoutingCell.h"
 #include "controls/SkinCommon.h"
-#include "device/DeviceMemory.h"
-#include "support/DeviceEmulator.h"
 
 #include <QDir>
 #include <QTest>
@@ -18,28 +16,7 @@
 namespace olvo::test {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr int kSlot = 2;
-constexpr uint8_t kAddress = 9;
-
-Bytes Frame(uint8_t command, std::initializer_list<uint8_t> params) { return CommandFrame(kAddress, command, params); }
-
-class EditorChannels : public EditorFixture {
-protected:
-    EditorChannels()
-    {
-        const uint16_t port = emulator.StartTcp();
-        EXPECT_NE(port, 0);
-        context.links.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
-        context.links.Lan().Initialize(kDeviceSlots);
-        EXPECT_EQ(context.links.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
-        context.links.DeviceAddress[kSlot] = kAddress;
-    }
-
-    std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }
-
-    DeviceEmulator emulator{EmulatedIdentity{.address = kAddress, .modelCode = 4}};
-};
+using EditorChannels = EditorEmulatorFixture;
 
 TEST_F(EditorChannels, ControlsSendTheirCommandsAndShowTheResult)
 {

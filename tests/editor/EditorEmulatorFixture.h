@@ -1,0 +1,38 @@
+#pragma once
+// The editor fixture with a device emulator on loopback connected to one
+// slot, for tests that check the commands on the wire.
+
+#include "editor/EditorFixture.h"
+
+#include "device/DeviceMemory.h"
+#include "support/DeviceEmulator.h"
+
+namespace olvo::test {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kSlot = 2;
+constexpr uint8_t kAddress = 9;
+
+inline Bytes Frame(uint8_t command, std::initializer_list<uint8_t> params)
+{
+    return CommandFrame(kAddress, command, params);
+}
+
+class EditorEmulatorFixture : public EditorFixture {
+protected:
+    EditorEmulatorFixture()
+    {
+        const uint16_t port = emulator.StartTcp();
+        EXPECT_NE(port, 0);
+        context.links.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        context.links.Lan().Initialize(kDeviceSlots);
+        EXPECT_EQ(context.links.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        context.links.DeviceAddress[kSlot] = kAddress;
+    }
+
+    std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }
+
+    DeviceEmulator emulator{EmulatedIdentity{.address = kAddress, .modelCode = 4}};
+};
+
+} // namespace olvo::test

@@ -1,0 +1,98 @@
+// The open editor carries the level meters: status rows in the session's
+// status table show on its meters and LEDs through the poll view, and the
+// poll view lets go of the editor when it closes.
+
+#include "EditorFixture.h"
+
+#include "controls/BarMeter.h"
+#include "controls/SkinCommon.h"
+#include "devicelist/DeviceList.h"
+
+#include <QImage>
+
+namespace olvo::test {
+namespace {
+
+QImage MeterAt(const QWidget& like, double db)
+{
+    UCBarMeterHCtrl meter;
+    meter.resize(like.size());
+    meter.printMeter(static_cast<float>(db));
+    return meter.Bitmap().ToImage();
+}
+
+QImage Shown(const UCBarMeterHCtrl* meter) { return meter->Bitmap().ToImage(); }
+
+// The colour in the middle of an LED: its picture, stretched.
+QColor LedColour(QWidget& led)
+{
+    const QImage image = led.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+QColor PictureColour(LedPicture picture)
+{
+    const QImage image = frmImages::ImageClip(static_cast<int>(picture)).toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+class EditorMeters : public EditorFixture {
+protected:
+    EditorMeters()
+    {
+        host.Hooks().setMeterSurface = [this](MeterSurface* surface) {
+            registered = surface;
+            poll.SetMeterSurface(surface);
+        };
+    }
+    // The poll view goes before the editor host that would still call it.
+    ~EditorMeters() override { host.Hooks().setMeterSurface = [](MeterSurface*) {}; }
+
+    DeviceListPollView poll{context.session};
+    MeterSurface* registered = nullptr;
+    static constexpr int kSlot = 2;
+    static constexpr uint8_t kClipAt10 = 0x80 | 100;  // -10 dB, clip
+    static constexpr uint8_t kAt20 = 80;              // -20 dB
+};
+
+TEST_F(EditorMeters, AllChannelPageShowsLevelsAndLeds)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    StatusColumn& status = context.session.MutableStatus(kSlot);
+    status[0] = kClipAt10;
+    status[36] = 0x80;  // input A's dynamics active
+    poll.PrintMeterLevels(kSlot);
+
+    EXPECT_EQ(Shown(e.UCMeterLev[0]), MeterAt(*e.UCMeterLev[0], MeterValueDb(kClipAt10)));
+    EXPECT_NE(Shown(e.UCMeterLev[0]), MeterAt(*e.UCMeterLev[0], -60));
+    EXPECT_EQ(LedColour(*e.ImageLedClip[0]), PictureColour(LedPicture::Clip));
+    EXPECT_EQ(LedColour(*e.ImageLedLimCmp[0]), PictureColour(LedPicture::Dynamics));
+    EXPECT_EQ(LedColour(*e.ImageLedClip[1]), PictureColour(LedPicture::Off));
+}
+
+TEST_F(EditorMeters, StripMetersShowTheShownInput)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    StatusColumn& status = context.session.MutableStatus(kSlot);
+    status[1] = kAt20;         // input B before gain
+    status[12 + 1] = kClipAt10;
+    poll.PrintMeterInput(kSlot, 1);
+    EXPECT_EQ(Shown(e.UCMeterLev[12]), MeterAt(*e.UCMeterLev[12], MeterValueDb(kAt20)));
+    EXPECT_EQ(Shown(e.UCMeterLev[13]), MeterAt(*e.UCMeterLev[13], MeterValueDb(kClipAt10)));
+}
+
+TEST_F(EditorMeters, ClosedEditorIsNoLongerDrawnOn)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    EXPECT_EQ(registered, static_cast<MeterSurface*>(&e));
+    host.Close();
+    EXPECT_EQ(registered, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(host.Window(), nullptr);
+    context.session.MutableStatus(kSlot)[0] = kClipAt10;
+    poll.PrintMeterLevels(kSlot);  // would draw on the deleted window
+    poll.PrintMeterInput(kSlot, 0);
+}
+
+} // namespace
+} // namespace olvo::test

@@ -1,0 +1,60 @@
+// The response plot as the user reaches it from the editor: docked in the
+// plot panel for the channel page on show, following the page buttons, and
+// gone with the editor.
+
+#include "EditorFixture.h"
+
+#include "controls/Buttons.h"
+#include "platform/DspToolObject.h"
+#include "plot/PlotWindowHost.h"
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+namespace olvo::test {
+namespace {
+
+class EditorPlot : public EditorFixture {
+protected:
+    EditorPlot() { InstallEditorPlotHooks(host.Hooks(), plots); }
+    ~EditorPlot() override { host.Close(); }
+
+    DspToolObject fft;
+    QWidget mainWindow;
+    // Declared after the editor host: goes first, the editor's close unloads it.
+    PlotWindowHost plots{context, &fft, &mainWindow};
+};
+
+TEST_F(EditorPlot, PageButtonShowsThatChannelDockedInThePanel)
+{
+    FrmEditDevice& e = Open(3, 4);
+    emit e.UCBtnPage[2]->Click();
+    ASSERT_TRUE(plots.Exists());
+    EXPECT_EQ(plots.view.currentDevice, 3);
+    EXPECT_EQ(plots.view.editorChannel[3], 2);
+    EXPECT_EQ(plots.Window().parentWidget(), e.FrameParPlot);
+    EXPECT_EQ(plots.Window().DockState(), 0);
+
+    QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
+    EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_docked.png")));
+
+    emit e.UCBtnPage[0]->Click();
+    EXPECT_EQ(plots.view.editorChannel[3], 0);
+}
+
+TEST_F(EditorPlot, ClosingTheEditorUnloadsThePlot)
+{
+    FrmEditDevice& e = Open(3, 4);
+    emit e.UCBtnPage[1]->Click();
+    ASSERT_TRUE(plots.Exists());
+    host.Close();
+    EXPECT_FALSE(plots.Exists());
+    // Opened again, the page button brings it back.
+    FrmEditDevice& again = Open(3, 4);
+    emit again.UCBtnPage[1]->Click();
+    EXPECT_TRUE(plots.Exists());
+}
+
+} // namespace
+} // namespace olvo::test
