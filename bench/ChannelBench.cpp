@@ -91,12 +91,3 @@ BENCHMARK(BM_GainFaderToFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace olvo
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

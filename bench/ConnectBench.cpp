@@ -47,12 +47,3 @@ BENCHMARK(BM_ConnectAndReadWholeDevice)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace olvo
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
