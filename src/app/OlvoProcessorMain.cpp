@@ -89,6 +89,17 @@ int main(int argc, char* argv[])
     olvo::EditorHost editors(context);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
     editors.Hooks().setMeterSurface = [&pollView](olvo::MeterSurface* surface) { pollView.SetMeterSurface(surface); };
+    editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
+    window.WizardView().wizardButtonLinked = [&editors](int slot) {
+        if (olvo::FrmEditDevice* editor = editors.EditorFor(slot)) {
+            editor->WizardConnected();
+        }
+    };
+    window.WizardView().wizardButtonReleased = [&editors](int slot) {
+        if (olvo::FrmEditDevice* editor = editors.EditorFor(slot)) {
+            editor->WizardGone();
+        }
+    };
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);

@@ -110,6 +110,13 @@ void FrmEditDevice::ConnectControls()
             }
         });
     }
+    for (int i = 0; i < 4; ++i) {
+        connect(UCBlockInp[At(i)], &ChannelBlockBase::TitleClick, this, [this, i](short) { BlockTitleClick(i); });
+    }
+    for (int k = 0; k < 8; ++k) {
+        connect(UCBlockOut[At(k)], &ChannelBlockBase::TitleClick, this, [this, k](short) { BlockTitleClick(4 + k); });
+    }
+    connect(UCButtonAEQ, &ButtonBase::Click, this, &FrmEditDevice::WizardButtonClick);
     connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
 }
 
@@ -388,6 +395,57 @@ void FrmEditDevice::PlotClickTrakes(int index)
     }
     int16_t& flag = state_.TraceShown[At(ch)][At(index)][0][At(editorDevice_)];
     flag = static_cast<int16_t>(1 - flag);
+}
+
+void FrmEditDevice::BlockTitleClick(int channel)
+{
+    if (!ValidSlot(editorDevice_) || channel < 0 || channel > 11) {
+        return;
+    }
+    if (channel < 4) {
+        // Only these models have input pages behind their input blocks.
+        const int model = session_.Device(editorDevice_).ModelCode;
+        if (!((model >= 0 && model <= 4) || (model >= 32 && model <= 36))) {
+            return;
+        }
+    }
+    SetPageTab(editorDevice_, channel);
+    if (TextFocus[At(channel)]) {
+        TextFocus[At(channel)]->setFocus();
+    }
+}
+
+void FrmEditDevice::WizardButtonClick()
+{
+    if (context_.shell.wizardLinked || !ValidSlot(editorDevice_)) {
+        return;
+    }
+    const QString caption = GetLanguageText(QStringLiteral("StrAEQ"));
+    wizardButtonCursor_ = UCButtonAEQ->cursor();
+    UCButtonAEQ->setCursor(Qt::WaitCursor);
+    setCursor(Qt::WaitCursor);
+    UCButtonAEQ->eStatus(1, caption);
+    const int slot = editorDevice_;
+    if (hooks_.startWizard(slot)) {
+        // Pressed until the wizard goes; its connect event restores the pointers.
+        context_.shell.wizardDevice = static_cast<int16_t>(slot);
+        context_.shell.wizardChannel = static_cast<int16_t>(session_.Devices().EditorChannel(slot));
+        return;
+    }
+    UCButtonAEQ->eStatus(0, caption);
+    UCButtonAEQ->setCursor(wizardButtonCursor_);
+    unsetCursor();
+}
+
+void FrmEditDevice::WizardConnected()
+{
+    UCButtonAEQ->setCursor(wizardButtonCursor_);
+    unsetCursor();
+}
+
+void FrmEditDevice::WizardGone()
+{
+    UCButtonAEQ->eStatus(0, GetLanguageText(QStringLiteral("StrAEQ")));
 }
 
 void FrmEditDevice::DevLockTimerTick()

@@ -55,6 +55,9 @@ struct EditorHooks {
     std::function<void()> unloadPlot = [] {};
     // The meter poll draws on the editor while it is open; nullptr on close.
     std::function<void(MeterSurface* surface)> setMeterSurface = [](MeterSurface*) {};
+    // Starts the auto-EQ wizard for the device's editor channel; false when it
+    // did not start (nothing of it is left behind then).
+    std::function<bool(int slot)> startWizard = [](int) { return false; };
 };
 
 class FrmEditDevice : public QWidget, public EditorForm, public MeterSurface {
@@ -74,6 +77,14 @@ public:
     void PlotClickTrakes(int index);
     // The device-lock check, every second while the window is open.
     void DevLockTimerTick();
+    // A block title of the block diagram: input 0..3 or output 4..11.
+    void BlockTitleClick(int channel);
+    // The auto-EQ button: starts the wizard for the channel on show.
+    void WizardButtonClick();
+    // The wizard's link events: connected restores the pointers, gone
+    // releases the button.
+    void WizardConnected();
+    void WizardGone();
 
     // Refreshes after a change of the device image; other slots are ignored.
     // A program value: every value shown and the current page again.
@@ -121,6 +132,7 @@ private:
     bool eqEditLocked_ = false;
     bool sendSuspended_ = false;
     bool closed_ = false;
+    QCursor wizardButtonCursor_;
 };
 
 } // namespace olvo
