@@ -417,6 +417,7 @@ void FrmEditDevice::BlockTitleClick(int channel)
 
 void FrmEditDevice::WizardButtonClick()
 {
+    hooks_.resetPlotCursor();
     if (context_.shell.wizardLinked || !ValidSlot(editorDevice_)) {
         return;
     }

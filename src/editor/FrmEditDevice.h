@@ -53,6 +53,8 @@ struct EditorHooks {
     // it goes away with the editor.
     std::function<void(int slot, int channel, QWidget* frame)> showPlot = [](int, int, QWidget*) {};
     std::function<void()> unloadPlot = [] {};
+    // The plot drops its highlighted cursor.
+    std::function<void()> resetPlotCursor = [] {};
     // The meter poll draws on the editor while it is open; nullptr on close.
     std::function<void(MeterSurface* surface)> setMeterSurface = [](MeterSurface*) {};
     // Starts the auto-EQ wizard for the device's editor channel; false when it

@@ -54,6 +54,11 @@ void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host)
 {
     hooks.showPlot = [&host](int slot, int channel, QWidget* frame) { host.Open(slot, channel, frame); };
     hooks.unloadPlot = [&host] { host.Unload(); };
+    hooks.resetPlotCursor = [&host] {
+        if (host.Exists()) {
+            host.Window().ResetCursorBig();
+        }
+    };
 }
 
 } // namespace olvo
