@@ -14,12 +14,6 @@ namespace {
 
 size_t At(int i) { return static_cast<size_t>(i); }
 
-// An item of a control array, or nullptr for an item outside it or never designed.
-template <typename T, size_t N>
-T* Item(const Items<T, N>& items, int item)
-{
-    return item >= 0 && item < static_cast<int>(N) ? items[At(item)] : nullptr;
-}
 
 template <typename T>
 void SetText(T* box, const QString& text)
@@ -64,9 +58,9 @@ void ShowBand(PeqStrips<N>& s, int band, const PeqBandLook& look)
 UCButton* ButtonOf(EditorForm& f, EqButton button, int item)
 {
     switch (button) {
-    case EqButton::InputEqBypass: return Item(f.UCBtnInpEqByp, item);
+    case EqButton::InputEqBypass: return ItemOf(f.UCBtnInpEqByp, item);
     case EqButton::OutputEqBypass: return f.UCBtnOutEqByp;
-    case EqButton::FirBypass: return Item(f.UCBtnFirByp, item);
+    case EqButton::FirBypass: return ItemOf(f.UCBtnFirByp, item);
     case EqButton::LowLatency: return f.UCBtnLatency;
     }
     return nullptr;
@@ -93,8 +87,8 @@ void EditorEqView::SetEqButton(EqButton button, int item, int state, const QStri
 void EditorEqView::SetEqLabel(EqLabel label, int item, const QString& caption)
 {
     switch (label) {
-    case EqLabel::InputFirInfo: SetCaption(Item(f_.LabelinpFIrInfoIn, item), caption); break;
-    case EqLabel::OutputFirInfo: SetCaption(Item(f_.LabelInfoFir, item), caption); break;
+    case EqLabel::InputFirInfo: SetCaption(ItemOf(f_.LabelinpFIrInfoIn, item), caption); break;
+    case EqLabel::OutputFirInfo: SetCaption(ItemOf(f_.LabelInfoFir, item), caption); break;
     case EqLabel::XoverLatency: SetCaption(f_.LabelLatency, caption); break;
     case EqLabel::FirLatency: break;  // the form has no FIR latency label yet
     }
@@ -102,14 +96,14 @@ void EditorEqView::SetEqLabel(EqLabel label, int item, const QString& caption)
 
 void EditorEqView::SetXoverFrequency(int section, const QString& text)
 {
-    if (UCShapeTextCtrl* box = Item(f_.UCTextHpLpF, section)) {
+    if (UCShapeTextCtrl* box = ItemOf(f_.UCTextHpLpF, section)) {
         box->Text(text);
     }
 }
 
 void EditorEqView::SetXoverSlope(int section, const QString& caption)
 {
-    if (UCCombo* combo = Item(f_.UCComboHpLpS, section)) {
+    if (UCCombo* combo = ItemOf(f_.UCComboHpLpS, section)) {
         combo->cCaption(caption);
     }
 }
@@ -124,7 +118,7 @@ void EditorEqView::SetXoverModeCaption(const QString& caption)
 void EditorEqView::PlaceXoverFrame(XoverFrame frame, bool visible, int, int)
 {
     // The parameter panel lays its frames out itself; the commands decide only what shows.
-    if (EditorFrame* f = Item(f_.FramePar, static_cast<int>(frame))) {
+    if (EditorFrame* f = ItemOf(f_.FramePar, static_cast<int>(frame))) {
         f->setVisible(visible);
     }
 }
