@@ -22,27 +22,21 @@ namespace {
 
 size_t At(int i) { return static_cast<size_t>(i); }
 
-// An item of a control array, or nullptr for an item outside it or never designed.
-template <typename T, size_t N>
-T* Item(const Items<T, N>& items, int item)
-{
-    return item >= 0 && item < static_cast<int>(N) ? items[At(item)] : nullptr;
-}
 
 UCButton* ButtonOf(EditorForm& f, ChannelButton button, int item)
 {
     switch (button) {
-    case ChannelButton::Mute: return Item(f.UCBtnMute, item);
+    case ChannelButton::Mute: return ItemOf(f.UCBtnMute, item);
     case ChannelButton::Polarity: return f.UCBtnPolarity;
     case ChannelButton::GateBypass: return f.UCBtnNGByp;
     case ChannelButton::LoudnessBypass: return f.UCBtnLFByp;
-    case ChannelButton::LoudnessSpeed: return Item(f.UCBtnAtkRel, item);
-    case ChannelButton::CompBypass: return Item(f.UCBtnCmpByp, item);
+    case ChannelButton::LoudnessSpeed: return ItemOf(f.UCBtnAtkRel, item);
+    case ChannelButton::CompBypass: return ItemOf(f.UCBtnCmpByp, item);
     case ChannelButton::LimiterBypass: return f.UCBtnLimByp;
     case ChannelButton::HardLimitAttack: return f.UCBtnHLim;
-    case ChannelButton::DelayUnit: return Item(f.UCBtnDelayUnit, item);
-    case ChannelButton::Link: return Item(f.UCBtnLink, item);
-    case ChannelButton::GainLink: return Item(f.UCBtnLinkGain, item);
+    case ChannelButton::DelayUnit: return ItemOf(f.UCBtnDelayUnit, item);
+    case ChannelButton::Link: return ItemOf(f.UCBtnLink, item);
+    case ChannelButton::GainLink: return ItemOf(f.UCBtnLinkGain, item);
     }
     return nullptr;
 }
@@ -50,11 +44,11 @@ UCButton* ButtonOf(EditorForm& f, ChannelButton button, int item)
 ValueBoxFader* FaderOf(EditorForm& f, ChannelFader fader, int item)
 {
     switch (fader) {
-    case ChannelFader::Gain: return Item(f.UCSliderGain, item);
-    case ChannelFader::Gate: return Item(f.UCSliderNG, item);
-    case ChannelFader::Loudness: return Item(f.UCSliderLF, item);
-    case ChannelFader::Compressor: return Item(f.UCSliderCMP, item);
-    case ChannelFader::Limiter: return Item(f.UCSliderLim, item);
+    case ChannelFader::Gain: return ItemOf(f.UCSliderGain, item);
+    case ChannelFader::Gate: return ItemOf(f.UCSliderNG, item);
+    case ChannelFader::Loudness: return ItemOf(f.UCSliderLF, item);
+    case ChannelFader::Compressor: return ItemOf(f.UCSliderCMP, item);
+    case ChannelFader::Limiter: return ItemOf(f.UCSliderLim, item);
     case ChannelFader::HardLimit: return f.UCSliderHLim;
     }
     return nullptr;
@@ -93,8 +87,8 @@ void EditorChannelView::SetFader(ChannelFader fader, int item, int position, con
 
 void EditorChannelView::SetBlockMute(int channel, int muted)
 {
-    ChannelBlockBase* block = channel < 4 ? static_cast<ChannelBlockBase*>(Item(f_.UCBlockInp, channel))
-                                          : Item(f_.UCBlockOut, channel - 4);
+    ChannelBlockBase* block = channel < 4 ? static_cast<ChannelBlockBase*>(ItemOf(f_.UCBlockInp, channel))
+                                          : ItemOf(f_.UCBlockOut, channel - 4);
     if (block) {
         block->cCaption(static_cast<short>(muted), QStringLiteral("M"));
     }
@@ -134,21 +128,21 @@ void EditorChannelView::SetDelayText(const QString& text)
 
 void EditorChannelView::SetEqModeCaption(int item, const QString& caption)
 {
-    if (UCCombo* combo = Item(f_.UCComboEqMode, item)) {
+    if (UCCombo* combo = ItemOf(f_.UCComboEqMode, item)) {
         combo->cCaption(caption);
     }
 }
 
 void EditorChannelView::SetRoutingCell(int cell, int value, int on)
 {
-    if (UCRout* r = Item(f_.UCRoutOut, cell)) {
+    if (UCRout* r = ItemOf(f_.UCRoutOut, cell)) {
         r->SetValues(static_cast<short>(value), static_cast<short>(on));
     }
 }
 
 void EditorChannelView::SetOutputSumCell(int cell, int value, int on)
 {
-    if (UCRout* r = Item(f_.UCRoutOutOut, cell)) {
+    if (UCRout* r = ItemOf(f_.UCRoutOutOut, cell)) {
         r->SetValues(static_cast<short>(value), static_cast<short>(on));
     }
 }
@@ -177,7 +171,7 @@ void EditorChannelView::DrawOutputSumLines(std::span<const MatrixLine> lines)
 
 void EditorChannelView::SetOutputLabel(int output, const OutputLabelLook& look)
 {
-    SkinLabel* label = Item(f_.Label200, 4 + output);
+    SkinLabel* label = ItemOf(f_.Label200, 4 + output);
     if (!label) {
         return;
     }

@@ -30,6 +30,13 @@ class UCShapeTextCtrl;
 template <typename T, size_t N>
 using Items = std::array<T*, N>;
 
+// An item of a control array, or nullptr for an item outside it or never designed.
+template <typename T, size_t N>
+T* ItemOf(const Items<T, N>& items, int item)
+{
+    return item >= 0 && item < static_cast<int>(N) ? items[static_cast<size_t>(item)] : nullptr;
+}
+
 // The members of one PEQ band strip, one array per member.
 template <size_t N>
 struct PeqStrips {

@@ -2,12 +2,20 @@
 
 #include "shell/ProcessorContext.h"
 
+#include <QTimer>
+
 namespace olvo {
 
 EditorHost::EditorHost(ProcessorContext& context)
     : context_(context), display_(*this, context),
       commands_(ChannelCommandsSetup{&context.session, &display_, &context.language.names}),
-      handlers_(context.session, commands_, display_)
+      handlers_(context.session, commands_, display_), eqDisplay_(*this),
+      eq_(EqCommandsSetup{&context.session, &eqDisplay_, &context.language.names}),
+      eqHandlers_(EqHandlersSetup{.session = &context.session,
+                                  .eq = &eq_,
+                                  .channel = &commands_,
+                                  .display = &eqDisplay_,
+                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }})
 {
     hooks_.channelShown = [this](int slot, int channel) { commands_.ShowChannel(slot, channel); };
 }
@@ -32,7 +40,9 @@ void EditorHost::Open(int slot)
             window_.release()->deleteLater();
         });
         FrmEditDevice* window = window_.get();
-        ConnectChannelControls(*window, window, handlers_, [window] { return window->EditorDevice(); });
+        const std::function<int()> shown = [window] { return window->EditorDevice(); };
+        ConnectChannelControls(*window, window, handlers_, shown);
+        ConnectEqControls(*window, window, eqHandlers_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();

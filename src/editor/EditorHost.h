@@ -6,12 +6,16 @@
 // value asks EditorFor (the editor shows that device) or EditorForChannel
 // (it shows that channel's page) and updates the controls only when it gets
 // a window; with the editor closed, or on another device or channel, it gets
-// nullptr and shows nothing. The host owns the channel commands and their
-// handlers, showing values through EditorChannelDisplay.
+// nullptr and shows nothing. The host owns the channel and EQ commands and
+// their handlers, showing values through EditorChannelDisplay and
+// EditorEqDisplay.
 
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
+#include "channel/EqCommands.h"
 #include "editor/EditorChannelSeam.h"
+#include "editor/EditorEqSeam.h"
+#include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
 #include <memory>
@@ -45,6 +49,8 @@ public:
     // editor's handlers of the channel controls.
     ChannelCommands& Commands() { return commands_; }
     ChannelHandlers& Handlers() { return handlers_; }
+    EqCommands& Eq() { return eq_; }
+    EqHandlers& EqControls() { return eqHandlers_; }
 
 private:
     ProcessorContext& context_;
@@ -53,6 +59,9 @@ private:
     EditorChannelDisplay display_;
     ChannelCommands commands_;
     ChannelHandlers handlers_;
+    EditorEqDisplay eqDisplay_;
+    EqCommands eq_;
+    EqHandlers eqHandlers_;
     std::unique_ptr<FrmEditDevice> window_;
 };
 

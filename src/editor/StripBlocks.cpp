@@ -1,5 +1,6 @@
 #include "editor/StripBlocks.h"
 
+#include "channel/EqCommands.h"
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
 #include "device/ParameterRecord.h"
@@ -103,24 +104,11 @@ void FirInformation(EditorForm& f, const ParameterRecord& params, int input, con
     f.LabelinpFIrInfoIn[2]->SetCaption(QString::number(taps));
     f.LabelinpFIrInfoIn[5]->SetCaption(f.LabelinpFIrInfoIn[2]->Caption());
     const int samples = params.Word(param::InputFirLatencyHigh, param::InputFirLatencyLow, 0, input);
-    f.LabelinpFIrInfoIn[1]->SetCaption(bypassed ? QStringLiteral("0") : FirLatencyText(samples));
+    f.LabelinpFIrInfoIn[1]->SetCaption(bypassed ? QStringLiteral("0") : FirLatencyNumber(samples));
     f.LabelinpFIrInfoIn[4]->SetCaption(f.LabelinpFIrInfoIn[1]->Caption());
 }
 
 } // namespace
-
-QString FirLatencyText(int samples)
-{
-    const double ms = std::round(samples * 0.0208 * 100.0) / 100.0;
-    QString text = QString::number(ms, 'f', 2);
-    while (text.contains('.') && (text.endsWith('0') || text.endsWith('.'))) {
-        text.chop(1);
-    }
-    if (DecimalCommaFlag()) {
-        text.replace('.', ',');
-    }
-    return text;
-}
 
 void RefreshStripBlocks(EditorForm& f, const ParameterRecord& params, int input, const QStringList& offOn)
 {

@@ -12,10 +12,6 @@ namespace olvo {
 
 struct ParameterRecord;
 
-// The FIR latency as shown: samples x 0.0208 ms, at most two decimals, in
-// its shortest form with the locale's separator.
-QString FirLatencyText(int samples);
-
 // `offOn`: the texts of off (0) and on (1). A mode byte outside 0..3 moves
 // nothing.
 void RefreshStripBlocks(EditorForm& f, const ParameterRecord& params, int input, const QStringList& offOn);

@@ -3,6 +3,7 @@
 // input EQ area for each EQ mode.
 #include "EditorFixture.h"
 
+#include "channel/EqCommands.h"
 #include "controls/Buttons.h"
 #include "controls/ChannelBlocks.h"
 #include "controls/LatencyLink.h"
@@ -264,8 +265,8 @@ TEST_F(EditorLayout, FirInformationShowsTapsAndLatency)
     EXPECT_EQ(e.UCBtnFirByp[2]->myStatus(), 0);
     EXPECT_EQ(e.UCBtnFirByp[2]->MyCaption(), context.language.names.offOnNames.at(0));
 
-    EXPECT_EQ(FirLatencyText(480), QStringLiteral("9.98"));
-    EXPECT_EQ(FirLatencyText(0), QStringLiteral("0"));
+    EXPECT_EQ(FirLatencyNumber(480), QStringLiteral("9.98"));
+    EXPECT_EQ(FirLatencyNumber(0), QStringLiteral("0"));
 }
 
 

@@ -1,0 +1,235 @@
+#include "editor/EditorEqSeam.h"
+
+#include "controls/Buttons.h"
+#include "controls/Combos.h"
+#include "controls/SkinCommon.h"
+#include "controls/TextBoxes.h"
+#include "editor/EditorGeometry.h"
+#include "editor/EditorHost.h"
+#include "editor/EqHandlers.h"
+
+namespace olvo {
+
+namespace {
+
+size_t At(int i) { return static_cast<size_t>(i); }
+
+
+template <typename T>
+void SetText(T* box, const QString& text)
+{
+    if (box) {
+        box->setText(text);
+    }
+}
+
+void SetCaption(SkinLabel* label, const QString& caption)
+{
+    if (label) {
+        label->SetCaption(caption);
+    }
+}
+
+template <size_t N>
+void ShowBand(PeqStrips<N>& s, int band, const PeqBandLook& look)
+{
+    if (band < 0 || band >= static_cast<int>(N)) {
+        return;
+    }
+    const size_t b = At(band);
+    SetText(s.TextPeqGain[b], look.gainText);
+    SetText(s.TextPeqFreq[b], look.freqText);
+    SetText(s.TextPeqQ[b], look.qText);
+    SetText(s.TextPeqBw[b], look.bwText);
+    SetCaption(s.LabelPeqsByp[b], look.bypassCaption);
+    SetCaption(s.LabelPeqType[b], look.typeCaption);
+    if (look.hasQ >= 0) {
+        for (QWidget* w : {static_cast<QWidget*>(s.TextPeqQ[b]), static_cast<QWidget*>(s.TextPeqBw[b])}) {
+            if (w) {
+                w->setEnabled(look.hasQ == 1);
+            }
+        }
+    }
+    if (look.hasGain >= 0 && s.TextPeqGain[b]) {
+        s.TextPeqGain[b]->setEnabled(look.hasGain == 1);
+    }
+}
+
+UCButton* ButtonOf(EditorForm& f, EqButton button, int item)
+{
+    switch (button) {
+    case EqButton::InputEqBypass: return ItemOf(f.UCBtnInpEqByp, item);
+    case EqButton::OutputEqBypass: return f.UCBtnOutEqByp;
+    case EqButton::FirBypass: return ItemOf(f.UCBtnFirByp, item);
+    case EqButton::LowLatency: return f.UCBtnLatency;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void EditorEqView::ShowPeqBand(bool output, int band, const PeqBandLook& look)
+{
+    if (output) {
+        ShowBand(f_.Out, band, look);
+    } else {
+        ShowBand(f_.Inp, band, look);
+    }
+}
+
+void EditorEqView::SetEqButton(EqButton button, int item, int state, const QString& caption)
+{
+    if (UCButton* b = ButtonOf(f_, button, item)) {
+        b->eStatus(static_cast<short>(state), caption);
+    }
+}
+
+void EditorEqView::SetEqLabel(EqLabel label, int item, const QString& caption)
+{
+    switch (label) {
+    case EqLabel::InputFirInfo: SetCaption(ItemOf(f_.LabelinpFIrInfoIn, item), caption); break;
+    case EqLabel::OutputFirInfo: SetCaption(ItemOf(f_.LabelInfoFir, item), caption); break;
+    case EqLabel::XoverLatency: SetCaption(f_.LabelLatency, caption); break;
+    case EqLabel::FirLatency: break;  // the form has no FIR latency label yet
+    }
+}
+
+void EditorEqView::SetXoverFrequency(int section, const QString& text)
+{
+    if (UCShapeTextCtrl* box = ItemOf(f_.UCTextHpLpF, section)) {
+        box->Text(text);
+    }
+}
+
+void EditorEqView::SetXoverSlope(int section, const QString& caption)
+{
+    if (UCCombo* combo = ItemOf(f_.UCComboHpLpS, section)) {
+        combo->cCaption(caption);
+    }
+}
+
+void EditorEqView::SetXoverModeCaption(const QString& caption)
+{
+    if (f_.UCComboXoverMode) {
+        f_.UCComboXoverMode->cCaption(caption);
+    }
+}
+
+void EditorEqView::PlaceXoverFrame(XoverFrame frame, bool visible, int, int)
+{
+    // The parameter panel lays its frames out itself; the commands decide only what shows.
+    if (EditorFrame* f = ItemOf(f_.FramePar, static_cast<int>(frame))) {
+        f->setVisible(visible);
+    }
+}
+
+void EditorEqView::SetLowLatencyVisible(bool visible, int)
+{
+    if (f_.UCBtnLatency) {
+        f_.UCBtnLatency->setVisible(visible);
+    }
+    if (f_.LabelLatency) {
+        f_.LabelLatency->setVisible(visible);
+    }
+}
+
+void EditorEqView::SetFirLatencyVisible(bool) {}
+
+void EditorEqView::SetUpperOutputBandsVisible(bool visible)
+{
+    for (int k = 4; k < kOutputBands; ++k) {
+        if (EditorFrame* frame = f_.Out.Frame[At(k)]) {
+            frame->setVisible(visible);
+        }
+    }
+}
+
+EqView* EditorEqDisplay::EqEditorFor(int slot)
+{
+    FrmEditDevice* editor = host_.EditorFor(slot);
+    if (!editor) {
+        return nullptr;
+    }
+    view_.emplace(*editor);
+    return &*view_;
+}
+
+int EditorEqDisplay::EditorPage(int slot) const
+{
+    return slot >= 0 && slot < kDeviceSlots ? host_.State().EditorPage[At(slot)] : kNoEditorChannel;
+}
+
+namespace {
+
+template <size_t N>
+void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::function<int()>& slot)
+{
+    for (int k = 0; k < static_cast<int>(N); ++k) {
+        const size_t b = At(k);
+        if (NumericLineEdit* box = s.TextPeqGain[b]) {
+            QObject::connect(box, &NumericLineEdit::EnterPressed, owner,
+                             [&h, slot, k, box] { h.GainTyped(slot(), k, box->text()); });
+        }
+        if (NumericLineEdit* box = s.TextPeqFreq[b]) {
+            QObject::connect(box, &NumericLineEdit::EnterPressed, owner,
+                             [&h, slot, k, box] { h.FrequencyTyped(slot(), k, box->text()); });
+        }
+        if (NumericLineEdit* box = s.TextPeqQ[b]) {
+            QObject::connect(box, &NumericLineEdit::EnterPressed, owner,
+                             [&h, slot, k, box] { h.QTyped(slot(), k, box->text(), false); });
+        }
+        if (NumericLineEdit* box = s.TextPeqBw[b]) {
+            QObject::connect(box, &NumericLineEdit::EnterPressed, owner,
+                             [&h, slot, k, box] { h.QTyped(slot(), k, box->text(), true); });
+        }
+        if (SkinLabel* up = s.LabelQUp[b]) {
+            QObject::connect(up, &SkinLabel::Clicked, owner, [&h, slot, k] { h.QStep(slot(), k, true); });
+        }
+        if (SkinLabel* down = s.LabelQDn[b]) {
+            QObject::connect(down, &SkinLabel::Clicked, owner, [&h, slot, k] { h.QStep(slot(), k, false); });
+        }
+        if (SkinLabel* bypass = s.LabelPeqsByp[b]) {
+            QObject::connect(bypass, &SkinLabel::Clicked, owner, [&h, slot, k] { h.PeqBypassClick(slot(), k); });
+        }
+        if (SkinLabel* knob = s.ImgEQGain[b]) {
+            QObject::connect(knob, &SkinLabel::DoubleClicked, owner, [&h, slot, k] { h.KnobDoubleClick(slot(), k); });
+        }
+    }
+}
+
+} // namespace
+
+void ConnectEqControls(EditorForm& f, QObject* owner, EqHandlers& h, const std::function<int()>& slot)
+{
+    ConnectBands(f.Inp, owner, h, slot);
+    ConnectBands(f.Out, owner, h, slot);
+    auto click = [&](UCButton* button, std::function<void(int)> action) {
+        if (button) {
+            QObject::connect(button, &ButtonBase::Click, owner, [slot, action] { action(slot()); });
+        }
+    };
+    for (int i = 0; i < 2; ++i) {
+        click(f.UCBtnInpEqFlat[At(i)], [&h, i](int s) { h.InputEqFlatClick(s, i); });
+    }
+    for (int i = 0; i < 4; ++i) {
+        click(f.UCBtnInpEqByp[At(i)], [&h, i](int s) { h.InputEqBypassClick(s, i); });
+    }
+    click(f.UCBtnOutEqFlat, [&h](int s) { h.OutputEqFlatClick(s); });
+    click(f.UCBtnOutEqByp, [&h](int s) { h.OutputEqBypassClick(s); });
+    for (int i = 0; i < 3; ++i) {
+        click(f.UCBtnFirByp[At(i)], [&h, i](int s) { h.FirBypassClick(s, i); });
+    }
+    click(f.UCBtnLatency, [&h](int s) { h.LowLatencyClick(s); });
+    for (int side = 0; side < 2; ++side) {
+        if (UCShapeTextCtrl* box = f.UCTextHpLpF[At(side)]) {
+            // A box that rejects its text reports a bare return and restores itself.
+            QObject::connect(box, &TextBoxBase::KeyPress, owner, [&h, slot, side](const QString& text) {
+                if (text != QStringLiteral("\r")) {
+                    h.XoverFrequencyTyped(slot(), side, text);
+                }
+            });
+        }
+    }
+}
+
+} // namespace olvo
