@@ -1,5 +1,6 @@
 #include "editor/EditorHost.h"
 
+#include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
 #include <QTimer>
@@ -15,8 +16,26 @@ EditorHost::EditorHost(ProcessorContext& context)
                                   .eq = &eq_,
                                   .channel = &commands_,
                                   .display = &eqDisplay_,
-                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }})
+                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }}),
+      files_(ChannelFilesSetup{
+          .session = &context.session,
+          .eq = &eq_,
+          .names = &context.language.names,
+          .programFolder = context.ProgramFolder(),
+          .chooseFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString& filter) {
+              return chooseChannelFile ? chooseChannelFile(kind, save, folder, filter) : QString();
+          },
+          .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+          .setBusyPointer = [this](bool busy) {
+              if (window_) {
+                  busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();
+              }
+          }}),
+      fileButtons_(context, files_, state_, [this] { hooks_.resetPlotCursor(); })
 {
+    chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
+        return ChooseFileName(window_.get(), save, folder, filter);
+    };
     hooks_.channelShown = [this](int slot, int channel) { commands_.ShowChannel(slot, channel); };
 }
 
@@ -43,6 +62,7 @@ void EditorHost::Open(int slot)
         const std::function<int()> shown = [window] { return window->EditorDevice(); };
         ConnectChannelControls(*window, window, handlers_, shown);
         ConnectEqControls(*window, window, eqHandlers_, shown);
+        ConnectFileButtons(*window, window, fileButtons_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();
