@@ -2,6 +2,8 @@
 
 #include "channel/ChannelFiles.h"
 #include "controls/SkinCommon.h"
+#include "device/BitPacking.h"
+#include "device/DeviceNames.h"
 #include "editor/EditorForm.h"
 #include "editor/FrmEditDevice.h"
 #include "shell/ProcessorContext.h"
@@ -106,6 +108,21 @@ void EditorFileButtons::ProgramClick(int slot, int index)
         return;
     }
     files_.SaveProgramFile(slot);
+}
+
+void ShowOutputPresetName(EditorForm& f, const DeviceImages& images, int slot, int channel)
+{
+    if (channel < 4 || channel > 11 || !f.LabelNameOutChn) {
+        return;
+    }
+    const uint8_t flags = images.Parameters(slot).Cell(param::OutputLabels, channel - 4, 0);
+    const bool named = GetBit(0, flags) == 1;
+    const QString name = named ? QString::fromLatin1(GetOutputLabelText(images, slot, channel)) : QString();
+    f.LabelNameOutChn->SetCaption(name);
+    f.LabelNameOutChn->setToolTip(name);
+    if (f.Label9) {
+        f.Label9->setVisible(named && GetBit(1, flags) == 1 && !f.LabelNameOutChn->isHidden());
+    }
 }
 
 void ConnectFileButtons(EditorForm& f, QObject* owner, EditorFileButtons& buttons, const std::function<int()>& slot)

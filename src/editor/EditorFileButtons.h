@@ -11,6 +11,7 @@
 namespace olvo {
 
 class ChannelFiles;
+class DeviceImages;
 class ProcessorContext;
 struct EditorForm;
 struct EditorState;
@@ -38,6 +39,11 @@ private:
     const EditorState& state_;
     std::function<void()> resetPlotCursor_;
 };
+
+// The output page's preset label: the preset name assigned to the output
+// (caption and tip), empty when none is; the "( * )" mark while the output
+// has changed since. Only what the lock pass has left visible is shown.
+void ShowOutputPresetName(EditorForm& form, const DeviceImages& images, int slot, int channel);
 
 // Connects the file buttons of the form; `slot` gives the device shown at the
 // moment of the click.

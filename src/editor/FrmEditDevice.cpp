@@ -6,6 +6,7 @@
 #include "controls/LatencyLink.h"
 #include "controls/SkinCommon.h"
 #include "device/ParameterRecord.h"
+#include "editor/EditorFileButtons.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
 #include "shell/ProcessorContext.h"
@@ -314,6 +315,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
         }
         eqEditLocked_ = ApplyChannelPageLocks(*this, page, lock);
         RefreshOutputPageExtras(*this, page, lock);
+        ShowOutputPresetName(*this, session_.Images(), slot, page);
         SetPageChannel(slot, page);
         FramePage[0]->show();
         FramePage[0]->raise();
