@@ -4,7 +4,6 @@
 #include "platform/BlockCodecObject.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -243,19 +242,6 @@ std::optional<ProgramFileData> ReadProgramFile(const QByteArray& bytes)
 }
 
 // ---- Files on disk ----
-
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize, FileReadError* error)
 {

@@ -92,10 +92,6 @@ std::optional<std::pair<int16_t, int16_t>> ReadProgramFileHeader(const QByteArra
 std::optional<ProgramFileData> ReadProgramFile(const QByteArray& bytes);
 
 // ---- Files on disk ----
-// Written to a temporary file in the same folder and renamed over the old
-// one: a failed save leaves the old file as it was.
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes);
-
 enum class FileReadError { None, NotFound, TooLarge };
 // The whole file when it exists and is at most maxSize bytes.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize, FileReadError* error = nullptr);

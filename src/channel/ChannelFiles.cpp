@@ -1,6 +1,7 @@
 #include "channel/ChannelFiles.h"
 
 #include "channel/EqCommands.h"
+#include "common/AtomicFile.h"
 #include "common/Services.h"
 #include "device/BitPacking.h"
 #include "device/DeviceMemory.h"
@@ -307,7 +308,7 @@ bool ChannelFiles::SaveEqFile(int slot, int channel, int kind)
     for (int b = 0; b < group->count; ++b) {
         data.bands.push_back(ReadBand(r, channel, group->first + b));
     }
-    if (!SaveFileAtomically(chosen->path, WriteEqFile(data))) {
+    if (!WriteFileAtomically(chosen->path, WriteEqFile(data))) {
         CannotWrite();
         return false;
     }
@@ -449,7 +450,7 @@ bool ChannelFiles::SaveFirFile(int slot, int channel)
         ShowMessage(QStringLiteral("Can't save file, wrong FIR Coefficients"), title, MessageIcon::Exclamation);
         return false;
     }
-    if (!SaveFileAtomically(chosen->path, *bytes)) {
+    if (!WriteFileAtomically(chosen->path, *bytes)) {
         ShowMessage(QStringLiteral("Can't save file"), title, MessageIcon::Exclamation);
         return false;
     }
@@ -513,7 +514,7 @@ bool ChannelFiles::SaveChannelPreset(int slot, int channel)
     ChannelPresetData data;
     data.channel = static_cast<int16_t>(channel);
     data.block = BuildPresetBlock(session_.Settings(slot), named, taps);
-    if (!SaveFileAtomically(path, WriteChannelPresetFile(data))) {
+    if (!WriteFileAtomically(path, WriteChannelPresetFile(data))) {
         CannotWrite();
         return false;
     }
@@ -630,7 +631,7 @@ bool ChannelFiles::SaveProgramFile(int slot, const ProgramExport* exported)
     data.spareWord = device.SpareWord;
     data.images = BuildImageBlock(session_.Settings(slot), saved);
     data.work = work;
-    if (!SaveFileAtomically(chosen->path, WriteProgramFile(data))) {
+    if (!WriteFileAtomically(chosen->path, WriteProgramFile(data))) {
         CannotWrite();
         return false;
     }

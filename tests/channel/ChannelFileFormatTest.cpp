@@ -2,6 +2,7 @@
 // and written, round trips, and truncated, oversized and foreign files.
 
 #include "channel/ChannelFileFormats.h"
+#include "common/AtomicFile.h"
 #include "device/RecordStream.h"
 
 #include <QTemporaryDir>
@@ -331,10 +332,10 @@ TEST(ChannelFileDisk, AtomicSaveReplacesWholeAndAFailedSaveKeepsTheOldFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("eq.Peq"));
-    ASSERT_TRUE(SaveFileAtomically(path, QByteArray("first")));
-    ASSERT_TRUE(SaveFileAtomically(path, QByteArray("second")));
+    ASSERT_TRUE(WriteFileAtomically(path, QByteArray("first")));
+    ASSERT_TRUE(WriteFileAtomically(path, QByteArray("second")));
     EXPECT_EQ(ReadWholeFile(path, 100), QByteArray("second"));
-    EXPECT_FALSE(SaveFileAtomically(dir.filePath(QStringLiteral("missing/eq.Peq")), QByteArray("x")));
+    EXPECT_FALSE(WriteFileAtomically(dir.filePath(QStringLiteral("missing/eq.Peq")), QByteArray("x")));
 
     FileReadError error = FileReadError::None;
     EXPECT_FALSE(ReadWholeFile(path, 5, &error));
