@@ -270,6 +270,22 @@ std::optional<ChannelFiles::Chosen> ChannelFiles::Choose(ChannelFileKind kind, b
     return chosen;
 }
 
+std::optional<std::pair<ChannelFiles::Chosen, QByteArray>> ChannelFiles::ChooseFileToLoad(ChannelFileKind kind,
+                                                                                         const QString& folder,
+                                                                                         const QString& filter,
+                                                                                         qint64 maxSize)
+{
+    std::optional<Chosen> chosen = Choose(kind, false, folder, filter);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> bytes = ReadChosen(chosen->path, maxSize);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(*chosen), std::move(*bytes));
+}
+
 QString ChannelFiles::ProgramFileFilter(int model)
 {
     static const char* const kFamilies = "OAR";
@@ -320,15 +336,11 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
     if (!ValidSlot(slot) || !GroupOf(session_.Parameters(slot), channel, kind)) {
         return false;
     }
-    const std::optional<Chosen> chosen = Choose(ChannelFileKind::EqFile, false, QStringLiteral("/Preset"), FilterOfEq(kind));
+    const auto chosen = ChooseFileToLoad(ChannelFileKind::EqFile, QStringLiteral("/Preset"), FilterOfEq(kind), kMaxEqFile);
     if (!chosen) {
         return false;
     }
-    const std::optional<QByteArray> bytes = ReadChosen(chosen->path, kMaxEqFile);
-    if (!bytes) {
-        return false;
-    }
-    const std::optional<EqFileData> file = ReadEqFile(*bytes);
+    const std::optional<EqFileData> file = ReadEqFile(chosen->second);
     if (!file) {
         WrongFileFormat();
         return false;
@@ -541,16 +553,12 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
     if (!ValidSlot(slot) || !IsOutput(channel)) {
         return false;
     }
-    const std::optional<Chosen> chosen = Choose(ChannelFileKind::ChannelPreset, false, QStringLiteral("/Preset"),
-                                                QStringLiteral("file channel preset (*.chn)|*.chn"));
+    const auto chosen = ChooseFileToLoad(ChannelFileKind::ChannelPreset, QStringLiteral("/Preset"),
+                                         QStringLiteral("file channel preset (*.chn)|*.chn"), kMaxSmallFile);
     if (!chosen) {
         return false;
     }
-    const std::optional<QByteArray> bytes = ReadChosen(chosen->path, kMaxSmallFile);
-    if (!bytes) {
-        return false;
-    }
-    const std::optional<ChannelPresetData> file = ReadChannelPresetFile(*bytes);
+    const std::optional<ChannelPresetData> file = ReadChannelPresetFile(chosen->second);
     if (!file) {
         WrongFileFormat();
         return false;
@@ -644,18 +652,15 @@ bool ChannelFiles::LoadProgramFile(int slot)
         return false;
     }
     const int model = session_.Device(slot).ModelCode;
-    const std::optional<Chosen> chosen = Choose(ChannelFileKind::Program, false, QStringLiteral("/Preset"),
-                                                QStringLiteral("file program ") + ProgramFileFilter(model));
+    const auto chosen = ChooseFileToLoad(ChannelFileKind::Program, QStringLiteral("/Preset"),
+                                         QStringLiteral("file program ") + ProgramFileFilter(model), kMaxProgramFile);
     if (!chosen) {
         return false;
     }
-    const std::optional<QByteArray> bytes = ReadChosen(chosen->path, kMaxProgramFile);
-    if (!bytes) {
-        return false;
-    }
-    const auto header = ReadProgramFileHeader(*bytes);
+    const QByteArray& bytes = chosen->second;
+    const auto header = ReadProgramFileHeader(bytes);
     const std::optional<ProgramFileData> file =
-        header && header->first == kProgramFileFormat && header->second == model ? ReadProgramFile(*bytes) : std::nullopt;
+        header && header->first == kProgramFileFormat && header->second == model ? ReadProgramFile(bytes) : std::nullopt;
     if (!file) {
         WrongFileFormat();
         return false;
@@ -664,7 +669,7 @@ bool ChannelFiles::LoadProgramFile(int slot)
     const ParameterRecord& current = session_.Parameters(slot);
     ParameterRecord staged = current;
     UnpackParameterImage(file->images.data() + kImageBlockParameterStart, staged);
-    const std::array<uint8_t, 16> name = NameBytes(chosen->title);
+    const std::array<uint8_t, 16> name = NameBytes(chosen->first.title);
     for (int k = 0; k < 16; ++k) {
         staged.Elem(param::ProgramName, k) = name[At(k)];
     }

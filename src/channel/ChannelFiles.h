@@ -79,6 +79,10 @@ public:
 private:
     struct Chosen;
     std::optional<Chosen> Choose(ChannelFileKind kind, bool save, const QString& folder, const QString& filter);
+    // The chosen file's bytes for a load; nothing after a cancel, a refused
+    // name, or a missing or oversized file (those two told).
+    std::optional<std::pair<Chosen, QByteArray>> ChooseFileToLoad(ChannelFileKind kind, const QString& folder,
+                                                                  const QString& filter, qint64 maxSize);
     void SendFirs(int slot, const std::vector<int>& channels);
 
     DeviceSession& session_;

@@ -5,6 +5,7 @@
 #include "channel/EqFixture.h"
 
 #include "channel/ChannelFiles.h"
+#include "channel/TestFiles.h"
 #include "device/DeviceMemory.h"
 
 #include <QDir>
@@ -59,17 +60,8 @@ protected:
 
     QString Path(const QString& name) const { return dir.path() + QStringLiteral("/Preset/") + name; }
     void Answer(const QString& name) { answer = Path(name); }
-    void WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(Path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray FileBytes(const QString& path) const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void WriteFile(const QString& name, const QByteArray& bytes) { WriteTestFile(Path(name), bytes); }
+    static QByteArray FileBytes(const QString& path) { return ReadTestFile(path); }
 
     void Band(int channel, int band, EqBandRecord b)
     {
@@ -121,6 +113,21 @@ protected:
             out << m.text;
         }
         return out;
+    }
+
+    // A load of the file is refused with the wrong-format message: the
+    // record, the device and the file all stay as they were.
+    void ExpectRefused(const QString& name, const QByteArray& bytes, const std::function<bool()>& load,
+                       const ParameterRecord& before)
+    {
+        services.messages.shown.clear();
+        WriteFile(name, bytes);
+        Answer(name);
+        EXPECT_FALSE(load()) << bytes.size();
+        EXPECT_EQ(Texts(), QStringList{QStringLiteral("WrongFileFormat")}) << bytes.size();
+        EXPECT_TRUE(QFile::exists(answer));
+        EXPECT_EQ(session.Parameters(kSlot), before);
+        EXPECT_TRUE(CommandsSent().empty());
     }
 
     static QByteArray EqFile(int firOrigin, int bypass, const std::vector<EqBandRecord>& bands)
@@ -545,14 +552,7 @@ TEST_F(ChannelFilesTest, ABadPresetFileChangesNothingAndStaysOnDisk)
     QByteArray inputChannel = good;
     inputChannel[2] = 2;
     for (const QByteArray& bytes : {QByteArray(), good.left(100), good + "x", inputChannel, EqFile(0, 0, {})}) {
-        services.messages.shown.clear();
-        WriteFile(QStringLiteral("bad.chn"), bytes);
-        Answer(QStringLiteral("bad.chn"));
-        EXPECT_FALSE(files.LoadChannelPreset(kSlot, 6));
-        EXPECT_EQ(Texts(), QStringList{QStringLiteral("WrongFileFormat")});
-        EXPECT_TRUE(QFile::exists(answer));
-        EXPECT_EQ(session.Parameters(kSlot), before);
-        EXPECT_TRUE(CommandsSent().empty());
+        ExpectRefused(QStringLiteral("bad.chn"), bytes, [this] { return files.LoadChannelPreset(kSlot, 6); }, before);
     }
 }
 
@@ -691,14 +691,7 @@ TEST_F(ChannelFilesTest, AProgramOfAnotherModelOrABadFileIsRefusedAndKept)
     const QByteArray good = WriteProgramFile(data);
     const ParameterRecord before = session.Parameters(kSlot);
     for (const QByteArray& bytes : {other, good.left(good.size() - 1), good + "x", QByteArray()}) {
-        services.messages.shown.clear();
-        WriteFile(QStringLiteral("p.o48"), bytes);
-        Answer(QStringLiteral("p.o48"));
-        EXPECT_FALSE(files.LoadProgramFile(kSlot));
-        EXPECT_EQ(Texts(), QStringList{QStringLiteral("WrongFileFormat")});
-        EXPECT_TRUE(QFile::exists(answer));
-        EXPECT_EQ(session.Parameters(kSlot), before);
-        EXPECT_TRUE(CommandsSent().empty());
+        ExpectRefused(QStringLiteral("p.o48"), bytes, [this] { return files.LoadProgramFile(kSlot); }, before);
     }
 }
 

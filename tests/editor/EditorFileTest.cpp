@@ -6,6 +6,7 @@
 #include "EditorEmulatorFixture.h"
 
 #include "channel/ChannelFiles.h"
+#include "channel/TestFiles.h"
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
 #include "controls/TextBoxes.h"
@@ -35,17 +36,8 @@ protected:
     ~EditorFiles() override { host.Close(); }
 
     QString Path(const QString& name) const { return dir.path() + QStringLiteral("/Preset/") + name; }
-    void WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile f(Path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray FileBytes(const QString& path) const
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void WriteFile(const QString& name, const QByteArray& bytes) { WriteTestFile(Path(name), bytes); }
+    static QByteArray FileBytes(const QString& path) { return ReadTestFile(path); }
     std::vector<uint8_t> Commands()
     {
         std::vector<uint8_t> out;
