@@ -33,6 +33,27 @@ void Le16(Bytes& out, int v)
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
 }
 
+using Cases = std::vector<std::pair<const char*, Bytes>>;
+
+// A good file one byte short, one byte long, and with another format number.
+Cases DamagedCopies(const Bytes& good, uint8_t otherFormat)
+{
+    Cases out{{"truncated", good}, {"oversized", good}, {"foreign format", good}};
+    out[0].second.pop_back();
+    out[1].second.push_back(0);
+    out[2].second[0] = otherFormat;
+    return out;
+}
+
+template <typename Reader>
+void ExpectRefused(Reader read, const Cases& cases)
+{
+    for (const auto& [what, bytes] : cases) {
+        EXPECT_FALSE(read(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))))
+            << what;
+    }
+}
+
 // ---- EQ file ----
 
 const Bytes kEqFixture{
@@ -69,28 +90,14 @@ TEST(EqFileFormat, RoundTripsEveryBandCountUpToThirtyOne)
 
 TEST(EqFileFormat, RefusesDamagedAndForeignFiles)
 {
-    Bytes truncated = kEqFixture;
-    truncated.pop_back();
-    Bytes oversized = kEqFixture;
-    oversized.push_back(0);
-    Bytes foreign = kEqFixture;
-    foreign[0] = 22;
     Bytes tooMany{20, 0, 0, 0, 0, 32, 0};
     tooMany.resize(7 + 5 * 32, 0);
-    Bytes negative{20, 0, 0, 0, 0, 0xFF, 0xFF};
-    const struct {
-        const char* what;
-        Bytes bytes;
-    } cases[] = {{"empty", {}},
-                 {"header only", {20, 0, 0}},
-                 {"truncated", truncated},
-                 {"oversized", oversized},
-                 {"foreign format", foreign},
-                 {"32 bands", tooMany},
-                 {"negative count", negative}};
-    for (const auto& c : cases) {
-        EXPECT_FALSE(ReadEqFile(Q(c.bytes))) << c.what;
-    }
+    Cases cases = DamagedCopies(kEqFixture, 22);
+    cases.insert(cases.end(), {{"empty", {}},
+                               {"header only", {20, 0, 0}},
+                               {"32 bands", tooMany},
+                               {"negative count", {20, 0, 0, 0, 0, 0xFF, 0xFF}}});
+    ExpectRefused(ReadEqFile, cases);
 }
 
 // ---- FIR coefficient file ----
@@ -218,25 +225,12 @@ TEST(ChannelPresetFormat, TheBlockCarriesBothImagesAndTheTaps)
 
 TEST(ChannelPresetFormat, RefusesDamagedAndForeignFiles)
 {
-    Bytes truncated = PresetFixture(4);
-    truncated.pop_back();
-    Bytes oversized = PresetFixture(4);
-    oversized.push_back(0);
-    Bytes foreign = PresetFixture(4);
-    foreign[0] = 20;
-    const struct {
-        const char* what;
-        Bytes bytes;
-    } cases[] = {{"truncated", truncated},
-                 {"oversized", oversized},
-                 {"foreign format", foreign},
-                 {"input channel", PresetFixture(3)},
-                 {"channel past the outputs", PresetFixture(12)},
-                 {"encoded index short of the block", PresetFixture(4, 100)},
-                 {"header only", Bytes{22, 0, 4, 0}}};
-    for (const auto& c : cases) {
-        EXPECT_FALSE(ReadChannelPresetFile(Q(c.bytes))) << c.what;
-    }
+    Cases cases = DamagedCopies(PresetFixture(4), 20);
+    cases.insert(cases.end(), {{"input channel", PresetFixture(3)},
+                               {"channel past the outputs", PresetFixture(12)},
+                               {"encoded index short of the block", PresetFixture(4, 100)},
+                               {"header only", Bytes{22, 0, 4, 0}}});
+    ExpectRefused(ReadChannelPresetFile, cases);
 }
 
 // ---- Program file ----
@@ -304,26 +298,13 @@ TEST(ProgramFileFormat, TheImagesBlockHoldsSettingsThenTheProgramImage)
 
 TEST(ProgramFileFormat, RefusesDamagedAndForeignFiles)
 {
-    Bytes truncated = ProgramFixture(1);
-    truncated.pop_back();
-    Bytes oversized = ProgramFixture(1);
-    oversized.push_back(0);
-    Bytes foreign = ProgramFixture(1);
-    foreign[0] = 22;
     Bytes shortWork = ProgramFixture(1);
     shortWork.resize(10 + 4096 + 100);
-    const struct {
-        const char* what;
-        Bytes bytes;
-    } cases[] = {{"truncated", truncated},
-                 {"oversized", oversized},
-                 {"foreign format", foreign},
-                 {"ends in the work record", shortWork},
-                 {"reserved block of another size", ProgramFixture(1, 100)},
-                 {"header only", Bytes{19, 0, 1, 0}}};
-    for (const auto& c : cases) {
-        EXPECT_FALSE(ReadProgramFile(Q(c.bytes))) << c.what;
-    }
+    Cases cases = DamagedCopies(ProgramFixture(1), 22);
+    cases.insert(cases.end(), {{"ends in the work record", shortWork},
+                               {"reserved block of another size", ProgramFixture(1, 100)},
+                               {"header only", Bytes{19, 0, 1, 0}}});
+    ExpectRefused(ReadProgramFile, cases);
 }
 
 // ---- Files on disk ----
