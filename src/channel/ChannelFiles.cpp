@@ -484,8 +484,10 @@ bool ChannelFiles::SaveChannelPreset(int slot, int channel)
     const int o = channel - 4;
     const QStringList& suffixes = names_.outputXoverModeSuffixes;
     // The file gets the suffix of the output's crossover mode in place of any
-    // mode suffix the chosen name had.
-    QString path = chosen->path;
+    // mode suffix the chosen name had. Only the file name is cut: a folder
+    // whose name holds ".chn" stays the folder the user chose.
+    const QString folder = chosen->path.left(chosen->path.size() - chosen->fileName.size());
+    QString path = chosen->fileName;
     qsizetype cut = -1;
     for (const QString& suffix : suffixes) {
         cut = path.indexOf(suffix + QStringLiteral(".chn"));
@@ -500,7 +502,8 @@ bool ChannelFiles::SaveChannelPreset(int slot, int channel)
         return false;
     }
     const int mode = session_.Parameters(slot).Elem(param::OutputXoverMode, o);
-    path = path.left(cut) + (mode >= 0 && mode < suffixes.size() ? suffixes[mode] : QString()) + QStringLiteral(".chn");
+    path = folder + path.left(cut) + (mode >= 0 && mode < suffixes.size() ? suffixes[mode] : QString()) +
+           QStringLiteral(".chn");
     QString name = chosen->title;
     for (const QString& suffix : suffixes) {
         const qsizetype at = name.indexOf(suffix);

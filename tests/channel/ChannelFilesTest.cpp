@@ -462,6 +462,14 @@ TEST_F(ChannelFilesTest, SavingAPresetNamesTheOutputAfterTheFileIsWritten)
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Preset")).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(ChannelFilesTest, APresetIsSavedInTheChosenFolderWhateverItsName)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("Preset/old.chn"));
+    answer = Path(QStringLiteral("old.chn/Main.chn"));
+    ASSERT_TRUE(files.SaveChannelPreset(kSlot, 4));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("old.chn/Main_(XOVER-IIR+8PEQ).chn"))));
+}
+
 TEST_F(ChannelFilesTest, AFailedPresetSaveLeavesTheOutputUnnamed)
 {
     answer = dir.path() + QStringLiteral("/missing/Main.chn");
