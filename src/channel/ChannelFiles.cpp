@@ -251,7 +251,7 @@ struct ChannelFiles::Chosen {
 ChannelFiles::ChannelFiles(const ChannelFilesSetup& setup)
     : session_(*setup.session), eq_(*setup.eq), names_(*setup.names), programFolder_(setup.programFolder),
       chooseFile_(setup.chooseFile), computeAndSendFir_(setup.computeAndSendFir), eqChanged_(setup.eqChanged),
-      setBusyPointer_(setup.setBusyPointer)
+      clearEqCompare_(setup.clearEqCompare), setBusyPointer_(setup.setBusyPointer)
 {
 }
 
@@ -423,7 +423,9 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
     }
     eq_.RefreshPlotCursors(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
-    eqChanged_(slot, channel);
+    if (!group->target) {
+        eqChanged_(slot, channel);
+    }
     return true;
 }
 
@@ -599,7 +601,7 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
     SendFirs(slot, targets);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
     for (int t : targets) {
-        eqChanged_(slot, t);
+        clearEqCompare_(slot, t);
         session_.RecomputeChannelCurves(slot, t);
     }
     setBusyPointer_(false);
@@ -721,7 +723,7 @@ bool ChannelFiles::LoadProgramFile(int slot)
     SendFirs(slot, firs);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
     for (int c = 0; c < kWorkChannels; ++c) {
-        eqChanged_(slot, c);
+        clearEqCompare_(slot, c);
         session_.RecomputeChannelCurves(slot, c);
     }
     setBusyPointer_(false);

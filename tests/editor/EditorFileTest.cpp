@@ -28,6 +28,7 @@ protected:
         host.chooseChannelFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString&) {
             dialogs.push_back({kind, save, folder});
             dialogBusy.push_back(context.session.Links().DialogBusyFlag);
+            pollHeld.push_back(context.session.Links().PollHoldFlag);
             return answer;
         };
         InstallEditorPlotHooks(host.Hooks(), plots);
@@ -60,6 +61,7 @@ protected:
     };
     std::vector<Dialog> dialogs;
     std::vector<bool> dialogBusy;
+    std::vector<bool> pollHeld;
     QString answer;
     DspToolObject fft;
     QWidget mainWindow;
@@ -178,6 +180,9 @@ TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), 30);
     EXPECT_EQ(dialogBusy, (std::vector<bool>{true, true}));
+    // Tool bar actions: the status poll keeps off the device meanwhile.
+    EXPECT_EQ(pollHeld, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(context.session.Links().PollHoldFlag);
 }
 
 TEST_F(EditorFiles, ThePlotPanelsButtonsActThroughTheEditor)
