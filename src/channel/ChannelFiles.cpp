@@ -6,6 +6,7 @@
 #include "device/BitPacking.h"
 #include "device/DeviceMemory.h"
 #include "device/DeviceRequester.h"
+#include "device/StartupTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 
@@ -116,7 +117,11 @@ void PutBand(ParameterRecord& r, int channel, int band, const EqBandRecord& b)
     }
 }
 
-QString FilterOfEq(int kind) { return QStringLiteral("file Equalizer ") + (kind == 1 ? "(*.Trg)|*.trg" : "(*.Peq)|*.Peq"); }
+QString FilterOfEq(int kind)
+{
+    const std::string_view filter = kEqFileFilters[kind == 1 ? 1 : 0];
+    return QStringLiteral("file Equalizer ") + QString::fromLatin1(filter.data(), static_cast<qsizetype>(filter.size()));
+}
 
 bool TargetType(uint8_t type) { return type == 0 || type == 3 || type == 6 || type == 9 || type == 12; }
 

@@ -150,9 +150,11 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
     emit e.ImageBtnPreset[0]->Clicked();
     EXPECT_EQ(context.images.Parameters(kSlot).Cell(param::OutputLabels, 4, 1), 'S');
     EXPECT_EQ(e.LabelNameOutChn->Caption(), QStringLiteral("Sub"));
+    // The open editor only shows what the load wrote: memory writes, then the take-over.
     const std::vector<uint8_t> commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), 30);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 21), static_cast<long>(commands.size()) - 1);
     SavePicture(e, QStringLiteral("preset-buttons.png"));
 }
 
@@ -179,6 +181,7 @@ TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
     const std::vector<uint8_t> commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), 30);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 21), static_cast<long>(commands.size()) - 1);
     EXPECT_EQ(dialogBusy, (std::vector<bool>{true, true}));
     // Tool bar actions: the status poll keeps off the device meanwhile.
     EXPECT_EQ(pollHeld, (std::vector<bool>{true, true}));
