@@ -8,6 +8,8 @@
 #include "editor/EditorHost.h"
 #include "editor/EqHandlers.h"
 
+#include <QKeyEvent>
+
 namespace olvo {
 
 namespace {
@@ -30,6 +32,35 @@ void SetCaption(SkinLabel* label, const QString& caption)
     }
 }
 
+QColor Colour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// Visibility, enabled state and pictures are written only when they differ:
+// a drag shows its band at every step.
+void Show(QWidget* w, bool visible)
+{
+    if (w && w->isHidden() == visible) {
+        w->setVisible(visible);
+        if (visible) {
+            w->raise();
+        }
+    }
+}
+
+void Enable(QWidget* w, bool enabled)
+{
+    if (w && w->isEnabled() != enabled) {
+        w->setEnabled(enabled);
+    }
+}
+
+void Paint(EditorFrame* shape, uint32_t border, uint32_t fill)
+{
+    if (shape) {
+        shape->SetBorder(Colour(border));
+        shape->SetFill(Colour(fill));
+    }
+}
+
 template <size_t N>
 void ShowBand(PeqStrips<N>& s, int band, const PeqBandLook& look)
 {
@@ -43,15 +74,31 @@ void ShowBand(PeqStrips<N>& s, int band, const PeqBandLook& look)
     SetText(s.TextPeqBw[b], look.bwText);
     SetCaption(s.LabelPeqsByp[b], look.bypassCaption);
     SetCaption(s.LabelPeqType[b], look.typeCaption);
-    if (look.hasQ >= 0) {
-        for (QWidget* w : {static_cast<QWidget*>(s.TextPeqQ[b]), static_cast<QWidget*>(s.TextPeqBw[b])}) {
-            if (w) {
-                w->setEnabled(look.hasQ == 1);
-            }
+    Paint(s.ShapePeqsByp[b], look.bypassBorder, look.bypassFill);
+    Paint(s.ShapePeqType[b], look.typeBorder, look.typeFill);
+    if (SkinLabel* knob = s.ImgEQGain[b]) {
+        SetTop(knob, look.knobTop);
+        if (look.knobPicture >= 0 && knob->property(kKnobPictureProperty).toInt() != look.knobPicture) {
+            knob->SetPicture(PeqKnobPicture(look.knobPicture));
+            knob->setProperty(kKnobPictureProperty, look.knobPicture);
         }
     }
-    if (look.hasGain >= 0 && s.TextPeqGain[b]) {
-        s.TextPeqGain[b]->setEnabled(look.hasGain == 1);
+    if (look.hasQ >= 0) {
+        const bool q = look.hasQ == 1;
+        Show(s.TextPeqQ[b], q);
+        Show(s.LabelPeqQ[b], !q);
+        Show(s.TextPeqBw[b], q);
+        Show(s.LabelPeqBW[b], !q);
+        Show(s.ImageUpdown[b], q);
+        Show(s.LabelQDn[b], q);
+        Show(s.LabelQUp[b], q);
+    }
+    if (look.hasGain >= 0) {
+        const bool gain = look.hasGain == 1;
+        Show(s.TextPeqGain[b], gain);
+        Show(s.LabelPeqGain[b], !gain);
+        Enable(s.Slider2[b], gain);
+        Enable(s.ImgEQGain[b], gain);
     }
 }
 
@@ -161,6 +208,51 @@ int EditorEqDisplay::EditorPage(int slot) const
 
 namespace {
 
+// The band's slider: it takes the keyboard (arrow keys one position, page
+// keys five) and its focus lights the knob.
+class GainSliderKeys final : public QObject {
+public:
+    GainSliderKeys(QObject* parent, EqHandlers& h, std::function<int()> slot, int band)
+        : QObject(parent), h_(h), slot_(std::move(slot)), band_(band)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn: h_.SliderFocus(slot_(), band_, true); break;
+        case QEvent::FocusOut: h_.SliderFocus(slot_(), band_, false); break;
+        case QEvent::KeyPress: {
+            const int steps = Steps(static_cast<QKeyEvent*>(event)->key());
+            if (steps != 0) {
+                h_.SliderStep(slot_(), band_, steps);
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static int Steps(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up: case Qt::Key_Right: return 1;
+        case Qt::Key_Down: case Qt::Key_Left: return -1;
+        case Qt::Key_PageUp: return 5;
+        case Qt::Key_PageDown: return -5;
+        default: return 0;
+        }
+    }
+
+    EqHandlers& h_;
+    std::function<int()> slot_;
+    int band_;
+};
+
 template <size_t N>
 void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::function<int()>& slot)
 {
@@ -191,8 +283,31 @@ void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::fun
         if (SkinLabel* bypass = s.LabelPeqsByp[b]) {
             QObject::connect(bypass, &SkinLabel::Clicked, owner, [&h, slot, k] { h.PeqBypassClick(slot(), k); });
         }
+        EditorFrame* slider = s.Slider2[b];
+        if (slider) {
+            slider->setFocusPolicy(Qt::StrongFocus);
+            slider->installEventFilter(new GainSliderKeys(slider, h, slot, k));
+        }
         if (SkinLabel* knob = s.ImgEQGain[b]) {
             QObject::connect(knob, &SkinLabel::DoubleClicked, owner, [&h, slot, k] { h.KnobDoubleClick(slot(), k); });
+            QObject::connect(knob, &SkinLabel::MouseDown, owner,
+                             [&h, slot, k, slider](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF at) {
+                                 h.KnobPressed(slot(), k, PixelsToTwips(at.y()));
+                                 if (slider) {
+                                     slider->setFocus(Qt::MouseFocusReason);
+                                 }
+                             });
+            // The knob follows the hand at once; the band goes out as the
+            // device keeps up.
+            QObject::connect(knob, &SkinLabel::MouseMove, owner,
+                             [&h, slot, k, knob](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPointF at) {
+                                 if (buttons == Qt::NoButton) {
+                                     return;
+                                 }
+                                 SetTop(knob, h.KnobMoved(slot(), k, Top(knob), PixelsToTwips(at.y())));
+                             });
+            QObject::connect(knob, &SkinLabel::MouseUp, owner,
+                             [&h, slot](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) { h.KnobReleased(slot()); });
         }
     }
 }

@@ -121,19 +121,6 @@ NumericLineEdit* Text(QWidget* parent, double l, double t, double w, double h, b
     return box;
 }
 
-QPixmap KnobPicture()
-{
-    QPixmap pixmap(26, 11);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QColor(150, 150, 150));
-    p.setBrush(QColor(90, 90, 96));
-    p.drawRect(0, 0, 25, 10);
-    p.setPen(kTitle);
-    p.drawLine(2, 5, 23, 5);
-    return pixmap;
-}
-
 // Rows of a PEQ strip, twips from the strip's top.
 constexpr double kRowType = 0;
 constexpr double kRowGain = 1740;
@@ -144,7 +131,7 @@ constexpr double kRowEnable = 2940;
 constexpr double kStripHeight = 3240;
 
 template <size_t N>
-void BuildStrip(PeqStrips<N>& s, size_t i, QWidget* parent, double left, double top, double width)
+void BuildStrip(PeqStrips<N>& s, size_t i, QWidget* parent, double left, double top, double width, bool output)
 {
     auto* f = Frame(parent, left, top, width, kStripHeight, kBlockBack, QColor(40, 40, 44));
     s.Frame[i] = f;
@@ -155,19 +142,23 @@ void BuildStrip(PeqStrips<N>& s, size_t i, QWidget* parent, double left, double 
     s.LabelPeqType[i]->SetHandPointer(true);
     s.Slider2[i] = Frame(f, width / 2 - 15, 630, 30, 1475 - 630 + 165, QColor(10, 10, 10), QColor(60, 60, 64));
     s.ImgEQGain[i] = new SkinLabel(f);
-    s.ImgEQGain[i]->SetPicture(KnobPicture());
-    SetBounds(s.ImgEQGain[i], width / 2 - 195, 1050, 390, 165);
-    s.LabelPeqGain[i] = Centred(f, QString(), 15, 330, w);
+    s.ImgEQGain[i]->SetPicture(PeqKnobPicture(0));
+    s.ImgEQGain[i]->setProperty(kKnobPictureProperty, 0);
+    SetBounds(s.ImgEQGain[i], width / 2 - 195, 1052.5, 390, 165);
+    // Placeholders over the boxes of values a band type does not have.
+    const QString none = output ? QStringLiteral("==") : QStringLiteral("--");
+    s.LabelPeqGain[i] = Centred(f, QStringLiteral("--"), 15, kRowGain + 30, w);
+    s.LabelPeqGain[i]->hide();
     s.TextPeqGain[i] = Text(f, 15, kRowGain, w, 255);
     s.TextPeqFreq[i] = Text(f, 15, kRowFreq, w, 255, false);
-    s.LabelPeqQ[i] = Centred(f, QString(), 15, kRowQ + 270, w);
+    s.LabelPeqQ[i] = Centred(f, none, 15, kRowQ + 30, w);
     s.LabelPeqQ[i]->hide();
     s.TextPeqQ[i] = Text(f, 15, kRowQ, w - 120, 255);
     s.ImageUpdown[i] = new SkinLabel(f);
     SetBounds(s.ImageUpdown[i], w - 105, kRowQ, 120, 255);
     s.LabelQUp[i] = Centred(f, QStringLiteral("\u25B4"), w - 105, kRowQ - 30, 120, 150);
     s.LabelQDn[i] = Centred(f, QStringLiteral("\u25BE"), w - 105, kRowQ + 105, 120, 150);
-    s.LabelPeqBW[i] = Centred(f, QString(), 15, kRowBw + 270, w);
+    s.LabelPeqBW[i] = Centred(f, none, 15, kRowBw + 30, w);
     s.LabelPeqBW[i]->hide();
     s.TextPeqBw[i] = Text(f, 15, kRowBw, w, 255);
     s.ShapePeqsByp[i] = Frame(f, 15, kRowEnable, w, 255, QColor(36, 36, 40), QColor(70, 70, 76));
@@ -595,7 +586,7 @@ void BuildPeqEditor(EditorForm& f, QWidget* area)
     BuildRowCaptions(f.LabelPEQFix, 8, area, 30, kStripTop);
     BuildRowCaptions(f.LabelPEQFix, 16, area, 0, kStripTop);
     for (size_t b = 0; b < kInputBands; ++b) {
-        BuildStrip(f.Inp, b, area, 630 + 570.0 * static_cast<double>(b), kStripTop, 540);
+        BuildStrip(f.Inp, b, area, 630 + 570.0 * static_cast<double>(b), kStripTop, 540, false);
     }
 
     auto* fir = Frame(area, 16170, 480, 2400, 3735, QColor(26, 26, 30), kBlockBorder);
@@ -669,7 +660,7 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.UCBtnOutEqByp = Make<UCButton>(eq, 5070, 15);
     BuildRowCaptions(f.LabelPEQFix, 0, eq, 30, 390);
     for (size_t b = 0; b < kOutputBands; ++b) {
-        BuildStrip(f.Out, b, eq, 630 + 660.0 * static_cast<double>(b), 390, 600);
+        BuildStrip(f.Out, b, eq, 630 + 660.0 * static_cast<double>(b), 390, 600, true);
     }
     f.FramePar[29] = Cover(area, 0, 0, 9150, 4245);
 
@@ -694,6 +685,28 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
 }
 
 } // namespace
+
+QPixmap PeqKnobPicture(int index)
+{
+    QColor body(170, 180, 198);  // normal: blue-grey
+    QColor mark(60, 70, 90);
+    if (index == 4) {            // the slider has the focus
+        body = kTitle;
+        mark = QColor(120, 60, 0);
+    } else if (index == 5) {     // a band type without a gain
+        body = QColor(110, 110, 110);
+        mark = QColor(70, 70, 70);
+    }
+    QPixmap pixmap(26, 11);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(body.darker(160));
+    p.setBrush(body);
+    p.drawRect(0, 0, 25, 10);
+    p.setPen(mark);
+    p.drawLine(2, 5, 23, 5);
+    return pixmap;
+}
 
 void BuildEditorForm(EditorForm& f, QWidget* w)
 {

@@ -6,6 +6,7 @@
 
 #include "editor/EditorGeometry.h"
 
+#include <QPixmap>
 #include <QTimer>
 
 #include <array>
@@ -207,6 +208,11 @@ struct EditorForm {
     QTimer* TimerDevLockPwd = nullptr;
     QTimer* TimerUpDwon = nullptr;
 };
+
+// The band knob's pictures: 0 normal, 4 its slider has the focus, 5 the band
+// type has no gain. The knob keeps the index it shows in this property.
+QPixmap PeqKnobPicture(int index);
+inline constexpr char kKnobPictureProperty[] = "knobPicture";
 
 // Creates every control of the form as children of `window`, at the design
 // places, and sizes the window (10620 twips high, as wide as Shape3).

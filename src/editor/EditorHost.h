@@ -13,7 +13,9 @@
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
 #include "channel/EqCommands.h"
+#include "channel/EqFirUpload.h"
 #include "editor/EditorChannelSeam.h"
+#include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
 #include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
@@ -23,6 +25,7 @@
 namespace olvo {
 
 class ProcessorContext;
+struct MenuTargets;
 
 class EditorHost {
 public:
@@ -52,8 +55,21 @@ public:
     EqCommands& Eq() { return eq_; }
     EqHandlers& EqControls() { return eqHandlers_; }
 
+    // The FIR tools the crossover modes design with (the main window's
+    // analysis objects, made at its load); asked for at each design.
+    void SetFirTools(EqFirToolSource tools) { firTools_ = std::move(tools); }
+    // The main window's shared pop-ups: the editor fills and opens them, and
+    // takes the chosen items through `targets`.
+    void UseMenus(const EditorMenus& menus, MenuTargets& targets);
+
 private:
+    EqCommandsSetup EqSetup();
+    int ShownDevice() const;
+
     ProcessorContext& context_;
+    EqFirToolSource firTools_;
+    EditorMenus menus_;
+    int peqMenuBand_ = 0;
     EditorState state_;
     EditorHooks hooks_;
     EditorChannelDisplay display_;
