@@ -270,7 +270,7 @@ void EqCommands::ReconcilePeqBand(int slot, int channel, int band, const Paramet
     }
 }
 
-PeqBandLook EqCommands::BandLook(int slot, int channel, int band)
+PeqBandLook EqCommands::BandLook(int slot, int channel, int band, bool correctImage)
 {
     PeqBandLook look;
     const BandFields& f = BandOf(channel);
@@ -279,7 +279,7 @@ PeqBandLook EqCommands::BandLook(int slot, int channel, int band)
     // before it is shown, so the band then sent carries the corrected value.
     const int freq = Word(Record(slot), *f.high, *f.low, k, band);
     const int clamped = std::clamp(freq, kMinPeqFreq, kMaxPeqFreq);
-    if (clamped != freq) {
+    if (clamped != freq && correctImage) {
         Store(slot, *f.high, k, band, static_cast<uint8_t>(clamped >> 8));
         Store(slot, *f.low, k, band, static_cast<uint8_t>(clamped & 0xFF));
     }
@@ -327,6 +327,24 @@ void EqCommands::ShowPeqBand(int slot, int channel, int band)
     if (EqView* view = PageView(slot, channel)) {
         view->ShowPeqBand(IsOutput(channel), band, look);
     }
+}
+
+void EqCommands::ShowChannelEq(int slot, int channel)
+{
+    EqView* view = IsChannel(channel) ? PageView(slot, channel) : nullptr;
+    if (!view) {
+        return;
+    }
+    for (int b = 0; b < (IsInput(channel) ? 31 : 8); ++b) {
+        view->ShowPeqBand(IsOutput(channel), b, BandLook(slot, channel, b, false));
+    }
+    if (IsOutput(channel)) {
+        const int mode = Record(slot).Elem(param::OutputXoverMode, channel - 4);
+        if (mode >= 0 && mode <= 3) {
+            LayoutOutputXoverBlock(slot, channel, mode);
+        }
+    }
+    RefreshFirInfoLabels(slot, channel);
 }
 
 void EqCommands::SetPeqBandState(int slot, int channel, int cursor, bool selected)

@@ -625,13 +625,16 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.UCBtnFirByp[1] = Make<UCButton>(fir, 2340, 15);
     f.ImageLoadInpFirext[1] = Picture(fir, QStringLiteral("LD"), 720, 15, 285, 285);
     f.ImageSaveFirFix[1] = Picture(fir, QStringLiteral("SV"), 1080, 15, 285, 285);
+    // Each value beside its row title: titles Type, Taps, Latency, Freq H,
+    // Freq L, Win, Att, Name hold the items 1, 4, 7, 2, 3, 5, 6, 0.
+    static constexpr int kItemOfTitle[8] = {1, 4, 7, 2, 3, 5, 6, 0};
     for (int k = 0; k < 8; ++k) {
         const double x = k < 4 ? 60 : 1620;
         const double y = 345 + 135 * (k % 4);
         f.Label13[static_cast<size_t>(23 + k)] = Label(fir, QString(), x, y, 780, 150, QColor(150, 150, 150),
                                                        Qt::AlignLeft | Qt::AlignTop, 6);
-        f.LabelInfoFir[static_cast<size_t>(k)] = Label(fir, QString(), x + 780, y, 735, 150, kCaption,
-                                                       Qt::AlignLeft | Qt::AlignTop, 6);
+        f.LabelInfoFir[static_cast<size_t>(kItemOfTitle[k])] = Label(fir, QString(), x + 780, y, 735, 150, kCaption,
+                                                                     Qt::AlignLeft | Qt::AlignTop, 6);
     }
 
     auto* xover = Frame(area, 0, 1470, 3195, 2775, QColor(), QColor());

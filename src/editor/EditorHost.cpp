@@ -17,7 +17,10 @@ EditorHost::EditorHost(ProcessorContext& context)
                                   .display = &eqDisplay_,
                                   .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }})
 {
-    hooks_.channelShown = [this](int slot, int channel) { commands_.ShowChannel(slot, channel); };
+    hooks_.channelShown = [this](int slot, int channel) {
+        commands_.ShowChannel(slot, channel);
+        eq_.ShowChannelEq(slot, channel);
+    };
 }
 
 EqCommandsSetup EditorHost::EqSetup()
