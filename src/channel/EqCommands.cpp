@@ -732,6 +732,15 @@ void EqCommands::ApplyXoverFrequencies(int slot, int output)
     Send(slot, kCmdApplyFilterData, {1, o});
 }
 
+void EqCommands::UploadChannelFir(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    lastSendResult_ = session_.WriteChannelFir(slot, channel);
+    Send(slot, kCmdApplyFilterData, {Side(channel), Index(channel)});
+}
+
 void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
 {
     if (!IsOutput(output) || !Linked(slot, output)) {
@@ -739,7 +748,6 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
     }
     const int o = output - 4;
     const int mode = Record(slot).Elem(param::OutputXoverMode, o);
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
     for (int k = 4; k < 12; ++k) {
         const int t = k - 4;
         if (k == output || !Linked(slot, k) || Record(slot).Elem(param::OutputXoverMode, t) != mode) {
@@ -765,8 +773,7 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
             }
             work.FirNames[static_cast<size_t>(k)] = work.FirNames[static_cast<size_t>(output)];
         });
-        lastSendResult_ = memory.WriteChannelFir(slot, k) ? 0 : -1;
-        Send(slot, kCmdApplyFilterData, {1, t});
+        UploadChannelFir(slot, k);
         MarkOutputEdited(slot, k);
         eqChanged_(slot, k);
     }

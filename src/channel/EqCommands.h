@@ -90,6 +90,10 @@ public:
     void ReconcileFirBypass(int slot, int channel, const ParameterRecord& polled);
     int FirLatencySamples(int slot, int channel) const;
 
+    // The channel's FIR taps from the work record into the device, then the
+    // device told to take them (command 16).
+    void UploadChannelFir(int slot, int channel);
+
     // ---- Zul crossover (mode 1) ----
     void ApplyXoverFrequencies(int slot, int output);
     void CopyXoverFrequenciesToLinked(int slot, int output);
