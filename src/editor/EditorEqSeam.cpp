@@ -178,6 +178,9 @@ void EditorEqView::SetLowLatencyVisible(bool visible, int)
     if (f_.LabelLatency) {
         f_.LabelLatency->setVisible(visible);
     }
+    if (SkinLabel* title = f_.Label8[0]) {
+        title->setVisible(visible);
+    }
 }
 
 void EditorEqView::SetFirLatencyVisible(bool) {}

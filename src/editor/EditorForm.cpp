@@ -22,6 +22,7 @@ const QColor kBlockBack{20, 20, 20};
 const QColor kBlockBorder{62, 62, 66};
 const QColor kCaption{192, 192, 192};
 const QColor kTitle{250, 160, 28};
+const QColor kLedOff{64, 64, 64};
 
 EditorFrame* Frame(QWidget* parent, double l, double t, double w, double h,
                    const QColor& fill = kBlockBack, const QColor& border = kBlockBorder)
@@ -467,6 +468,8 @@ void BuildChannelStrip(EditorForm& f, QWidget* page)
         m->printMeter(-60);
         f.UCMeterLev[static_cast<size_t>(k)] = m;
     }
+    f.ShapeLedClip = Frame(meter, 1410, 300, 210, 135, kLedOff, QColor(60, 60, 60));
+    f.ShapeLedLim = Frame(meter, 1410, 540, 210, 135, kLedOff, QColor(60, 60, 60));
     auto* mute = Frame(page, 16830, 3195, 1740, 540);
     f.FrameParMute[12] = mute;
     f.UCBtnMute[12] = Make<UCButton>(mute, 442.5, 127.5);
@@ -493,6 +496,20 @@ void BuildFaders(Items<UCSlderSimple, N>& faders, int first, Items<SkinLabel, 45
         captions[static_cast<size_t>(item)] = Centred(parent, QString(), x - 150, captionTop, 885);
         ++k;
     }
+}
+
+// A dynamics block's activity: its LED beside the title, its reduction bar
+// hanging from Top 375 in a column of its own, the reduction under the bar.
+void BuildReduction(EditorForm& f, int k, QWidget* block, double ledLeft, double barLeft)
+{
+    const auto i = static_cast<size_t>(k);
+    f.ImageLedLim[i] = new SkinLabel(block);
+    f.ImageLedLim[i]->SetPicture(frmImages::ImageClip(0));
+    SetBounds(f.ImageLedLim[i], ledLeft, 105, 90, 90);
+    Frame(block, barLeft, 375, 150, 1930, QColor(14, 14, 16), QColor(48, 48, 52));
+    f.LabelCmpMeter[i] = Frame(block, barLeft, 375, 150, 0, kTitle, QColor());
+    f.LabelCmpMeter[i]->hide();
+    f.LabelActivity[i] = Centred(block, QStringLiteral("0"), barLeft - 150, 2340, 450, 195, QColor(150, 150, 150));
 }
 
 void BuildInputBlocks(EditorForm& f, QWidget* area)
@@ -552,6 +569,7 @@ void BuildInputBlocks(EditorForm& f, QWidget* area)
     f.Label10[1] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[0] = Make<UCButton>(comp, 5340, 30);
     BuildFaders(f.UCSliderCMP, 0, f.LabelCmpPar, {10, 6, 8, 16, 12, 18}, comp, 270, 960, 555, 3480);
+    BuildReduction(f, 0, comp, 5190, 5940);
     for (int k = 0; k < 3; ++k) {
         f.UCBtnAutoCmp[static_cast<size_t>(k)] = Make<UCButton>(comp, 1500 + 1560 * k, 3780);
     }
@@ -672,6 +690,7 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.Label10[7] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[1] = Make<UCButton>(comp, 4980, 30);
     BuildFaders(f.UCSliderCMP, 6, f.LabelCmpPar, {33, 37, 35, 29, 31, 27}, comp, 240, 930, 555, 3480);
+    BuildReduction(f, 1, comp, 4830, 5580);
     f.FramePar[28] = Cover(area, 9210, 0, 5835, 4245);
 
     auto* lim = Frame(area, 15090, 0, 3480, 4245);
@@ -679,6 +698,7 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.Label10[8] = Title(lim, QStringLiteral("PEAK LIMITER"), 60, 60, 1900);
     f.UCBtnLimByp = Make<UCButton>(lim, 1140, 300);
     BuildFaders(f.UCSliderLim, 0, f.LabelCmpPar, {42, 40, 38}, lim, 90, 690, 705, 3570);
+    BuildReduction(f, 2, lim, 1980, 1980);
     f.LabelThrLimVolt = Centred(lim, QString(), 0, 3825, 885, 195, QColor(150, 150, 150));
     f.Label10[15] = Title(lim, QStringLiteral("HARD LIM"), 2190, 60, 1260);
     f.UCBtnHLim = Make<UCButton>(lim, 2250, 300);

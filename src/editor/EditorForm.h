@@ -109,7 +109,11 @@ struct EditorForm {
     Items<UCBarMeterHCtrl, 15> UCMeterLev{};
     Items<SkinLabel, 12> ImageLedClip{};
     Items<SkinLabel, 12> ImageLedLimCmp{};
-    Items<SkinLabel, 4> ImageLedLim{};
+    Items<SkinLabel, 4> ImageLedLim{};      // 0 input compressor, 1 output compressor, 2 peak limiter
+    EditorFrame* ShapeLedClip = nullptr;   // the strip's clip and limit LEDs
+    EditorFrame* ShapeLedLim = nullptr;
+    Items<EditorFrame, 3> LabelCmpMeter{};  // gain-reduction bars, hanging from their top
+    Items<SkinLabel, 3> LabelActivity{};    // the reduction in dB under each bar
 
     // Bottom bar.
     Items<EditorFrame, 29> FrameParam{};
