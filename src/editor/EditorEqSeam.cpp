@@ -9,6 +9,9 @@
 #include "editor/EqHandlers.h"
 
 #include <QKeyEvent>
+#include <QTimer>
+
+#include <memory>
 
 namespace olvo {
 
@@ -256,8 +259,15 @@ private:
     int band_;
 };
 
+struct QRepeat {
+    QTimer* timer = nullptr;
+    int band = 0;
+    bool up = false;
+};
+
 template <size_t N>
-void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::function<int()>& slot)
+void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::function<int()>& slot,
+                  const std::shared_ptr<QRepeat>& repeat)
 {
     for (int k = 0; k < static_cast<int>(N); ++k) {
         const size_t b = At(k);
@@ -277,11 +287,24 @@ void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::fun
             QObject::connect(box, &NumericLineEdit::EnterPressed, owner,
                              [&h, slot, k, box] { h.QTyped(slot(), k, box->text(), true); });
         }
-        if (SkinLabel* up = s.LabelQUp[b]) {
-            QObject::connect(up, &SkinLabel::Clicked, owner, [&h, slot, k] { h.QStep(slot(), k, true); });
-        }
-        if (SkinLabel* down = s.LabelQDn[b]) {
-            QObject::connect(down, &SkinLabel::Clicked, owner, [&h, slot, k] { h.QStep(slot(), k, false); });
+        // A press steps once; held, the shared timer steps again every
+        // 150 ms until the release (idling at the limit). A press at the
+        // limit starts nothing.
+        for (const bool up : {true, false}) {
+            SkinLabel* arrow = up ? s.LabelQUp[b] : s.LabelQDn[b];
+            if (!arrow || !repeat) {
+                continue;
+            }
+            QObject::connect(arrow, &SkinLabel::MouseDown, owner,
+                             [&h, slot, k, up, repeat](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) {
+                                 if (h.QStep(slot(), k, up)) {
+                                     repeat->band = k;
+                                     repeat->up = up;
+                                     repeat->timer->start(150);
+                                 }
+                             });
+            QObject::connect(arrow, &SkinLabel::MouseUp, owner,
+                             [repeat](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) { repeat->timer->stop(); });
         }
         if (SkinLabel* bypass = s.LabelPeqsByp[b]) {
             QObject::connect(bypass, &SkinLabel::Clicked, owner, [&h, slot, k] { h.PeqBypassClick(slot(), k); });
@@ -319,8 +342,15 @@ void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::fun
 
 void ConnectEqControls(EditorForm& f, QObject* owner, EqHandlers& h, const std::function<int()>& slot)
 {
-    ConnectBands(f.Inp, owner, h, slot);
-    ConnectBands(f.Out, owner, h, slot);
+    std::shared_ptr<QRepeat> repeat;
+    if (f.TimerUpDwon) {
+        repeat = std::make_shared<QRepeat>();
+        repeat->timer = f.TimerUpDwon;
+        QObject::connect(f.TimerUpDwon, &QTimer::timeout, owner,
+                         [&h, slot, repeat] { h.QStep(slot(), repeat->band, repeat->up); });
+    }
+    ConnectBands(f.Inp, owner, h, slot, repeat);
+    ConnectBands(f.Out, owner, h, slot, repeat);
     auto click = [&](UCButton* button, std::function<void(int)> action) {
         if (button) {
             QObject::connect(button, &ButtonBase::Click, owner, [slot, action] { action(slot()); });

@@ -447,5 +447,35 @@ TEST_F(EditorEq, TheBandSliderTakesArrowAndPageKeys)
     EXPECT_EQ(frames.back()[11], 0x80 | 26);
 }
 
+TEST_F(EditorEq, AHeldQArrowStepsAgainUntilItsLimitAndAPressAtTheLimitDoesNothing)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    ParameterRecord& r = context.images.Parameters(kSlot);
+    r.Cell(param::InputPeqQ, 0, 2) = 98;
+    e.SetPageTab(kSlot, 0);
+    TakeFrames();
+    SkinLabel* up = e.Inp.LabelQUp[2];
+    QTest::mousePress(up, Qt::LeftButton);
+    EXPECT_EQ(r.Cell(param::InputPeqQ, 0, 2), 99);  // at once
+    EXPECT_TRUE(e.TimerUpDwon->isActive());
+    QTest::qWait(500);
+    EXPECT_EQ(r.Cell(param::InputPeqQ, 0, 2), 100);
+    QTest::mouseRelease(up, Qt::LeftButton);
+    EXPECT_FALSE(e.TimerUpDwon->isActive());
+    std::vector<int> qs;
+    for (const Bytes& f : TakeFrames()) {
+        qs.push_back(f[10]);
+    }
+    EXPECT_EQ(qs, (std::vector<int>{99, 100}));
+
+    QTest::mousePress(up, Qt::LeftButton);
+    EXPECT_FALSE(e.TimerUpDwon->isActive());
+    QTest::mouseRelease(up, Qt::LeftButton);
+    EXPECT_TRUE(TakeFrames().empty());
+    QTest::mousePress(e.Inp.LabelQDn[2], Qt::LeftButton);
+    QTest::mouseRelease(e.Inp.LabelQDn[2], Qt::LeftButton);
+    EXPECT_EQ(r.Cell(param::InputPeqQ, 0, 2), 99);
+}
+
 } // namespace
 } // namespace olvo::test
