@@ -94,6 +94,7 @@ int main(int argc, char* argv[])
     editors.UseMenus(olvo::EditorMenus{[&window] { return window.GenericMenu(); }, [&window] { return window.PeqMenu(); }},
                      window.menuTargets);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
+    olvo::InstallPlotPanelHooks(plots, editors);
     editors.Hooks().setMeterSurface = [&pollView](olvo::MeterSurface* surface) { pollView.SetMeterSurface(surface); };
     editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {

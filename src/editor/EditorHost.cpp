@@ -1,5 +1,6 @@
 #include "editor/EditorHost.h"
 
+#include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
 #include <QTimer>
@@ -15,8 +16,26 @@ EditorHost::EditorHost(ProcessorContext& context)
                                   .eq = &eq_,
                                   .channel = &commands_,
                                   .display = &eqDisplay_,
-                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }})
+                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }}),
+      files_(ChannelFilesSetup{
+          .session = &context.session,
+          .eq = &eq_,
+          .names = &context.language.names,
+          .programFolder = context.ProgramFolder(),
+          .chooseFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString& filter) {
+              return chooseChannelFile ? chooseChannelFile(kind, save, folder, filter) : QString();
+          },
+          .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+          .setBusyPointer = [this](bool busy) {
+              if (window_) {
+                  busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();
+              }
+          }}),
+      fileButtons_(context, files_, state_, [this] { hooks_.resetPlotCursor(); })
 {
+    chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
+        return ChooseFileName(window_.get(), save, folder, filter);
+    };
     hooks_.channelShown = [this](int slot, int channel) {
         commands_.ShowChannel(slot, channel);
         eq_.ShowChannelEq(slot, channel);
@@ -27,6 +46,8 @@ EqCommandsSetup EditorHost::EqSetup()
 {
     EqCommandsSetup setup{&context_.session, &eqDisplay_, &context_.language.names};
     UseFirUpload(setup, [this] { return firTools_ ? firTools_() : EqFirTools{}; });
+    // The file loads design with the same tools.
+    computeAndSendFir = setup.computeAndSendFir;
     return setup;
 }
 
@@ -67,6 +88,7 @@ void EditorHost::Open(int slot)
                        EqMenuSetup{menus, &context_.session, &context_.language.names, &context_.shell.menuOwner,
                                    &peqMenuBand_},
                        shown);
+        ConnectFileButtons(*window, window, fileButtons_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();

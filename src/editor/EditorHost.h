@@ -11,12 +11,14 @@
 // EditorEqDisplay.
 
 #include "channel/ChannelCommands.h"
+#include "channel/ChannelFiles.h"
 #include "channel/ChannelHandlers.h"
 #include "channel/EqCommands.h"
 #include "channel/EqFirUpload.h"
 #include "editor/EditorChannelSeam.h"
 #include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
+#include "editor/EditorFileButtons.h"
 #include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
@@ -54,6 +56,15 @@ public:
     ChannelHandlers& Handlers() { return handlers_; }
     EqCommands& Eq() { return eq_; }
     EqHandlers& EqControls() { return eqHandlers_; }
+    // The EQ, FIR, preset and program files of the editor's file buttons.
+    ChannelFiles& Files() { return files_; }
+    EditorFileButtons& FileButtons() { return fileButtons_; }
+
+    // The file dialog of those buttons (the common dialog over the editor
+    // unless a test answers it) and the FIR design of a crossover-mode-1
+    // output after a preset or program load (the EQ commands' designer).
+    std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseChannelFile;
+    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
 
     // The FIR tools the crossover modes design with (the main window's
     // analysis objects, made at its load); asked for at each design.
@@ -78,6 +89,8 @@ private:
     EditorEqDisplay eqDisplay_;
     EqCommands eq_;
     EqHandlers eqHandlers_;
+    ChannelFiles files_;
+    EditorFileButtons fileButtons_;
     std::unique_ptr<FrmEditDevice> window_;
 };
 
