@@ -293,18 +293,11 @@ std::optional<std::pair<ChannelFiles::Chosen, QByteArray>> ChannelFiles::ChooseF
 
 QString ChannelFiles::ProgramFileFilter(int model)
 {
-    static const char* const kFamilies = "OAR";
-    static const char* const kSizes[] = {"24", "44", "26", "36", "48"};
-    QChar family;
-    if (model >= 0 && model < 15) {
-        family = QLatin1Char(kFamilies[model / 5]);
-    } else if (model >= 32 && model <= 36) {
-        family = QLatin1Char('S');
-    } else {
+    if (model < 0 || model >= static_cast<int>(kProgramFileFilters.size())) {
         return QStringLiteral(" ");
     }
-    const QString size = QString::fromLatin1(kSizes[(model >= 32 ? model - 32 : model) % 5]);
-    return QStringLiteral("(*.") + family + size + QStringLiteral(")|*.") + family.toLower() + size;
+    const std::string_view filter = kProgramFileFilters[static_cast<size_t>(model)];
+    return QString::fromLatin1(filter.data(), static_cast<qsizetype>(filter.size()));
 }
 
 // ---- EQ files ----
