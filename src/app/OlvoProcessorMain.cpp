@@ -5,6 +5,7 @@
 #include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
 #include "plot/PlotWindowHost.h"
+#include "programs/FrmCopyCh.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
@@ -99,6 +100,20 @@ int main(int argc, char* argv[])
         if (olvo::FrmEditDevice* editor = editors.EditorFor(slot)) {
             editor->WizardGone();
         }
+    };
+    editors.Hooks().showGuiUpdating = [&window](bool shown) { window.ShowGuiUpdating(shown); };
+    editors.Hooks().notifyWizard = [&window](int slot, int channel, int value) {
+        window.NotifyWizardOfDeviceChange(slot, channel, value);
+    };
+    olvo::CopyDialogMemory copyDialogMemory;
+    editors.Hooks().showCopyDialog = [&](int slot) {
+        olvo::FrmCopyCh dialog(olvo::FrmCopyChSetup{.session = &context.session,
+                                                    .passwords = &context.passwords,
+                                                    .names = &context.language.names,
+                                                    .memory = &copyDialogMemory,
+                                                    .copyChannel = editors.Hooks().copyChannel},
+                               slot, editors.Window());
+        dialog.exec();
     };
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };

@@ -20,6 +20,11 @@ using namespace channel;
 namespace {
 
 constexpr int kProgramNumberMask = 0x7F;
+constexpr int kChangeRow = 61;
+constexpr int kInputFirRow = 62;
+constexpr int kOutputFirRow = 63;
+constexpr uint8_t kRecordsChanged = 0x02;
+constexpr uint8_t kFurtherChange = 0x04;
 constexpr uint8_t kOutputChangedBit = 0x02;
 
 int ProgramNumber(const DeviceSettings& settings) { return settings.At(SettingsFieldId::ChangeCounter) & kProgramNumberMask; }
@@ -117,6 +122,20 @@ void DeviceChangePoll::SyncGroups(int slot)
             groups.RefreshListFrmGroup(g, slot);
         }
     }
+}
+
+void DeviceChangePoll::StatusPollArrived(int slot)
+{
+    if (slot < 1 || slot > kMaxDevices || !session_.StatusFresh(slot)) {
+        return;
+    }
+    const StatusColumn& status = session_.Status(slot);
+    const uint8_t change = status[kChangeRow];
+    if ((change & (kRecordsChanged | kFurtherChange)) == 0) {
+        return;
+    }
+    PollDeviceChanges(DeviceChangeReport{slot, (change & kRecordsChanged) != 0, (change & kFurtherChange) != 0,
+                                         status[kInputFirRow], status[kOutputFirRow]});
 }
 
 void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)

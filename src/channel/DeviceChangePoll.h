@@ -72,6 +72,9 @@ public:
     explicit DeviceChangePoll(const DeviceChangePollSetup& setup);
 
     void PollDeviceChanges(const DeviceChangeReport& report);
+    // A status poll of the slot has arrived: when it is fresh and its change
+    // row says so, the changes are taken (the session's StatusPollArrived).
+    void StatusPollArrived(int slot);
 
 private:
     struct Received {

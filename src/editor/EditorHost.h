@@ -11,8 +11,12 @@
 // EditorEqDisplay.
 
 #include "channel/ChannelCommands.h"
+#include "channel/ChannelCopy.h"
 #include "channel/ChannelHandlers.h"
+#include "channel/DeviceChangePoll.h"
 #include "channel/EqCommands.h"
+#include "channel/LatencyAlign.h"
+#include "channel/WholeApply.h"
 #include "editor/EditorChannelSeam.h"
 #include "editor/EditorEqSeam.h"
 #include "editor/EqHandlers.h"
@@ -51,17 +55,27 @@ public:
     ChannelHandlers& Handlers() { return handlers_; }
     EqCommands& Eq() { return eq_; }
     EqHandlers& EqControls() { return eqHandlers_; }
+    // The latency link, the whole-device and channel apply, the processing
+    // of changes the status poll reports, and the channel copy.
+    LatencyAlign& Latency() { return latency_; }
+    WholeApply& Apply() { return apply_; }
+    DeviceChangePoll& ChangePoll() { return changePoll_; }
+    ChannelCopy& Copy() { return copy_; }
 
 private:
     ProcessorContext& context_;
     EditorState state_;
     EditorHooks hooks_;
+    LatencyAlign latency_;
     EditorChannelDisplay display_;
     ChannelCommands commands_;
     ChannelHandlers handlers_;
     EditorEqDisplay eqDisplay_;
     EqCommands eq_;
     EqHandlers eqHandlers_;
+    WholeApply apply_;
+    DeviceChangePoll changePoll_;
+    ChannelCopy copy_;
     std::unique_ptr<FrmEditDevice> window_;
 };
 

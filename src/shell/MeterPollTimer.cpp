@@ -8,8 +8,6 @@ constexpr uint32_t kTileNameGrey = 0xE0E0E0;
 constexpr uint32_t kGeneratorOnColour = 0x0080FF;
 constexpr uint32_t kGeneratorOffColour = 0xC0C0C0;
 constexpr int kChangeRow = 61;
-constexpr int kInputFirRow = 62;
-constexpr int kOutputFirRow = 63;
 // One flag byte per output in the program record: the first of its label row.
 const int kOutputLabelsField = ParamFieldId(param::OutputLabels);
 constexpr uint8_t kOutputChangedBit = 0x02;
@@ -61,9 +59,8 @@ void MeterPollTimer::PollDevice(int slot)
     DeviceRecord& device = context_.devices[slot];
     view_.SetTileNameColour(slot, device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
 
-    // A refused request leaves the column as it was: its change flags were
-    // handled when it was read.
-    const bool fresh = !device.Active || !context_.session.Refuses(slot);
+    // The change flags of a fresh status go to the poll processing, which
+    // listens to the session's StatusPollArrived.
     context_.session.PollStatus(slot);
     const StatusColumn& status = context_.session.Status(slot);
     view_.RefreshTileConnectState(slot);
@@ -78,10 +75,6 @@ void MeterPollTimer::PollDevice(int slot)
         view_.SetDeviceLockBits(slot, change & 0x30);
     }
     view_.RefreshDevLockWin(slot);
-    if (fresh && (change & 0x06)) {
-        view_.PollDeviceChanges(slot, (change & 0x02) ? 1 : 0, (change & 0x04) ? 1 : 0, status[kInputFirRow],
-                                status[kOutputFirRow]);
-    }
     for (int input = 0; input < context_.devices.GetInputCount(slot); ++input) {
         view_.PrintMeterInputGroup(slot, input);
     }

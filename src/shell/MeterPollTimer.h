@@ -27,8 +27,6 @@ public:
     virtual void RefreshTileConnectState(int /*slot*/) {}
     virtual void SetPresenceShape(int /*slot*/, bool /*lit*/) {}
     virtual void RefreshDevLockWin(int /*slot*/) {}
-    virtual void PollDeviceChanges(int /*slot*/, int /*flagA*/, int /*flagB*/, uint8_t /*inputMask*/,
-                                   uint8_t /*outputMask*/) {}
     virtual void PrintMeterInputGroup(int /*slot*/, int /*input*/) {}
     virtual void PrintMeterInput(int /*slot*/, int /*page*/) {}
     virtual void PrintMeterOutput(int /*slot*/, int /*page*/) {}

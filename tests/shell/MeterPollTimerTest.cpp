@@ -24,9 +24,13 @@ public:
     }
     void LockAllWindows(bool lock) override { Add("lock", lock ? 1 : 0); }
     void SetPresenceShape(int slot, bool lit) override { Add("shape", slot, lit ? 1 : 0); }
-    void PollDeviceChanges(int slot, int a, int b, uint8_t in, uint8_t out) override
+    // What the poll processing is handed: a fresh status whose change row asks for it.
+    void PollDeviceChanges(const DeviceSession& session, int slot)
     {
-        Add("changes", slot, a * 1000 + b * 100 + in * 10 + out);
+        const StatusColumn& s = session.Status(slot);
+        if (session.StatusFresh(slot) && (s[61] & 0x06) != 0) {
+            Add("changes", slot, ((s[61] & 2) ? 1000 : 0) + ((s[61] & 4) ? 100 : 0) + s[62] * 10 + s[63]);
+        }
     }
     void RefreshEditorChannelLabel(int slot, int ch) override { Add("label", slot, ch); }
     void PrintMeterInput(int slot, int page) override { Add("meter in", slot, page); }
@@ -52,6 +56,8 @@ protected:
     test::FakeRequester requester{context.devices};
     RecordingView view;
     MeterPollTimer timer{context, requester, view};
+    QMetaObject::Connection listener = QObject::connect(
+        &context.session, &DeviceSession::StatusPollArrived, [this](int slot) { view.PollDeviceChanges(context.session, slot); });
 
     void AddDevice(int slot, bool active)
     {
