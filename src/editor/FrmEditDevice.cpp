@@ -24,6 +24,7 @@ const QColor kLightGrey{192, 192, 192};
 const QColor kLatencySideChosen{0xFA, 0xA0, 0x1C};
 const QColor kLatencySideOther{0x64, 0x64, 0x64};
 const QColor kLatencySideOtherBorder{0x52, 0x63, 0x83};
+const QColor kLatencySideChosenText{20, 20, 20};
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kDeviceSlots; }
 
@@ -461,6 +462,7 @@ void FrmEditDevice::ShowLatencySide(int side)
         const bool chosen = (side != 0 ? 1 : 0) == k;
         ShapeLatencySel[At(k)]->SetFill(chosen ? kLatencySideChosen : kLatencySideOther);
         ShapeLatencySel[At(k)]->SetBorder(chosen ? kLatencySideChosen : kLatencySideOtherBorder);
+        LabelLatencySel[At(k)]->SetTextColour(chosen ? kLatencySideChosenText : kLightGrey);
     }
 }
 

@@ -78,12 +78,18 @@ FrmCopyCh::FrmCopyCh(const FrmCopyChSetup& setup, int slot, QWidget* parent)
     UCBtn[0] = button(Text("StrCOPY"), 2760, 4320, 1155);
     UCBtn[1] = button(Text("StrCANCEL"), 4590, 4320, 1155);
     const char* titleKeys[] = {"StrCOPYCHANNEL", "StrSOURCE", "StrDEST", "StrPARAMETERS"};
-    const double titleLeft[] = {120, 1620, 2175, 2760};
+    // The two channel columns' titles centred over their buttons.
+    const double titleLeft[] = {120, 1552, 2157, 2760};
+    const double titleWidth[] = {2400, 600, 600, 2985};
     for (size_t k = 0; k < 4; ++k) {
         auto* label = new SkinLabel(this);
         label->SetTextColour(kCaptionColour);
+        if (k == 1 || k == 2) {
+            label->SetFontPointSize(7);
+            label->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        }
         label->SetCaption(Text(titleKeys[k]));
-        Place(label, titleLeft[k], k == 0 ? 120 : 720, k == 0 ? 2400 : (k == 3 ? 2985 : 540), 255);
+        Place(label, titleLeft[k], k == 0 ? 120 : 720, titleWidth[k], 255);
         LabelTitle[k] = label;
     }
 
