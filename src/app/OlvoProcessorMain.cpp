@@ -89,6 +89,7 @@ int main(int argc, char* argv[])
     olvo::InstallPlotHooks(hooks, plots);
     olvo::EditorHost editors(context);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
+    olvo::InstallPlotPanelHooks(plots, editors);
     editors.Hooks().setMeterSurface = [&pollView](olvo::MeterSurface* surface) { pollView.SetMeterSurface(surface); };
     editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {

@@ -1,6 +1,7 @@
 #include "editor/EditorHost.h"
 
 #include "controls/LatencyLink.h"
+#include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
 #include <QTimer>
@@ -61,8 +62,26 @@ EditorHost::EditorHost(ProcessorContext& context)
       copy_(ChannelCopySetup{.session = &context.session,
                              .channel = &commands_,
                              .apply = &apply_,
-                             .editorPage = [this](int slot) { return display_.EditorPage(slot); }})
+                             .editorPage = [this](int slot) { return display_.EditorPage(slot); }}),
+      files_(ChannelFilesSetup{
+          .session = &context.session,
+          .eq = &eq_,
+          .names = &context.language.names,
+          .programFolder = context.ProgramFolder(),
+          .chooseFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString& filter) {
+              return chooseChannelFile ? chooseChannelFile(kind, save, folder, filter) : QString();
+          },
+          .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+          .setBusyPointer = [this](bool busy) {
+              if (window_) {
+                  busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();
+              }
+          }}),
+      fileButtons_(context, files_, state_, [this] { hooks_.resetPlotCursor(); })
 {
+    chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
+        return ChooseFileName(window_.get(), save, folder, filter);
+    };
     hooks_.channelShown = [this](int slot, int channel) { commands_.ShowChannel(slot, channel); };
     hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
     hooks_.applyDeviceState = [this](int slot) { apply_.ApplyDeviceState(slot); };
@@ -98,6 +117,7 @@ void EditorHost::Open(int slot)
         const std::function<int()> shown = [window] { return window->EditorDevice(); };
         ConnectChannelControls(*window, window, handlers_, shown);
         ConnectEqControls(*window, window, eqHandlers_, shown);
+        ConnectFileButtons(*window, window, fileButtons_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();

@@ -12,6 +12,7 @@
 
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelCopy.h"
+#include "channel/ChannelFiles.h"
 #include "channel/ChannelHandlers.h"
 #include "channel/DeviceChangePoll.h"
 #include "channel/EqCommands.h"
@@ -19,6 +20,7 @@
 #include "channel/WholeApply.h"
 #include "editor/EditorChannelSeam.h"
 #include "editor/EditorEqSeam.h"
+#include "editor/EditorFileButtons.h"
 #include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
@@ -61,6 +63,15 @@ public:
     WholeApply& Apply() { return apply_; }
     DeviceChangePoll& ChangePoll() { return changePoll_; }
     ChannelCopy& Copy() { return copy_; }
+    // The EQ, FIR, preset and program files of the editor's file buttons.
+    ChannelFiles& Files() { return files_; }
+    EditorFileButtons& FileButtons() { return fileButtons_; }
+
+    // The file dialog of those buttons (the common dialog over the editor
+    // unless a test answers it) and the FIR design of a crossover-mode-1
+    // output after a preset or program load (none until the designers are set).
+    std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseChannelFile;
+    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
 
 private:
     ProcessorContext& context_;
@@ -76,6 +87,8 @@ private:
     WholeApply apply_;
     DeviceChangePoll changePoll_;
     ChannelCopy copy_;
+    ChannelFiles files_;
+    EditorFileButtons fileButtons_;
     std::unique_ptr<FrmEditDevice> window_;
 };
 

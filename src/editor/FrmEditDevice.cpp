@@ -6,6 +6,7 @@
 #include "controls/LatencyLink.h"
 #include "controls/SkinCommon.h"
 #include "device/ParameterRecord.h"
+#include "editor/EditorFileButtons.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
 #include "shell/ProcessorContext.h"
@@ -33,15 +34,7 @@ constexpr int32_t WindowHandle() { return 1; }
 
 } // namespace
 
-EditorState::EditorState()
-{
-    EditorPage.fill(kRoutingPage);
-    for (auto& input : TraceShown) {
-        for (int trace = 0; trace < 5; ++trace) {
-            input[At(trace)][0].fill(trace == 3 ? 1 : 0);
-        }
-    }
-}
+EditorState::EditorState() { EditorPage.fill(kRoutingPage); }
 
 FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
     : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
@@ -340,6 +333,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
         }
         eqEditLocked_ = ApplyChannelPageLocks(*this, page, lock);
         RefreshOutputPageExtras(*this, page, lock);
+        ShowOutputPresetName(*this, session_.Images(), slot, page);
         SetPageChannel(slot, page);
         FramePage[0]->show();
         FramePage[0]->raise();
@@ -411,8 +405,20 @@ void FrmEditDevice::PlotClickTrakes(int index)
     if (ch < 0 || ch > 3 || index < 0 || index > 4) {
         return;
     }
-    int16_t& flag = state_.TraceShown[At(ch)][At(index)][0][At(editorDevice_)];
-    flag = static_cast<int16_t>(1 - flag);
+    hooks_.toggleTrace(editorDevice_, ch, index);
+}
+
+void FrmEditDevice::PlotClickView()
+{
+    const int slot = editorDevice_;
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    {
+        const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+        hooks_.showOverview(slot);
+    }
+    context_.session.RecomputeChannelCurves(slot, session_.Devices().EditorChannel(slot));
 }
 
 void FrmEditDevice::BlockTitleClick(int channel)
