@@ -166,26 +166,45 @@ bool ChannelCopy::CopyChannel(int slot, int source, int destination, const CopyS
     return !failed && (!wasActive || session_.Device(slot).Active);
 }
 
+// Gain, mute, polarity and delay, which both sides keep alike; false for
+// the other sections.
+bool ChannelCopy::CopyLevelSection(int slot, int channel, int from, int to, int section)
+{
+    const ParameterRecord& r = session_.Parameters(slot);
+    const int side = Side(channel);
+    switch (section) {
+    case kCopyGain:
+        CopyElem(slot, kGainHigh.Of(channel), from, to);
+        CopyElem(slot, kGainLow.Of(channel), from, to);
+        Send(slot, kCmdGain, {side, to, r.Elem(kGainHigh.Of(channel), to), r.Elem(kGainLow.Of(channel), to)});
+        return true;
+    case kCopyPolarity:
+        CopyBit(slot, kPolarityMask.Of(channel), from, to);
+        Send(slot, kCmdPolarity, {side, to, GetBit(to, r[kPolarityMask.Of(channel).record])});
+        return true;
+    case kCopyDelay:
+        CopyElem(slot, kDelayHigh.Of(channel), from, to);
+        CopyElem(slot, kDelayLow.Of(channel), from, to);
+        CopyElem(slot, kDelayFine.Of(channel), from, to);
+        Send(slot, kCmdDelay, {side, to, r.Elem(kDelayHigh.Of(channel), to), r.Elem(kDelayLow.Of(channel), to),
+                               r.Elem(kDelayFine.Of(channel), to)});
+        return true;
+    case kCopyMute:
+        // Sent by the final unmute, or held muted.
+        CopyBit(slot, kMuteMask.Of(channel), from, to);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ChannelCopy::CopyInputSection(int slot, int s, int i, int section)
 {
     const ParameterRecord& r = session_.Parameters(slot);
+    if (CopyLevelSection(slot, i, s, i, section)) {
+        return;
+    }
     switch (section) {
-    case kCopyGain:
-        CopyElem(slot, param::InputGainHigh, s, i);
-        CopyElem(slot, param::InputGainLow, s, i);
-        Send(slot, kCmdGain, {0, i, r.Elem(param::InputGainHigh, i), r.Elem(param::InputGainLow, i)});
-        break;
-    case kCopyPolarity:
-        CopyBit(slot, param::InputPolarityMask, s, i);
-        Send(slot, kCmdPolarity, {0, i, GetBit(i, r[param::InputPolarityMask.record])});
-        break;
-    case kCopyDelay:
-        CopyElem(slot, param::InputDelayHigh, s, i);
-        CopyElem(slot, param::InputDelayLow, s, i);
-        CopyElem(slot, param::InputDelayFine, s, i);
-        Send(slot, kCmdDelay, {0, i, r.Elem(param::InputDelayHigh, i), r.Elem(param::InputDelayLow, i),
-                               r.Elem(param::InputDelayFine, i)});
-        break;
     case kCopyInputGate:
         CopyElem(slot, kGateThreshold, s, i);
         CopyElem(slot, kGateAttack, s, i);
@@ -215,9 +234,6 @@ void ChannelCopy::CopyInputSection(int slot, int s, int i, int section)
         CopyElem(slot, param::LatencyBytesA, s, i);
         CopyElem(slot, param::LatencyBytesB, s, i);
         Send(slot, kCmdDelay, {3, i, r.Elem(param::LatencyBytesA, i), r.Elem(param::LatencyBytesB, i)});
-        break;
-    case kCopyMute:
-        CopyBit(slot, param::InputMuteMask, s, i);
         break;
     default:
         break;
@@ -270,23 +286,10 @@ void ChannelCopy::CopyOutputSection(int slot, int p, int o, int section)
 {
     const ParameterRecord& r = session_.Parameters(slot);
     const int destination = kFirstOutputChannel + o;
+    if (CopyLevelSection(slot, destination, p, o, section)) {
+        return;
+    }
     switch (section) {
-    case kCopyGain:
-        CopyElem(slot, param::OutputGainHigh, p, o);
-        CopyElem(slot, param::OutputGainLow, p, o);
-        Send(slot, kCmdGain, {1, o, r.Elem(param::OutputGainHigh, o), r.Elem(param::OutputGainLow, o)});
-        break;
-    case kCopyPolarity:
-        CopyBit(slot, param::OutputPolarityMask, p, o);
-        Send(slot, kCmdPolarity, {1, o, GetBit(o, r[param::OutputPolarityMask.record])});
-        break;
-    case kCopyDelay:
-        CopyElem(slot, param::OutputDelayHigh, p, o);
-        CopyElem(slot, param::OutputDelayLow, p, o);
-        CopyElem(slot, param::OutputDelayFine, p, o);
-        Send(slot, kCmdDelay, {1, o, r.Elem(param::OutputDelayHigh, o), r.Elem(param::OutputDelayLow, o),
-                               r.Elem(param::OutputDelayFine, o)});
-        break;
     case kCopyOutputCompressor:
         for (const ParamField* f : kOutputCompressorBytes) {
             CopyElem(slot, *f, p, o);
@@ -310,9 +313,6 @@ void ChannelCopy::CopyOutputSection(int slot, int p, int o, int section)
         CopyElem(slot, param::LatencyBytesC, p, o);
         CopyElem(slot, param::LatencyBytesD, p, o);
         Send(slot, kCmdDelay, {4, o, r.Elem(param::LatencyBytesC, o), r.Elem(param::LatencyBytesD, o)});
-        break;
-    case kCopyMute:
-        CopyBit(slot, param::OutputMuteMask, p, o);
         break;
     default:
         break;

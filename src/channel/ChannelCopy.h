@@ -56,6 +56,7 @@ public:
     bool CopyChannel(int slot, int source, int destination, const CopySections& sections);
 
 private:
+    bool CopyLevelSection(int slot, int channel, int from, int to, int section);
     void CopyInputSection(int slot, int s, int i, int section);
     void CopyOutputSection(int slot, int p, int o, int section);
     void CopyInputEqData(int slot, int s, int i);
