@@ -79,7 +79,8 @@ int main(int argc, char* argv[])
     }
 
     olvo::ShellHooks hooks;
-    olvo::DeviceListPollView pollView(context.session);
+    olvo::PollView pollView;
+    olvo::PollMeters meters(context.session);
     olvo::PlatformStartupObjects objects(&app, context.links.Lan());
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
@@ -90,7 +91,8 @@ int main(int argc, char* argv[])
     olvo::EditorHost editors(context);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
     olvo::InstallPlotPanelHooks(plots, editors);
-    editors.Hooks().setMeterSurface = [&pollView](olvo::MeterSurface* surface) { pollView.SetMeterSurface(surface); };
+    editors.Hooks().setMeterSurface = [&meters](olvo::MeterSurface* surface) { meters.SetMeterSurface(surface); };
+    meters.editorPage = [&editors](int slot) { return static_cast<int>(editors.State().EditorPage.at(static_cast<size_t>(slot))); };
     editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
         if (olvo::FrmEditDevice* editor = editors.EditorFor(slot)) {
@@ -124,7 +126,6 @@ int main(int argc, char* argv[])
     olvo::DeviceList deviceList(context, hooks, window.MdiArea(), [&window] { return window.GenericMenu(); },
                                 &window.menuTargets, &window);
     deviceList.Install();
-    pollView.SetTiles(&deviceList.Tiles());
     deviceList.Tiles().muteChannel = [&editors](int slot, int channel) {
         editors.Handlers().BlockMuteClick(slot, channel);
     };
