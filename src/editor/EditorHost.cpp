@@ -25,10 +25,7 @@ EditorHost::EditorHost(ProcessorContext& context)
                                      .names = &context.language.names,
                                      .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); }}),
       handlers_(context.session, commands_, display_), eqDisplay_(*this),
-      eq_(EqCommandsSetup{.session = &context.session,
-                          .display = &eqDisplay_,
-                          .names = &context.language.names,
-                          .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); }}),
+      eq_(EqSetup()),
       eqHandlers_(EqHandlersSetup{.session = &context.session,
                                   .eq = &eq_,
                                   .channel = &commands_,
@@ -62,7 +59,8 @@ EditorHost::EditorHost(ProcessorContext& context)
       copy_(ChannelCopySetup{.session = &context.session,
                              .channel = &commands_,
                              .apply = &apply_,
-                             .editorPage = [this](int slot) { return display_.EditorPage(slot); }}),
+                             .editorPage = [this](int slot) { return display_.EditorPage(slot); },
+                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); }}),
       files_(ChannelFilesSetup{
           .session = &context.session,
           .eq = &eq_,
@@ -82,7 +80,10 @@ EditorHost::EditorHost(ProcessorContext& context)
     chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
         return ChooseFileName(window_.get(), save, folder, filter);
     };
-    hooks_.channelShown = [this](int slot, int channel) { commands_.ShowChannel(slot, channel); };
+    hooks_.channelShown = [this](int slot, int channel) {
+        commands_.ShowChannel(slot, channel);
+        eq_.ShowChannelEq(slot, channel);
+    };
     hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
     hooks_.applyDeviceState = [this](int slot) { apply_.ApplyDeviceState(slot); };
     QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
@@ -93,6 +94,24 @@ EditorHost::EditorHost(ProcessorContext& context)
     };
 }
 
+EqCommandsSetup EditorHost::EqSetup()
+{
+    EqCommandsSetup setup{&context_.session, &eqDisplay_, &context_.language.names};
+    setup.checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); };
+    UseFirUpload(setup, [this] { return firTools_ ? firTools_() : EqFirTools{}; });
+    // The file loads design with the same tools.
+    computeAndSendFir = setup.computeAndSendFir;
+    return setup;
+}
+
+int EditorHost::ShownDevice() const { return window_ ? window_->EditorDevice() : 0; }
+
+void EditorHost::UseMenus(const EditorMenus& menus, MenuTargets& targets)
+{
+    menus_ = menus;
+    InstallEqMenuTargets(targets, eqHandlers_, &context_.shell.menuOwner, &peqMenuBand_,
+                         [this] { return ShownDevice(); });
+}
 
 EditorHost::~EditorHost()
 {
@@ -117,6 +136,11 @@ void EditorHost::Open(int slot)
         const std::function<int()> shown = [window] { return window->EditorDevice(); };
         ConnectChannelControls(*window, window, handlers_, shown);
         ConnectEqControls(*window, window, eqHandlers_, shown);
+        const EditorMenus menus{[this] { return menus_.generic(); }, [this] { return menus_.peq(); }};
+        ConnectEqMenus(*window, window,
+                       EqMenuSetup{menus, &context_.session, &context_.language.names, &context_.shell.menuOwner,
+                                   &peqMenuBand_},
+                       shown);
         ConnectFileButtons(*window, window, fileButtons_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {

@@ -5,6 +5,7 @@
 #include "controls/ChannelBlocks.h"
 #include "controls/LatencyLink.h"
 #include "controls/SkinCommon.h"
+#include "common/NumericText.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorFileButtons.h"
 #include "editor/EditorValues.h"
@@ -545,6 +546,28 @@ void FrmEditDevice::SetStripDynamicsLed(int index, LedPicture picture)
     if (index >= 0 && index < static_cast<int>(ImageLedLim.size()) && ImageLedLim[At(index)]) {
         ImageLedLim[At(index)]->SetPicture(frmImages::ImageClip(static_cast<int>(picture)));
     }
+}
+
+void FrmEditDevice::SetStripLeds(bool clip, bool limit)
+{
+    ShapeLedClip->SetFill(clip ? QColor(255, 0, 0) : QColor(64, 64, 64));
+    ShapeLedLim->SetFill(limit ? QColor(255, 255, 0) : QColor(64, 64, 64));
+}
+
+void FrmEditDevice::SetReductionBar(int index, const ReductionBar& bar)
+{
+    EditorFrame* meter = ItemOf(LabelCmpMeter, index);
+    SkinLabel* text = ItemOf(LabelActivity, index);
+    if (!meter || !text) {
+        return;
+    }
+    if (bar.visible) {
+        SetTop(meter, kReductionBarTopTwips);
+        SetHeight(meter, bar.heightTwips);
+        meter->raise();
+    }
+    meter->setVisible(bar.visible);
+    text->SetCaption(FormatNumber(bar.valueDb));
 }
 
 void FrmEditDevice::closeEvent(QCloseEvent* event)

@@ -131,6 +131,8 @@ public:
     void SetEditorMeter(int index, double db) override;
     void SetEditorChannelLeds(int channel, LedPicture clip, LedPicture dynamics) override;
     void SetStripDynamicsLed(int index, LedPicture picture) override;
+    void SetStripLeds(bool clip, bool limit) override;
+    void SetReductionBar(int index, const ReductionBar& bar) override;
 
 signals:
     void Closed(int slot);

@@ -173,12 +173,13 @@ TEST_F(Editor, BytesOutsideTheirTablesShowANeutralEntry)
     FrmEditDevice& e = *host.Window();
     e.SetPageTab(1, 0);
     EXPECT_EQ(e.UCComboEqMode[0]->MyCaption(), QString());
-    EXPECT_EQ(e.Inp.LabelPeqType[3]->Caption(), QString());
+    // A band type no table names shows the band columns' unknown mark.
+    EXPECT_EQ(e.Inp.LabelPeqType[3]->Caption(), QStringLiteral("?"));
     EXPECT_EQ(e.Inp.LabelPeqType[4]->Caption(), QStringLiteral("Bell"));
     e.SetPageTab(1, 4);
     EXPECT_EQ(e.UCComboXoverMode->MyCaption(), QString());
     EXPECT_EQ(e.UCComboHpLpS[0]->MyCaption(), QString());
-    EXPECT_EQ(e.Out.LabelPeqType[1]->Caption(), QString());
+    EXPECT_EQ(e.Out.LabelPeqType[1]->Caption(), QStringLiteral("?"));
     EXPECT_EQ(TableEntry(QStringList{QStringLiteral("a")}, -1), QString());
 }
 
