@@ -37,6 +37,7 @@ DeviceTiles::DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea*
         }
     });
     connect(&session, &DeviceSession::RequestFailed, this, [this](int slot, int, int) { RefreshTileConnectState(slot); });
+    connect(&session, &DeviceSession::StatusPollArrived, this, &DeviceTiles::ShowStatusPoll);
     // A change of language relabels every tile: online texts and tool tips.
     relabel_ = context_.language.windows.Register(kRelabelOtherRank, [this] {
         for (int slot = 1; slot <= kMaxDevices; ++slot) {
@@ -170,6 +171,28 @@ void DeviceTiles::RefreshEditorStates()
         if (FrmDevice* tile = Tile(slot)) {
             tile->ShowEditorState();
         }
+    }
+}
+
+void DeviceTiles::ShowStatusPoll(int slot)
+{
+    constexpr uint32_t kTileNameGrey = 0xE0E0E0;
+    constexpr int kChangeRow = 61;
+    constexpr uint8_t kPresenceBit = 0x04;
+    FrmDevice* tile = Tile(slot);
+    const DeviceRecord& device = context_.session.Device(slot);
+    if (tile) {
+        tile->SetNameColour(device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
+    }
+    RefreshTileConnectState(slot);
+    if (tile) {
+        // An identify in progress keeps the shape lit until it ends.
+        if (context_.session.Status(slot)[kChangeRow] & kPresenceBit) {
+            tile->SetPresenceShape(true);
+        } else if (!context_.shell.identifyHeld) {
+            tile->SetPresenceShape(false);
+        }
+        tile->RefreshDevLockWin(slot);
     }
 }
 

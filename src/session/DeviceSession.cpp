@@ -376,7 +376,8 @@ StatusColumn OfflineStatus()
 int DeviceSession::PollStatus(int slot)
 {
     int result = 0;
-    if (devices_[slot].Active && requester_->Refuses(slot)) {
+    statusFresh_.at(static_cast<size_t>(slot)) = !(devices_[slot].Active && requester_->Refuses(slot));
+    if (!statusFresh_[static_cast<size_t>(slot)]) {
         emit StatusPollArrived(slot);
         return result;
     }

@@ -209,6 +209,10 @@ public:
     // leaves Status(slot) as it was: the reply buffer may hold another
     // device's reply.
     int PollStatus(int slot);
+    // Whether the last PollStatus of the slot stored what the device reported
+    // (false when the request was refused and Status kept older rows, whose
+    // change flags were handled when they arrived).
+    bool StatusFresh(int slot) const { return statusFresh_.at(static_cast<size_t>(slot)); }
     // True when a request to the slot would be refused now.
     bool Refuses(int slot) const { return requester_->Refuses(slot); }
 
@@ -296,6 +300,7 @@ private:
     std::unique_ptr<GroupTable> ownGroups_;
     std::unique_ptr<GroupMembership> groups_;
     std::array<StatusColumn, kDeviceSlots> status_{};
+    std::array<bool, kDeviceSlots> statusFresh_{};
     DspToolObject* fft_ = nullptr;
     std::unique_ptr<Views> views_;
     std::unique_ptr<Forwarder> forwarder_;

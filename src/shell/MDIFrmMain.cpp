@@ -7,6 +7,7 @@
 #include "dsp/FilterSection.h"
 #include "common/Services.h"
 #include "shell/ToolIcons.h"
+#include "shell/WizardLinkFrames.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -612,6 +613,25 @@ void MDIFrmMain::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!isMinimized() && width() > kLanguageFrameMinWidthTwips / kTwipsPerPixel) {
         languageFrame_->move(width() - languageFrame_->width(), languageFrame_->y());
+    }
+}
+
+void MDIFrmMain::ShowGuiUpdating(bool shown)
+{
+    guiUpdatingLabel_->setVisible(shown);
+    if (shown) {
+        guiUpdatingLabel_->repaint();
+    }
+}
+
+void MDIFrmMain::NotifyWizardOfDeviceChange(int slot, int channel, int value)
+{
+    constexpr int kTookHandOffByte = 5;
+    wizard_.WriteWizardHandoff(slot, channel);
+    wizard_.NotifyWizardClient(slot, kLinkMark, kLinkNotify, static_cast<uint8_t>(value));
+    const QByteArray& reply = wizard_.LinkReplyBuffer();
+    if (reply.size() > kTookHandOffByte && reply.at(kTookHandOffByte) == 1 && QFile::exists(context_.shell.handOffPath)) {
+        QFile::remove(context_.shell.handOffPath);
     }
 }
 

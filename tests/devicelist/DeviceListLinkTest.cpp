@@ -74,7 +74,6 @@ protected:
         context.links.Lan().SetDevicePort(port);
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         list.Install();
-        pollView.SetTiles(&list.Tiles());
     }
 
     // The LAN device at 127.0.0.1 added through the add-device dialog behind
@@ -130,7 +129,7 @@ protected:
     ShellHooks hooks;
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
-    DeviceListPollView pollView{context.session};
+    PollView pollView;
     MDIFrmMain window{context, hooks, objects, context.link, pollView};
     DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
     DeviceEmulator emu{{.address = 3, .uniqueId = {0xC0, 0xFF, 0xEE, 0, 0, 1}, .modelCode = 4, .name = "STAGE LEFT"}};

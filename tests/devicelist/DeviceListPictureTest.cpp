@@ -171,5 +171,26 @@ TEST_F(DeviceListPictureTest, ATileWhoseDeviceHasGoneActsOnNothing)
     EXPECT_TRUE(context.devices[2].Present);
 }
 
+TEST_F(DeviceListPictureTest, EachStatusPollLightsThePresenceShapeAndColoursTheName)
+{
+    tiles.OpenDeviceTile(1);
+    FrmDevice* tile = tiles.Tile(1);
+    ASSERT_NE(tile, nullptr);
+    struct Case {
+        uint8_t changeRow;
+        bool identifyHeld;
+        bool lit;
+    };
+    // An identify in progress keeps the shape as it is.
+    const Case cases[] = {{0x04, false, true}, {0x00, true, true}, {0x02, false, false}, {0x06, false, true},
+                          {0x00, false, false}};
+    for (const Case& c : cases) {
+        context.session.MutableStatus(1)[61] = c.changeRow;
+        context.shell.identifyHeld = c.identifyHeld;
+        emit context.session.StatusPollArrived(1);
+        EXPECT_EQ(tile->ShapeDevPresence()->isVisibleTo(tile), c.lit) << int(c.changeRow);
+    }
+}
+
 } // namespace
 } // namespace olvo
