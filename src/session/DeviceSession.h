@@ -36,6 +36,7 @@
 #include "device/BusyGuard.h"
 #include "device/CommonHelpers.h"
 #include "device/DeviceImages.h"
+#include "device/DeviceMemory.h"
 #include "device/DeviceRequester.h"
 #include "device/DeviceTable.h"
 #include "device/DeviceTransaction.h"
@@ -91,6 +92,20 @@ enum class WorkWord : int {
     DelayUnit,    // 0 milliseconds, 1 metres
 };
 
+// A device as a project or session file holds it (ReplaceDevices).
+struct StoredDevice {
+    DeviceRecord record;
+    ImageBlock image{};  // settings and parameter images as the file packs them
+    DeviceWorkRecord work;
+    // Imported responses per channel: shown flag, magnitude and phase. A
+    // curve of another length than the plot's stays at zeros.
+    std::array<int16_t, kCurveChannels> responseShown{};
+    std::array<std::vector<float>, kCurveChannels> responseMagnitude;
+    std::array<std::vector<float>, kCurveChannels> responsePhase;
+};
+
+enum class GroupBitsOnLoad { Clear, Keep };
+
 struct DeviceSessionSetup {
     const ProgramSettings* settings = nullptr;     // link settings, factory values; required
     const EnteredPasswords* passwords = nullptr;   // function locks of the curves; none: no password typed
@@ -120,6 +135,11 @@ public:
     // Status of the last request as the landed code records it (0 ok, -1
     // failed; whole-record writes: -1 ok, 0 failed).
     int LastRequestStatus() const { return hub_.LastRequestStatus; }
+    // Both images of the slot as a file holds them (packed through the
+    // transfer buffer; the images are unchanged).
+    ImageBlock PackImageBlock(int slot) { return images_.PackImageBlock(slot, kOwnRecord); }
+    // Records the result of requests a caller made through Requester().
+    void RecordRequestStatus(int result) { Record(result); }
     // The reply of the last request (a status poll's rows start at byte 4).
     const ReplyBuffer& LastReply() const { return requester_->Reply(); }
     // The device's status rows from its last poll (OfflineStatus while off line).
@@ -175,6 +195,22 @@ public:
     // Both images from a file block; false, nothing changed, when too short.
     // Emits ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile).
     bool LoadImageBlock(int slot, const uint8_t* data, size_t size);
+    // Every device slot 1..32 from a project or session file, in one go
+    // (stored[0] is slot 1): device records; for each present device its
+    // images and imported responses, with the admin session ended (a file
+    // never carries admin access). Group bits are cleared unless kept.
+    // Nothing is sent. Then, per slot, ConnectionChanged when its Active
+    // flag changed and ImageReplaced(slot, kImageAll, kFromFile) when its
+    // device is present. Not kMaxDevices entries: std::invalid_argument,
+    // nothing changed.
+    void ReplaceDevices(std::span<const StoredDevice> stored, GroupBitsOnLoad groupBits);
+    // The slot's device record emptied (a project closed, a tile deleted)
+    // and its curves shrunk. Nothing is sent.
+    void ClearDevice(int slot);
+    // Gives the slot's curves their full length while its device is present
+    // and shrinks them when it is not; sized curves keep their contents.
+    void FitDeviceCurves(int slot);
+
     // The channel gets the flat FIR, image only. Emits ImageReplaced(slot,
     // kImageParameters | kImageWork, kFromEdit).
     void ResetChannelEq(int slot, int channel);
@@ -195,12 +231,24 @@ public:
     // A long command whose bytes travel in the payload buffer (the
     // compressor's command 10). Records the result; emits CommandSent.
     int SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
+    // Looks for the device on the serial ports (the USB ports, or the RS-485
+    // bus with its bus id, by its link type) with identify and handshake.
+    // The port it answered on, or 0; the device is left inactive with that
+    // ComPort. Failed identifies on foreign ports are not signalled. No
+    // change signal: the connect that follows signals the connection.
+    int FindSerialDevice(int slot);
     // The device's Active flag; emits ConnectionChanged when it changes.
     void SetConnected(int slot, bool active);
     // The disconnect of an active device: its group bits as the group rules
     // say, the handshake, device off line, link released; then
     // ConnectionChanged(slot, false).
     void Disconnect(int slot);
+    // The device's link let go (its port closed unless another device uses
+    // the bus); no request, no signal.
+    void ReleaseLink(int slot) { ReleaseDeviceLink(devices_, hub_, slot); }
+    // Every serial port and LAN connection closed (the program ends); no
+    // request, no signal.
+    void CloseLinks();
     // One status request (command 27) of an active device, its rows into
     // Status(slot) (OfflineStatus when the device is or went off line: a
     // stale reply never enters); then StatusPollArrived(slot) whether it
@@ -251,11 +299,24 @@ public:
     // requester, with a failed request signalled as RequestFailed.
     DeviceRequester& Requester();
     DeviceLink& Link() { return link_; }
-    // Mutable owners for code that has not moved onto the write calls yet
-    // (loaders that fill a spare record, the shell's project close). A change
-    // made here is followed by ReplaceImages or NotifyImagesReplaced.
+    // Block transfers between the device and the images (the whole-device
+    // write of a connect, FIR uploads) through Requester(). They change the
+    // images without a signal: the caller ends with NotifyImagesReplaced.
+    DeviceMemory Memory();
+    // The channel's FIR name in the work record from its program record; no
+    // signal (the caller's whole-image signal follows).
+    void SetDefaultChannelName(int slot, int channel);
+    // The device table is the program's own bookkeeping, not device memory:
+    // presence, link type, address, tile and editor windows, and the Active
+    // flag the request routine needs while a link is taken up (windows hear
+    // of a connection through SetConnected). Changing it sends nothing and
+    // signals nothing; the caller refreshes what shows it.
     DeviceTable& MutableDevices() { return devices_; }
+    // Images for transfers and loaders that fill a record piece by piece; a
+    // change made here is followed by ReplaceImages or NotifyImagesReplaced.
     DeviceImages& MutableImages() { return images_; }
+    // The link objects and link flags, for the search and connect dialogs
+    // that open and close ports themselves.
     LinkHub& MutableLinks() { return hub_; }
     ResponseCurves& MutableCurves() { return *curves_; }
     StatusColumn& MutableStatus(int slot) { return status_.at(static_cast<size_t>(slot)); }

@@ -25,7 +25,7 @@ MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& reque
 void MeterPollTimer::MeterPollTick()
 {
     ShellState& s = context_.shell;
-    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
+    if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
     if (s.wizardLinked && !s.windowsLocked) {
@@ -49,7 +49,7 @@ void MeterPollTimer::MeterPollTick()
         }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Present) {
+        if (context_.session.Device(slot).Present) {
             PollDevice(slot);
         }
     }
@@ -58,7 +58,7 @@ void MeterPollTimer::MeterPollTick()
 void MeterPollTimer::PollDevice(int slot)
 {
     const ShellState& s = context_.shell;
-    DeviceRecord& device = context_.devices[slot];
+    const DeviceRecord& device = context_.session.Device(slot);
     view_.SetTileNameColour(slot, device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
 
     // A refused request leaves the column as it was: its change flags were
@@ -82,10 +82,10 @@ void MeterPollTimer::PollDevice(int slot)
         view_.PollDeviceChanges(slot, (change & 0x02) ? 1 : 0, (change & 0x04) ? 1 : 0, status[kInputFirRow],
                                 status[kOutputFirRow]);
     }
-    for (int input = 0; input < context_.devices.GetInputCount(slot); ++input) {
+    for (int input = 0; input < context_.session.Devices().GetInputCount(slot); ++input) {
         view_.PrintMeterInputGroup(slot, input);
     }
-    auto& marks = context_.images.Work(slot).OutputMarkFlags;
+    const auto& marks = context_.session.Work(slot).OutputMarkFlags;
     for (int o = 0; o < kMaxOutputs; ++o) {
         if (marks[static_cast<size_t>(o)] == 1) {
             const uint8_t flags = context_.session.ParameterCell(slot, kOutputLabelsField, o, 0);
@@ -94,7 +94,7 @@ void MeterPollTimer::PollDevice(int slot)
             if (device.EditorOpen && view_.EditorPage(slot) == o + kFirstOutputChannel) {
                 view_.RefreshEditorChannelLabel(slot, o + kFirstOutputChannel);
             }
-            marks[static_cast<size_t>(o)] = 0;
+            context_.session.SetWorkWord(slot, WorkWord::OutputMark, o, 0);
         }
     }
     if (device.EditorOpen) {
@@ -114,22 +114,22 @@ void MeterPollTimer::EditorPart(int slot)
     } else if (page == 13) {
         view_.PrintMeterLevels(slot);
     }
-    context_.links.LastRequestStatus = static_cast<int16_t>(view_.CheckOutputSumPhase(slot));
-    const bool generatorOn = context_.images.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
+    context_.session.RecordRequestStatus(view_.CheckOutputSumPhase(slot));
+    const bool generatorOn = context_.session.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
     view_.SetGeneratorCaptionColour(slot, generatorOn ? kGeneratorOnColour : kGeneratorOffColour);
     if (view_.GeneratorWindowOpen(slot)) {
         view_.PrintMeterTSG(slot);
     }
-    view_.SetEditorOnlineLabel(slot, context_.devices[slot].Active);
+    view_.SetEditorOnlineLabel(slot, context_.session.Device(slot).Active);
 }
 
 void MeterPollTimer::DevLockTick()
 {
-    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
+    if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        const DeviceRecord& d = context_.devices[slot];
+        const DeviceRecord& d = context_.session.Device(slot);
         if (d.Present && d.Active && (view_.DeviceLockBits(slot) & 0x10)) {
             view_.ReadDeviceLock(slot);
             view_.ShowDeviceLockStatus(slot);

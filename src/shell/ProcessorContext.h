@@ -32,13 +32,6 @@ public:
     // The device table, images, link and response curves, and the one path
     // by which they change (see session/DeviceSession.h).
     DeviceSession session{DeviceSessionSetup{&settings, &passwords, &store}};
-    // The session's owners under their old names, for the landed code that
-    // reads them; new code reads and writes through `session`.
-    DeviceTable& devices = session.MutableDevices();
-    DeviceImages& images = session.MutableImages();
-    LinkHub& links = session.MutableLinks();
-    DeviceLink& link = session.Link();
-    ResponseCurves& responses = session.MutableCurves();
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
     ShellState shell;

@@ -16,7 +16,7 @@ using EditorEq = EditorEmulatorFixture;
 TEST_F(EditorEq, ATypedBandGainGoesOutAsCommandNineAndLandsInTheImage)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& image = context.images.Parameters(kSlot);
+    ParameterRecord& image = context.session.MutableImages().Parameters(kSlot);
     image.Cell(param::InputPeqType, 1, 5) = 0;
     image.Cell(param::InputPeqFreqHigh, 1, 5) = 3;  // 1000 Hz
     image.Cell(param::InputPeqFreqLow, 1, 5) = 232;
