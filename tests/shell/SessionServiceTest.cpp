@@ -236,6 +236,30 @@ TEST_F(SessionServiceTest, ProjectRoundTripKeepsGroupBits)
     EXPECT_EQ(calls, (std::vector<std::string>{"editor 1", "tile 1", "fir 4"}));
 }
 
+TEST_F(SessionServiceTest, OpeningAProjectTellsEachLoadedDeviceOnceWhenEveryImageIsIn)
+{
+    AddDevice(*context, 2, "Left");
+    AddDevice(*context, 9, "Right");
+    chosen = ProjectPath("pair.prj");
+    service->SaveProject();
+    Restart();
+    AddDevice(*context, 4, "Open");  // the open project: closed, never told of as loaded
+
+    std::vector<std::string> heard;
+    QObject::connect(&context->session, &DeviceSession::ImageReplaced, [&](int slot, int kinds, int source) {
+        heard.push_back("image " + std::to_string(slot) + " " + std::to_string(kinds) + " " + std::to_string(source));
+        EXPECT_EQ(context->session.Work(9).ChannelNames[0], "Right in A") << "every image is in first";
+        EXPECT_EQ(context->session.Curves().Device(9).ExtIrOn[2], 1);
+    });
+    QObject::connect(&context->session, &DeviceSession::ConnectionChanged,
+                     [&](int slot, bool) { heard.push_back("connection " + std::to_string(slot)); });
+    ASSERT_TRUE(service->OpenProject());
+    const std::string all = " " + std::to_string(kImageAll) + " " + std::to_string(kFromFile);
+    EXPECT_EQ(heard, (std::vector<std::string>{"image 2" + all, "image 9" + all}));
+    EXPECT_FALSE(context->session.Device(4).Present);
+    EXPECT_EQ(Settings(*context, 9, 91), 0x0F) << "a project keeps its group bits";
+}
+
 TEST_F(SessionServiceTest, ABadProjectLeavesTheOpenProjectAsItWas)
 {
     AddDevice(*context, 1, "Current");
