@@ -140,7 +140,7 @@ void DeviceTiles::RefreshTileCaptions(int slot)
     tile->ShowConnectState(device.Active);
     tile->ShowName(QString::fromStdString(GetDeviceName(context_.session.Images(), slot)));
     // Derived bookkeeping of the work record, not device state: no signal.
-    RefreshChannelLinkFlags(context_.session.MutableImages(), context_.session.Devices(), slot);
+    context_.session.RefreshChannelLinkFlags(slot);
     tile->RefreshLanguage(slot);
 }
 

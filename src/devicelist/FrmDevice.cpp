@@ -270,8 +270,7 @@ void FrmDevice::Load()
     ArrangeMuteButtons();
     ShowMuteIcons();
     ShowEditorState();
-    // Bookkeeping of the tile's reloads, not device state: no signal.
-    context_.session.MutableImages().Work(slot_).ChannelReloadFlags.fill(-1);
+    context_.session.MarkChannelsReloaded(slot_);
     RefreshLanguage(slot_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "device/DeviceLookup.h"
 #include "device/DeviceMemory.h"
+#include "device/DeviceNames.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "device/WorkRecordOps.h"
@@ -365,6 +366,8 @@ int DeviceSession::WriteChannelFir(int slot, int channel)
     emit CommandSent(slot, kCmdWriteMemory, result);
     return result;
 }
+
+void DeviceSession::RefreshChannelLinkFlags(int slot) { olvo::RefreshChannelLinkFlags(images_, devices_, slot); }
 
 void DeviceSession::SetDefaultChannelName(int slot, int channel) { Ops().SetChannelName(slot, channel); }
 

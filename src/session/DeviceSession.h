@@ -13,7 +13,8 @@
 //   SetSettingsField / SetSettingsByte for one field (it
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
 //   records the request status); ReplaceImages / ReadDeviceImages /
-//   ResetDeviceToFactory / LoadImageBlock for a whole image; WriteChannelFir
+//   ResetDeviceToFactory / LoadImageBlock for a whole image, ReplaceDevices
+//   for every device of a project or session file; WriteChannelFir
 //   for a channel's taps from the work record; SendCommand for
 //   a device command that is not a memory write; SetConnected / Disconnect /
 //   PollStatus for the connection and the status poll.
@@ -219,6 +220,12 @@ public:
     // writes of 1,536 bytes). Records 0 when every piece went, else -1; emits
     // CommandSent(slot, kCmdWriteMemory, result).
     int WriteChannelFir(int slot, int channel);
+
+    // Program-side bookkeeping of the work record, no request, no signal:
+    // the channel link flags derived again from the program's link masks,
+    // and every channel marked as having new data (a tile opened).
+    void RefreshChannelLinkFlags(int slot);
+    void MarkChannelsReloaded(int slot) { images_.Work(slot).ChannelReloadFlags.fill(-1); }
 
     // Marks output o (0..7) as changed; the next meter-and-poll tick turns
     // the mark into the program's changed bit of the output. No signal.

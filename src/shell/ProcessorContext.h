@@ -30,7 +30,8 @@ public:
     EnteredPasswords passwords;
     ProjectStore store;
     // The device table, images, link and response curves, and the one path
-    // by which they change (see session/DeviceSession.h).
+    // by which they change (see session/DeviceSession.h): read through its
+    // const accessors, write through its calls, listen to its signals.
     DeviceSession session{DeviceSessionSetup{&settings, &passwords, &store}};
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
