@@ -111,16 +111,18 @@ bool DeviceConnector::OpenLink(int slot)
 {
     DeviceRecord& device = context_.session.MutableDevices()[slot];
     switch (device.Link) {
-    case LinkType::Lan:
+    case LinkType::Lan: {
         device.Active = true;
-        if (context_.session.MutableLinks().Lan().IsConnected(slot)) {
+        LanLink& lan = context_.session.MutableLinks().Lan();
+        if (lan.IsConnected(slot)) {
             return true;
         }
-        if (context_.session.MutableLinks().Lan().Connect(slot, QString::fromStdString(device.IpAddress), kLanConnectTimeoutMs) == 0) {
+        if (lan.Connect(slot, QString::fromStdString(device.IpAddress), kLanConnectTimeoutMs) == 0) {
             return true;
         }
         result_ = ConnectCode::LanOpenFailed;
         return false;
+    }
     case LinkType::Rs485: {
         device.Active = true;
         const int port = context_.session.FindSerialDevice(slot);
@@ -181,8 +183,9 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
     std::string name(reinterpret_cast<const char*>(reply.data() + 13), 16);
     name = TrimBlanks(name);
     if (!device.UniqueId.empty() && device.UniqueId != uniqueId) {
-        if (device.Link == LinkType::Usb && context_.session.MutableLinks().Usb().IsConnected()) {
-            context_.session.MutableLinks().Usb().Disconnect();
+        SerialLink& usb = context_.session.MutableLinks().Usb();
+        if (device.Link == LinkType::Usb && usb.IsConnected()) {
+            usb.Disconnect();
         }
         const int answer = ShowMessage(Text("StrFounddevicewithdifferentUniqueID") + QStringLiteral(",\r\n") +
                                            Text("Strdoyouwanttocontinue"),
