@@ -58,7 +58,7 @@ FrmDevice* DeviceTiles::Tile(int slot) const
 
 void DeviceTiles::OpenDeviceTile(int slot)
 {
-    DeviceRecord& device = context_.devices[slot];
+    DeviceRecord& device = context_.session.MutableDevices()[slot];
     if (slot < 1 || slot > kMaxDevices || !device.Present) {
         return;
     }
@@ -92,12 +92,12 @@ void DeviceTiles::PlaceDeviceTile(int slot)
         OpenDeviceTile(slot);
         return;
     }
-    const GridPoint at = grid_.TilePosition(CellForPlacing(context_.devices, slot));
+    const GridPoint at = grid_.TilePosition(CellForPlacing(context_.session.MutableDevices(), slot));
     QWidget* placed = qobject_cast<QMdiSubWindow*>(tile->parentWidget()) ? tile->parentWidget() : tile;
     placed->move(TwipsToPixels(at.left), TwipsToPixels(at.top));
 }
 
-void DeviceTiles::AssignTileCell(int slot) { olvo::AssignTileCell(context_.devices, slot); }
+void DeviceTiles::AssignTileCell(int slot) { olvo::AssignTileCell(context_.session.MutableDevices(), slot); }
 
 void DeviceTiles::CloseTile(int slot)
 {
@@ -112,12 +112,12 @@ void DeviceTiles::CloseTile(int slot)
 
 void DeviceTiles::RemoveDevice(int slot)
 {
-    DeviceRecord& device = context_.devices[slot];
+    DeviceRecord& device = context_.session.MutableDevices()[slot];
     if (device.EditorOpen) {
         hooks_.closeEditor(slot);
         device.EditorOpen = false;
     }
-    context_.devices.ClearDeviceRecord(slot);
+    context_.session.MutableDevices().ClearDeviceRecord(slot);
     CloseTile(slot);
 }
 
@@ -141,7 +141,7 @@ void DeviceTiles::RefreshTileCaptions(int slot)
     tile->ShowConnectState(device.Active);
     tile->ShowName(QString::fromStdString(GetDeviceName(context_.session.Images(), slot)));
     // Derived bookkeeping of the work record, not device state: no signal.
-    RefreshChannelLinkFlags(context_.images, context_.session.Devices(), slot);
+    context_.session.RefreshChannelLinkFlags(slot);
     tile->RefreshLanguage(slot);
 }
 
@@ -159,7 +159,7 @@ void DeviceTiles::RefreshTileName(int slot)
     if (!context_.session.Device(slot).Present) {
         return;
     }
-    context_.devices[slot].Name = GetDeviceName(context_.session.Images(), slot);
+    context_.session.MutableDevices()[slot].Name = GetDeviceName(context_.session.Images(), slot);
     if (FrmDevice* tile = Tile(slot)) {
         tile->ShowName(QString::fromStdString(context_.session.Device(slot).Name));
     }

@@ -223,7 +223,7 @@ void FrmEditDevice::InitGUI(int& slot)
 void FrmEditDevice::ShowToolbarLocks(int slot)
 {
     const DeviceSettings& settings = session_.Settings(slot);
-    const bool panelLocked = settings[57] == 1;
+    const bool panelLocked = settings.At(SettingsFieldId::PanelLock) == 1;
     LblBtn[15]->SetTextColour(panelLocked ? kLockOrange : kLightGrey);
     ImageBtn[15]->setToolTip(GetLanguageText(panelLocked ? QStringLiteral("StrunLockPanel") : QStringLiteral("StrLockPanel")));
     const bool admin = session_.Work(slot).AdminFlag != 0;

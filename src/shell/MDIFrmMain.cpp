@@ -302,7 +302,7 @@ LoadResult MDIFrmMain::Load()
     s.defaultAddLinkType = 2;
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         s.deviceUsageLocked[static_cast<size_t>(slot)] = false;
-        context_.devices.EditorChannel(slot) = kNoEditorChannel;
+        context_.session.MutableDevices().EditorChannel(slot) = kNoEditorChannel;
     }
     s.wizardClientLinked.fill(0);
     s.wizardClientLastCommand.fill(0.0);
@@ -401,7 +401,7 @@ void MDIFrmMain::ImageButtonClick(int index)
     case ToolImage::NewProject: {
         bool anyPresent = false;
         for (int slot = 1; slot <= kMaxDevices; ++slot) {
-            anyPresent = anyPresent || context_.devices[slot].Present;
+            anyPresent = anyPresent || context_.session.Device(slot).Present;
         }
         if (anyPresent) {
             BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
@@ -450,7 +450,7 @@ void MDIFrmMain::ImgSearchDevClick()
         }
         bool listed = false;
         for (int d = 1; d <= kMaxDevices && !listed; ++d) {
-            const DeviceRecord& known = context_.devices[d];
+            const DeviceRecord& known = context_.session.Device(d);
             if (!known.Present || known.Link != entry.Link) {
                 continue;
             }
@@ -466,11 +466,11 @@ void MDIFrmMain::ImgSearchDevClick()
         if (listed) {
             continue;
         }
-        const int slot = context_.devices.FirstFreeDeviceSlot();
+        const int slot = context_.session.Devices().FirstFreeDeviceSlot();
         if (slot == kNoSlot) {
             continue;
         }
-        DeviceRecord& d = context_.devices[slot];
+        DeviceRecord& d = context_.session.MutableDevices()[slot];
         d.IpAddress = entry.IpAddress;
         d.Link = entry.Link;
         d.ModelCode = entry.ModelCode;
@@ -498,7 +498,7 @@ void MDIFrmMain::ImageConnectClick()
 {
     bool anyPresent = false;
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        anyPresent = anyPresent || context_.devices[slot].Present;
+        anyPresent = anyPresent || context_.session.Device(slot).Present;
     }
     if (!anyPresent || !hooks_.showConnectDialog) {
         return;
@@ -512,7 +512,7 @@ void MDIFrmMain::ImageAddClick()
     if (!hooks_.showAddDeviceDialog) {
         return;
     }
-    const int slot = context_.devices.FirstFreeDeviceSlot();
+    const int slot = context_.session.Devices().FirstFreeDeviceSlot();
     if (slot == kNoSlot) {
         ShowMessage(Text("StrCantaddnewDevicemaxdevicenumberreached"), Text("StrAddevice"), MessageIcon::Information);
         return;
@@ -527,7 +527,7 @@ void MDIFrmMain::ImageAddClick()
 
 void MDIFrmMain::ImageDisconnectClick()
 {
-    const auto connected = [this](int slot) { return context_.devices[slot].Present && context_.devices[slot].Active; };
+    const auto connected = [this](int slot) { return context_.session.Device(slot).Present && context_.session.Device(slot).Active; };
     bool any = false;
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         any = any || connected(slot);
@@ -561,7 +561,6 @@ void MDIFrmMain::ImageDisconnectClick()
 bool MDIFrmMain::QueryUnload()
 {
     DeviceSession& session = context_.session;
-    LinkHub& links = context_.links;
     BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
     const int answer = quietExit_ ? kMessageYes
                                   : ShowMessage(Text("StrAreyuoSure"), Text("StrEXIT"), MessageIcon::None,
@@ -580,16 +579,7 @@ bool MDIFrmMain::QueryUnload()
             session.SendCommand(slot, kCmdLinkHandshake, DeviceParams{});
         }
     }
-    for (SerialLink* serial : {&links.Usb(), &links.Rs485()}) {
-        if (serial->IsConnected()) {
-            serial->Disconnect();
-        }
-    }
-    for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (links.Lan().IsConnected(slot)) {
-            links.Lan().Close(slot);
-        }
-    }
+    session.CloseLinks();
     if (!sessions_.SaveSession()) {
         ShowMessage(Text("StrCantSaveSession") + QStringLiteral(" ") + context_.ProgramFolder(),
                     Text("StrERROR"), MessageIcon::Exclamation);

@@ -22,7 +22,7 @@ MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& reque
 void MeterPollTimer::MeterPollTick()
 {
     ShellState& s = context_.shell;
-    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
+    if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
     if (s.wizardLinked && !s.windowsLocked) {
@@ -46,7 +46,7 @@ void MeterPollTimer::MeterPollTick()
         }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Present) {
+        if (context_.session.Device(slot).Present) {
             PollDevice(slot);
         }
     }
@@ -54,7 +54,7 @@ void MeterPollTimer::MeterPollTick()
 
 void MeterPollTimer::PollDevice(int slot)
 {
-    DeviceRecord& device = context_.devices[slot];
+    const DeviceRecord& device = context_.session.Device(slot);
     // Tiles, meters and the poll processing (the change flags of a fresh
     // status) follow the session's StatusPollArrived.
     context_.session.PollStatus(slot);
@@ -62,7 +62,7 @@ void MeterPollTimer::PollDevice(int slot)
     if (view_.UsageLockActive(slot)) {
         view_.SetDeviceLockBits(slot, change & 0x30);
     }
-    auto& marks = context_.images.Work(slot).OutputMarkFlags;
+    const auto& marks = context_.session.Work(slot).OutputMarkFlags;
     for (int o = 0; o < kMaxOutputs; ++o) {
         if (marks[static_cast<size_t>(o)] == 1) {
             const uint8_t flags = context_.session.ParameterCell(slot, kOutputLabelsField, o, 0);
@@ -71,7 +71,7 @@ void MeterPollTimer::PollDevice(int slot)
             if (device.EditorOpen && view_.EditorPage(slot) == o + kFirstOutputChannel) {
                 view_.RefreshEditorChannelLabel(slot, o + kFirstOutputChannel);
             }
-            marks[static_cast<size_t>(o)] = 0;
+            context_.session.SetWorkWord(slot, WorkWord::OutputMark, o, 0);
         }
     }
     if (device.EditorOpen) {
@@ -85,10 +85,10 @@ void MeterPollTimer::EditorPart(int slot)
     if (page >= 0 && page < kMaxChannels) {
         view_.ResetEqMemory(slot, page);
     }
-    context_.links.LastRequestStatus = static_cast<int16_t>(view_.CheckOutputSumPhase(slot));
-    const bool generatorOn = context_.images.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
+    context_.session.RecordRequestStatus(view_.CheckOutputSumPhase(slot));
+    const bool generatorOn = context_.session.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
     view_.SetGeneratorCaptionColour(slot, generatorOn ? kGeneratorOnColour : kGeneratorOffColour);
-    view_.SetEditorOnlineLabel(slot, context_.devices[slot].Active);
+    view_.SetEditorOnlineLabel(slot, context_.session.Device(slot).Active);
 }
 
 PollMeters::PollMeters(DeviceSession& session)
@@ -132,11 +132,11 @@ void PollMeters::DrawStatus(int slot)
 
 void MeterPollTimer::DevLockTick()
 {
-    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
+    if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        const DeviceRecord& d = context_.devices[slot];
+        const DeviceRecord& d = context_.session.Device(slot);
         if (d.Present && d.Active && (view_.DeviceLockBits(slot) & 0x10)) {
             view_.ReadDeviceLock(slot);
             view_.ShowDeviceLockStatus(slot);

@@ -49,7 +49,7 @@ public:
 class MeterPollTimerTest : public ::testing::Test {
 protected:
     ProcessorContext context;
-    test::FakeRequester requester{context.devices};
+    test::FakeRequester requester{context.session.MutableDevices()};
     RecordingView view;
     MeterPollTimer timer{context, requester, view};
     QMetaObject::Connection listener = QObject::connect(
@@ -57,9 +57,9 @@ protected:
 
     void AddDevice(int slot, bool active)
     {
-        context.devices[slot].Present = true;
-        context.devices[slot].Active = active;
-        context.devices[slot].ModelCode = 4;
+        context.session.MutableDevices()[slot].Present = true;
+        context.session.MutableDevices()[slot].Active = active;
+        context.session.MutableDevices()[slot].ModelCode = 4;
     }
     // A status reply whose row r holds `first` + r, with row 61 as given.
     void SetReply(int slot, uint8_t first, uint8_t changeRow = 0)
@@ -84,8 +84,8 @@ TEST_F(MeterPollTimerTest, BusyWordsStopBothTicks)
     AddDevice(1, true);
     view.lockBits = 0x10;
     for (int which = 0; which < 2; ++which) {
-        context.links.PollHoldFlag = which == 0;
-        context.links.ConnectBusyFlag = which == 1;
+        context.session.MutableLinks().PollHoldFlag = which == 0;
+        context.session.MutableLinks().ConnectBusyFlag = which == 1;
         timer.MeterPollTick();
         timer.DevLockTick();
         EXPECT_TRUE(requester.requests.empty());
@@ -119,10 +119,10 @@ TEST_F(MeterPollTimerTest, ADeviceThatStopsAnsweringGoesOfflineAtOnce)
 {
     AddDevice(3, true);
     SetReply(3, 50);
-    context.devices[3].EditorOpen = true;
+    context.session.MutableDevices()[3].EditorOpen = true;
     requester.failing = {3};
     timer.MeterPollTick();
-    EXPECT_FALSE(context.devices[3].Active);
+    EXPECT_FALSE(context.session.MutableDevices()[3].Active);
     EXPECT_EQ(context.session.Status(3), OfflineStatus()) << "no stale reply enters the table";
     EXPECT_TRUE(Logged("online 3 0"));
     requester.requests.clear();
@@ -141,8 +141,8 @@ TEST_F(MeterPollTimerTest, WhileSendingIsSuspendedNoOldReplyEntersTheTable)
     ASSERT_EQ(before[0], 10);
 
     for (bool eq : {false, true}) {
-        context.links.SuspendDeviceSend = !eq;
-        context.links.SuspendDeviceSendEq = eq;
+        context.session.MutableLinks().SuspendDeviceSend = !eq;
+        context.session.MutableLinks().SuspendDeviceSendEq = eq;
         requester.suspended = true;  // the real routine refuses under either flag
         view.log.clear();
         timer.MeterPollTick();
@@ -150,7 +150,7 @@ TEST_F(MeterPollTimerTest, WhileSendingIsSuspendedNoOldReplyEntersTheTable)
         // and its change flags, already handled, do not run the poll processing again.
         EXPECT_EQ(context.session.Status(2), before);
         EXPECT_FALSE(Logged("changes 2 1035"));
-        EXPECT_TRUE(context.devices[2].Active);
+        EXPECT_TRUE(context.session.MutableDevices()[2].Active);
     }
 }
 
@@ -202,16 +202,16 @@ TEST_F(MeterPollTimerTest, WindowsAreLockedWhileAWizardIsLinked)
 TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
 {
     AddDevice(1, true);
-    context.devices[1].EditorOpen = true;
+    context.session.MutableDevices()[1].EditorOpen = true;
     view.editorPage = 6;  // output 2 is shown
-    auto& marks = context.images.Work(1).OutputMarkFlags;
+    auto& marks = context.session.MutableImages().Work(1).OutputMarkFlags;
     marks[2] = 1;
     marks[5] = 1;
-    context.images.Parameters(1)[1790 + 5] = 0x81;
+    context.session.MutableImages().Parameters(1)[1790 + 5] = 0x81;
     timer.MeterPollTick();
-    EXPECT_EQ(context.images.Parameters(1)[1790 + 2], 0x02);
-    EXPECT_EQ(context.images.Parameters(1)[1790 + 5], 0x83);
-    EXPECT_EQ(context.images.Parameters(1)[1790 + 3], 0x00);
+    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 2], 0x02);
+    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 5], 0x83);
+    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 3], 0x00);
     EXPECT_TRUE(Logged("label 1 6"));
     EXPECT_FALSE(Logged("label 1 9"));
     EXPECT_EQ(marks[2], 0);
@@ -228,7 +228,7 @@ public:
 TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
 {
     AddDevice(1, true);
-    context.devices[1].EditorOpen = true;
+    context.session.MutableDevices()[1].EditorOpen = true;
     struct Case {
         int page;
         std::vector<int> meters;
@@ -249,7 +249,7 @@ TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
         EXPECT_TRUE(Logged("phase 1") && Logged("generator 1") && Logged("online 1 1")) << c.page;
         meters.SetMeterSurface(nullptr);
     }
-    context.devices[1].EditorOpen = false;
+    context.session.MutableDevices()[1].EditorOpen = false;
     view.log.clear();
     timer.MeterPollTick();
     EXPECT_FALSE(Logged("phase 1")) << "the editor part runs only for the device in the editor";
