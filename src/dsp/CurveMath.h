@@ -80,8 +80,10 @@ inline double Log10SafeBranchless(double x)
     const bool tiny = v < kTiny;
     const double scaled = tiny ? v * 0x1p200 : v;
     const uint64_t bits = std::bit_cast<uint64_t>(scaled);
-    const double exponent = static_cast<double>(static_cast<int64_t>((bits >> 52) & 0x7FF)) - 1023.0
-                            - (tiny ? 200.0 : 0.0);
+    // The exponent field read through the 2^52 mantissa trick: no 64-bit
+    // integer conversion, which the vector units lack.
+    const double exponent = std::bit_cast<double>(((bits >> 52) & 0x7FF) | 0x4330000000000000ULL) - 0x1p52
+                            - 1023.0 - (tiny ? 200.0 : 0.0);
     const double mantissa = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
     const double ln = LnOfMantissaRatio(mantissa, 1.0, exponent);
     const double inf = x > 1.7976931348623157e308 ? x : 0.0;   // +inf stays +inf

@@ -56,10 +56,13 @@ Coefficients CoefficientsOf(const CascadeTerm& t)
     return c;
 }
 
-// Exponent field of a double, as a double (exact).
+// Exponent field of a double, as a double (exact): the field put in the
+// mantissa of 2^52, less 2^52. Integer operations only, so that the loops
+// vectorise without a 64-bit integer conversion (which AVX2 and plain
+// AVX-512 lack).
 inline double ExponentField(uint64_t bits)
 {
-    return static_cast<double>(static_cast<int64_t>((bits >> 52) & 0x7FF));
+    return std::bit_cast<double>(((bits >> 52) & 0x7FF) | 0x4330000000000000ULL) - 0x1p52;
 }
 
 constexpr int kBlock = 256;   // points per block: the block's running products stay in L1
