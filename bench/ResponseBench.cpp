@@ -87,12 +87,11 @@ void RecomputeChannel(ResponseCurves& curves, const ParameterRecord& r, int chan
     BuildPlotCurves(curves, kDevice, channel, r, {});
 }
 
+// What the session does for a whole device (an image replaced): every band
+// and crossover curve and every build, the channels over the threads.
 void RecomputeDevice(ResponseCurves& curves, const ParameterRecord& r, int threads)
 {
-    std::array<ChannelBuildParams, kCurveChannels> params;
-    for (int ch = 0; ch < 12; ++ch)
-        params[static_cast<size_t>(ch)] = ReadChannelBuild(r, ch);
-    BuildDeviceCurves(curves, kDevice, params, {}, threads, [&](int ch) { ComputeBlocks(curves, r, ch); });
+    RecomputeDeviceCurves(curves, kDevice, r, {}, threads);
 }
 
 // (a) One input channel: 31 PEQ bands, all the curves the plot shows, and
@@ -123,7 +122,8 @@ void BM_OutputChannelRecompute(benchmark::State& state)
 }
 BENCHMARK(BM_OutputChannelRecompute)->Unit(benchmark::kMillisecond);
 
-// (b) A whole 4-in/8-out device, on one thread and spread over the cores.
+// (b) A whole 4-in/8-out device, on one thread and spread over the cores;
+// the last argument is the session's own number of threads.
 void BM_DeviceRecompute(benchmark::State& state)
 {
     ResponseCurves curves;
@@ -135,7 +135,7 @@ void BM_DeviceRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[11].data());
     }
 }
-BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(4)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(4)->Arg(DeviceCurveThreads())
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // (c) One band dragged: the band's curves and the channel's assembly, the
