@@ -142,6 +142,29 @@ TEST_F(PlotWindowTest, DockedAndFreeInBothViews)
     EXPECT_EQ(plot->parentWidget(), &frame);
 }
 
+TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)
+{
+    const QImage before = Save(frame, "plot_before_reload.png");
+    const double handleY = plot->HandleRect(10).CentreY();
+    // A reload turns every band of input A into a +12 dB bell.
+    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile, [](DeviceImages& images) {
+        ParameterRecord& r = images.Parameters(kSlot);
+        for (int b = 0; b < 31; ++b)
+            r[582 + 4 * b] = 54;
+    });
+    const QImage after = Save(frame, "plot_after_reload.png");
+    EXPECT_NE(after, before);
+    EXPECT_LT(plot->HandleRect(10).CentreY(), handleY);   // higher up: more gain
+    // What is drawn is the new image's curve: a fresh computation changes nothing.
+    for (int b = 0; b < 31; ++b)
+        ComputePeqBandCurve(context.responses, kSlot, context.images.Parameters(kSlot), 0, b);
+    BuildPlotCurves(context.responses, kSlot, 0, context.images.Parameters(kSlot), context.session.Locks(kSlot));
+    plot->RefreshPlot(kSlot, 0);
+    EXPECT_EQ(Save(frame, "plot_after_reload_fresh.png"), after);
+    // The total of +12 dB bells stands well above 0 dB in the middle of the band.
+    EXPECT_GT(context.responses.Device(kSlot).TotalMagnitude[0][static_cast<size_t>(kCurvePoints / 16)], 10.0f);
+}
+
 TEST_F(PlotWindowTest, MappingOfThePicture)
 {
     const double h = plot->Pic()->height();   // 300
