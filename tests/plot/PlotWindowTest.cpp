@@ -165,6 +165,28 @@ TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)
     EXPECT_GT(context.responses.Device(kSlot).TotalMagnitude[0][static_cast<size_t>(kCurvePoints / 16)], 10.0f);
 }
 
+TEST_F(PlotWindowTest, AnAllZeroDeviceDrawsItsLineBelowTheDefaultView)
+{
+    // An all-zero program is a real one: input gain code 0 is -60 dB and every
+    // band a bell at 0 Hz, flat everywhere on the axis. Its total is a flat
+    // line at -60 dB, under the default -30..30 dB view, and shows once the
+    // view is shifted down to it.
+    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile,
+                                  [](DeviceImages& images) { images.Parameters(kSlot).bytes.fill(0); });
+    const Curve& total = context.responses.Device(kSlot).TotalMagnitude[0];
+    for (size_t i = 1; i < kCurvePoints; ++i)
+        ASSERT_NEAR(total[i], -60.0f, 1e-4) << i;
+    const QColor red(255, 0, 0);
+    EXPECT_EQ(Count(plot->Pic()->grab().toImage(), red), 0);
+    Save(frame, "plot_all_zero.png");
+    // Shifting the curves up brings lower levels into the picture.
+    for (int step = 0; step < 40 && plot->ViewDbMin() - plot->DisplayOffsetDb() > -65.0; ++step)
+        plot->ShiftView(true);
+    ASSERT_LE(plot->ViewDbMin() - plot->DisplayOffsetDb(), -65.0);
+    Save(frame, "plot_all_zero_shifted.png");
+    EXPECT_GT(Count(plot->Pic()->grab().toImage(), red), 300);
+}
+
 TEST_F(PlotWindowTest, MappingOfThePicture)
 {
     const double h = plot->Pic()->height();   // 300
