@@ -94,6 +94,10 @@ void RecomputeDevice(ResponseCurves& curves, const ParameterRecord& r, int threa
     RecomputeDeviceCurves(curves, kDevice, r, {}, threads);
 }
 
+// The fastest of the repetitions, beside their median: on a shared machine
+// the median carries the other work's load.
+double Min(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
+
 // (a) One input channel: 31 PEQ bands, all the curves the plot shows, and
 // its assembly.
 void BM_InputChannelRecompute(benchmark::State& state)
@@ -106,7 +110,7 @@ void BM_InputChannelRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[0].data());
     }
 }
-BENCHMARK(BM_InputChannelRecompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InputChannelRecompute)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 // (a) One output channel: 8 PEQ bands, both crossover filters (up to four
 // sections each), and its assembly.
@@ -120,7 +124,7 @@ void BM_OutputChannelRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[5].data());
     }
 }
-BENCHMARK(BM_OutputChannelRecompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputChannelRecompute)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 // (b) A whole 4-in/8-out device, on one thread and spread over the cores;
 // the last argument is the session's own number of threads.
@@ -136,7 +140,7 @@ void BM_DeviceRecompute(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(4)->Arg(DeviceCurveThreads())
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Min);
 
 // (c) One band dragged: the band's curves and the channel's assembly, the
 // band's frequency moving on every step.
@@ -155,7 +159,7 @@ void BM_DragOneBand(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[0].data());
     }
 }
-BENCHMARK(BM_DragOneBand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragOneBand)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 // Keeps the console output and notes each benchmark's time in ms: the median
 // when the run repeats, else the single run.

@@ -491,10 +491,21 @@ void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Channe
     SumPhases(outs[1]->data(), polarity, eq7P, eqP, fp, fm, ep);
     SumLevels(outs[2]->data(), gain, eqL, zeros, zeroCurve, em);
     SumPhases(outs[3]->data(), 0.0, eqP, zeros, zeroCurve, zeroCurve, ep);
-    SumLevels(outs[4]->data(), gain, eq7L, zeros, zeroCurve, em);
-    SumPhases(outs[5]->data(), 0.0, eq7P, zeros, zeroCurve, zeroCurve, ep);
-    SumLevels(outs[6]->data(), gain, zeros, zeros, fm, em);
-    SumPhases(outs[7]->data(), 0.0, zeros, zeros, fp, fm, ep);
+    // A section or FIR the channel does not have, without an imported
+    // response, is the gain alone: filled, not summed (a drag of the other
+    // section pays nothing for it).
+    const auto section = [&](const double* level, const double* phase, const float* mag, const float* ph,
+                             Curve& outLevel, Curve& outPhase) {
+        if (level == zeros && mag == zeroCurve && !extMag && !extPhase) {
+            std::fill(outLevel.begin(), outLevel.end(), static_cast<float>(gain));
+            std::fill(outPhase.begin(), outPhase.end(), 0.0f);
+            return;
+        }
+        SumLevels(outLevel.data(), gain, level, zeros, mag, em);
+        SumPhases(outPhase.data(), 0.0, phase, zeros, ph, mag, ep);
+    };
+    section(eq7L, eq7P, zeroCurve, zeroCurve, *outs[4], *outs[5]);
+    section(zeros, zeros, fm, fp, *outs[6], *outs[7]);
     // Point 0 always takes the FIR's phase.
     if (firPhase && firMag[0] < kFirPhaseFloorDb) {
         (*outs[1])[0] = WrappedDegrees(polarity + eq7P[0] + eqP[0] + firPhase[0] + ep[0]);

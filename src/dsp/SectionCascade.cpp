@@ -145,10 +145,16 @@ __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, dou
     re = r;
 }
 
+// What a pass over the cascade reports: a point the fast form cannot take
+// (the careful form must run), and a point whose phase is marked as not a
+// number (a response exactly zero there).
+constexpr int kNeedsCareful = 1;
+constexpr int kHasZeros = 2;
+
 // The running products over the terms, block by block, then one level and
-// one angle per point. Returns the flag of Accumulate.
+// one angle per point. Returns the report above.
 template <bool kCareful>
-__attribute__((always_inline)) inline bool CascadeBlocksOf(const Coefficients* terms, int count, double* levelDb, double* phase)
+__attribute__((always_inline)) inline int CascadeBlocksOf(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     const double* table = detail::SquaredSineTable();
     const detail::AxisTrig trig = detail::GetAxisTrig();
@@ -156,6 +162,7 @@ __attribute__((always_inline)) inline bool CascadeBlocksOf(const Coefficients* t
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     BlockProducts b;
     int flag = 0;
+    int zeros = 0;
     for (int start = 0; start < detail::kPaddedPoints; start += kBlock) {
         const int n = std::min(kBlock, detail::kPaddedPoints - start);
         const double* sq = table + start;
@@ -203,23 +210,26 @@ __attribute__((always_inline)) inline bool CascadeBlocksOf(const Coefficients* t
         for (int j = 0; j < n; ++j) {
             levelDb[start + j] = detail::LnOfMantissaRatio(b.num[j], b.den[j], b.e[j]) * kDbPerNeper;
             const double angle = detail::FastAtan2(b.im[j], b.re[j]);
-            if constexpr (kCareful)
+            if constexpr (kCareful) {
                 phase[start + j] = angle;
-            else
-                phase[start + j] = (b.re[j] == 0.0 && b.im[j] == 0.0) ? kNaN : angle;
+            } else {
+                const bool zero = (b.re[j] == 0.0) & (b.im[j] == 0.0);
+                zeros |= zero & (start + j < kCurvePoints);   // the padding does not count
+                phase[start + j] = zero ? kNaN : angle;
+            }
         }
     }
-    return flag != 0;
+    return (flag != 0 ? kNeedsCareful : 0) | (zeros != 0 ? kHasZeros : 0);
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-bool CascadeFast(const Coefficients* terms, int count, double* levelDb, double* phase)
+int CascadeFast(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     return CascadeBlocksOf<false>(terms, count, levelDb, phase);
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-bool CascadeCareful(const Coefficients* terms, int count, double* levelDb, double* phase)
+int CascadeCareful(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     return CascadeBlocksOf<true>(terms, count, levelDb, phase);
 }
@@ -271,13 +281,15 @@ int CascadeResponse(std::span<CascadeTerm> terms, double* levelDb, double* phase
         coefficients[k] = CoefficientsOf(terms[k]);
     int dropped = 0;
     const int count = static_cast<int>(terms.size());
-    if (!CascadeFast(coefficients, count, levelDb, phase)) {
+    const int fast = CascadeFast(coefficients, count, levelDb, phase);
+    if ((fast & kNeedsCareful) == 0) {
         // A section's response exactly zero at a point: that point's phase
         // again, reading the zero as angle 0.
-        for (int i = 1; i < kCurvePoints; ++i)
-            if (std::isnan(phase[i]))
-                phase[i] = PhaseAt(coefficients, count, i);
-    } else if (CascadeCareful(coefficients, count, levelDb, phase)) {
+        if ((fast & kHasZeros) != 0)
+            for (int i = 1; i < kCurvePoints; ++i)
+                if (std::isnan(phase[i]))
+                    phase[i] = PhaseAt(coefficients, count, i);
+    } else if ((CascadeCareful(coefficients, count, levelDb, phase) & kNeedsCareful) != 0) {
         // Rare: find the sections without a level curve, leave their levels
         // out and compute again.
         std::vector<float> probe(kCurvePoints);

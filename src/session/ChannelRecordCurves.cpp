@@ -164,7 +164,9 @@ void RecomputeDeviceCurves(ResponseCurves& curves, int device, const ParameterRe
 
 int DeviceCurveThreads()
 {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kCurveChannels);
+    // Four threads take a device of twelve channels near its floor; more
+    // only wait for each other on a busy machine.
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
 }
 
 } // namespace olvo
