@@ -87,7 +87,14 @@ int main(int argc, char* argv[])
     olvo::PlotWindowHost plots(context, objects.FftAnalyzer(), &window);
     olvo::InstallPlotHooks(hooks, plots);
     olvo::EditorHost editors(context);
+    // The analysis objects exist from the main window's load on.
+    editors.SetFirTools([&objects] {
+        return olvo::EqFirTools{objects.FftAnalyzer(), objects.ChannelFirDesigner(), objects.XoverFirDesigner()};
+    });
+    editors.UseMenus(olvo::EditorMenus{[&window] { return window.GenericMenu(); }, [&window] { return window.PeqMenu(); }},
+                     window.menuTargets);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
+    olvo::InstallPlotPanelHooks(plots, editors);
     editors.Hooks().setMeterSurface = [&pollView](olvo::MeterSurface* surface) { pollView.SetMeterSurface(surface); };
     editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {

@@ -270,7 +270,7 @@ void EqCommands::ReconcilePeqBand(int slot, int channel, int band, const Paramet
     }
 }
 
-PeqBandLook EqCommands::BandLook(int slot, int channel, int band)
+PeqBandLook EqCommands::BandLook(int slot, int channel, int band, bool correctImage)
 {
     PeqBandLook look;
     const BandFields& f = BandOf(channel);
@@ -279,7 +279,7 @@ PeqBandLook EqCommands::BandLook(int slot, int channel, int band)
     // before it is shown, so the band then sent carries the corrected value.
     const int freq = Word(Record(slot), *f.high, *f.low, k, band);
     const int clamped = std::clamp(freq, kMinPeqFreq, kMaxPeqFreq);
-    if (clamped != freq) {
+    if (clamped != freq && correctImage) {
         Store(slot, *f.high, k, band, static_cast<uint8_t>(clamped >> 8));
         Store(slot, *f.low, k, band, static_cast<uint8_t>(clamped & 0xFF));
     }
@@ -327,6 +327,24 @@ void EqCommands::ShowPeqBand(int slot, int channel, int band)
     if (EqView* view = PageView(slot, channel)) {
         view->ShowPeqBand(IsOutput(channel), band, look);
     }
+}
+
+void EqCommands::ShowChannelEq(int slot, int channel)
+{
+    EqView* view = IsChannel(channel) ? PageView(slot, channel) : nullptr;
+    if (!view) {
+        return;
+    }
+    for (int b = 0; b < (IsInput(channel) ? 31 : 8); ++b) {
+        view->ShowPeqBand(IsOutput(channel), b, BandLook(slot, channel, b, false));
+    }
+    if (IsOutput(channel)) {
+        const int mode = Record(slot).Elem(param::OutputXoverMode, channel - 4);
+        if (mode >= 0 && mode <= 3) {
+            LayoutOutputXoverBlock(slot, channel, mode);
+        }
+    }
+    RefreshFirInfoLabels(slot, channel);
 }
 
 void EqCommands::SetPeqBandState(int slot, int channel, int cursor, bool selected)
@@ -714,6 +732,15 @@ void EqCommands::ApplyXoverFrequencies(int slot, int output)
     Send(slot, kCmdApplyFilterData, {1, o});
 }
 
+void EqCommands::UploadChannelFir(int slot, int channel)
+{
+    if (!IsChannel(channel)) {
+        return;
+    }
+    lastSendResult_ = session_.WriteChannelFir(slot, channel);
+    Send(slot, kCmdApplyFilterData, {Side(channel), Index(channel)});
+}
+
 void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
 {
     if (!IsOutput(output) || !Linked(slot, output)) {
@@ -721,7 +748,6 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
     }
     const int o = output - 4;
     const int mode = Record(slot).Elem(param::OutputXoverMode, o);
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
     for (int k = 4; k < 12; ++k) {
         const int t = k - 4;
         if (k == output || !Linked(slot, k) || Record(slot).Elem(param::OutputXoverMode, t) != mode) {
@@ -747,8 +773,7 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
             }
             work.FirNames[static_cast<size_t>(k)] = work.FirNames[static_cast<size_t>(output)];
         });
-        lastSendResult_ = memory.WriteChannelFir(slot, k) ? 0 : -1;
-        Send(slot, kCmdApplyFilterData, {1, t});
+        UploadChannelFir(slot, k);
         MarkOutputEdited(slot, k);
         eqChanged_(slot, k);
     }

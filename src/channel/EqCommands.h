@@ -58,7 +58,12 @@ public:
     // The band column from the image (clamps a frequency outside 20..20000
     // in the image first); sends nothing.
     void ShowPeqBand(int slot, int channel, int band);
-    PeqBandLook BandLook(int slot, int channel, int band);
+    // With correctImage false a stored frequency outside the range is only
+    // shown clamped (a page being drawn changes no image).
+    PeqBandLook BandLook(int slot, int channel, int band, bool correctImage = true);
+    // Every band, the crossover block and the FIR information of the shown
+    // channel's page, from the image; sends nothing.
+    void ShowChannelEq(int slot, int channel);
     // The plot made the band's cursor big (true) or small (cursor 0..30
     // input band, 31..38 output band).
     void SetPeqBandState(int slot, int channel, int cursor, bool selected);
@@ -84,6 +89,10 @@ public:
     void CopyFirBypassToLinked(int slot, int channel);
     void ReconcileFirBypass(int slot, int channel, const ParameterRecord& polled);
     int FirLatencySamples(int slot, int channel) const;
+
+    // The channel's FIR taps from the work record into the device, then the
+    // device told to take them (command 16).
+    void UploadChannelFir(int slot, int channel);
 
     // ---- Zul crossover (mode 1) ----
     void ApplyXoverFrequencies(int slot, int output);

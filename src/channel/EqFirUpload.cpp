@@ -8,9 +8,13 @@ namespace olvo {
 
 namespace {
 
-bool Run(DeviceSession& session, const EqFirTools& tools, int slot, int channel,
+bool Run(DeviceSession& session, const EqFirToolSource& source, int slot, int channel,
          FirUploadResult (*work)(const FirUploadTools&, int, int))
 {
+    const EqFirTools tools = source ? source() : EqFirTools{};
+    if (!tools.fft || !tools.channelDesigner || !tools.xoverDesigner) {
+        return false;
+    }
     DeviceMemory memory(session.Requester(), session.Devices(), session.MutableLinks(), session.MutableImages());
     const FirUploadTools upload{session.MutableImages(), memory,  session.MutableCurves(), *tools.fft,
                                 *tools.channelDesigner,  *tools.xoverDesigner};
@@ -23,7 +27,7 @@ bool Run(DeviceSession& session, const EqFirTools& tools, int slot, int channel,
 
 } // namespace
 
-void UseFirUpload(EqCommandsSetup& setup, const EqFirTools& tools)
+void UseFirUpload(EqCommandsSetup& setup, EqFirToolSource tools)
 {
     DeviceSession* session = setup.session;
     setup.computeAndSendFir = [session, tools](int slot, int channel) {

@@ -5,6 +5,8 @@
 
 #include "channel/EqCommands.h"
 
+#include <functional>
+
 namespace olvo {
 
 class DspToolObject;
@@ -15,8 +17,12 @@ struct EqFirTools {
     DspToolObject* xoverDesigner = nullptr;
 };
 
-// Fills setup.computeAndSendFir and setup.designXoverFir; the tools must
-// outlive the commands.
-void UseFirUpload(EqCommandsSetup& setup, const EqFirTools& tools);
+// The tools as they are when a design runs: the program creates its analysis
+// objects after the editor's commands, so they are asked for late.
+using EqFirToolSource = std::function<EqFirTools()>;
+
+// Fills setup.computeAndSendFir and setup.designXoverFir. A design asked for
+// while a tool is still missing fails and changes nothing.
+void UseFirUpload(EqCommandsSetup& setup, EqFirToolSource tools);
 
 } // namespace olvo

@@ -8,6 +8,11 @@
 #include "editor/EditorHost.h"
 #include "editor/EqHandlers.h"
 
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <memory>
+
 namespace olvo {
 
 namespace {
@@ -30,6 +35,35 @@ void SetCaption(SkinLabel* label, const QString& caption)
     }
 }
 
+QColor Colour(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// Visibility, enabled state and pictures are written only when they differ:
+// a drag shows its band at every step.
+void Show(QWidget* w, bool visible)
+{
+    if (w && w->isHidden() == visible) {
+        w->setVisible(visible);
+        if (visible) {
+            w->raise();
+        }
+    }
+}
+
+void Enable(QWidget* w, bool enabled)
+{
+    if (w && w->isEnabled() != enabled) {
+        w->setEnabled(enabled);
+    }
+}
+
+void Paint(EditorFrame* shape, uint32_t border, uint32_t fill)
+{
+    if (shape) {
+        shape->SetBorder(Colour(border));
+        shape->SetFill(Colour(fill));
+    }
+}
+
 template <size_t N>
 void ShowBand(PeqStrips<N>& s, int band, const PeqBandLook& look)
 {
@@ -43,15 +77,31 @@ void ShowBand(PeqStrips<N>& s, int band, const PeqBandLook& look)
     SetText(s.TextPeqBw[b], look.bwText);
     SetCaption(s.LabelPeqsByp[b], look.bypassCaption);
     SetCaption(s.LabelPeqType[b], look.typeCaption);
-    if (look.hasQ >= 0) {
-        for (QWidget* w : {static_cast<QWidget*>(s.TextPeqQ[b]), static_cast<QWidget*>(s.TextPeqBw[b])}) {
-            if (w) {
-                w->setEnabled(look.hasQ == 1);
-            }
+    Paint(s.ShapePeqsByp[b], look.bypassBorder, look.bypassFill);
+    Paint(s.ShapePeqType[b], look.typeBorder, look.typeFill);
+    if (SkinLabel* knob = s.ImgEQGain[b]) {
+        SetTop(knob, look.knobTop);
+        if (look.knobPicture >= 0 && knob->property(kKnobPictureProperty).toInt() != look.knobPicture) {
+            knob->SetPicture(PeqKnobPicture(look.knobPicture));
+            knob->setProperty(kKnobPictureProperty, look.knobPicture);
         }
     }
-    if (look.hasGain >= 0 && s.TextPeqGain[b]) {
-        s.TextPeqGain[b]->setEnabled(look.hasGain == 1);
+    if (look.hasQ >= 0) {
+        const bool q = look.hasQ == 1;
+        Show(s.TextPeqQ[b], q);
+        Show(s.LabelPeqQ[b], !q);
+        Show(s.TextPeqBw[b], q);
+        Show(s.LabelPeqBW[b], !q);
+        Show(s.ImageUpdown[b], q);
+        Show(s.LabelQDn[b], q);
+        Show(s.LabelQUp[b], q);
+    }
+    if (look.hasGain >= 0) {
+        const bool gain = look.hasGain == 1;
+        Show(s.TextPeqGain[b], gain);
+        Show(s.LabelPeqGain[b], !gain);
+        Enable(s.Slider2[b], gain);
+        Enable(s.ImgEQGain[b], gain);
     }
 }
 
@@ -131,6 +181,9 @@ void EditorEqView::SetLowLatencyVisible(bool visible, int)
     if (f_.LabelLatency) {
         f_.LabelLatency->setVisible(visible);
     }
+    if (SkinLabel* title = f_.Label8[0]) {
+        title->setVisible(visible);
+    }
 }
 
 void EditorEqView::SetFirLatencyVisible(bool) {}
@@ -161,8 +214,60 @@ int EditorEqDisplay::EditorPage(int slot) const
 
 namespace {
 
+// The band's slider: it takes the keyboard (arrow keys one position, page
+// keys five) and its focus lights the knob.
+class GainSliderKeys final : public QObject {
+public:
+    GainSliderKeys(QObject* parent, EqHandlers& h, std::function<int()> slot, int band)
+        : QObject(parent), h_(h), slot_(std::move(slot)), band_(band)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn: h_.SliderFocus(slot_(), band_, true); break;
+        case QEvent::FocusOut: h_.SliderFocus(slot_(), band_, false); break;
+        case QEvent::KeyPress: {
+            const int steps = Steps(static_cast<QKeyEvent*>(event)->key());
+            if (steps != 0) {
+                h_.SliderStep(slot_(), band_, steps);
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static int Steps(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up: case Qt::Key_Right: return 1;
+        case Qt::Key_Down: case Qt::Key_Left: return -1;
+        case Qt::Key_PageUp: return 5;
+        case Qt::Key_PageDown: return -5;
+        default: return 0;
+        }
+    }
+
+    EqHandlers& h_;
+    std::function<int()> slot_;
+    int band_;
+};
+
+struct QRepeat {
+    QTimer* timer = nullptr;
+    int band = 0;
+    bool up = false;
+};
+
 template <size_t N>
-void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::function<int()>& slot)
+void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::function<int()>& slot,
+                  const std::shared_ptr<QRepeat>& repeat)
 {
     for (int k = 0; k < static_cast<int>(N); ++k) {
         const size_t b = At(k);
@@ -182,17 +287,53 @@ void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::fun
             QObject::connect(box, &NumericLineEdit::EnterPressed, owner,
                              [&h, slot, k, box] { h.QTyped(slot(), k, box->text(), true); });
         }
-        if (SkinLabel* up = s.LabelQUp[b]) {
-            QObject::connect(up, &SkinLabel::Clicked, owner, [&h, slot, k] { h.QStep(slot(), k, true); });
-        }
-        if (SkinLabel* down = s.LabelQDn[b]) {
-            QObject::connect(down, &SkinLabel::Clicked, owner, [&h, slot, k] { h.QStep(slot(), k, false); });
+        // A press steps once; held, the shared timer steps again every
+        // 150 ms until the release (idling at the limit). A press at the
+        // limit starts nothing.
+        for (const bool up : {true, false}) {
+            SkinLabel* arrow = up ? s.LabelQUp[b] : s.LabelQDn[b];
+            if (!arrow || !repeat) {
+                continue;
+            }
+            QObject::connect(arrow, &SkinLabel::MouseDown, owner,
+                             [&h, slot, k, up, repeat](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) {
+                                 if (h.QStep(slot(), k, up)) {
+                                     repeat->band = k;
+                                     repeat->up = up;
+                                     repeat->timer->start(150);
+                                 }
+                             });
+            QObject::connect(arrow, &SkinLabel::MouseUp, owner,
+                             [repeat](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) { repeat->timer->stop(); });
         }
         if (SkinLabel* bypass = s.LabelPeqsByp[b]) {
             QObject::connect(bypass, &SkinLabel::Clicked, owner, [&h, slot, k] { h.PeqBypassClick(slot(), k); });
         }
+        EditorFrame* slider = s.Slider2[b];
+        if (slider) {
+            slider->setFocusPolicy(Qt::StrongFocus);
+            slider->installEventFilter(new GainSliderKeys(slider, h, slot, k));
+        }
         if (SkinLabel* knob = s.ImgEQGain[b]) {
             QObject::connect(knob, &SkinLabel::DoubleClicked, owner, [&h, slot, k] { h.KnobDoubleClick(slot(), k); });
+            QObject::connect(knob, &SkinLabel::MouseDown, owner,
+                             [&h, slot, k, slider](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF at) {
+                                 h.KnobPressed(slot(), k, PixelsToTwips(at.y()));
+                                 if (slider) {
+                                     slider->setFocus(Qt::MouseFocusReason);
+                                 }
+                             });
+            // The knob follows the hand at once; the band goes out as the
+            // device keeps up.
+            QObject::connect(knob, &SkinLabel::MouseMove, owner,
+                             [&h, slot, k, knob](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPointF at) {
+                                 if (buttons == Qt::NoButton) {
+                                     return;
+                                 }
+                                 SetTop(knob, h.KnobMoved(slot(), k, Top(knob), PixelsToTwips(at.y())));
+                             });
+            QObject::connect(knob, &SkinLabel::MouseUp, owner,
+                             [&h, slot](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) { h.KnobReleased(slot()); });
         }
     }
 }
@@ -201,8 +342,15 @@ void ConnectBands(PeqStrips<N>& s, QObject* owner, EqHandlers& h, const std::fun
 
 void ConnectEqControls(EditorForm& f, QObject* owner, EqHandlers& h, const std::function<int()>& slot)
 {
-    ConnectBands(f.Inp, owner, h, slot);
-    ConnectBands(f.Out, owner, h, slot);
+    std::shared_ptr<QRepeat> repeat;
+    if (f.TimerUpDwon) {
+        repeat = std::make_shared<QRepeat>();
+        repeat->timer = f.TimerUpDwon;
+        QObject::connect(f.TimerUpDwon, &QTimer::timeout, owner,
+                         [&h, slot, repeat] { h.QStep(slot(), repeat->band, repeat->up); });
+    }
+    ConnectBands(f.Inp, owner, h, slot, repeat);
+    ConnectBands(f.Out, owner, h, slot, repeat);
     auto click = [&](UCButton* button, std::function<void(int)> action) {
         if (button) {
             QObject::connect(button, &ButtonBase::Click, owner, [slot, action] { action(slot()); });

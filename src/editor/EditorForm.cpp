@@ -22,6 +22,7 @@ const QColor kBlockBack{20, 20, 20};
 const QColor kBlockBorder{62, 62, 66};
 const QColor kCaption{192, 192, 192};
 const QColor kTitle{250, 160, 28};
+const QColor kLedOff{64, 64, 64};
 
 EditorFrame* Frame(QWidget* parent, double l, double t, double w, double h,
                    const QColor& fill = kBlockBack, const QColor& border = kBlockBorder)
@@ -121,19 +122,6 @@ NumericLineEdit* Text(QWidget* parent, double l, double t, double w, double h, b
     return box;
 }
 
-QPixmap KnobPicture()
-{
-    QPixmap pixmap(26, 11);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QColor(150, 150, 150));
-    p.setBrush(QColor(90, 90, 96));
-    p.drawRect(0, 0, 25, 10);
-    p.setPen(kTitle);
-    p.drawLine(2, 5, 23, 5);
-    return pixmap;
-}
-
 // Rows of a PEQ strip, twips from the strip's top.
 constexpr double kRowType = 0;
 constexpr double kRowGain = 1740;
@@ -144,7 +132,7 @@ constexpr double kRowEnable = 2940;
 constexpr double kStripHeight = 3240;
 
 template <size_t N>
-void BuildStrip(PeqStrips<N>& s, size_t i, QWidget* parent, double left, double top, double width)
+void BuildStrip(PeqStrips<N>& s, size_t i, QWidget* parent, double left, double top, double width, bool output)
 {
     auto* f = Frame(parent, left, top, width, kStripHeight, kBlockBack, QColor(40, 40, 44));
     s.Frame[i] = f;
@@ -155,19 +143,23 @@ void BuildStrip(PeqStrips<N>& s, size_t i, QWidget* parent, double left, double 
     s.LabelPeqType[i]->SetHandPointer(true);
     s.Slider2[i] = Frame(f, width / 2 - 15, 630, 30, 1475 - 630 + 165, QColor(10, 10, 10), QColor(60, 60, 64));
     s.ImgEQGain[i] = new SkinLabel(f);
-    s.ImgEQGain[i]->SetPicture(KnobPicture());
-    SetBounds(s.ImgEQGain[i], width / 2 - 195, 1050, 390, 165);
-    s.LabelPeqGain[i] = Centred(f, QString(), 15, 330, w);
+    s.ImgEQGain[i]->SetPicture(PeqKnobPicture(0));
+    s.ImgEQGain[i]->setProperty(kKnobPictureProperty, 0);
+    SetBounds(s.ImgEQGain[i], width / 2 - 195, 1052.5, 390, 165);
+    // Placeholders over the boxes of values a band type does not have.
+    const QString none = output ? QStringLiteral("==") : QStringLiteral("--");
+    s.LabelPeqGain[i] = Centred(f, QStringLiteral("--"), 15, kRowGain + 30, w);
+    s.LabelPeqGain[i]->hide();
     s.TextPeqGain[i] = Text(f, 15, kRowGain, w, 255);
     s.TextPeqFreq[i] = Text(f, 15, kRowFreq, w, 255, false);
-    s.LabelPeqQ[i] = Centred(f, QString(), 15, kRowQ + 270, w);
+    s.LabelPeqQ[i] = Centred(f, none, 15, kRowQ + 30, w);
     s.LabelPeqQ[i]->hide();
     s.TextPeqQ[i] = Text(f, 15, kRowQ, w - 120, 255);
     s.ImageUpdown[i] = new SkinLabel(f);
     SetBounds(s.ImageUpdown[i], w - 105, kRowQ, 120, 255);
     s.LabelQUp[i] = Centred(f, QStringLiteral("\u25B4"), w - 105, kRowQ - 30, 120, 150);
     s.LabelQDn[i] = Centred(f, QStringLiteral("\u25BE"), w - 105, kRowQ + 105, 120, 150);
-    s.LabelPeqBW[i] = Centred(f, QString(), 15, kRowBw + 270, w);
+    s.LabelPeqBW[i] = Centred(f, none, 15, kRowBw + 30, w);
     s.LabelPeqBW[i]->hide();
     s.TextPeqBw[i] = Text(f, 15, kRowBw, w, 255);
     s.ShapePeqsByp[i] = Frame(f, 15, kRowEnable, w, 255, QColor(36, 36, 40), QColor(70, 70, 76));
@@ -476,6 +468,8 @@ void BuildChannelStrip(EditorForm& f, QWidget* page)
         m->printMeter(-60);
         f.UCMeterLev[static_cast<size_t>(k)] = m;
     }
+    f.ShapeLedClip = Frame(meter, 1410, 300, 210, 135, kLedOff, QColor(60, 60, 60));
+    f.ShapeLedLim = Frame(meter, 1410, 540, 210, 135, kLedOff, QColor(60, 60, 60));
     auto* mute = Frame(page, 16830, 3195, 1740, 540);
     f.FrameParMute[12] = mute;
     f.UCBtnMute[12] = Make<UCButton>(mute, 442.5, 127.5);
@@ -502,6 +496,20 @@ void BuildFaders(Items<UCSlderSimple, N>& faders, int first, Items<SkinLabel, 45
         captions[static_cast<size_t>(item)] = Centred(parent, QString(), x - 150, captionTop, 885);
         ++k;
     }
+}
+
+// A dynamics block's activity: its LED beside the title, its reduction bar
+// hanging from Top 375 in a column of its own, the reduction under the bar.
+void BuildReduction(EditorForm& f, int k, QWidget* block, double ledLeft, double barLeft)
+{
+    const auto i = static_cast<size_t>(k);
+    f.ImageLedLim[i] = new SkinLabel(block);
+    f.ImageLedLim[i]->SetPicture(frmImages::ImageClip(0));
+    SetBounds(f.ImageLedLim[i], ledLeft, 105, 90, 90);
+    Frame(block, barLeft, 375, 150, 1930, QColor(14, 14, 16), QColor(48, 48, 52));
+    f.LabelCmpMeter[i] = Frame(block, barLeft, 375, 150, 0, kTitle, QColor());
+    f.LabelCmpMeter[i]->hide();
+    f.LabelActivity[i] = Centred(block, QStringLiteral("0"), barLeft - 150, 2340, 450, 195, QColor(150, 150, 150));
 }
 
 void BuildInputBlocks(EditorForm& f, QWidget* area)
@@ -561,6 +569,7 @@ void BuildInputBlocks(EditorForm& f, QWidget* area)
     f.Label10[1] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[0] = Make<UCButton>(comp, 5340, 30);
     BuildFaders(f.UCSliderCMP, 0, f.LabelCmpPar, {10, 6, 8, 16, 12, 18}, comp, 270, 960, 555, 3480);
+    BuildReduction(f, 0, comp, 5190, 5940);
     for (int k = 0; k < 3; ++k) {
         f.UCBtnAutoCmp[static_cast<size_t>(k)] = Make<UCButton>(comp, 1500 + 1560 * k, 3780);
     }
@@ -595,7 +604,7 @@ void BuildPeqEditor(EditorForm& f, QWidget* area)
     BuildRowCaptions(f.LabelPEQFix, 8, area, 30, kStripTop);
     BuildRowCaptions(f.LabelPEQFix, 16, area, 0, kStripTop);
     for (size_t b = 0; b < kInputBands; ++b) {
-        BuildStrip(f.Inp, b, area, 630 + 570.0 * static_cast<double>(b), kStripTop, 540);
+        BuildStrip(f.Inp, b, area, 630 + 570.0 * static_cast<double>(b), kStripTop, 540, false);
     }
 
     auto* fir = Frame(area, 16170, 480, 2400, 3735, QColor(26, 26, 30), kBlockBorder);
@@ -634,13 +643,16 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.UCBtnFirByp[1] = Make<UCButton>(fir, 2340, 15);
     f.ImageLoadInpFirext[1] = Picture(fir, QStringLiteral("LD"), 720, 15, 285, 285);
     f.ImageSaveFirFix[1] = Picture(fir, QStringLiteral("SV"), 1080, 15, 285, 285);
+    // Each value beside its row title: titles Type, Taps, Latency, Freq H,
+    // Freq L, Win, Att, Name hold the items 1, 4, 7, 2, 3, 5, 6, 0.
+    static constexpr int kItemOfTitle[8] = {1, 4, 7, 2, 3, 5, 6, 0};
     for (int k = 0; k < 8; ++k) {
         const double x = k < 4 ? 60 : 1620;
         const double y = 345 + 135 * (k % 4);
         f.Label13[static_cast<size_t>(23 + k)] = Label(fir, QString(), x, y, 780, 150, QColor(150, 150, 150),
                                                        Qt::AlignLeft | Qt::AlignTop, 6);
-        f.LabelInfoFir[static_cast<size_t>(k)] = Label(fir, QString(), x + 780, y, 735, 150, kCaption,
-                                                       Qt::AlignLeft | Qt::AlignTop, 6);
+        f.LabelInfoFir[static_cast<size_t>(kItemOfTitle[k])] = Label(fir, QString(), x + 780, y, 735, 150, kCaption,
+                                                                     Qt::AlignLeft | Qt::AlignTop, 6);
     }
 
     auto* xover = Frame(area, 0, 1470, 3195, 2775, QColor(), QColor());
@@ -669,7 +681,7 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.UCBtnOutEqByp = Make<UCButton>(eq, 5070, 15);
     BuildRowCaptions(f.LabelPEQFix, 0, eq, 30, 390);
     for (size_t b = 0; b < kOutputBands; ++b) {
-        BuildStrip(f.Out, b, eq, 630 + 660.0 * static_cast<double>(b), 390, 600);
+        BuildStrip(f.Out, b, eq, 630 + 660.0 * static_cast<double>(b), 390, 600, true);
     }
     f.FramePar[29] = Cover(area, 0, 0, 9150, 4245);
 
@@ -678,6 +690,7 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.Label10[7] = Title(comp, QStringLiteral("RMS COMPRESSOR"), 60, 60, 2500);
     f.UCBtnCmpByp[1] = Make<UCButton>(comp, 4980, 30);
     BuildFaders(f.UCSliderCMP, 6, f.LabelCmpPar, {33, 37, 35, 29, 31, 27}, comp, 240, 930, 555, 3480);
+    BuildReduction(f, 1, comp, 4830, 5580);
     f.FramePar[28] = Cover(area, 9210, 0, 5835, 4245);
 
     auto* lim = Frame(area, 15090, 0, 3480, 4245);
@@ -685,6 +698,7 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
     f.Label10[8] = Title(lim, QStringLiteral("PEAK LIMITER"), 60, 60, 1900);
     f.UCBtnLimByp = Make<UCButton>(lim, 1140, 300);
     BuildFaders(f.UCSliderLim, 0, f.LabelCmpPar, {42, 40, 38}, lim, 90, 690, 705, 3570);
+    BuildReduction(f, 2, lim, 1980, 1980);
     f.LabelThrLimVolt = Centred(lim, QString(), 0, 3825, 885, 195, QColor(150, 150, 150));
     f.Label10[15] = Title(lim, QStringLiteral("HARD LIM"), 2190, 60, 1260);
     f.UCBtnHLim = Make<UCButton>(lim, 2250, 300);
@@ -694,6 +708,28 @@ void BuildOutputBlocks(EditorForm& f, QWidget* area)
 }
 
 } // namespace
+
+QPixmap PeqKnobPicture(int index)
+{
+    QColor body(170, 180, 198);  // normal: blue-grey
+    QColor mark(60, 70, 90);
+    if (index == 4) {            // the slider has the focus
+        body = kTitle;
+        mark = QColor(120, 60, 0);
+    } else if (index == 5) {     // a band type without a gain
+        body = QColor(110, 110, 110);
+        mark = QColor(70, 70, 70);
+    }
+    QPixmap pixmap(26, 11);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(body.darker(160));
+    p.setBrush(body);
+    p.drawRect(0, 0, 25, 10);
+    p.setPen(mark);
+    p.drawLine(2, 5, 23, 5);
+    return pixmap;
+}
 
 void BuildEditorForm(EditorForm& f, QWidget* w)
 {

@@ -6,6 +6,7 @@
 
 #include "editor/EditorGeometry.h"
 
+#include <QPixmap>
 #include <QTimer>
 
 #include <array>
@@ -108,7 +109,11 @@ struct EditorForm {
     Items<UCBarMeterHCtrl, 15> UCMeterLev{};
     Items<SkinLabel, 12> ImageLedClip{};
     Items<SkinLabel, 12> ImageLedLimCmp{};
-    Items<SkinLabel, 4> ImageLedLim{};
+    Items<SkinLabel, 4> ImageLedLim{};      // 0 input compressor, 1 output compressor, 2 peak limiter
+    EditorFrame* ShapeLedClip = nullptr;   // the strip's clip and limit LEDs
+    EditorFrame* ShapeLedLim = nullptr;
+    Items<EditorFrame, 3> LabelCmpMeter{};  // gain-reduction bars, hanging from their top
+    Items<SkinLabel, 3> LabelActivity{};    // the reduction in dB under each bar
 
     // Bottom bar.
     Items<EditorFrame, 29> FrameParam{};
@@ -207,6 +212,11 @@ struct EditorForm {
     QTimer* TimerDevLockPwd = nullptr;
     QTimer* TimerUpDwon = nullptr;
 };
+
+// The band knob's pictures: 0 normal, 4 its slider has the focus, 5 the band
+// type has no gain. The knob keeps the index it shows in this property.
+QPixmap PeqKnobPicture(int index);
+inline constexpr char kKnobPictureProperty[] = "knobPicture";
 
 // Creates every control of the form as children of `window`, at the design
 // places, and sizes the window (10620 twips high, as wide as Shape3).

@@ -58,6 +58,7 @@ public:
     void SetFill(const QColor& c) { fill_ = c; update(); }
     void SetBorder(const QColor& c) { border_ = c; update(); }
     QColor Fill() const { return fill_; }
+    QColor Border() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

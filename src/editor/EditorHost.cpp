@@ -1,5 +1,6 @@
 #include "editor/EditorHost.h"
 
+#include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
 #include <QTimer>
@@ -10,14 +11,53 @@ EditorHost::EditorHost(ProcessorContext& context)
     : context_(context), display_(*this, context),
       commands_(ChannelCommandsSetup{&context.session, &display_, &context.language.names}),
       handlers_(context.session, commands_, display_), eqDisplay_(*this),
-      eq_(EqCommandsSetup{&context.session, &eqDisplay_, &context.language.names}),
+      eq_(EqSetup()),
       eqHandlers_(EqHandlersSetup{.session = &context.session,
                                   .eq = &eq_,
                                   .channel = &commands_,
                                   .display = &eqDisplay_,
-                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }})
+                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }}),
+      files_(ChannelFilesSetup{
+          .session = &context.session,
+          .eq = &eq_,
+          .names = &context.language.names,
+          .programFolder = context.ProgramFolder(),
+          .chooseFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString& filter) {
+              return chooseChannelFile ? chooseChannelFile(kind, save, folder, filter) : QString();
+          },
+          .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+          .setBusyPointer = [this](bool busy) {
+              if (window_) {
+                  busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();
+              }
+          }}),
+      fileButtons_(context, files_, state_, [this] { hooks_.resetPlotCursor(); })
 {
-    hooks_.channelShown = [this](int slot, int channel) { commands_.ShowChannel(slot, channel); };
+    chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
+        return ChooseFileName(window_.get(), save, folder, filter);
+    };
+    hooks_.channelShown = [this](int slot, int channel) {
+        commands_.ShowChannel(slot, channel);
+        eq_.ShowChannelEq(slot, channel);
+    };
+}
+
+EqCommandsSetup EditorHost::EqSetup()
+{
+    EqCommandsSetup setup{&context_.session, &eqDisplay_, &context_.language.names};
+    UseFirUpload(setup, [this] { return firTools_ ? firTools_() : EqFirTools{}; });
+    // The file loads design with the same tools.
+    computeAndSendFir = setup.computeAndSendFir;
+    return setup;
+}
+
+int EditorHost::ShownDevice() const { return window_ ? window_->EditorDevice() : 0; }
+
+void EditorHost::UseMenus(const EditorMenus& menus, MenuTargets& targets)
+{
+    menus_ = menus;
+    InstallEqMenuTargets(targets, eqHandlers_, &context_.shell.menuOwner, &peqMenuBand_,
+                         [this] { return ShownDevice(); });
 }
 
 EditorHost::~EditorHost()
@@ -43,6 +83,12 @@ void EditorHost::Open(int slot)
         const std::function<int()> shown = [window] { return window->EditorDevice(); };
         ConnectChannelControls(*window, window, handlers_, shown);
         ConnectEqControls(*window, window, eqHandlers_, shown);
+        const EditorMenus menus{[this] { return menus_.generic(); }, [this] { return menus_.peq(); }};
+        ConnectEqMenus(*window, window,
+                       EqMenuSetup{menus, &context_.session, &context_.language.names, &context_.shell.menuOwner,
+                                   &peqMenuBand_},
+                       shown);
+        ConnectFileButtons(*window, window, fileButtons_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();

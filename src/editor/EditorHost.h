@@ -11,10 +11,14 @@
 // EditorEqDisplay.
 
 #include "channel/ChannelCommands.h"
+#include "channel/ChannelFiles.h"
 #include "channel/ChannelHandlers.h"
 #include "channel/EqCommands.h"
+#include "channel/EqFirUpload.h"
 #include "editor/EditorChannelSeam.h"
+#include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
+#include "editor/EditorFileButtons.h"
 #include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
@@ -23,6 +27,7 @@
 namespace olvo {
 
 class ProcessorContext;
+struct MenuTargets;
 
 class EditorHost {
 public:
@@ -51,9 +56,31 @@ public:
     ChannelHandlers& Handlers() { return handlers_; }
     EqCommands& Eq() { return eq_; }
     EqHandlers& EqControls() { return eqHandlers_; }
+    // The EQ, FIR, preset and program files of the editor's file buttons.
+    ChannelFiles& Files() { return files_; }
+    EditorFileButtons& FileButtons() { return fileButtons_; }
+
+    // The file dialog of those buttons (the common dialog over the editor
+    // unless a test answers it) and the FIR design of a crossover-mode-1
+    // output after a preset or program load (the EQ commands' designer).
+    std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseChannelFile;
+    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+
+    // The FIR tools the crossover modes design with (the main window's
+    // analysis objects, made at its load); asked for at each design.
+    void SetFirTools(EqFirToolSource tools) { firTools_ = std::move(tools); }
+    // The main window's shared pop-ups: the editor fills and opens them, and
+    // takes the chosen items through `targets`.
+    void UseMenus(const EditorMenus& menus, MenuTargets& targets);
 
 private:
+    EqCommandsSetup EqSetup();
+    int ShownDevice() const;
+
     ProcessorContext& context_;
+    EqFirToolSource firTools_;
+    EditorMenus menus_;
+    int peqMenuBand_ = 0;
     EditorState state_;
     EditorHooks hooks_;
     EditorChannelDisplay display_;
@@ -62,6 +89,8 @@ private:
     EditorEqDisplay eqDisplay_;
     EqCommands eq_;
     EqHandlers eqHandlers_;
+    ChannelFiles files_;
+    EditorFileButtons fileButtons_;
     std::unique_ptr<FrmEditDevice> window_;
 };
 

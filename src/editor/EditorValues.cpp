@@ -127,20 +127,6 @@ void ShowRouting(EditorForm& f, const ValueSources& s)
     }
 }
 
-template <size_t N>
-void ShowBand(PeqStrips<N>& s, size_t b, int type, int freq, int q, int gainByte, const QStringList& offOn)
-{
-    const bool known = type >= 0 && type < static_cast<int>(kPeqTypeShortNames.size());
-    s.LabelPeqType[b]->SetCaption(known ? QString::fromLatin1(kPeqTypeShortNames[At(type)].data()) : QString());
-    const int code = gainByte & 127;
-    s.TextPeqGain[b]->setText(Number(code / 2.0 - 15, 1));
-    const double top = (60.0 - std::min(code, 60)) / 60.0 * (1475 - 630) + 630;
-    SetTop(s.ImgEQGain[b], top);
-    s.TextPeqFreq[b]->setText(QString::number(freq));
-    s.TextPeqQ[b]->setText(QString::number(q));
-    s.LabelPeqsByp[b]->SetCaption(TableEntry(offOn, Bit(gainByte, 7) ? 0 : 1));
-}
-
 QString SlopeName(const LanguageNameTables& names, int code) { return TableEntry(names.xoverSlopeNames, code); }
 
 } // namespace
@@ -201,12 +187,6 @@ void ShowChannelValues(EditorForm& f, const ValueSources& s, int ch)
         }
         const int eqOn = p[param::InputEqOnMask.record];
         f.UCBtnInpEqByp[0]->eStatus(static_cast<short>(Bit(eqOn, ch) ? 0 : 1), TableEntry(offOn, Bit(eqOn, ch) ? 0 : 1));
-        for (size_t b = 0; b < kInputBands; ++b) {
-            const int j = static_cast<int>(b);
-            ShowBand(f.Inp, b, p.Cell(param::InputPeqType, ch, j),
-                     p.Word(param::InputPeqFreqHigh, param::InputPeqFreqLow, ch, j), p.Cell(param::InputPeqQ, ch, j),
-                     p.Cell(param::InputPeqGain, ch, j), offOn);
-        }
         const int gateRelease = p.Elem(param::InputGateTimeA, ch);
         f.UCBtnNGByp->eStatus(static_cast<short>(Bit(gateRelease, 7) ? 1 : 0), TableEntry(offOn, Bit(gateRelease, 7) ? 1 : 0));
         return;
@@ -220,12 +200,6 @@ void ShowChannelValues(EditorForm& f, const ValueSources& s, int ch)
     f.UCTextHpLpF[1]->Text(QString::number(p.Word(param::OutputLpFreqHigh, param::OutputLpFreqLow, 0, o)));
     const int eqOn = p[param::OutputEqOnMask.record];
     f.UCBtnOutEqByp->eStatus(static_cast<short>(Bit(eqOn, o) ? 0 : 1), TableEntry(offOn, Bit(eqOn, o) ? 0 : 1));
-    for (size_t b = 0; b < kOutputBands; ++b) {
-        const int j = static_cast<int>(b);
-        ShowBand(f.Out, b, p.Cell(param::OutputPeqType, o, j),
-                 p.Word(param::OutputPeqFreqHigh, param::OutputPeqFreqLow, o, j), p.Cell(param::OutputPeqQ, o, j),
-                 p.Cell(param::OutputPeqGain, o, j), offOn);
-    }
     const int firOn = p[param::OutputFirOnMask.record];
     f.UCBtnFirByp[1]->eStatus(static_cast<short>(Bit(firOn, o) ? 0 : 1), TableEntry(offOn, Bit(firOn, o) ? 0 : 1));
 }

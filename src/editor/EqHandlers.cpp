@@ -89,6 +89,7 @@ EqHandlers::EqHandlers(const EqHandlersSetup& setup)
     dragSender_ = std::make_unique<LatestValueSender<int>>(
         [this](const int&) {
             const Drag d = latestDrag_;
+            pendingDrag_ = false;
             ++dragSends_;
             session_.SetParameterCell(d.slot, FieldOf(d.channel, kGain), Index(d.channel), d.band,
                                       static_cast<uint8_t>(d.gainByte), WriteMode::ImageOnly);
@@ -123,6 +124,9 @@ void EqHandlers::ApplyEditedPeqBand(int slot, int channel, int band)
 void EqHandlers::PeqTypeChosen(int slot, int band, int type)
 {
     const int ch = Channel(slot);
+    if (!IsChannel(ch) || band < 0 || band >= (IsInput(ch) ? 31 : 8) || type < 0 || type > 16) {
+        return;
+    }
     const ParameterRecord& r = session_.Parameters(slot);
     if (r.Cell(FieldOf(ch, kType), Index(ch), band) == type) {
         return;
@@ -153,6 +157,7 @@ void EqHandlers::QueueGain(int slot, int band, int code)
     const int ch = Channel(slot);
     const int bypass = session_.Parameters(slot).Cell(FieldOf(ch, kGain), Index(ch), band) & 0x80;
     latestDrag_ = Drag{slot, ch, band, std::clamp(code, 0, 60) | bypass};
+    pendingDrag_ = true;
     dragSender_->Offer(0);
 }
 
@@ -164,14 +169,15 @@ void EqHandlers::KnobPressed(int, int, double y)
     dragStartY_ = y;
 }
 
-void EqHandlers::KnobMoved(int slot, int band, double knobTop, double y)
+double EqHandlers::KnobMoved(int slot, int band, double knobTop, double y)
 {
     if (!dragging_) {
-        return;
+        return knobTop;
     }
     const double top = std::clamp(knobTop + (y - dragStartY_), kKnobTop, kKnobBottom);
     const int position = static_cast<int>(std::floor((top - kKnobTop) / (kKnobBottom - kKnobTop) * (kSliderMax - 1))) + 1;
     QueueGain(slot, band, kSliderMax - position);
+    return top;
 }
 
 void EqHandlers::KnobReleased(int)
@@ -181,6 +187,31 @@ void EqHandlers::KnobReleased(int)
 }
 
 void EqHandlers::SliderMoved(int slot, int band, int position) { QueueGain(slot, band, kSliderMax - position); }
+
+void EqHandlers::SliderStep(int slot, int band, int steps)
+{
+    const int ch = Channel(slot);
+    if (!IsChannel(ch) || band < 0 || band >= (IsInput(ch) ? 31 : 8)) {
+        return;
+    }
+    // The newest queued code counts, so that keys held down add up.
+    const int stored = session_.Parameters(slot).Cell(FieldOf(ch, kGain), Index(ch), band) & 0x7F;
+    const bool queued = dragSender_->Busy() || (latestDrag_.slot == slot && latestDrag_.channel == ch &&
+                                                latestDrag_.band == band && pendingDrag_);
+    const int code = queued ? latestDrag_.gainByte & 0x7F : stored;
+    const int position = std::clamp(kSliderMax - code - steps, 1, kSliderMax);
+    SliderMoved(slot, band, position);
+}
+
+void EqHandlers::SliderFocus(int slot, int band, bool focused)
+{
+    const int ch = Channel(slot);
+    if (!IsChannel(ch)) {
+        return;
+    }
+    eq_.SetGainSliderFocus(IsOutput(ch), band, focused);
+    eq_.ShowPeqBand(slot, ch, band);
+}
 
 bool EqHandlers::GainTyped(int slot, int band, const QString& text)
 {
@@ -500,6 +531,16 @@ void EqHandlers::LowLatencyClick(int slot)
     SetBit(ch - 4, 1 - GetBit(ch - 4, byte), byte);
     session_.SetParameterCell(slot, param::OutputLowLatencyMask, 0, 0, byte, WriteMode::ImageOnly);
     LoadHPLP(slot, ch, 0);
+}
+
+int EqHandlers::StoredSlope(const DeviceSession& session, int slot, int channel, int side)
+{
+    if (!IsOutput(channel) || (side != 0 && side != 1)) {
+        return -1;
+    }
+    const ParameterRecord& r = session.Parameters(slot);
+    const ParamField* field = SlopeField(r.Elem(param::OutputXoverMode, channel - 4), side);
+    return field ? r.Elem(*field, channel - 4) : -1;
 }
 
 bool EqHandlers::XoverChangeNeedsWarning(int slot, int channel) const

@@ -49,10 +49,15 @@ public:
     void PeqBypassClick(int slot, int band);
     void KnobDoubleClick(int slot, int band);
     void KnobPressed(int slot, int band, double y);
-    void KnobMoved(int slot, int band, double knobTop, double y);
+    // The knob's new Top (twips) after a move to `y` within the knob.
+    double KnobMoved(int slot, int band, double knobTop, double y);
     void KnobReleased(int slot);
     // Slider2 / SliderOut2 value change (position 1..61).
     void SliderMoved(int slot, int band, int position);
+    // The arrow (1) and page (5) keys of the band's slider; up is positive.
+    void SliderStep(int slot, int band, int steps);
+    // The band's slider got or lost the keyboard focus: the knob's look.
+    void SliderFocus(int slot, int band, bool focused);
     bool GainTyped(int slot, int band, const QString& text);
     bool FrequencyTyped(int slot, int band, const QString& text);
     bool QTyped(int slot, int band, const QString& text, bool bandwidth);
@@ -79,6 +84,9 @@ public:
     void LowLatencyClick(int slot);
     bool OutXoverModeItemSelected(int slot, int mode);
     bool XoverChangeNeedsWarning(int slot, int channel) const;
+    // The slope code stored for an output's crossover side in its mode; -1
+    // when the mode keeps no slopes.
+    static int StoredSlope(const DeviceSession& session, int slot, int channel, int side);
     // A channel of the latency link toggled (side 0 inputs, 1 outputs).
     void LatencyLinkClick(int slot, int side, int row);
 
@@ -106,6 +114,7 @@ private:
     std::function<bool()> confirmXoverChange_;
     std::unique_ptr<LatestValueSender<int>> dragSender_;
     Drag latestDrag_{};
+    bool pendingDrag_ = false;  // latestDrag_ waits to be sent
     bool dragging_ = false;
     double dragStartY_ = 0;
     int dragSends_ = 0;

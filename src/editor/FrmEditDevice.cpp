@@ -5,7 +5,9 @@
 #include "controls/ChannelBlocks.h"
 #include "controls/LatencyLink.h"
 #include "controls/SkinCommon.h"
+#include "common/NumericText.h"
 #include "device/ParameterRecord.h"
+#include "editor/EditorFileButtons.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
 #include "shell/ProcessorContext.h"
@@ -28,15 +30,7 @@ constexpr int32_t WindowHandle() { return 1; }
 
 } // namespace
 
-EditorState::EditorState()
-{
-    EditorPage.fill(kRoutingPage);
-    for (auto& input : TraceShown) {
-        for (int trace = 0; trace < 5; ++trace) {
-            input[At(trace)][0].fill(trace == 3 ? 1 : 0);
-        }
-    }
-}
+EditorState::EditorState() { EditorPage.fill(kRoutingPage); }
 
 FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
     : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
@@ -322,6 +316,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
         }
         eqEditLocked_ = ApplyChannelPageLocks(*this, page, lock);
         RefreshOutputPageExtras(*this, page, lock);
+        ShowOutputPresetName(*this, session_.Images(), slot, page);
         SetPageChannel(slot, page);
         FramePage[0]->show();
         FramePage[0]->raise();
@@ -393,8 +388,20 @@ void FrmEditDevice::PlotClickTrakes(int index)
     if (ch < 0 || ch > 3 || index < 0 || index > 4) {
         return;
     }
-    int16_t& flag = state_.TraceShown[At(ch)][At(index)][0][At(editorDevice_)];
-    flag = static_cast<int16_t>(1 - flag);
+    hooks_.toggleTrace(editorDevice_, ch, index);
+}
+
+void FrmEditDevice::PlotClickView()
+{
+    const int slot = editorDevice_;
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    {
+        const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+        hooks_.showOverview(slot);
+    }
+    context_.session.RecomputeChannelCurves(slot, session_.Devices().EditorChannel(slot));
 }
 
 void FrmEditDevice::BlockTitleClick(int channel)
@@ -483,6 +490,28 @@ void FrmEditDevice::SetStripDynamicsLed(int index, LedPicture picture)
     if (index >= 0 && index < static_cast<int>(ImageLedLim.size()) && ImageLedLim[At(index)]) {
         ImageLedLim[At(index)]->SetPicture(frmImages::ImageClip(static_cast<int>(picture)));
     }
+}
+
+void FrmEditDevice::SetStripLeds(bool clip, bool limit)
+{
+    ShapeLedClip->SetFill(clip ? QColor(255, 0, 0) : QColor(64, 64, 64));
+    ShapeLedLim->SetFill(limit ? QColor(255, 255, 0) : QColor(64, 64, 64));
+}
+
+void FrmEditDevice::SetReductionBar(int index, const ReductionBar& bar)
+{
+    EditorFrame* meter = ItemOf(LabelCmpMeter, index);
+    SkinLabel* text = ItemOf(LabelActivity, index);
+    if (!meter || !text) {
+        return;
+    }
+    if (bar.visible) {
+        SetTop(meter, kReductionBarTopTwips);
+        SetHeight(meter, bar.heightTwips);
+        meter->raise();
+    }
+    meter->setVisible(bar.visible);
+    text->SetCaption(FormatNumber(bar.valueDb));
 }
 
 void FrmEditDevice::closeEvent(QCloseEvent* event)

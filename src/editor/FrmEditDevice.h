@@ -25,13 +25,11 @@ class DeviceSession;
 struct DeviceRecord;
 
 // What the editor keeps per device slot beyond its own life: the page and
-// latency side it showed last, the routing anchors and the plot's trace
-// flags. Owned by the editor host for the life of the program.
+// latency side it showed last and the routing anchors. Owned by the editor
+// host for the life of the program. The plot's trace flags are the plot's own.
 struct EditorState {
     std::array<int16_t, 33> EditorPage{};
     RoutAnchors anchors;
-    // Trace flags of the response plot: input 0..3, trace 0..4, view 0..2, slot.
-    std::array<std::array<std::array<std::array<int16_t, 33>, 3>, 5>, 4> TraceShown{};
     int RequestedEditorDevice = 0;
     bool EditorHandOver = false;
     int EditorHandOverDevice = 0;
@@ -55,6 +53,10 @@ struct EditorHooks {
     std::function<void()> unloadPlot = [] {};
     // The plot drops its highlighted cursor.
     std::function<void()> resetPlotCursor = [] {};
+    // The plot toggles trace 0..4 of the input and redraws.
+    std::function<void(int slot, int input, int trace)> toggleTrace = [](int, int, int) {};
+    // The overview of all channels, shown modally; nothing until that window exists.
+    std::function<void(int slot)> showOverview = [](int) {};
     // The meter poll draws on the editor while it is open; nullptr on close.
     std::function<void(MeterSurface* surface)> setMeterSurface = [](MeterSurface*) {};
     // Starts the auto-EQ wizard for the device's editor channel; false when it
@@ -77,6 +79,9 @@ public:
     void LayoutEditorPage(int slot);
     // A trace button of the plot panel: toggles trace `index` of the shown input.
     void PlotClickTrakes(int index);
+    // The view button of the plot panel: the overview of all channels, then
+    // the shown channel's curves again.
+    void PlotClickView();
     // The device-lock check, every second while the window is open.
     void DevLockTimerTick();
     // A block title of the block diagram: input 0..3 or output 4..11.
@@ -105,6 +110,8 @@ public:
     void SetEditorMeter(int index, double db) override;
     void SetEditorChannelLeds(int channel, LedPicture clip, LedPicture dynamics) override;
     void SetStripDynamicsLed(int index, LedPicture picture) override;
+    void SetStripLeds(bool clip, bool limit) override;
+    void SetReductionBar(int index, const ReductionBar& bar) override;
 
 signals:
     void Closed(int slot);

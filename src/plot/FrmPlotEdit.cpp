@@ -1304,9 +1304,18 @@ void FrmPlotEdit::ClickTrace(int index)
         hooks_.plotClickTrakes(index);
         return;
     }
+    DefaultClickTrace(index);
+}
+
+void FrmPlotEdit::DefaultClickTrace(int index)
+{
     const int dev = view_.currentDevice;
-    const int ch = EditorChannelOf(dev);
-    if (ch < 0 || ch > 3)
+    ToggleTrace(dev, EditorChannelOf(dev), index);
+}
+
+void FrmPlotEdit::ToggleTrace(int dev, int ch, int index)
+{
+    if (ch < 0 || ch > 3 || index < 0 || index > 4)
         return;
     traces_.Toggle(dev, index, ch);
     RefreshTrakes(dev, ch);

@@ -105,6 +105,11 @@ public:
     void ToOriginal();
     void ClickCursorButton();
     void ClickTrace(int index);
+    // What a trace click does without the editor: toggles the trace of the
+    // plot's device and channel and redraws.
+    void DefaultClickTrace(int index);
+    // Trace `index` of input `ch` of the device toggled, traces, handles and curves redrawn.
+    void ToggleTrace(int dev, int ch, int index);
     void ClickExtIr(int index);
     void ClickView();
 

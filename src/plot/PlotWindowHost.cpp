@@ -1,6 +1,6 @@
 #include "plot/PlotWindowHost.h"
 
-#include "editor/FrmEditDevice.h"
+#include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
 
@@ -10,6 +10,7 @@ FrmPlotEdit& PlotWindowHost::Window()
 {
     if (!window_) {
         window_ = std::make_unique<FrmPlotEdit>(context_, view, traces, fft_, mainWindow_);
+        window_->Hooks() = hooks;
         window_->PlotInitialize(view.currentDevice);
         window_->hide();
     }
@@ -59,6 +60,29 @@ void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host)
             host.Window().ResetCursorBig();
         }
     };
+    hooks.toggleTrace = [&host](int slot, int input, int trace) { host.Window().ToggleTrace(slot, input, trace); };
+}
+
+void InstallPlotPanelHooks(PlotWindowHost& host, EditorHost& editors)
+{
+    host.hooks.plotClickTrakes = [&host, &editors](int trace) {
+        if (FrmEditDevice* editor = editors.EditorFor(host.view.currentDevice)) {
+            editor->PlotClickTrakes(trace);
+        } else {
+            host.Window().DefaultClickTrace(trace);
+        }
+    };
+    host.hooks.plotClickView = [&host, &editors] {
+        if (FrmEditDevice* editor = editors.EditorFor(host.view.currentDevice)) {
+            editor->PlotClickView();
+        } else {
+            const int slot = host.view.currentDevice;
+            host.Window().UpdatePlot(slot, host.view.editorChannel[static_cast<size_t>(slot)]);
+        }
+    };
+    if (host.Exists()) {
+        host.Window().Hooks() = host.hooks;
+    }
 }
 
 } // namespace olvo

@@ -11,6 +11,7 @@ namespace olvo {
 
 struct ShellHooks;
 struct EditorHooks;
+class EditorHost;
 
 class PlotWindowHost {
 public:
@@ -19,6 +20,8 @@ public:
 
     PlotEditorView view;
     TraceSwitchTable traces;
+    // The window gets these when it is created.
+    PlotEditorHooks hooks;
 
     // The window, created on first use (set up for the current device, hidden).
     FrmPlotEdit& Window();
@@ -40,5 +43,9 @@ void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host);
 // Lets the editor dock the window in its plot panel for the channel it shows,
 // and unload it with itself. The host must outlive the editor window.
 void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host);
+// The plot panel's trace and view buttons act through the editor while it
+// shows the plot's device, and on the plot alone otherwise. Both hosts must
+// outlive the windows.
+void InstallPlotPanelHooks(PlotWindowHost& host, EditorHost& editors);
 
 } // namespace olvo

@@ -1,12 +1,11 @@
 #include "shell/HandOffFile.h"
 
+#include "common/AtomicFile.h"
 #include "device/ParameterRecord.h"
 #include "device/RecordStream.h"
 #include "session/DeviceSession.h"
 #include "shell/SessionFile.h"
 #include "shell/SessionRecords.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -97,16 +96,7 @@ HandOffContent CollectHandOff(const DeviceSession& session, int slot, int channe
 
 bool WriteHandOffFile(const QString& path, const HandOffContent& content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray bytes = EncodeHandOffFile(content);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, EncodeHandOffFile(content));
 }
 
 } // namespace olvo

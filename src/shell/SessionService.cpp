@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace olvo {
 
@@ -81,19 +80,6 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
             store.groups[gi].windowState = 0;
         }
     }
-}
-
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester)

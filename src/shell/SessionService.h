@@ -2,6 +2,7 @@
 // Session save and load, project save, open and close, and the backup file
 // choice, over the tables of a ProcessorContext.
 
+#include "common/AtomicFile.h"
 #include "device/DeviceRequester.h"
 #include "shell/ProcessorContext.h"
 #include "shell/SessionFile.h"
@@ -78,8 +79,5 @@ bool CheckFileNameChars(const QString& name);
 // A project or backup path: any character but control characters. Such
 // paths are stored nowhere, so characters outside ASCII are fine.
 bool CheckPathChars(const QString& path);
-// Writes through a temporary file in the same folder and renames it over the
-// old one, so a failed write leaves the old file as it was.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace olvo

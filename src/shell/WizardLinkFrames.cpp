@@ -78,14 +78,6 @@ UploadTaps DecodeFirUploadBlock(std::span<const uint8_t> data)
     return taps;
 }
 
-int32_t EncodeFirTapCode(double tap)
-{
-    // +4.0 x 2^21 is one past the largest code; it would wrap to -4.0.
-    const double scaled = std::clamp(std::round(tap * kTapCodeScale), -8388608.0, static_cast<double>(kLargestTapCode));
-    const int32_t code = static_cast<int32_t>(scaled);
-    return code & 0xFFFFFF;
-}
-
 UploadTaps LimitTapPeak(const UploadTaps& taps)
 {
     double peak = 0.0;

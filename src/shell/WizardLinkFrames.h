@@ -10,6 +10,7 @@
 // needs before it reads a byte.
 
 #include "device/DeviceRequester.h"
+#include "dsp/FirDesign.h"
 
 #include <QByteArray>
 
@@ -59,10 +60,7 @@ QByteArray StatusAnswer(const QByteArray& request, uint8_t value);
 // Code 34's data (up to 1,536 bytes; missing bytes read as 0, extra bytes
 // are not used) as 512 taps.
 UploadTaps DecodeFirUploadBlock(std::span<const uint8_t> data);
-// The inverse for one tap: round(tap x 2^21), limited to the 24-bit range so
-// that a tap of exactly +4.0 gives the largest positive code, as unsigned
-// 24-bit two's complement.
-int32_t EncodeFirTapCode(double tap);
+// The inverse for one tap is the device's tap code, EncodeFirTapCode.
 // Taps scaled down so that no magnitude exceeds 4.0 (unchanged when none does).
 UploadTaps LimitTapPeak(const UploadTaps& taps);
 std::vector<uint8_t> EncodeFirUploadBlock(const UploadTaps& taps);

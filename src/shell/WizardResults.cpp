@@ -31,10 +31,6 @@ constexpr double kPhaseTolerance = 0.1;
 bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
 bool IsChannel(int channel) { return channel >= 0 && channel < kMaxChannels; }
 int SideIndex(int channel) { return IsInput(channel) ? channel : channel - kFirstOutputChannel; }
-uint8_t Side(int channel) { return IsInput(channel) ? 0 : 1; }
-
-// Outputs share a band layout when both have eight bands (modes 0..2) or both four (mode 3).
-int OutputLayout(int mode) { return mode <= 2 ? 0 : mode == 3 ? 1 : -1 - mode; }
 
 struct FirFields {
     const ParamField& names;
@@ -81,12 +77,6 @@ uint8_t WithBit(uint8_t byte, int bit, bool on)
     return static_cast<uint8_t>(on ? (byte | (1u << bit)) : (byte & ~(1u << bit)));
 }
 
-DeviceParams Params(uint8_t a, uint8_t b, uint8_t c = 0, uint8_t d = 0, uint8_t e = 0, uint8_t f = 0, uint8_t g = 0,
-                    uint8_t h = 0)
-{
-    return {a, b, c, d, e, f, g, h};
-}
-
 } // namespace
 
 int FirPhaseTest(std::span<const double> magnitude, std::span<const double> phase, int peak, int fftLength)
@@ -113,7 +103,12 @@ int FirPhaseTest(std::span<const double> magnitude, std::span<const double> phas
 
 WizardResults::WizardResults(DeviceSession& session, const ShellState& shell, WizardLinkView& view,
                              DspToolObject& analysis)
-    : session_(session), shell_(shell), view_(view), analysis_(analysis)
+    : session_(session), shell_(shell), view_(view), analysis_(analysis), display_(view),
+      eq_(EqCommandsSetup{.session = &session,
+                          .display = &display_,
+                          .names = &names_,
+                          .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); },
+                          .eqChanged = [&view](int slot, int channel) { view.markEqChanged(slot, channel); }})
 {
 }
 
@@ -151,48 +146,23 @@ void WizardResults::SetWizardEqEnable(int slot, int channel, uint8_t value)
     }
     const bool on = value != 0;
     const ParameterRecord& record = session_.Parameters(slot);
-    const auto& links = session_.Work(slot).ChannelLinkFlags;
     if (IsInput(channel)) {
-        const int i = channel;
-        const int mode = record.Elem(param::InputEqMode, i);
-        const int n = (mode == 0 || mode == 2) ? i : (mode == 1 || mode == 3) ? i + 4 : -1;
+        // The wizard switches the input's PEQ section, whichever bit the mode gives it.
+        const int n = EqCommands::InputSectionBit(record.Elem(param::InputEqMode, channel), channel, 0);
         if (n < 0) {
             return;
         }
         session_.SetParameterCell(slot, param::InputEqOnMask, 0, 0,
                                   WithBit(record.Elem(param::InputEqOnMask, 0), n, on), WriteMode::ImageOnly);
-        session_.SendCommand(slot, kCmdEqBypass, Params(0, static_cast<uint8_t>(n), on));
-        if (links[static_cast<size_t>(i)] == 1) {
-            for (int k = 0; k < kMaxInputs; ++k) {
-                if (k == i || links[static_cast<size_t>(k)] != 1 || record.Elem(param::InputEqMode, k) != mode) {
-                    continue;
-                }
-                const int m = n - i + k;
-                session_.SetParameterCell(slot, param::InputEqOnMask, 0, 0,
-                                          WithBit(record.Elem(param::InputEqOnMask, 0), m, on), WriteMode::ImageOnly);
-                session_.SendCommand(slot, kCmdEqBypass, Params(0, static_cast<uint8_t>(m), on));
-                view_.markEqChanged(slot, k);
-            }
-        }
+        eq_.ApplyInputEqBypass(slot, channel, 0);
+        eq_.CopyInputEqBypassToLinked(slot, channel, 0);
     } else {
         const int o = SideIndex(channel);
         session_.SetParameterCell(slot, param::OutputEqOnMask, 0, 0,
                                   WithBit(record.Elem(param::OutputEqOnMask, 0), o, on), WriteMode::ImageOnly);
-        session_.SendCommand(slot, kCmdEqBypass, Params(1, static_cast<uint8_t>(o), on));
         session_.MarkOutputChanged(slot, o);
-        if (links[static_cast<size_t>(channel)] == 1) {
-            for (int k = kFirstOutputChannel; k < kMaxChannels; ++k) {
-                if (k == channel || links[static_cast<size_t>(k)] != 1) {
-                    continue;
-                }
-                const int ko = SideIndex(k);
-                session_.SetParameterCell(slot, param::OutputEqOnMask, 0, 0,
-                                          WithBit(record.Elem(param::OutputEqOnMask, 0), ko, on), WriteMode::ImageOnly);
-                session_.SendCommand(slot, kCmdEqBypass, Params(1, static_cast<uint8_t>(ko), on));
-                session_.MarkOutputChanged(slot, ko);
-                view_.markEqChanged(slot, k);
-            }
-        }
+        eq_.ApplyOutputEqBypass(slot, channel);
+        eq_.CopyOutputEqBypassToLinked(slot, channel);
     }
     session_.RecomputeChannelCurves(slot, channel);
     view_.markEqChanged(slot, channel);
@@ -212,29 +182,12 @@ void WizardResults::SetWizardFirEnable(int slot, int channel, uint8_t value)
         return;
     }
     const ParamField& mask = input ? param::InputFirOnMask : param::OutputFirOnMask;
-    const int first = input ? 0 : kFirstOutputChannel;
-    const int last = input ? kMaxInputs : kMaxChannels;
     session_.SetParameterCell(slot, mask, 0, 0, WithBit(record.Elem(mask, 0), index, on), WriteMode::ImageOnly);
     if (!input) {
         session_.MarkOutputChanged(slot, index);
     }
-    session_.SendCommand(slot, kCmdFirBypass, Params(Side(channel), static_cast<uint8_t>(index), on));
-    view_.checkLatencyLink(slot);
-    const auto& links = session_.Work(slot).ChannelLinkFlags;
-    if (links[static_cast<size_t>(channel)] == 1) {
-        for (int k = first; k < last; ++k) {
-            if (k == channel || links[static_cast<size_t>(k)] != 1) {
-                continue;
-            }
-            const int ki = SideIndex(k);
-            session_.SetParameterCell(slot, mask, 0, 0, WithBit(record.Elem(mask, 0), ki, on), WriteMode::ImageOnly);
-            session_.SendCommand(slot, kCmdFirBypass, Params(Side(k), static_cast<uint8_t>(ki), on));
-            if (!input) {
-                session_.MarkOutputChanged(slot, ki);
-            }
-            view_.markEqChanged(slot, k);
-        }
-    }
+    eq_.ApplyFirBypass(slot, channel);
+    eq_.CopyFirBypassToLinked(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
     view_.checkLatencyLink(slot);
     view_.markEqChanged(slot, channel);
@@ -284,8 +237,7 @@ bool WizardResults::WriteTaps(int slot, int channel, const UploadTaps& taps)
         }
         work.FirNames.at(static_cast<size_t>(channel)) = name;
     });
-    session_.WriteChannelFir(slot, channel);
-    session_.SendCommand(slot, kCmdApplyFilterData, Params(Side(channel), static_cast<uint8_t>(k)));
+    eq_.UploadChannelFir(slot, channel);
     view_.markEqChanged(slot, channel);
     if (!input) {
         session_.MarkOutputChanged(slot, k);
@@ -329,8 +281,7 @@ void WizardResults::CopyFir(int slot, int from, int to)
         }
         work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
     });
-    session_.WriteChannelFir(slot, to);
-    session_.SendCommand(slot, kCmdApplyFilterData, Params(Side(to), static_cast<uint8_t>(b)));
+    eq_.UploadChannelFir(slot, to);
     if (input) {
         view_.markEqChanged(slot, to);
     }
@@ -361,52 +312,6 @@ void WizardResults::ApplyWizardFir(int slot, int channel, const UploadTaps& taps
         session_.RecomputeChannelCurves(slot, channel);
     }
     SetFirOriginFlag(slot);
-}
-
-void WizardResults::SendPeqBand(int slot, int channel, int band)
-{
-    const ParameterRecord& record = session_.Parameters(slot);
-    const auto fields = PeqFields(channel);
-    const int k = SideIndex(channel);
-    DeviceParams params{Side(channel), static_cast<uint8_t>(k), static_cast<uint8_t>(band)};
-    for (size_t n = 0; n < fields.size(); ++n) {
-        params[3 + n] = record.Cell(*fields[n], k, band);
-    }
-    session_.SendCommand(slot, kCmdPeqBand, params);
-}
-
-void WizardResults::CopyPeqBandToLinked(int slot, int channel, int band)
-{
-    const auto& links = session_.Work(slot).ChannelLinkFlags;
-    if (links[static_cast<size_t>(channel)] != 1) {
-        return;
-    }
-    const ParameterRecord& record = session_.Parameters(slot);
-    const bool input = IsInput(channel);
-    const int from = SideIndex(channel);
-    const auto fields = PeqFields(channel);
-    const int first = input ? 0 : kFirstOutputChannel;
-    const int last = input ? kMaxInputs : kMaxChannels;
-    for (int k = first; k < last; ++k) {
-        if (k == channel || links[static_cast<size_t>(k)] != 1) {
-            continue;
-        }
-        const int to = SideIndex(k);
-        const bool sameLayout = input ? record.Elem(param::InputEqMode, to) == record.Elem(param::InputEqMode, from)
-                                      : OutputLayout(record.Elem(param::OutputXoverMode, to)) ==
-                                            OutputLayout(record.Elem(param::OutputXoverMode, from));
-        if (!sameLayout) {
-            continue;
-        }
-        for (const ParamField* f : fields) {
-            session_.SetParameterCell(slot, *f, to, band, record.Cell(*f, from, band), WriteMode::ImageOnly);
-        }
-        SendPeqBand(slot, k, band);
-        if (!input) {
-            session_.MarkOutputChanged(slot, to);
-        }
-        view_.markEqChanged(slot, k);
-    }
 }
 
 void WizardResults::ApplyWizardPeq(int slot, int channel, std::span<const uint8_t> data)
@@ -448,8 +353,8 @@ void WizardResults::ApplyWizardPeq(int slot, int channel, std::span<const uint8_
         for (size_t n = 0; n < fields.size(); ++n) {
             session_.SetParameterCell(slot, *fields[n], k, band, values[n], WriteMode::ImageOnly);
         }
-        SendPeqBand(slot, channel, band);
-        CopyPeqBandToLinked(slot, channel, band);
+        eq_.ApplyPeqBand(slot, channel, band);
+        eq_.CopyPeqBandToLinked(slot, channel, band);
     }
     SetFirOriginFlag(slot);
     session_.RecomputeChannelCurves(slot, channel);

@@ -5,6 +5,8 @@
 // channels. Every device write goes through the device session; the editor
 // and plot follow its change signals.
 
+#include "channel/EqCommands.h"
+#include "language/NameTables.h"
 #include "shell/WizardLinkFrames.h"
 
 #include <cstdint>
@@ -53,14 +55,27 @@ private:
     bool AcceptsUpload(int slot, int channel) const;
     bool WriteTaps(int slot, int channel, const UploadTaps& taps);
     void CopyFir(int slot, int from, int to);
-    void SendPeqBand(int slot, int channel, int band);
-    void CopyPeqBandToLinked(int slot, int channel, int band);
     void SetFirOriginFlag(int slot);
+
+    // The channel commands' display while the link writes: the editor
+    // follows the session's change signals, so no view is handed out.
+    class LinkEqDisplay final : public EqDisplay {
+    public:
+        explicit LinkEqDisplay(WizardLinkView& view) : view_(view) {}
+        EqView* EqEditorFor(int) override { return nullptr; }
+        int EditorPage(int slot) const override { return view_.editorPage(slot); }
+
+    private:
+        WizardLinkView& view_;
+    };
 
     DeviceSession& session_;
     const ShellState& shell_;
     WizardLinkView& view_;
     DspToolObject& analysis_;
+    LinkEqDisplay display_;
+    LanguageNameTables names_;  // captions only a view would show
+    EqCommands eq_;
 };
 
 // The analysis object's phase test: 1 when the FIR is linear-phase around a

@@ -108,7 +108,7 @@ protected:
     {
         EqCommandsSetup setup{&s, &d, &n};
         setup.eqChanged = [&changed](int, int channel) { changed.push_back(channel); };
-        UseFirUpload(setup, tools);
+        UseFirUpload(setup, [tools] { return tools; });
         return setup;
     }
 

@@ -8,6 +8,7 @@
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceList.h"
 
+#include <QDir>
 #include <QImage>
 
 namespace olvo::test {
@@ -79,6 +80,41 @@ TEST_F(EditorMeters, StripMetersShowTheShownInput)
     poll.PrintMeterInput(kSlot, 1);
     EXPECT_EQ(Shown(e.UCMeterLev[12]), MeterAt(*e.UCMeterLev[12], MeterValueDb(kAt20)));
     EXPECT_EQ(Shown(e.UCMeterLev[13]), MeterAt(*e.UCMeterLev[13], MeterValueDb(kClipAt10)));
+}
+
+TEST_F(EditorMeters, StripLedsAndReductionBarsFollowTheStatus)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    e.SetPageTab(kSlot, 1);
+    StatusColumn& status = context.session.MutableStatus(kSlot);
+    status[12 + 1] = kClipAt10;
+    status[36 + 1] = 0x80 | 119;  // compressor active, -0.5 dB
+    poll.PrintMeterInput(kSlot, 1);
+    EXPECT_EQ(e.ShapeLedClip->Fill(), QColor(255, 0, 0));
+    EXPECT_EQ(e.ShapeLedLim->Fill(), QColor(255, 255, 0));
+    EXPECT_EQ(LedColour(*e.ImageLedLim[0]), PictureColour(LedPicture::Dynamics));
+    EXPECT_FALSE(e.LabelCmpMeter[0]->isHidden());
+    EXPECT_NEAR(Top(e.LabelCmpMeter[0]), 375, 0.01);
+    EXPECT_NEAR(Height(e.LabelCmpMeter[0]), 32, 0.01);
+    EXPECT_EQ(e.LabelActivity[0]->Caption(), QStringLiteral("-0.5"));
+
+    status[12 + 1] = kAt20;
+    status[36 + 1] = 120;  // no reduction: the bar goes
+    poll.PrintMeterInput(kSlot, 1);
+    EXPECT_EQ(e.ShapeLedClip->Fill(), QColor(64, 64, 64));
+    EXPECT_EQ(e.ShapeLedLim->Fill(), QColor(64, 64, 64));
+    EXPECT_TRUE(e.LabelCmpMeter[0]->isHidden());
+    EXPECT_EQ(e.LabelActivity[0]->Caption(), QStringLiteral("0"));
+
+    e.SetPageTab(kSlot, 5);
+    status[48 + 1] = 0x80;  // the limiter at -60 dB: the bar's full travel
+    poll.PrintMeterOutput(kSlot, 5);
+    EXPECT_NEAR(Height(e.LabelCmpMeter[2]), 1930, 0.01);
+    EXPECT_EQ(e.LabelActivity[2]->Caption(), QStringLiteral("-30"));
+    EXPECT_EQ(e.ShapeLedLim->Fill(), QColor(255, 255, 0));
+    const QString folder = QStringLiteral(OLVO_EDITOR_PICTURES);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(e.grab().save(folder + QStringLiteral("/eq-strip-meters.png")));
 }
 
 TEST_F(EditorMeters, ClosedEditorIsNoLongerDrawnOn)

@@ -173,30 +173,50 @@ TEST_F(Editor, BytesOutsideTheirTablesShowANeutralEntry)
     FrmEditDevice& e = *host.Window();
     e.SetPageTab(1, 0);
     EXPECT_EQ(e.UCComboEqMode[0]->MyCaption(), QString());
-    EXPECT_EQ(e.Inp.LabelPeqType[3]->Caption(), QString());
+    // A band type no table names shows the band columns' unknown mark.
+    EXPECT_EQ(e.Inp.LabelPeqType[3]->Caption(), QStringLiteral("?"));
     EXPECT_EQ(e.Inp.LabelPeqType[4]->Caption(), QStringLiteral("Bell"));
     e.SetPageTab(1, 4);
     EXPECT_EQ(e.UCComboXoverMode->MyCaption(), QString());
     EXPECT_EQ(e.UCComboHpLpS[0]->MyCaption(), QString());
-    EXPECT_EQ(e.Out.LabelPeqType[1]->Caption(), QString());
+    EXPECT_EQ(e.Out.LabelPeqType[1]->Caption(), QStringLiteral("?"));
     EXPECT_EQ(TableEntry(QStringList{QStringLiteral("a")}, -1), QString());
 }
 
 TEST_F(Editor, TraceClicksStayWithinTheInputTraces)
 {
+    std::vector<std::array<int, 3>> toggled;
+    host.Hooks().toggleTrace = [&toggled](int slot, int input, int trace) { toggled.push_back({slot, input, trace}); };
     FrmEditDevice& e = Open(1, 4);
-    const auto before = host.State().TraceShown;
     e.SetPageTab(1, 7);
     e.PlotClickTrakes(2);  // an output page has no traces
     e.SetPageTab(1, 1);
     e.PlotClickTrakes(5);
     e.PlotClickTrakes(-1);
-    EXPECT_EQ(host.State().TraceShown, before);
+    EXPECT_TRUE(toggled.empty());
     e.PlotClickTrakes(3);
-    EXPECT_EQ(host.State().TraceShown[1][3][0][1], 0);
-    EXPECT_EQ(host.State().TraceShown[1][0][0][1], 0);
     e.PlotClickTrakes(0);
-    EXPECT_EQ(host.State().TraceShown[1][0][0][1], 1);
+    EXPECT_EQ(toggled, (std::vector<std::array<int, 3>>{{1, 1, 3}, {1, 1, 0}}));
+}
+
+TEST_F(Editor, TheViewButtonHoldsTheDialogFlagWhileTheOverviewIsUp)
+{
+    bool busyInside = false;
+    int shownFor = -1;
+    host.Hooks().showOverview = [&](int slot) {
+        shownFor = slot;
+        busyInside = context.session.Links().DialogBusyFlag;
+    };
+    FrmEditDevice& e = Open(1, 4);
+    e.SetPageTab(1, 2);
+    int redrawn = -1;
+    QObject::connect(&context.session, &DeviceSession::ChannelCurvesChanged, &e,
+                     [&redrawn](int, int channel) { redrawn = channel; });
+    e.PlotClickView();
+    EXPECT_EQ(shownFor, 1);
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(context.session.Links().DialogBusyFlag);
+    EXPECT_EQ(redrawn, 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,13 @@
+#pragma once
+// Saving a whole file so that a failed save loses nothing: the bytes go to a
+// temporary file in the same folder, which is then renamed over the old one.
+
+#include <QByteArray>
+#include <QString>
+
+namespace olvo {
+
+// False when the file could not be written whole; the old file is then as it was.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace olvo

@@ -1,0 +1,141 @@
+#include "editor/EditorFileButtons.h"
+
+#include "channel/ChannelFiles.h"
+#include "controls/SkinCommon.h"
+#include "device/BitPacking.h"
+#include "device/DeviceNames.h"
+#include "editor/EditorForm.h"
+#include "editor/FrmEditDevice.h"
+#include "shell/ProcessorContext.h"
+
+namespace olvo {
+
+namespace {
+
+constexpr int kExportProgramLock = 12;
+constexpr int kChannelPresetLock = 13;
+
+bool ValidSlot(int slot) { return slot >= 1 && slot < kDeviceSlots; }
+
+QString T(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
+
+template <typename C, size_t N>
+void OnClick(const Items<C, N>& items, int item, QObject* owner, std::function<void()> action)
+{
+    if (C* control = ItemOf(items, item)) {
+        QObject::connect(control, &SkinLabel::Clicked, owner, std::move(action));
+    }
+}
+
+} // namespace
+
+EditorFileButtons::EditorFileButtons(ProcessorContext& context, ChannelFiles& files, const EditorState& state,
+                                     std::function<void()> resetPlotCursor)
+    : context_(context), files_(files), state_(state), resetPlotCursor_(std::move(resetPlotCursor))
+{
+}
+
+int EditorFileButtons::Channel(int slot) const { return context_.session.Devices().EditorChannel(slot); }
+
+void EditorFileButtons::SaveEqClick(int slot, int index)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+    files_.SaveEqFile(slot, Channel(slot), index % 2);
+}
+
+void EditorFileButtons::LoadEqClick(int slot, int index)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+    files_.LoadEqFile(slot, Channel(slot), index % 2);
+}
+
+void EditorFileButtons::SaveFirClick(int slot)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+    files_.SaveFirFile(slot, Channel(slot));
+}
+
+void EditorFileButtons::PresetClick(int slot, int index)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    const int page = state_.EditorPage[static_cast<size_t>(slot)];
+    if (page < 4 || page > 11) {
+        return;
+    }
+    const DeviceImages& images = context_.session.Images();
+    if (IsFunctionLocked(images, slot, kChannelPresetLock) == 1 &&
+        HasAdminAccess(images, context_.passwords, slot) != 1) {
+        const QString blank = GetLanguageIndex() == 1 ? QString() : QStringLiteral(" ");
+        ShowMessage(T("StrFunctionLoackedlc"), T("StrOUTPUT") + blank + T("StrCHANNEL") + blank + T("StrPRESET"),
+                    MessageIcon::Exclamation);
+        return;
+    }
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+    resetPlotCursor_();
+    if (index == 0) {
+        files_.LoadChannelPreset(slot, Channel(slot));
+    } else if (index == 1) {
+        files_.SaveChannelPreset(slot, Channel(slot));
+    }
+}
+
+void EditorFileButtons::ProgramClick(int slot, int index)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+    if (index == 0) {
+        files_.LoadProgramFile(slot);
+        return;
+    }
+    if (index != 1) {
+        return;
+    }
+    if (context_.session.Work(slot).AdminFlag == 0 && IsFunctionLocked(context_.session.Images(), slot, kExportProgramLock) == 1) {
+        ShowMessage(T("StrThecurrentprogramcantbeexported"), T("strSavelc"), MessageIcon::Exclamation);
+        return;
+    }
+    files_.SaveProgramFile(slot);
+}
+
+void ShowOutputPresetName(EditorForm& f, const DeviceImages& images, int slot, int channel)
+{
+    if (channel < 4 || channel > 11 || !f.LabelNameOutChn) {
+        return;
+    }
+    const uint8_t flags = images.Parameters(slot).Cell(param::OutputLabels, channel - 4, 0);
+    const bool named = GetBit(0, flags) == 1;
+    const QString name = named ? QString::fromLatin1(GetOutputLabelText(images, slot, channel)) : QString();
+    f.LabelNameOutChn->SetCaption(name);
+    f.LabelNameOutChn->setToolTip(name);
+    if (f.Label9) {
+        f.Label9->setVisible(named && GetBit(1, flags) == 1 && !f.LabelNameOutChn->isHidden());
+    }
+}
+
+void ConnectFileButtons(EditorForm& f, QObject* owner, EditorFileButtons& buttons, const std::function<int()>& slot)
+{
+    for (int k = 0; k < 2; ++k) {
+        OnClick(f.ImageSaveEQ, k, owner, [&buttons, slot, k] { buttons.SaveEqClick(slot(), k); });
+        OnClick(f.ImageSaveFirFix, k, owner, [&buttons, slot] { buttons.SaveFirClick(slot()); });
+        OnClick(f.ImageBtnPreset, k, owner, [&buttons, slot, k] { buttons.PresetClick(slot(), k); });
+        OnClick(f.ImageBtn, k, owner, [&buttons, slot, k] { buttons.ProgramClick(slot(), k); });
+    }
+    for (int k = 0; k < 4; ++k) {
+        OnClick(f.ImageLoadEQ, k, owner, [&buttons, slot, k] { buttons.LoadEqClick(slot(), k); });
+    }
+}
+
+} // namespace olvo

@@ -1,0 +1,202 @@
+// The editor's file buttons driven as a user clicks them, with the file
+// dialog answered by the test and the device emulator on loopback: EQ files
+// from the input EQ page, the FIR save, output channel presets and program
+// files from the tool bar, and the plot panel's trace and view buttons.
+
+#include "EditorEmulatorFixture.h"
+
+#include "channel/ChannelFiles.h"
+#include "channel/TestFiles.h"
+#include "controls/Buttons.h"
+#include "controls/SkinCommon.h"
+#include "controls/TextBoxes.h"
+#include "platform/DspToolObject.h"
+#include "plot/PlotWindowHost.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace olvo::test {
+namespace {
+
+class EditorFiles : public EditorEmulatorFixture {
+protected:
+    EditorFiles()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("Preset"));
+        QDir(dir.path()).mkpath(QStringLiteral("FIR"));
+        host.chooseChannelFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString&) {
+            dialogs.push_back({kind, save, folder});
+            dialogBusy.push_back(context.session.Links().DialogBusyFlag);
+            return answer;
+        };
+        InstallEditorPlotHooks(host.Hooks(), plots);
+        InstallPlotPanelHooks(plots, host);
+    }
+    ~EditorFiles() override { host.Close(); }
+
+    QString Path(const QString& name) const { return dir.path() + QStringLiteral("/Preset/") + name; }
+    void WriteFile(const QString& name, const QByteArray& bytes) { WriteTestFile(Path(name), bytes); }
+    static QByteArray FileBytes(const QString& path) { return ReadTestFile(path); }
+    std::vector<uint8_t> Commands()
+    {
+        std::vector<uint8_t> out;
+        for (const EmulatedFrame& f : emulator.Frames()) {
+            out.push_back(f.command);
+        }
+        emulator.ClearFrames();
+        return out;
+    }
+    void SavePicture(QWidget& w, const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
+        EXPECT_TRUE(w.grab().save(QStringLiteral(OLVO_EDITOR_PICTURES "/") + name));
+    }
+
+    struct Dialog {
+        ChannelFileKind kind;
+        bool save;
+        QString folder;
+    };
+    std::vector<Dialog> dialogs;
+    std::vector<bool> dialogBusy;
+    QString answer;
+    DspToolObject fft;
+    QWidget mainWindow;
+    PlotWindowHost plots{context, &fft, &mainWindow};
+};
+
+TEST_F(EditorFiles, TheEqButtonsOfTheInputPageSaveAndLoadThatInputsBands)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    ParameterRecord& image = context.images.Parameters(kSlot);
+    image.Elem(param::InputEqMode, 1) = 2;  // 13 PEQ bands
+    emit e.UCBtnPage[1]->Click();
+    emit e.UCBtnOpenInpEQ[0]->Click();
+    emulator.ClearFrames();
+
+    std::vector<EqBandRecord> bands(13, EqBandRecord{0, 3, 232, 20, 36});   // +3 dB at 1 kHz
+    WriteFile(QStringLiteral("vocal.Peq"), WriteEqFile(EqFileData{0, 0, bands}));
+    answer = Path(QStringLiteral("vocal.Peq"));
+    emit e.ImageLoadEQ[2]->Clicked();   // items 0 and 2 load the PEQ bands
+
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, ChannelFileKind::EqFile);
+    EXPECT_FALSE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].folder, dir.path() + QStringLiteral("/Preset"));
+    EXPECT_TRUE(dialogBusy[0]);
+    EXPECT_FALSE(context.session.Links().DialogBusyFlag);
+    EXPECT_EQ(image.Cell(param::InputPeqGain, 1, 12), 36);
+    const std::vector<uint8_t> commands = Commands();
+    EXPECT_EQ(commands.size(), 14u);   // 13 bands, then the bypass
+    EXPECT_EQ(commands.back(), 8);
+    EXPECT_EQ(e.Inp.TextPeqGain[4]->text(), QStringLiteral("3"));
+    SavePicture(e, QStringLiteral("eq-file-buttons.png"));
+
+    // The target bands go to a file of seven records.
+    answer = Path(QStringLiteral("target.trg"));
+    emit e.ImageSaveEQ[1]->Clicked();
+    const std::optional<EqFileData> saved = ReadEqFile(FileBytes(answer));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->bands.size(), 7u);
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(EditorFiles, TheFirSaveButtonWritesTheShownChannelsTaps)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    ParameterRecord& image = context.images.Parameters(kSlot);
+    image.Elem(param::OutputFirTapsHigh, 2) = 0;
+    image.Elem(param::OutputFirTapsLow, 2) = 3;
+    context.images.Work(kSlot).FirTap(2, 6) = 0x123456;
+    emit e.UCBtnPage[6]->Click();
+    answer = dir.path() + QStringLiteral("/FIR/horn.saf");
+    emit e.ImageSaveFirFix[1]->Clicked();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].folder, dir.path() + QStringLiteral("/FIR"));
+    const std::optional<SafFirData> file = ReadSafFirFile(FileBytes(answer));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->taps, (std::vector<int32_t>{0, 0, 0x123456}));
+}
+
+TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    emit e.UCBtnPage[1]->Click();
+    emit e.ImageBtnPreset[1]->Clicked();   // an input page: nothing
+    EXPECT_TRUE(dialogs.empty());
+
+    emit e.UCBtnPage[5]->Click();
+    context.images.Settings(kSlot)[47] = 0x20;   // user lock of the channel presets (bit 13)
+    emit e.ImageBtnPreset[1]->Clicked();
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, GetLanguageText(QStringLiteral("StrFunctionLoackedlc")));
+
+    context.images.Settings(kSlot)[47] = 0;
+    answer = Path(QStringLiteral("Sub.chn"));
+    emit e.ImageBtnPreset[1]->Clicked();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].save);
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("Sub_(XOVER-IIR+8PEQ).chn"))));
+    EXPECT_EQ(e.LabelNameOutChn->Caption(), QStringLiteral("Sub"));
+    EXPECT_EQ(Commands(), std::vector<uint8_t>{21});
+
+    // Loaded back into another output page.
+    emit e.UCBtnPage[8]->Click();
+    answer = Path(QStringLiteral("Sub_(XOVER-IIR+8PEQ).chn"));
+    emit e.ImageBtnPreset[0]->Clicked();
+    EXPECT_EQ(context.images.Parameters(kSlot).Cell(param::OutputLabels, 4, 1), 'S');
+    EXPECT_EQ(e.LabelNameOutChn->Caption(), QStringLiteral("Sub"));
+    const std::vector<uint8_t> commands = Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), 30);
+    SavePicture(e, QStringLiteral("preset-buttons.png"));
+}
+
+TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    context.images.Settings(kSlot)[47] = 0x10;   // the export lock (bit 12)
+    emit e.ImageBtn[1]->Clicked();
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].text, GetLanguageText(QStringLiteral("StrThecurrentprogramcantbeexported")));
+
+    context.images.Settings(kSlot)[47] = 0;
+    context.images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 50;
+    answer = Path(QStringLiteral("Festival.o48"));
+    emit e.ImageBtn[1]->Clicked();
+    ASSERT_TRUE(QFile::exists(answer));
+
+    context.images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 10;
+    emulator.ClearFrames();
+    emit e.ImageBtn[0]->Clicked();
+    EXPECT_EQ(context.images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3), 50);
+    EXPECT_TRUE(e.windowTitle().endsWith(QStringLiteral(": Festival")));
+    const std::vector<uint8_t> commands = Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back(), 30);
+    EXPECT_EQ(dialogBusy, (std::vector<bool>{true, true}));
+}
+
+TEST_F(EditorFiles, ThePlotPanelsButtonsActThroughTheEditor)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    emit e.UCBtnPage[2]->Click();
+    ASSERT_TRUE(plots.Exists());
+    bool busy = false;
+    host.Hooks().showOverview = [&](int) { busy = context.session.Links().DialogBusyFlag; };
+    plots.Window().ClickView();
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(context.session.Links().DialogBusyFlag);
+
+    EXPECT_EQ(plots.traces.Get(kSlot, 0, 2), 0);
+    plots.Window().ClickTrace(0);
+    EXPECT_EQ(plots.traces.Get(kSlot, 0, 2), 1);
+    plots.Window().ClickTrace(0);
+    EXPECT_EQ(plots.traces.Get(kSlot, 0, 2), 0);
+}
+
+} // namespace
+} // namespace olvo::test
