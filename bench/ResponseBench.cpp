@@ -139,7 +139,7 @@ void BM_DeviceRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[11].data());
     }
 }
-BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(4)->Arg(DeviceCurveThreads())
+BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(DeviceCurveThreads())
     ->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Min);
 
 // (c) One band dragged: the band's curves and the channel's assembly, the
