@@ -151,11 +151,46 @@ __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, dou
 constexpr int kNeedsCareful = 1;
 constexpr int kHasZeros = 2;
 
+// One section (a dragged band): its level and angle straight from its own
+// response, without the running products and their rescaling.
+template <bool kCareful>
+__attribute__((always_inline)) inline int SingleSectionOf(const Coefficients& t, double* levelDb, double* phase)
+{
+    const double* sq = detail::SquaredSineTable();
+    const detail::AxisTrig trig = detail::GetAxisTrig();
+    constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    int flag = 0;
+    int zeros = 0;
+    for (int i = 0; i < detail::kPaddedPoints; ++i) {
+        const double s = sq[i];
+        double num = 1.0, den = 1.0, re = 1.0, im = 0.0;
+        Accumulate<kCareful>(t, s, 1.0 - s, trig.cos1[i], trig.sin1[i], num, den, re, im, flag);
+        const uint64_t nb = std::bit_cast<uint64_t>(num);
+        const uint64_t db = std::bit_cast<uint64_t>(den);
+        const double e = ExponentField(nb) - ExponentField(db);
+        const double mn = std::bit_cast<double>((nb & kMantissaBits) | kExponentOne);
+        const double md = std::bit_cast<double>((db & kMantissaBits) | kExponentOne);
+        levelDb[i] = detail::LnOfMantissaRatio(mn, md, e) * kDbPerNeper;
+        const double angle = detail::FastAtan2(im, re);
+        if constexpr (kCareful) {
+            phase[i] = angle;
+        } else {
+            const bool zero = (re == 0.0) & (im == 0.0);
+            zeros |= zero & (i < kCurvePoints);   // the padding does not count
+            phase[i] = zero ? kNaN : angle;
+        }
+    }
+    return (flag != 0 ? kNeedsCareful : 0) | (zeros != 0 ? kHasZeros : 0);
+}
+
 // The running products over the terms, block by block, then one level and
 // one angle per point. Returns the report above.
 template <bool kCareful>
 __attribute__((always_inline)) inline int CascadeBlocksOf(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
+    if (count == 1)
+        return SingleSectionOf<kCareful>(terms[0], levelDb, phase);
     const double* table = detail::SquaredSineTable();
     const detail::AxisTrig trig = detail::GetAxisTrig();
     constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
