@@ -275,14 +275,14 @@ void SumStored(const DeviceCurves& dc, int channel, int first, int last, double*
 
 // What the section curve depends on: whether a band's own curves have been
 // computed since does not count.
-std::vector<BandSlotState> StatesOf(const DeviceCurves& dc, int channel, int first, int last)
+// Into `states`, whose storage stays between builds: a build allocates nothing.
+void StatesOf(const DeviceCurves& dc, int channel, int first, int last, std::vector<BandSlotState>& states)
 {
-    std::vector<BandSlotState> states;
+    states.clear();
     for (int b = first; b <= last; ++b) {
         states.push_back(dc.Bands.state[static_cast<size_t>(BandSlot(channel, b))]);
         states.back().pending = false;
     }
-    return states;
 }
 
 // The section curve of bands first..last, through the cache of recent builds
@@ -304,7 +304,8 @@ SectionCurves SectionOf(DeviceCurves& dc, int device, int channel, int first, in
     for (Entry& e : cache->entries)
         if (e.device == device && e.channel == channel && e.first == first && e.last == last)
             entry = &e;
-    std::vector<BandSlotState> states = StatesOf(dc, channel, first, last);
+    std::vector<BandSlotState>& states = cache->states;
+    StatesOf(dc, channel, first, last, states);
     int changed = -1, changes = 0;
     if (entry)
         for (size_t k = 0; k < states.size(); ++k)
@@ -344,7 +345,7 @@ SectionCurves SectionOf(DeviceCurves& dc, int device, int channel, int first, in
         Cascade(dc, channel, first, last, -1, entry->level.data(), entry->phase.data());
         entry->partialBand = -1;
     }
-    entry->states = StatesOf(dc, channel, first, last);   // with what the cascade learnt
+    StatesOf(dc, channel, first, last, entry->states);   // with what the cascade learnt
     return {entry->level.data(), entry->phase.data()};
 }
 
