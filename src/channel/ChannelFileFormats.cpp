@@ -237,6 +237,12 @@ std::optional<ProgramFileData> ReadProgramFile(const QByteArray& bytes)
     if (!work || !ReadPacked(in, kProgramReservedBlockSize, true) || in.Remaining() != 0) {
         return std::nullopt;
     }
+    // The taps go to the device as 24-bit codes: anything wider is no tap.
+    for (const int32_t tap : work->FirTaps) {
+        if (tap < 0 || tap > 0xFFFFFF) {
+            return std::nullopt;
+        }
+    }
     data.work = std::move(*work);
     return data;
 }

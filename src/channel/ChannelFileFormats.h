@@ -89,6 +89,8 @@ ImageBlock BuildImageBlock(const DeviceSettings& settings, const ParameterRecord
 QByteArray WriteProgramFile(const ProgramFileData& data);
 // Only the header: format number and model, when the file has them.
 std::optional<std::pair<int16_t, int16_t>> ReadProgramFileHeader(const QByteArray& bytes);
+// Nothing unless the whole file is there, blocks of their sizes, every tap a
+// 24-bit code.
 std::optional<ProgramFileData> ReadProgramFile(const QByteArray& bytes);
 
 // ---- Files on disk ----

@@ -6,6 +6,7 @@
 #include "device/BitPacking.h"
 #include "device/DeviceMemory.h"
 #include "device/DeviceRequester.h"
+#include "device/StartupTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 
@@ -116,7 +117,11 @@ void PutBand(ParameterRecord& r, int channel, int band, const EqBandRecord& b)
     }
 }
 
-QString FilterOfEq(int kind) { return QStringLiteral("file Equalizer ") + (kind == 1 ? "(*.Trg)|*.trg" : "(*.Peq)|*.Peq"); }
+QString FilterOfEq(int kind)
+{
+    const std::string_view filter = kEqFileFilters[kind == 1 ? 1 : 0];
+    return QStringLiteral("file Equalizer ") + QString::fromLatin1(filter.data(), static_cast<qsizetype>(filter.size()));
+}
 
 bool TargetType(uint8_t type) { return type == 0 || type == 3 || type == 6 || type == 9 || type == 12; }
 
@@ -251,7 +256,7 @@ struct ChannelFiles::Chosen {
 ChannelFiles::ChannelFiles(const ChannelFilesSetup& setup)
     : session_(*setup.session), eq_(*setup.eq), names_(*setup.names), programFolder_(setup.programFolder),
       chooseFile_(setup.chooseFile), computeAndSendFir_(setup.computeAndSendFir), eqChanged_(setup.eqChanged),
-      setBusyPointer_(setup.setBusyPointer)
+      clearEqCompare_(setup.clearEqCompare), setBusyPointer_(setup.setBusyPointer)
 {
 }
 
@@ -288,18 +293,11 @@ std::optional<std::pair<ChannelFiles::Chosen, QByteArray>> ChannelFiles::ChooseF
 
 QString ChannelFiles::ProgramFileFilter(int model)
 {
-    static const char* const kFamilies = "OAR";
-    static const char* const kSizes[] = {"24", "44", "26", "36", "48"};
-    QChar family;
-    if (model >= 0 && model < 15) {
-        family = QLatin1Char(kFamilies[model / 5]);
-    } else if (model >= 32 && model <= 36) {
-        family = QLatin1Char('S');
-    } else {
+    if (model < 0 || model >= static_cast<int>(kProgramFileFilters.size())) {
         return QStringLiteral(" ");
     }
-    const QString size = QString::fromLatin1(kSizes[(model >= 32 ? model - 32 : model) % 5]);
-    return QStringLiteral("(*.") + family + size + QStringLiteral(")|*.") + family.toLower() + size;
+    const std::string_view filter = kProgramFileFilters[static_cast<size_t>(model)];
+    return QString::fromLatin1(filter.data(), static_cast<qsizetype>(filter.size()));
 }
 
 // ---- EQ files ----
@@ -423,7 +421,9 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
     }
     eq_.RefreshPlotCursors(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
-    eqChanged_(slot, channel);
+    if (!group->target) {
+        eqChanged_(slot, channel);
+    }
     return true;
 }
 
@@ -599,7 +599,7 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
     SendFirs(slot, targets);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
     for (int t : targets) {
-        eqChanged_(slot, t);
+        clearEqCompare_(slot, t);
         session_.RecomputeChannelCurves(slot, t);
     }
     setBusyPointer_(false);
@@ -721,7 +721,7 @@ bool ChannelFiles::LoadProgramFile(int slot)
     SendFirs(slot, firs);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
     for (int c = 0; c < kWorkChannels; ++c) {
-        eqChanged_(slot, c);
+        clearEqCompare_(slot, c);
         session_.RecomputeChannelCurves(slot, c);
     }
     setBusyPointer_(false);

@@ -46,14 +46,14 @@ constexpr std::array<Rgb, 12> kChannelColours = {{{255, 0, 0},
                                                   {0, 128, 0},
                                                   {192, 0, 192}}};
 
-// Program file filters by model code ("description|pattern"). The odd pattern
-// of code 35 is what existing files on disk were saved with.
+// Program file filters by model code ("description|pattern"). Code 35's pattern
+// follows its description: a pattern of "*.s6" hid the model's own program files.
 constexpr std::array<std::string_view, kModelCodeCount> kProgramFileFilters = {
     "(*.O24)|*.o24", "(*.O44)|*.o44", "(*.O26)|*.o26", "(*.O36)|*.o36", "(*.O48)|*.o48",
     "(*.A24)|*.a24", "(*.A44)|*.a44", "(*.A26)|*.a26", "(*.A36)|*.a36", "(*.A48)|*.a48",
     "(*.R24)|*.r24", "(*.R44)|*.r44", "(*.R26)|*.r26", "(*.R36)|*.r36", "(*.R48)|*.r48",
     " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ",
-    "(*.S24)|*.s24", "(*.S44)|*.s44", "(*.S26)|*.s26", "(*.S36)|*.s6",  "(*.S48)|*.s48"};
+    "(*.S24)|*.s24", "(*.S44)|*.s44", "(*.S26)|*.s26", "(*.S36)|*.s36", "(*.S48)|*.s48"};
 
 constexpr std::array<std::string_view, 2> kEqFileFilters = {"(*.Peq)|*.Peq", "(*.Trg)|*.trg"};
 

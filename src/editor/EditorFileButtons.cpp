@@ -95,7 +95,10 @@ void EditorFileButtons::ProgramClick(int slot, int index)
     if (!ValidSlot(slot)) {
         return;
     }
-    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+    // A tool bar action: the poll keeps off the device until the load or
+    // save has finished, and the plot's highlighted band is let go.
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
+    resetPlotCursor_();
     if (index == 0) {
         files_.LoadProgramFile(slot);
         return;

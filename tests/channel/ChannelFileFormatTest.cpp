@@ -245,7 +245,7 @@ DeviceWorkRecord SampleWork()
     return work;
 }
 
-Bytes ProgramFixture(int model, int reservedLast = 28671)
+Bytes ProgramFixture(int model, int reservedLast = 28671, const DeviceWorkRecord& work = SampleWork())
 {
     Bytes images(4096, 0);
     images[3] = 'S';
@@ -257,9 +257,9 @@ Bytes ProgramFixture(int model, int reservedLast = 28671)
     Le16(file, 4095);
     Le16(file, 4095);
     Append(file, Scramble(images));
-    RecordWriter work;
-    WriteWorkRecord(SampleWork(), work);
-    Append(file, work.Data());
+    RecordWriter record;
+    WriteWorkRecord(work, record);
+    Append(file, record.Data());
     Le16(file, reservedLast);
     Le16(file, 28671);
     Append(file, Scramble(Bytes(28672, 0)));
@@ -300,9 +300,15 @@ TEST(ProgramFileFormat, RefusesDamagedAndForeignFiles)
 {
     Bytes shortWork = ProgramFixture(1);
     shortWork.resize(10 + 4096 + 100);
+    DeviceWorkRecord wideTap = SampleWork();
+    wideTap.FirTap(3, 4) = 0x1000000;
+    DeviceWorkRecord negativeTap = SampleWork();
+    negativeTap.FirTap(0, 0) = -1;
     Cases cases = DamagedCopies(ProgramFixture(1), 22);
     cases.insert(cases.end(), {{"ends in the work record", shortWork},
                                {"reserved block of another size", ProgramFixture(1, 100)},
+                               {"a tap wider than 24 bits", ProgramFixture(1, 28671, wideTap)},
+                               {"a negative tap", ProgramFixture(1, 28671, negativeTap)},
                                {"header only", Bytes{19, 0, 1, 0}}});
     ExpectRefused(ReadProgramFile, cases);
 }

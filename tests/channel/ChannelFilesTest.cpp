@@ -55,6 +55,7 @@ protected:
             return true;
         };
         s.eqChanged = [this](int, int channel) { eqChanged.push_back(channel); };
+        s.clearEqCompare = [this](int, int channel) { compareCleared.push_back(channel); };
         return s;
     }
 
@@ -145,6 +146,7 @@ protected:
     std::vector<Asked> asked;
     std::vector<int> designed;
     std::vector<int> eqChanged;
+    std::vector<int> compareCleared;
     ChannelFiles files{FilesSetup()};
 };
 
@@ -253,7 +255,9 @@ TEST_F(ChannelFilesTest, ATargetFileLoadsSevenBandsAndSwitchesOffTheOnesItLacks)
     EXPECT_EQ(frames[0], Frame(9, {0, 1, 0, 0, 3, 232, 20, 36}));
     EXPECT_EQ(frames[3], Frame(9, {0, 1, 3, 0, 1, 3, 20, 158}));
     EXPECT_EQ(frames[7], Frame(8, {0, 1, 1}));
-    EXPECT_EQ(eqChanged, std::vector<int>{1});
+    // Only the PEQ bands carry the EQ-edited mark; the target bands do not.
+    EXPECT_TRUE(eqChanged.empty());
+    EXPECT_TRUE(compareCleared.empty());
 }
 
 TEST_F(ChannelFilesTest, ABadEqFileChangesNothingAndStaysOnDisk)
@@ -316,6 +320,8 @@ TEST_F(ChannelFilesTest, AShortPeqFileAsksWhetherToSwitchOffTheRemainingBands)
         // The six bands, then the switched-off ones, then the bypass.
         EXPECT_EQ(CommandsSent().size(), answerYes ? 32u : 7u);
     }
+    EXPECT_EQ(eqChanged, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(compareCleared.empty());
 }
 
 TEST_F(ChannelFilesTest, SurplusBandsAreDroppedSilentlyWhenFlatAndOnlyWithConsentOtherwise)
@@ -536,7 +542,9 @@ TEST_F(ChannelFilesTest, APresetLoadsIntoTheOutputAndItsLinkedOutputsAndGoesToTh
         EXPECT_EQ(fir, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0, 0, 0})) << c;
     }
     EXPECT_TRUE(designed.empty());
-    EXPECT_EQ(eqChanged, (std::vector<int>{9, 10}));
+    // Both replaced outputs start their A/B memories over.
+    EXPECT_EQ(compareCleared, (std::vector<int>{9, 10}));
+    EXPECT_TRUE(eqChanged.empty());
 }
 
 TEST_F(ChannelFilesTest, APresetInZulModeHasItsFirDesignedNotCopied)
@@ -681,7 +689,8 @@ TEST_F(ChannelFilesTest, AProgramFileLoadsWholeIntoTheDeviceWithTheRecallOptions
     EXPECT_EQ(emulator.Memory(0, kProgramAddress, kParameterImageSize), image);
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(2), 3), (std::vector<uint8_t>{0x0A, 0x0B, 0x0C}));
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(5), 3), (std::vector<uint8_t>{0x0D, 0x0E, 0x0F}));
-    EXPECT_EQ(eqChanged.size(), 12u);
+    EXPECT_EQ(compareCleared, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_TRUE(eqChanged.empty());
 
     // Bit 3: every output muted after the load.
     session.SetSettingsByte(kSlot, SettingsFieldId::RecallMode, 0, 0x08, WriteMode::ImageOnly);

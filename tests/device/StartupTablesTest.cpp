@@ -13,7 +13,7 @@ TEST(StartupTables, ModelsAndFilters)
     EXPECT_EQ(kModelTable[12], "Zul260A");
     EXPECT_EQ(kModelTable[4], "4Q8");
     EXPECT_EQ(kProgramFileFilters[2], "(*.O26)|*.o26");
-    EXPECT_EQ(kProgramFileFilters[35], "(*.S36)|*.s6");
+    EXPECT_EQ(kProgramFileFilters[35], "(*.S36)|*.s36");
     EXPECT_EQ(kProgramFileFilters[36], "(*.S48)|*.s48");
     EXPECT_EQ(kProgramFileFilters[14], "(*.R48)|*.r48");
     EXPECT_EQ(kProgramFileFilters[20], " ");

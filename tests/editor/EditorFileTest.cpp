@@ -28,6 +28,7 @@ protected:
         host.chooseChannelFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString&) {
             dialogs.push_back({kind, save, folder});
             dialogBusy.push_back(context.session.Links().DialogBusyFlag);
+            pollHeld.push_back(context.session.Links().PollHoldFlag);
             return answer;
         };
         InstallEditorPlotHooks(host.Hooks(), plots);
@@ -60,6 +61,7 @@ protected:
     };
     std::vector<Dialog> dialogs;
     std::vector<bool> dialogBusy;
+    std::vector<bool> pollHeld;
     QString answer;
     DspToolObject fft;
     QWidget mainWindow;
@@ -148,9 +150,11 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
     emit e.ImageBtnPreset[0]->Clicked();
     EXPECT_EQ(context.images.Parameters(kSlot).Cell(param::OutputLabels, 4, 1), 'S');
     EXPECT_EQ(e.LabelNameOutChn->Caption(), QStringLiteral("Sub"));
+    // The open editor only shows what the load wrote: memory writes, then the take-over.
     const std::vector<uint8_t> commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), 30);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 21), static_cast<long>(commands.size()) - 1);
     SavePicture(e, QStringLiteral("preset-buttons.png"));
 }
 
@@ -177,7 +181,11 @@ TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
     const std::vector<uint8_t> commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), 30);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 21), static_cast<long>(commands.size()) - 1);
     EXPECT_EQ(dialogBusy, (std::vector<bool>{true, true}));
+    // Tool bar actions: the status poll keeps off the device meanwhile.
+    EXPECT_EQ(pollHeld, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(context.session.Links().PollHoldFlag);
 }
 
 TEST_F(EditorFiles, ThePlotPanelsButtonsActThroughTheEditor)
