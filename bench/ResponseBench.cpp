@@ -87,13 +87,16 @@ void RecomputeChannel(ResponseCurves& curves, const ParameterRecord& r, int chan
     BuildPlotCurves(curves, kDevice, channel, r, {});
 }
 
+// What the session does for a whole device (an image replaced): every band
+// and crossover curve and every build, the channels over the threads.
 void RecomputeDevice(ResponseCurves& curves, const ParameterRecord& r, int threads)
 {
-    std::array<ChannelBuildParams, kCurveChannels> params;
-    for (int ch = 0; ch < 12; ++ch)
-        params[static_cast<size_t>(ch)] = ReadChannelBuild(r, ch);
-    BuildDeviceCurves(curves, kDevice, params, {}, threads, [&](int ch) { ComputeBlocks(curves, r, ch); });
+    RecomputeDeviceCurves(curves, kDevice, r, {}, threads);
 }
+
+// The fastest of the repetitions, beside their median: on a shared machine
+// the median carries the other work's load.
+double Min(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
 // (a) One input channel: 31 PEQ bands, all the curves the plot shows, and
 // its assembly.
@@ -107,7 +110,7 @@ void BM_InputChannelRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[0].data());
     }
 }
-BENCHMARK(BM_InputChannelRecompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InputChannelRecompute)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 // (a) One output channel: 8 PEQ bands, both crossover filters (up to four
 // sections each), and its assembly.
@@ -121,9 +124,10 @@ void BM_OutputChannelRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[5].data());
     }
 }
-BENCHMARK(BM_OutputChannelRecompute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputChannelRecompute)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
-// (b) A whole 4-in/8-out device, on one thread and spread over the cores.
+// (b) A whole 4-in/8-out device, on one thread and spread over the cores;
+// the last argument is the session's own number of threads.
 void BM_DeviceRecompute(benchmark::State& state)
 {
     ResponseCurves curves;
@@ -135,8 +139,8 @@ void BM_DeviceRecompute(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[11].data());
     }
 }
-BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(4)->Arg(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(DeviceCurveThreads())
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Min);
 
 // (c) One band dragged: the band's curves and the channel's assembly, the
 // band's frequency moving on every step.
@@ -155,7 +159,7 @@ void BM_DragOneBand(benchmark::State& state)
         benchmark::DoNotOptimize(curves.Device(kDevice).TotalMagnitude[0].data());
     }
 }
-BENCHMARK(BM_DragOneBand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragOneBand)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Min);
 
 // Keeps the console output and notes each benchmark's time in ms: the median
 // when the run repeats, else the single run.

@@ -32,6 +32,7 @@ struct ResponseCurves::BuildCache {
     std::array<Entry, 4> entries;
     uint64_t clock = 0;
     std::vector<double> bandLevel, bandPhase;   // the changed band alone
+    std::vector<BandSlotState> states;          // the bands of the build under way
     // Per channel: sections built without the cache (device builds, bands
     // written as data).
     struct ChannelWork {

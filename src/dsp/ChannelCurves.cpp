@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -273,14 +275,14 @@ void SumStored(const DeviceCurves& dc, int channel, int first, int last, double*
 
 // What the section curve depends on: whether a band's own curves have been
 // computed since does not count.
-std::vector<BandSlotState> StatesOf(const DeviceCurves& dc, int channel, int first, int last)
+// Into `states`, whose storage stays between builds: a build allocates nothing.
+void StatesOf(const DeviceCurves& dc, int channel, int first, int last, std::vector<BandSlotState>& states)
 {
-    std::vector<BandSlotState> states;
+    states.clear();
     for (int b = first; b <= last; ++b) {
         states.push_back(dc.Bands.state[static_cast<size_t>(BandSlot(channel, b))]);
         states.back().pending = false;
     }
-    return states;
 }
 
 // The section curve of bands first..last, through the cache of recent builds
@@ -302,7 +304,8 @@ SectionCurves SectionOf(DeviceCurves& dc, int device, int channel, int first, in
     for (Entry& e : cache->entries)
         if (e.device == device && e.channel == channel && e.first == first && e.last == last)
             entry = &e;
-    std::vector<BandSlotState> states = StatesOf(dc, channel, first, last);
+    std::vector<BandSlotState>& states = cache->states;
+    StatesOf(dc, channel, first, last, states);
     int changed = -1, changes = 0;
     if (entry)
         for (size_t k = 0; k < states.size(); ++k)
@@ -342,7 +345,7 @@ SectionCurves SectionOf(DeviceCurves& dc, int device, int channel, int first, in
         Cascade(dc, channel, first, last, -1, entry->level.data(), entry->phase.data());
         entry->partialBand = -1;
     }
-    entry->states = StatesOf(dc, channel, first, last);   // with what the cascade learnt
+    StatesOf(dc, channel, first, last, entry->states);   // with what the cascade learnt
     return {entry->level.data(), entry->phase.data()};
 }
 
@@ -395,13 +398,61 @@ void StoreDegrees(double* phase, int count, float* out)
         out[j] = static_cast<float>(phase[j] * kRadToDeg);
 }
 
-void StoreLevels(const double* level, int count, float* out)
+const float* FullOrNull(const Curve& c) { return IsFullCurve(c) ? c.data() : nullptr; }
+
+// Zeros standing in for a term a channel does not have, so that the
+// assembly loops add every term without a test per point.
+const double* ZeroLevels()
 {
-    for (int j = 0; j < count; ++j)
-        out[j] = static_cast<float>(level[j]);
+    static const std::vector<double> zeros(kPadded, 0.0);
+    return zeros.data();
 }
 
-const float* FullOrNull(const Curve& c) { return IsFullCurve(c) ? c.data() : nullptr; }
+const float* ZeroCurve()
+{
+    static const std::vector<float> zeros(kPadded, 0.0f);
+    return zeros.data();
+}
+
+// An angle brought into one turn (as the maths library's wrap: a value
+// already within it passes untouched) and turned into degrees. A multiply
+// by the reciprocal of the turn in place of a division; the two corrections
+// catch the rounding at the ends of the turn.
+__attribute__((always_inline)) inline float WrappedDegrees(double v)
+{
+    constexpr double kPi = std::numbers::pi;
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    constexpr double kInvTwoPi = 1.0 / kTwoPi;
+    double w = v - kTwoPi * std::floor((v + kPi) * kInvTwoPi);
+    w = w >= kPi ? w - kTwoPi : w;
+    w = w < -kPi ? w + kTwoPi : w;
+    const bool inTurn = (v >= -kPi) & (v < kPi);
+    return static_cast<float>((inTurn ? v : w) * kRadToDeg);
+}
+
+// One level curve of an assembly: add + a + b + c + d at every point,
+// stored in single precision. Terms a channel lacks point at zeros.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void SumLevels(float* __restrict out, double add, const double* __restrict a, const double* __restrict b,
+               const float* __restrict c, const float* __restrict d)
+{
+    for (int i = 0; i < kCurvePoints; ++i)
+        out[i] = static_cast<float>(add + a[i] + b[i] + static_cast<double>(c[i]) + static_cast<double>(d[i]));
+}
+
+// One phase curve: add + a + b + c + d, with c counted only where gate is
+// not below -60 dB (the phase of a near-silent FIR is noise), wrapped into
+// one turn and stored in degrees.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void SumPhases(float* __restrict out, double add, const double* __restrict a, const double* __restrict b,
+               const float* __restrict c, const float* __restrict gate, const float* __restrict d)
+{
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const double gated = c[i];   // read unconditionally: the loop stays branch-free
+        const double fp = !(gate[i] < kFirPhaseFloorDb) ? gated : 0.0;
+        out[i] = WrappedDegrees(add + a[i] + b[i] + fp + static_cast<double>(d[i]));
+    }
+}
 
 // The channel's total, and for an input its section and FIR curves, point by
 // point in double precision, each stored once in single precision; phases
@@ -410,7 +461,6 @@ void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Channe
                    const FunctionLocks& locks, const ChannelSections& sections)
 {
     const size_t c = static_cast<size_t>(k);
-    const double gain = p.gainDb;
     const bool hideEq = locks.Hidden(7);
     const bool firOn = !hideEq && (p.mode == 2 || p.mode == 3) && !Bit(p.firOnMask, k);
     const float* firMag = firOn ? FullOrNull(dc.FirMagnitude[c]) : nullptr;
@@ -418,72 +468,82 @@ void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Channe
     const bool extOn = dc.ExtIrOn[c] == 1;
     const float* extMag = extOn ? FullOrNull(dc.ExtIrMagnitude[c]) : nullptr;
     const float* extPhase = extOn ? FullOrNull(dc.ExtIrPhase[c]) : nullptr;
+
+    const double* zeros = ZeroLevels();
+    const float* zeroCurve = ZeroCurve();
+    const double* eqL = sections.eq.level ? sections.eq.level : zeros;
+    const double* eqP = sections.eq.phase ? sections.eq.phase : zeros;
+    const double* eq7L = sections.eq7.level ? sections.eq7.level : zeros;
+    const double* eq7P = sections.eq7.phase ? sections.eq7.phase : zeros;
+    const float* fm = firMag ? firMag : zeroCurve;
+    // The FIR counts in the total only with its phase.
+    const float* fmTotal = firPhase ? firMag : zeroCurve;
+    const float* fp = firPhase ? firPhase : zeroCurve;
+    const float* em = extMag ? extMag : zeroCurve;
+    const float* ep = extPhase ? extPhase : zeroCurve;
+    const double gain = p.gainDb;
     const double polarity = Bit(p.polarityMask, k) ? -static_cast<double>(kHalfTurn) : 0.0;
 
     Curve* outs[] = {&dc.TotalMagnitude[c], &dc.TotalPhase[c], &dc.InEqMagnitude[c], &dc.InEqPhase[c],
                      &dc.InEq7Magnitude[c], &dc.InEq7Phase[c], &curves.InFirMagnitude, &curves.InFirPhase};
     for (Curve* o : outs)
         o->resize(kCurvePoints);
-    // Block by block, each term added in a plain loop of its own, so that
-    // every loop vectorises.
-    alignas(64) double tm[kAssemblyBlock], tp[kAssemblyBlock], em[kAssemblyBlock], ep[kAssemblyBlock];
-    alignas(64) double sm[kAssemblyBlock], sp[kAssemblyBlock], fm[kAssemblyBlock], fp[kAssemblyBlock];
-    const auto copyOrZero = [](const double* from, int n, double* to) {
-        for (int j = 0; j < n; ++j)
-            to[j] = from ? from[j] : 0.0;
+    SumLevels(outs[0]->data(), gain, eq7L, eqL, fmTotal, em);
+    SumPhases(outs[1]->data(), polarity, eq7P, eqP, fp, fm, ep);
+    SumLevels(outs[2]->data(), gain, eqL, zeros, zeroCurve, em);
+    SumPhases(outs[3]->data(), 0.0, eqP, zeros, zeroCurve, zeroCurve, ep);
+    // A section or FIR the channel does not have, without an imported
+    // response, is the gain alone: filled, not summed (a drag of the other
+    // section pays nothing for it).
+    const auto section = [&](const double* level, const double* phase, const float* mag, const float* ph,
+                             Curve& outLevel, Curve& outPhase) {
+        if (level == zeros && mag == zeroCurve && !extMag && !extPhase) {
+            std::fill(outLevel.begin(), outLevel.end(), static_cast<float>(gain));
+            std::fill(outPhase.begin(), outPhase.end(), 0.0f);
+            return;
+        }
+        SumLevels(outLevel.data(), gain, level, zeros, mag, em);
+        SumPhases(outPhase.data(), 0.0, phase, zeros, ph, mag, ep);
     };
-    for (int start = 0; start < kCurvePoints; start += kAssemblyBlock) {
-        const int n = std::min(kAssemblyBlock, kCurvePoints - start);
-        copyOrZero(sections.eq7.level ? sections.eq7.level + start : nullptr, n, sm);
-        copyOrZero(sections.eq7.phase ? sections.eq7.phase + start : nullptr, n, sp);
-        copyOrZero(sections.eq.level ? sections.eq.level + start : nullptr, n, em);
-        copyOrZero(sections.eq.phase ? sections.eq.phase + start : nullptr, n, ep);
-        for (int j = 0; j < n; ++j) {
-            tm[j] = gain + sm[j] + em[j];
-            tp[j] = polarity + sp[j] + ep[j];
-            fm[j] = 0.0;
-            fp[j] = 0.0;
-        }
-        if (firMag) {
-            const float* m = firMag + start;
-            for (int j = 0; j < n; ++j)
-                fm[j] = m[j];
-            if (firPhase) {
-                const float* ph = firPhase + start;
-                // The phase of a near-silent FIR is noise; point 0 always counts.
-                for (int j = 0; j < n; ++j) {
-                    tm[j] += fm[j];
-                    fp[j] = (start + j == 0 || !(m[j] < kFirPhaseFloorDb)) ? ph[j] : 0.0;
-                    tp[j] += fp[j];
-                }
-            }
-        }
-        // The imported response goes into the total and every section curve.
-        const auto addEverywhere = [n](const float* x, double* a, double* b, double* c, double* d) {
-            for (int j = 0; j < n; ++j) {
-                a[j] += x[j];
-                b[j] += x[j];
-                c[j] += x[j];
-                d[j] += x[j];
-            }
-        };
-        if (extMag)
-            addEverywhere(extMag + start, tm, em, sm, fm);
-        if (extPhase)
-            addEverywhere(extPhase + start, tp, ep, sp, fp);
-        for (int j = 0; j < n; ++j) {
-            em[j] += gain;
-            sm[j] += gain;
-            fm[j] += gain;
-        }
-        StoreLevels(tm, n, outs[0]->data() + start);
-        StoreDegrees(tp, n, outs[1]->data() + start);
-        StoreLevels(em, n, outs[2]->data() + start);
-        StoreDegrees(ep, n, outs[3]->data() + start);
-        StoreLevels(sm, n, outs[4]->data() + start);
-        StoreDegrees(sp, n, outs[5]->data() + start);
-        StoreLevels(fm, n, outs[6]->data() + start);
-        StoreDegrees(fp, n, outs[7]->data() + start);
+    section(eq7L, eq7P, zeroCurve, zeroCurve, *outs[4], *outs[5]);
+    section(zeros, zeros, fm, fp, *outs[6], *outs[7]);
+    // Point 0 always takes the FIR's phase.
+    if (firPhase && firMag[0] < kFirPhaseFloorDb) {
+        (*outs[1])[0] = WrappedDegrees(polarity + eq7P[0] + eqP[0] + firPhase[0] + ep[0]);
+        (*outs[7])[0] = WrappedDegrees(0.0 + zeros[0] + zeros[0] + firPhase[0] + ep[0]);
+    }
+}
+
+// The terms of an output's assembly; absent ones point at zeros.
+struct OutputTerms {
+    const double *eqLevel, *eqPhase;
+    const float *firMag, *firPhase, *xoMag0, *xoMag1, *xoPhase0, *xoPhase1, *extMag, *extPhase;
+    bool firPhaseAlways;
+    double base, polarity;
+};
+
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void AssembleOutputPoints(const OutputTerms& t, float* __restrict totalMag, float* __restrict totalPhase)
+{
+    const double* __restrict eqL = t.eqLevel;
+    const double* __restrict eqP = t.eqPhase;
+    const float* __restrict firM = t.firMag;
+    const float* __restrict firP = t.firPhase;
+    const float* __restrict xm0 = t.xoMag0;
+    const float* __restrict xm1 = t.xoMag1;
+    const float* __restrict xp0 = t.xoPhase0;
+    const float* __restrict xp1 = t.xoPhase1;
+    const float* __restrict extM = t.extMag;
+    const float* __restrict extP = t.extPhase;
+    const bool always = t.firPhaseAlways;
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const double fm = firM[i], fpv = firP[i];
+        const bool firPhase = always | !(fm < kFirPhaseFloorDb);
+        const double tm = t.base + eqL[i] + fm + (static_cast<double>(xm0[i]) + xm1[i]) + extM[i];
+        const double tp = t.polarity + eqP[i] + (firPhase ? fpv : 0.0)
+                          + (static_cast<double>(xp0[i]) + xp1[i]) + extP[i];
+        totalMag[i] = static_cast<float>(tm);
+        totalPhase[i] = WrappedDegrees(tp);
     }
 }
 
@@ -494,8 +554,6 @@ void AssembleOutput(DeviceCurves& dc, int channel, const ChannelBuildParams& p, 
     const size_t c = static_cast<size_t>(channel);
     const bool hideGain = locks.Hidden(5);
     const bool hideFilters = locks.Hidden(3);
-    const double base = hideGain ? 0.0 : p.gainDb;
-    const double polarity = !hideGain && Bit(p.polarityMask, o) ? -static_cast<double>(kHalfTurn) : 0.0;
     const uint8_t mode = p.mode;
 
     const float* xo[4] = {};
@@ -523,44 +581,31 @@ void AssembleOutput(DeviceCurves& dc, int channel, const ChannelBuildParams& p, 
     const float* extMag = extOn ? FullOrNull(dc.ExtIrMagnitude[c]) : nullptr;
     const float* extPhase = extOn ? FullOrNull(dc.ExtIrPhase[c]) : nullptr;
 
+    OutputTerms t;
+    t.eqLevel = sections.eq.level ? sections.eq.level : ZeroLevels();
+    t.eqPhase = sections.eq.level ? sections.eq.phase : ZeroLevels();
+    t.firMag = firMag ? firMag : ZeroCurve();
+    t.firPhase = firPhase ? firPhase : ZeroCurve();
+    // Mode 1 takes the FIR's phase everywhere, and so does point 0.
+    t.firPhaseAlways = firAlways;
+    t.xoMag0 = xo[0] ? xo[0] : ZeroCurve();
+    t.xoMag1 = xo[0] ? xo[1] : ZeroCurve();
+    t.xoPhase0 = xo[0] ? xo[2] : ZeroCurve();
+    t.xoPhase1 = xo[0] ? xo[3] : ZeroCurve();
+    t.extMag = extMag ? extMag : ZeroCurve();
+    t.extPhase = extPhase ? extPhase : ZeroCurve();
+    t.base = hideGain ? 0.0 : p.gainDb;
+    t.polarity = !hideGain && Bit(p.polarityMask, o) ? -static_cast<double>(kHalfTurn) : 0.0;
+
     Curve& totalMag = dc.TotalMagnitude[c];
     Curve& totalPhase = dc.TotalPhase[c];
     totalMag.resize(kCurvePoints);
     totalPhase.resize(kCurvePoints);
-    alignas(64) double tm[kAssemblyBlock], tp[kAssemblyBlock];
-    for (int start = 0; start < kCurvePoints; start += kAssemblyBlock) {
-        const int n = std::min(kAssemblyBlock, kCurvePoints - start);
-        for (int j = 0; j < n; ++j) {
-            tm[j] = base;
-            tp[j] = polarity;
-        }
-        if (sections.eq.level)
-            for (int j = 0; j < n; ++j) {
-                tm[j] += sections.eq.level[start + j];
-                tp[j] += sections.eq.phase[start + j];
-            }
-        if (firMag)
-            for (int j = 0; j < n; ++j)
-                tm[j] += firMag[start + j];
-        if (firPhase)
-            for (int j = 0; j < n; ++j) {
-                const int i = start + j;
-                tp[j] += (firAlways || i == 0 || !(firMag[i] < kFirPhaseFloorDb)) ? firPhase[i] : 0.0;
-            }
-        if (xo[0])
-            for (int j = 0; j < n; ++j) {
-                const int i = start + j;
-                tm[j] += static_cast<double>(xo[0][i]) + xo[1][i];
-                tp[j] += static_cast<double>(xo[2][i]) + xo[3][i];
-            }
-        if (extMag)
-            for (int j = 0; j < n; ++j)
-                tm[j] += extMag[start + j];
-        if (extPhase)
-            for (int j = 0; j < n; ++j)
-                tp[j] += extPhase[start + j];
-        StoreLevels(tm, n, totalMag.data() + start);
-        StoreDegrees(tp, n, totalPhase.data() + start);
+    AssembleOutputPoints(t, totalMag.data(), totalPhase.data());
+    if (firPhase && !firAlways && firMag[0] < kFirPhaseFloorDb) {
+        const double tp = t.polarity + t.eqPhase[0] + static_cast<double>(firPhase[0])
+                          + (static_cast<double>(t.xoPhase0[0]) + t.xoPhase1[0]) + t.extPhase[0];
+        totalPhase[0] = WrappedDegrees(tp);
     }
 }
 

@@ -18,7 +18,7 @@ namespace olvo::detail {
 // unit in the last place. The range reduction works on the two parts, so one
 // division serves both the ratio and its reduction; written as selects so
 // that curve loops vectorise.
-inline double FastAtanOfRatio(double ay, double ax)
+__attribute__((always_inline)) inline double FastAtanOfRatio(double ay, double ax)
 {
     // The reduction multiplies and adds the parts: bring them, by an exact
     // power of two, away from overflow at the top and from subnormals at the
@@ -55,7 +55,7 @@ inline double FastAtan(double t)
 }
 
 // Atan2 of the filter maths (device pi, Atan2(0, x < 0) = +pi) without branches.
-inline double FastAtan2(double y, double x)
+__attribute__((always_inline)) inline double FastAtan2(double y, double x)
 {
     const double m = FastAtanOfRatio(std::fabs(y), std::fabs(x));
     const bool sameSign = (y < 0.0) == (x < 0.0);
@@ -71,7 +71,7 @@ using olvo::LnOfMantissaRatio;
 
 // Log10Safe without branches or library calls, for curve loops: -200 for x
 // <= 0 or not a number, else log10(x) to about one unit in the last place.
-inline double Log10SafeBranchless(double x)
+__attribute__((always_inline)) inline double Log10SafeBranchless(double x)
 {
     constexpr double kTiny = 0x1p-1000;
     const bool positive = x > 0.0 && x <= 1.7976931348623157e308;
@@ -80,8 +80,10 @@ inline double Log10SafeBranchless(double x)
     const bool tiny = v < kTiny;
     const double scaled = tiny ? v * 0x1p200 : v;
     const uint64_t bits = std::bit_cast<uint64_t>(scaled);
-    const double exponent = static_cast<double>(static_cast<int64_t>((bits >> 52) & 0x7FF)) - 1023.0
-                            - (tiny ? 200.0 : 0.0);
+    // The exponent field read through the 2^52 mantissa trick: no 64-bit
+    // integer conversion, which the vector units lack.
+    const double exponent = std::bit_cast<double>(((bits >> 52) & 0x7FF) | 0x4330000000000000ULL) - 0x1p52
+                            - 1023.0 - (tiny ? 200.0 : 0.0);
     const double mantissa = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFULL) | 0x3FF0000000000000ULL);
     const double ln = LnOfMantissaRatio(mantissa, 1.0, exponent);
     const double inf = x > 1.7976931348623157e308 ? x : 0.0;   // +inf stays +inf

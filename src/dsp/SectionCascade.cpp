@@ -56,10 +56,13 @@ Coefficients CoefficientsOf(const CascadeTerm& t)
     return c;
 }
 
-// Exponent field of a double, as a double (exact).
+// Exponent field of a double, as a double (exact): the field put in the
+// mantissa of 2^52, less 2^52. Integer operations only, so that the loops
+// vectorise without a 64-bit integer conversion (which AVX2 and plain
+// AVX-512 lack).
 inline double ExponentField(uint64_t bits)
 {
-    return static_cast<double>(static_cast<int64_t>((bits >> 52) & 0x7FF));
+    return std::bit_cast<double>(((bits >> 52) & 0x7FF) | 0x4330000000000000ULL) - 0x1p52;
 }
 
 constexpr int kBlock = 256;   // points per block: the block's running products stay in L1
@@ -142,17 +145,59 @@ __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, dou
     re = r;
 }
 
-// The running products over the terms, block by block, then one level and
-// one angle per point. Returns the flag of Accumulate.
+// What a pass over the cascade reports: a point the fast form cannot take
+// (the careful form must run), and a point whose phase is marked as not a
+// number (a response exactly zero there).
+constexpr int kNeedsCareful = 1;
+constexpr int kHasZeros = 2;
+
+// One section (a dragged band): its level and angle straight from its own
+// response, without the running products and their rescaling.
 template <bool kCareful>
-__attribute__((always_inline)) inline bool CascadeBlocksOf(const Coefficients* terms, int count, double* levelDb, double* phase)
+__attribute__((always_inline)) inline int SingleSectionOf(const Coefficients& t, double* levelDb, double* phase)
 {
+    const double* sq = detail::SquaredSineTable();
+    const detail::AxisTrig trig = detail::GetAxisTrig();
+    constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    int flag = 0;
+    int zeros = 0;
+    for (int i = 0; i < detail::kPaddedPoints; ++i) {
+        const double s = sq[i];
+        double num = 1.0, den = 1.0, re = 1.0, im = 0.0;
+        Accumulate<kCareful>(t, s, 1.0 - s, trig.cos1[i], trig.sin1[i], num, den, re, im, flag);
+        const uint64_t nb = std::bit_cast<uint64_t>(num);
+        const uint64_t db = std::bit_cast<uint64_t>(den);
+        const double e = ExponentField(nb) - ExponentField(db);
+        const double mn = std::bit_cast<double>((nb & kMantissaBits) | kExponentOne);
+        const double md = std::bit_cast<double>((db & kMantissaBits) | kExponentOne);
+        levelDb[i] = detail::LnOfMantissaRatio(mn, md, e) * kDbPerNeper;
+        const double angle = detail::FastAtan2(im, re);
+        if constexpr (kCareful) {
+            phase[i] = angle;
+        } else {
+            const bool zero = (re == 0.0) & (im == 0.0);
+            zeros |= zero & (i < kCurvePoints);   // the padding does not count
+            phase[i] = zero ? kNaN : angle;
+        }
+    }
+    return (flag != 0 ? kNeedsCareful : 0) | (zeros != 0 ? kHasZeros : 0);
+}
+
+// The running products over the terms, block by block, then one level and
+// one angle per point. Returns the report above.
+template <bool kCareful>
+__attribute__((always_inline)) inline int CascadeBlocksOf(const Coefficients* terms, int count, double* levelDb, double* phase)
+{
+    if (count == 1)
+        return SingleSectionOf<kCareful>(terms[0], levelDb, phase);
     const double* table = detail::SquaredSineTable();
     const detail::AxisTrig trig = detail::GetAxisTrig();
     constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     BlockProducts b;
     int flag = 0;
+    int zeros = 0;
     for (int start = 0; start < detail::kPaddedPoints; start += kBlock) {
         const int n = std::min(kBlock, detail::kPaddedPoints - start);
         const double* sq = table + start;
@@ -200,23 +245,26 @@ __attribute__((always_inline)) inline bool CascadeBlocksOf(const Coefficients* t
         for (int j = 0; j < n; ++j) {
             levelDb[start + j] = detail::LnOfMantissaRatio(b.num[j], b.den[j], b.e[j]) * kDbPerNeper;
             const double angle = detail::FastAtan2(b.im[j], b.re[j]);
-            if constexpr (kCareful)
+            if constexpr (kCareful) {
                 phase[start + j] = angle;
-            else
-                phase[start + j] = (b.re[j] == 0.0 && b.im[j] == 0.0) ? kNaN : angle;
+            } else {
+                const bool zero = (b.re[j] == 0.0) & (b.im[j] == 0.0);
+                zeros |= zero & (start + j < kCurvePoints);   // the padding does not count
+                phase[start + j] = zero ? kNaN : angle;
+            }
         }
     }
-    return flag != 0;
+    return (flag != 0 ? kNeedsCareful : 0) | (zeros != 0 ? kHasZeros : 0);
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-bool CascadeFast(const Coefficients* terms, int count, double* levelDb, double* phase)
+int CascadeFast(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     return CascadeBlocksOf<false>(terms, count, levelDb, phase);
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-bool CascadeCareful(const Coefficients* terms, int count, double* levelDb, double* phase)
+int CascadeCareful(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     return CascadeBlocksOf<true>(terms, count, levelDb, phase);
 }
@@ -268,13 +316,15 @@ int CascadeResponse(std::span<CascadeTerm> terms, double* levelDb, double* phase
         coefficients[k] = CoefficientsOf(terms[k]);
     int dropped = 0;
     const int count = static_cast<int>(terms.size());
-    if (!CascadeFast(coefficients, count, levelDb, phase)) {
+    const int fast = CascadeFast(coefficients, count, levelDb, phase);
+    if ((fast & kNeedsCareful) == 0) {
         // A section's response exactly zero at a point: that point's phase
         // again, reading the zero as angle 0.
-        for (int i = 1; i < kCurvePoints; ++i)
-            if (std::isnan(phase[i]))
-                phase[i] = PhaseAt(coefficients, count, i);
-    } else if (CascadeCareful(coefficients, count, levelDb, phase)) {
+        if ((fast & kHasZeros) != 0)
+            for (int i = 1; i < kCurvePoints; ++i)
+                if (std::isnan(phase[i]))
+                    phase[i] = PhaseAt(coefficients, count, i);
+    } else if ((CascadeCareful(coefficients, count, levelDb, phase) & kNeedsCareful) != 0) {
         // Rare: find the sections without a level curve, leave their levels
         // out and compute again.
         std::vector<float> probe(kCurvePoints);

@@ -49,20 +49,40 @@ __attribute__((always_inline)) inline Branches Evaluate(const detail::AxisTrig& 
 // both the same level. The factor 4 of the two halves is taken out exactly.
 constexpr double kFourDb = 12.041199826559248;   // 20*log10(4)
 
-__attribute__((target_clones("avx512f", "avx2", "default")))
-void BranchLevels(int kind, const FilterSection& first, const FilterSection& second, bool design, float* out)
+template <bool kLow, bool kDesign>
+__attribute__((always_inline)) inline void BranchLevelsOf(const FilterSection& first, const FilterSection& second,
+                                                          float* out)
 {
     const detail::AxisTrig trig = detail::GetAxisTrig();
     const double c = first.B0;
     const FilterSection s = second;
-    const bool low = kind == 1;
     for (int i = 0; i < kCurvePoints; ++i) {
         const Branches b = Evaluate(trig, i, c, s);
-        const double x = low ? b.xPlus : b.xMinus;
-        const double y = low ? b.yPlus : b.yMinus;
-        const double level = design ? 10.0 * detail::Log10SafeBranchless((x * x + y * y) * 0.0625)
-                                    : 20.0 * detail::Log10SafeBranchless(std::sqrt(x * x + y * y)) - kFourDb;
+        const double x = kLow ? b.xPlus : b.xMinus;
+        const double y = kLow ? b.yPlus : b.yMinus;
+        double level;
+        if constexpr (kDesign)
+            level = 10.0 * detail::Log10SafeBranchless((x * x + y * y) * 0.0625);
+        else
+            level = 20.0 * detail::Log10SafeBranchless(std::sqrt(x * x + y * y)) - kFourDb;
         out[i] = static_cast<float>(level);
+    }
+}
+
+// One loop per branch and form, each without a test per point: the loops
+// vectorise.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void BranchLevels(int kind, const FilterSection& first, const FilterSection& second, bool design, float* out)
+{
+    if (kind == 1) {
+        if (design)
+            BranchLevelsOf<true, true>(first, second, out);
+        else
+            BranchLevelsOf<true, false>(first, second, out);
+    } else if (design) {
+        BranchLevelsOf<false, true>(first, second, out);
+    } else {
+        BranchLevelsOf<false, false>(first, second, out);
     }
 }
 

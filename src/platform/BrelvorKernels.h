@@ -12,7 +12,7 @@ namespace olvo {
 // [sqrt(1/2), sqrt(2)] by a power of two, ln r = 2 atanh(s) with
 // s = (r - 1)/(r + 1) = (mn - md)/(mn + md), |s| <= 0.172, summed to s^21
 // (the next term is below 1e-19). One division.
-inline double LnOfMantissaRatio(double mn, double md, double exponentDiff)
+__attribute__((always_inline)) inline double LnOfMantissaRatio(double mn, double md, double exponentDiff)
 {
     const bool high = mn > std::numbers::sqrt2 * md;
     const bool low = md > std::numbers::sqrt2 * mn;

@@ -257,9 +257,15 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, TraceS
         if (slot == view_.currentDevice && channel == EditorChannelOf(slot))
             RefreshPlot(slot, channel);
     });
+    // A reconnect or a reload replaces the bands under the plot: the handles
+    // move and the curves on show are recomputed and drawn anew.
     connect(&session, &DeviceSession::ImageReplaced, this, [this](int slot, int, int) {
-        if (slot == plotDevice_)
-            SetAllPosCursor(slot, EditorChannelOf(slot));
+        if (slot != plotDevice_)
+            return;
+        const int channel = EditorChannelOf(slot);
+        SetAllPosCursor(slot, channel);
+        UpdatePlot(slot, channel);
+        DrawPlot();
     });
 }
 

@@ -4,6 +4,8 @@
 #include "dsp/FirResponse.h"
 
 #include <algorithm>
+#include <array>
+#include <thread>
 #include <vector>
 
 namespace olvo {
@@ -139,6 +141,32 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel, const Para
     if (channel < 0 || channel >= kCurveChannels)
         return;
     BuildPlotCurves(curves, device, channel, ReadChannelBuild(record, channel), locks);
+}
+
+void RecomputeDeviceCurves(ResponseCurves& curves, int device, const ParameterRecord& record,
+                           const FunctionLocks& locks, int threads)
+{
+    std::array<ChannelBuildParams, kCurveChannels> params;
+    for (int ch = 0; ch < kCurveChannels; ++ch)
+        params[static_cast<size_t>(ch)] = ReadChannelBuild(record, ch);
+    // Each channel's band and crossover slots are its own: a worker computes
+    // them beside the other channels'.
+    const auto blocks = [&](int ch) {
+        for (int b = 0; b < (IsInput(ch) ? 31 : 8); ++b)
+            ComputePeqBandCurve(curves, device, record, ch, b);
+        if (IsOutput(ch)) {
+            ComputeXoverCurve(curves, device, record, ch, 0);
+            ComputeXoverCurve(curves, device, record, ch, 1);
+        }
+    };
+    BuildDeviceCurves(curves, device, params, locks, threads, blocks);
+}
+
+int DeviceCurveThreads()
+{
+    // Four threads take a device of twelve channels near its floor; more
+    // only wait for each other on a busy machine.
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
 }
 
 } // namespace olvo

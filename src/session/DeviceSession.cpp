@@ -520,6 +520,17 @@ void DeviceSession::RecomputeChannelCurves(int slot, int channel)
     BuildChannel(slot, channel);
 }
 
+void DeviceSession::RecomputeDeviceCurves(int slot)
+{
+    if (!curves_->IsSized(slot)) {
+        return;
+    }
+    olvo::RecomputeDeviceCurves(*curves_, slot, images_.Parameters(slot), Locks(slot), DeviceCurveThreads());
+    for (int c = 0; c < kMaxChannels; ++c) {
+        emit ChannelCurvesChanged(slot, c);
+    }
+}
+
 bool DeviceSession::RecomputeFirResponse(int slot, int channel)
 {
     if (!fft_ || !ComputeFirResponse(*curves_, slot, channel, images_.Work(slot), *fft_)) {
@@ -570,15 +581,17 @@ void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int fi
 
 void DeviceSession::OnImageReplaced(int slot, int kinds)
 {
-    // The FIR responses follow new taps at once. Every band of every device
-    // after a load or connect would take seconds: a window that shows a
-    // channel's curves recomputes them (RecomputeChannelCurves) on this signal.
-    if (!curves_->IsSized(slot) || (kinds & kImageWork) == 0 || !fft_) {
+    // Curves are kept only for devices in use. A whole device costs a few
+    // milliseconds: every view of it has fresh curves at once.
+    if (!curves_->IsSized(slot) || (kinds & kImageAll) == 0) {
         return;
     }
-    for (int c = 0; c < kMaxChannels; ++c) {
-        ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
+    if ((kinds & kImageWork) != 0 && fft_) {
+        for (int c = 0; c < kMaxChannels; ++c) {
+            ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
+        }
     }
+    RecomputeDeviceCurves(slot);
 }
 
 } // namespace olvo

@@ -26,8 +26,8 @@
 //   new value, as the device's own record is re-read on the next connect).
 //   The response curves follow field changes by themselves and emit
 //   ChannelCurvesChanged when a channel's curves are new; after a whole
-//   image (ImageReplaced) only the FIR responses are recomputed, and a
-//   window that shows a channel's curves calls RecomputeChannelCurves.
+//   image (ImageReplaced) the device's curves are recomputed at once
+//   (RecomputeDeviceCurves), with ChannelCurvesChanged for each channel.
 // - Hold the busy and hold flags with Busy(...) (a BusyGuard), never by hand.
 //
 // Requests stay blocking on the interface thread; signals are emitted on it,
@@ -293,6 +293,10 @@ public:
     // Recomputes every block curve of the channel from the image and builds
     // its totals; emits ChannelCurvesChanged(slot, channel).
     void RecomputeChannelCurves(int slot, int channel);
+    // Every channel of the device, the channels spread over the cores (the
+    // curves are the same as channel by channel); ChannelCurvesChanged for
+    // each channel. A slot whose curves are not kept draws nothing.
+    void RecomputeDeviceCurves(int slot);
     // The same for the channel's FIR response from the work record's taps.
     bool RecomputeFirResponse(int slot, int channel);
     // The FFT object the FIR responses are computed with (start-up sets it).

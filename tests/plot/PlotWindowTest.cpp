@@ -142,6 +142,51 @@ TEST_F(PlotWindowTest, DockedAndFreeInBothViews)
     EXPECT_EQ(plot->parentWidget(), &frame);
 }
 
+TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)
+{
+    const QImage before = Save(frame, "plot_before_reload.png");
+    const double handleY = plot->HandleRect(10).CentreY();
+    // A reload turns every band of input A into a +12 dB bell.
+    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile, [](DeviceImages& images) {
+        ParameterRecord& r = images.Parameters(kSlot);
+        for (int b = 0; b < 31; ++b)
+            r[582 + 4 * b] = 54;
+    });
+    const QImage after = Save(frame, "plot_after_reload.png");
+    EXPECT_NE(after, before);
+    EXPECT_LT(plot->HandleRect(10).CentreY(), handleY);   // higher up: more gain
+    // What is drawn is the new image's curve: a fresh computation changes nothing.
+    for (int b = 0; b < 31; ++b)
+        ComputePeqBandCurve(context.responses, kSlot, context.images.Parameters(kSlot), 0, b);
+    BuildPlotCurves(context.responses, kSlot, 0, context.images.Parameters(kSlot), context.session.Locks(kSlot));
+    plot->RefreshPlot(kSlot, 0);
+    EXPECT_EQ(Save(frame, "plot_after_reload_fresh.png"), after);
+    // The total of +12 dB bells stands well above 0 dB in the middle of the band.
+    EXPECT_GT(context.responses.Device(kSlot).TotalMagnitude[0][static_cast<size_t>(kCurvePoints / 16)], 10.0f);
+}
+
+TEST_F(PlotWindowTest, AnAllZeroDeviceDrawsItsLineBelowTheDefaultView)
+{
+    // An all-zero program is a real one: input gain code 0 is -60 dB and every
+    // band a bell at 0 Hz, flat everywhere on the axis. Its total is a flat
+    // line at -60 dB, under the default -30..30 dB view, and shows once the
+    // view is shifted down to it.
+    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile,
+                                  [](DeviceImages& images) { images.Parameters(kSlot).bytes.fill(0); });
+    const Curve& total = context.responses.Device(kSlot).TotalMagnitude[0];
+    for (size_t i = 1; i < kCurvePoints; ++i)
+        ASSERT_NEAR(total[i], -60.0f, 1e-4) << i;
+    const QColor red(255, 0, 0);
+    EXPECT_EQ(Count(plot->Pic()->grab().toImage(), red), 0);
+    Save(frame, "plot_all_zero.png");
+    // Shifting the curves up brings lower levels into the picture.
+    for (int step = 0; step < 40 && plot->ViewDbMin() - plot->DisplayOffsetDb() > -65.0; ++step)
+        plot->ShiftView(true);
+    ASSERT_LE(plot->ViewDbMin() - plot->DisplayOffsetDb(), -65.0);
+    Save(frame, "plot_all_zero_shifted.png");
+    EXPECT_GT(Count(plot->Pic()->grab().toImage(), red), 300);
+}
+
 TEST_F(PlotWindowTest, MappingOfThePicture)
 {
     const double h = plot->Pic()->height();   // 300

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <numeric>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -368,6 +370,57 @@ TEST_F(SessionCurvesTest, AFieldEditRebuildsItsChannelsBeforeTheSignal)
     rebuilt.clear();
     session.SetParameterCell(kSlot, param::RoutingMatrix, 0, 0, 1);
     EXPECT_TRUE(rebuilt.empty());
+}
+
+TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
+{
+    std::vector<int> rebuilt;
+    QObject::connect(&session, &DeviceSession::ChannelCurvesChanged, [&](int slot, int channel) {
+        EXPECT_EQ(slot, kSlot);
+        rebuilt.push_back(channel);
+    });
+    // A loaded program with bells, shelves and passes in every channel and
+    // crossovers on every output.
+    session.ReplaceImages(kSlot, kImageParameters, kFromFile, [](DeviceImages& images) {
+        ParameterRecord& r = images.Parameters(kSlot);
+        for (int ch = 0; ch < 12; ++ch) {
+            const bool in = ch < 4;
+            const int row = in ? ch : ch - 4;
+            for (int b = 0; b < (in ? 31 : 8); ++b) {
+                r.Cell(in ? param::InputPeqType : param::OutputPeqType, row, b) = static_cast<uint8_t>((b + ch) % 15);
+                r.Cell(in ? param::InputPeqFreqHigh : param::OutputPeqFreqHigh, row, b) = static_cast<uint8_t>(b / 3);
+                r.Cell(in ? param::InputPeqFreqLow : param::OutputPeqFreqLow, row, b) = static_cast<uint8_t>(40 + 7 * b);
+                r.Cell(in ? param::InputPeqQ : param::OutputPeqQ, row, b) = 20;
+                r.Cell(in ? param::InputPeqGain : param::OutputPeqGain, row, b) = static_cast<uint8_t>(18 + b);
+            }
+        }
+        for (int o = 0; o < 8; ++o) {
+            r.Elem(param::OutputHpSlope, o) = static_cast<uint8_t>(o + 5);
+            r.Elem(param::OutputLpSlope, o) = static_cast<uint8_t>(o + 15);
+            r.Elem(param::OutputHpFreqLow, o) = 90;
+            r.Elem(param::OutputLpFreqHigh, o) = 0x10;
+        }
+    });
+    std::vector<int> all(kMaxChannels);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(rebuilt, all);
+
+    // The same curves, to the bit, as one thread and as channel by channel.
+    ResponseCurves one;
+    RecomputeDeviceCurves(one, kSlot, session.Parameters(kSlot), session.Locks(kSlot), 1);
+    const DeviceCurves& got = session.Curves().Device(kSlot);
+    const DeviceCurves& want = one.Device(kSlot);
+    for (size_t c = 0; c < kCurveChannels; ++c) {
+        EXPECT_EQ(got.TotalMagnitude[c], want.TotalMagnitude[c]) << c;
+        EXPECT_EQ(got.TotalPhase[c], want.TotalPhase[c]) << c;
+        EXPECT_EQ(got.TotalMagnitude[c], Expected(static_cast<int>(c))) << c;
+    }
+    for (size_t k = 0; k < kCurveInputs; ++k) {
+        EXPECT_EQ(got.InEqMagnitude[k], want.InEqMagnitude[k]) << k;
+        EXPECT_EQ(got.InEqPhase[k], want.InEqPhase[k]) << k;
+    }
+    // The program was built, not left flat.
+    EXPECT_NE(got.TotalMagnitude[0], Curve(kCurvePoints, 0.0f));
 }
 
 TEST_F(SessionCurvesTest, AFreeSlotComputesNoCurves)
