@@ -157,12 +157,12 @@ TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)
     EXPECT_LT(plot->HandleRect(10).CentreY(), handleY);   // higher up: more gain
     // What is drawn is the new image's curve: a fresh computation changes nothing.
     for (int b = 0; b < 31; ++b)
-        ComputePeqBandCurve(context.responses, kSlot, context.images.Parameters(kSlot), 0, b);
-    BuildPlotCurves(context.responses, kSlot, 0, context.images.Parameters(kSlot), context.session.Locks(kSlot));
+        ComputePeqBandCurve(context.session.MutableCurves(), kSlot, context.session.Parameters(kSlot), 0, b);
+    BuildPlotCurves(context.session.MutableCurves(), kSlot, 0, context.session.Parameters(kSlot), context.session.Locks(kSlot));
     plot->RefreshPlot(kSlot, 0);
     EXPECT_EQ(Save(frame, "plot_after_reload_fresh.png"), after);
     // The total of +12 dB bells stands well above 0 dB in the middle of the band.
-    EXPECT_GT(context.responses.Device(kSlot).TotalMagnitude[0][static_cast<size_t>(kCurvePoints / 16)], 10.0f);
+    EXPECT_GT(context.session.Curves().Device(kSlot).TotalMagnitude[0][static_cast<size_t>(kCurvePoints / 16)], 10.0f);
 }
 
 TEST_F(PlotWindowTest, AnAllZeroDeviceDrawsItsLineBelowTheDefaultView)
@@ -173,7 +173,7 @@ TEST_F(PlotWindowTest, AnAllZeroDeviceDrawsItsLineBelowTheDefaultView)
     // view is shifted down to it.
     context.session.ReplaceImages(kSlot, kImageParameters, kFromFile,
                                   [](DeviceImages& images) { images.Parameters(kSlot).bytes.fill(0); });
-    const Curve& total = context.responses.Device(kSlot).TotalMagnitude[0];
+    const Curve& total = context.session.Curves().Device(kSlot).TotalMagnitude[0];
     for (size_t i = 1; i < kCurvePoints; ++i)
         ASSERT_NEAR(total[i], -60.0f, 1e-4) << i;
     const QColor red(255, 0, 0);
