@@ -594,7 +594,7 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
             }
         }
     });
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+    DeviceMemory memory = session_.Memory();
     memory.WriteParameterRecord(slot, kOwnRecord);
     SendFirs(slot, targets);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
@@ -716,7 +716,7 @@ bool ChannelFiles::LoadProgramFile(int slot)
             }
         }
     });
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+    DeviceMemory memory = session_.Memory();
     memory.WriteParameterRecord(slot, kOwnRecord);
     SendFirs(slot, firs);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
