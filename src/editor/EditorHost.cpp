@@ -86,8 +86,10 @@ EditorHost::EditorHost(ProcessorContext& context)
     };
     hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
     hooks_.applyDeviceState = [this](int slot) { apply_.ApplyDeviceState(slot); };
-    QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
-                     [this](int slot) { changePoll_.StatusPollArrived(slot); });
+    sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
+                                             [this](int slot) { changePoll_.StatusPollArrived(slot); }));
+    sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollDone, &context.session,
+                                             [this](int slot) { PollDone(slot); }));
     hooks_.latencyLinkClick = [this](int slot, int side, int row) { eqHandlers_.LatencyLinkClick(slot, side, row); };
     hooks_.copyChannel = [this](int slot, int source, int destination, const CopySections& sections) {
         return copy_.CopyChannel(slot, source, destination, sections);
@@ -104,6 +106,17 @@ EqCommandsSetup EditorHost::EqSetup()
     return setup;
 }
 
+void EditorHost::PollDone(int slot)
+{
+    FrmEditDevice* editor = EditorFor(slot);
+    if (!editor) {
+        return;
+    }
+    // The phase check's result stands as the tick's request status.
+    context_.session.RecordRequestStatus(commands_.CheckOutputSumPhase(slot, 0));
+    editor->ShowPollState(slot);
+}
+
 int EditorHost::ShownDevice() const { return window_ ? window_->EditorDevice() : 0; }
 
 void EditorHost::UseMenus(const EditorMenus& menus, MenuTargets& targets)
@@ -115,6 +128,9 @@ void EditorHost::UseMenus(const EditorMenus& menus, MenuTargets& targets)
 
 EditorHost::~EditorHost()
 {
+    for (const QMetaObject::Connection& link : sessionLinks_) {
+        QObject::disconnect(link);
+    }
     if (window_) {
         window_->disconnect();
     }

@@ -26,7 +26,10 @@
 #include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
+#include <QMetaObject>
+
 #include <memory>
+#include <vector>
 
 namespace olvo {
 
@@ -85,6 +88,8 @@ public:
 
 private:
     EqCommandsSetup EqSetup();
+    // The editor's part of a status poll of the device it shows.
+    void PollDone(int slot);
     int ShownDevice() const;
 
     ProcessorContext& context_;
@@ -106,6 +111,7 @@ private:
     ChannelFiles files_;
     EditorFileButtons fileButtons_;
     std::unique_ptr<FrmEditDevice> window_;
+    std::vector<QMetaObject::Connection> sessionLinks_;
 };
 
 } // namespace olvo

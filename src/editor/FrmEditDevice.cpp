@@ -22,6 +22,8 @@ size_t At(int i) { return static_cast<size_t>(i); }
 
 const QColor kLockOrange{255, 128, 0};
 const QColor kLightGrey{192, 192, 192};
+const QColor kOnlineGreen{0, 255, 0};
+const QColor kOfflineGrey{128, 128, 128};
 // The latency panel's side shapes: the side shown, the other side and its border.
 const QColor kLatencySideChosen{0xFA, 0xA0, 0x1C};
 const QColor kLatencySideOther{0x64, 0x64, 0x64};
@@ -259,7 +261,32 @@ void FrmEditDevice::SettingsChanged(int slot)
 void FrmEditDevice::ConnectionChanged(int slot, bool active)
 {
     if (slot == editorDevice_) {
-        LabelStatusEdit->SetCaption(TableEntry(context_.language.names.onlineStateNames, active ? 1 : 0));
+        ShowOnline(active);
+    }
+}
+
+void FrmEditDevice::ShowPollState(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot)) {
+        return;
+    }
+    // Written only when they differ: this runs ten times a second.
+    const QColor generator = session_.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1 ? kLockOrange : kLightGrey;
+    if (LblBtn[7]->TextColour() != generator) {
+        LblBtn[7]->SetTextColour(generator);
+    }
+    ShowOnline(session_.Device(slot).Active);
+}
+
+void FrmEditDevice::ShowOnline(bool active)
+{
+    const QString caption = TableEntry(context_.language.names.onlineStateNames, active ? 1 : 0);
+    const QColor colour = active ? kOnlineGreen : kOfflineGrey;
+    if (LabelStatusEdit->Caption() != caption) {
+        LabelStatusEdit->SetCaption(caption);
+    }
+    if (LabelStatusEdit->TextColour() != colour) {
+        LabelStatusEdit->SetTextColour(colour);
     }
 }
 

@@ -120,6 +120,9 @@ public:
     // A settings value (locks, program number): the lock passes and the title.
     void SettingsChanged(int slot);
     void ConnectionChanged(int slot, bool active);
+    // The editor's part of a status poll of its device: the generator
+    // button's caption colour and the online label.
+    void ShowPollState(int slot);
 
     int EditorDevice() const { return editorDevice_; }
     int ShownChannel() const;
@@ -145,6 +148,7 @@ private:
     void ShowLatencySide(int side);
     void ShowTitle(int slot);
     void ShowToolbarLocks(int slot);
+    void ShowOnline(bool active);
     void ConnectControls();
     void ConnectSession();
     // The program's own flags of the device record (editor open, window,
