@@ -50,6 +50,15 @@ protected:
         return fresh.Device(kSlot).TotalMagnitude[static_cast<size_t>(channel)];
     }
 
+    // Output 1's FIR crossover: FIR type 0, low pass at 2000 Hz.
+    void LowPassFirOnOutput1()
+    {
+        Set(param::OutputFirXoverKind, 1, 0);
+        SetCell(param::OutputFirXoverFreqA, 1, 0, 0x07);
+        SetCell(param::OutputFirXoverFreqA, 1, 1, 0xD0);  // low pass at 2000 Hz
+        Set(param::OutputFirXoverParam2, 1, 3);
+    }
+
     std::vector<uint8_t> CommandsSent()
     {
         std::vector<uint8_t> out;
@@ -231,10 +240,7 @@ TEST_F(EqWireTest, CrossoverModesResetDesignAndUploadTheFirThenSendTheMode)
 {
     OpenEditor(5);
     // Mode 2 with FIR type 0: 512 taps, designed, uploaded, then command 17.
-    Set(param::OutputFirXoverKind, 1, 0);
-    SetCell(param::OutputFirXoverFreqA, 1, 0, 0x07);
-    SetCell(param::OutputFirXoverFreqA, 1, 1, 0xD0);  // low pass at 2000 Hz
-    Set(param::OutputFirXoverParam2, 1, 3);
+    LowPassFirOnOutput1();
     TakeFrames();
     ASSERT_TRUE(eqHandlers.OutXoverModeItemSelected(kSlot, 2));
     std::vector<Bytes> frames = TakeFrames();
@@ -270,10 +276,7 @@ TEST_F(EqWireTest, CrossoverModesResetDesignAndUploadTheFirThenSendTheMode)
 TEST_F(EqWireTest, AFirUploadsNewRecordsAreSignalledOnceBySession)
 {
     OpenEditor(5);
-    Set(param::OutputFirXoverKind, 1, 0);
-    SetCell(param::OutputFirXoverFreqA, 1, 0, 0x07);
-    SetCell(param::OutputFirXoverFreqA, 1, 1, 0xD0);  // low pass at 2000 Hz
-    Set(param::OutputFirXoverParam2, 1, 3);
+    LowPassFirOnOutput1();
     QSignalSpy replaced(&session, &DeviceSession::ImageReplaced);
     // A listener sees the new taps in the image when the signal comes.
     const auto taps = [this] {
