@@ -86,6 +86,8 @@ public:
 private:
     EqCommandsSetup EqSetup();
     int ShownDevice() const;
+    // The channel names of the block diagram and the routing page.
+    void ShowNames(int slot);
 
     ProcessorContext& context_;
     EqFirToolSource firTools_;
