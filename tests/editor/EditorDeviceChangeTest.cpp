@@ -17,33 +17,11 @@
 #include "support/WizardTestClient.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <string>
 
 namespace olvo::test {
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return condition();
-}
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values) {
-        out.append(static_cast<char>(v));
-    }
-    return out;
-}
 
 class EditorDeviceChange : public EditorEmulatorFixture {
 protected:
@@ -131,6 +109,8 @@ protected:
         ASSERT_TRUE(WaitUntil([this] { return context.shell.wizardLinked; }));
     }
     QString HandOff() const { return context.shell.handOffPath; }
+    // The device, the link mark, the notification code 35, two zeros, the value.
+    static QByteArray Notification(char value) { return QByteArray(1, static_cast<char>(kSlot)) + QByteArray("\x90\x23\x00\x00", 4) + value; }
 
     std::vector<std::string> log;
     ShellHooks shellHooks;
@@ -156,7 +136,7 @@ TEST_F(WizardNotification, AChangeOfTheWizardsChannelOnTheDeviceReachesTheWizard
     ReportChange();
     context.session.PollStatus(kSlot);
     ASSERT_TRUE(WaitUntil([&] { return client.Notifications().size() == 1; }));
-    EXPECT_EQ(client.Notifications()[0], Bytes({kSlot, 0x90, 35, 0, 0, 2}));
+    EXPECT_EQ(client.Notifications()[0], Notification(2));
     QFile file(HandOff());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "kept: the wizard's answer did not say it took the file";
     const std::optional<HandOffContent> handOff = DecodeHandOffFile(file.readAll());
@@ -173,7 +153,7 @@ TEST_F(WizardNotification, AChangeOfTheWizardsChannelOnTheDeviceReachesTheWizard
                static_cast<uint8_t>(context.session.Parameters(kSlot)[param::InputEqOnMask.record] ^ 0x02));
     context.session.PollStatus(kSlot);
     ASSERT_TRUE(WaitUntil([&] { return client.Notifications().size() == 2; }));
-    EXPECT_EQ(client.Notifications()[1], Bytes({kSlot, 0x90, 35, 0, 0, 1}));
+    EXPECT_EQ(client.Notifications()[1], Notification(1));
     EXPECT_FALSE(QFile::exists(HandOff()));
 
     // Another channel's change tells it nothing.
