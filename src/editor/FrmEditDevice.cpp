@@ -170,10 +170,13 @@ void FrmEditDevice::FormLoad()
     SetHeight(this, 10620);
     SetWidth(this, Width(Shape3));
     setFixedSize(size());
-    // A language change rebuilds the window for its device.
+    // A language change rebuilds the window for its device; the title keeps
+    // the program it named.
     relabel_ = context_.language.windows.Register(RelabelRankForSlot(editorDevice_, true), [this] {
         int slot = editorDevice_;
+        const QString caption = ValidSlot(slot) ? state_.ProgramCaption[At(slot)] : QString();
         InitGUI(slot);
+        SetProgramCaption(slot, caption);
     });
 }
 
@@ -278,7 +281,8 @@ void FrmEditDevice::RebuildProgramCaption(int slot)
     const ParameterRecord& params = session_.Parameters(slot);
     QByteArray name;
     for (int k = 0; k < param::ProgramName.cols; ++k) {
-        name.append(static_cast<char>(params.Elem(param::ProgramName, k)));
+        const char c = static_cast<char>(params.Elem(param::ProgramName, k));
+        name.append(c == '\0' ? ' ' : c);
     }
     const int program = session_.Settings(slot)[39] & 127;
     state_.ProgramCaption[At(slot)] = QStringLiteral(" - P") + QString::number(program + 1) + QStringLiteral(": ") +

@@ -192,7 +192,7 @@ TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
 TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    EXPECT_TRUE(e.windowTitle().startsWith(QStringLiteral("Stage left - IP:127.0.0.1 - P1: ")));
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P1: "));
     answer = Path(QStringLiteral("Festival.o48"));
     emit e.ImageBtn[1]->Clicked();
     ASSERT_TRUE(QFile::exists(answer));
@@ -207,6 +207,8 @@ TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
     emit e.UCBtnPage[5]->Click();
     answer.clear();
     emit e.ImageBtn[0]->Clicked();
+    EXPECT_EQ(e.windowTitle(), loaded);
+    context.language.windows.RelabelAll();   // a new language
     EXPECT_EQ(e.windowTitle(), loaded);
 
     // Another program recalled on the device: its number and name again.
