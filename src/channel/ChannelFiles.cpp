@@ -39,8 +39,7 @@ void FileNotFound() { ShowMessage(QStringLiteral(" File not found. Try again."),
 
 void CannotWrite()
 {
-    ShowMessage(QStringLiteral("The file could not be written."), QStringLiteral("Can't save the file."),
-                MessageIcon::Exclamation);
+    ShowMessage(T("StrFileNotWritten"), T("StrCantSaveFile"), MessageIcon::Exclamation);
 }
 
 // Reads a file the user chose to load; tells the user when it is missing or

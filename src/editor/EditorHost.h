@@ -91,6 +91,8 @@ private:
     // The editor's part of a status poll of the device it shows.
     void PollDone(int slot);
     int ShownDevice() const;
+    // The channel names of the block diagram and the routing page.
+    void ShowNames(int slot);
 
     ProcessorContext& context_;
     EqFirToolSource firTools_;

@@ -37,7 +37,11 @@ constexpr int32_t WindowHandle() { return 1; }
 
 } // namespace
 
-EditorState::EditorState() { EditorPage.fill(kRoutingPage); }
+EditorState::EditorState()
+{
+    EditorPage.fill(kRoutingPage);
+    CaptionProgram.fill(-1);
+}
 
 FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
     : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
@@ -70,6 +74,11 @@ void FrmEditDevice::ConnectSession()
             return;
         }
         if ((kinds & kImageSettings) != 0) {
+            // A program recalled on the device or a restore: the title names
+            // the device's program again.
+            if (source == kFromRecall || source == kFromFile) {
+                RebuildProgramCaption(slot);
+            }
             SettingsChanged(slot);
         }
         if ((kinds & (kImageParameters | kImageWork)) != 0) {
@@ -163,10 +172,13 @@ void FrmEditDevice::FormLoad()
     SetHeight(this, 10620);
     SetWidth(this, Width(Shape3));
     setFixedSize(size());
-    // A language change rebuilds the window for its device.
+    // A language change rebuilds the window for its device; the title keeps
+    // the program it named.
     relabel_ = context_.language.windows.Register(RelabelRankForSlot(editorDevice_, true), [this] {
         int slot = editorDevice_;
+        const QString caption = ValidSlot(slot) ? state_.ProgramCaption[At(slot)] : QString();
         InitGUI(slot);
+        SetProgramCaption(slot, caption);
     });
 }
 
@@ -217,6 +229,7 @@ void FrmEditDevice::InitGUI(int& slot)
     ImageBtn[8]->hide();
     LblBtn[8]->hide();
     LayoutEditorPage(slot);
+    RebuildProgramCaption(slot);
     ShowTitle(slot);
     TimerDevLockPwd->start(1000);
     lockPasswordShown_ = false;
@@ -290,6 +303,32 @@ void FrmEditDevice::ShowOnline(bool active)
     }
 }
 
+void FrmEditDevice::RebuildProgramCaption(int slot)
+{
+    const ParameterRecord& params = session_.Parameters(slot);
+    QByteArray name;
+    for (int k = 0; k < param::ProgramName.cols; ++k) {
+        const char c = static_cast<char>(params.Elem(param::ProgramName, k));
+        name.append(c == '\0' ? ' ' : c);
+    }
+    const int program = session_.Settings(slot)[39] & 127;
+    state_.ProgramCaption[At(slot)] = QStringLiteral(" - P") + QString::number(program + 1) + QStringLiteral(": ") +
+                                      QString::fromLatin1(name).trimmed();
+    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(program);
+}
+
+void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    state_.ProgramCaption[At(slot)] = caption;
+    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(session_.Settings(slot)[39] & 127);
+    if (slot == editorDevice_) {
+        ShowTitle(slot);
+    }
+}
+
 void FrmEditDevice::ShowTitle(int slot)
 {
     const DeviceRecord& device = session_.Device(slot);
@@ -305,15 +344,11 @@ void FrmEditDevice::ShowTitle(int slot)
         link = QStringLiteral("IP:") + QString::fromStdString(device.IpAddress);
         break;
     }
-    const ParameterRecord& params = session_.Parameters(slot);
-    QByteArray name;
-    for (int k = 0; k < param::ProgramName.cols; ++k) {
-        name.append(static_cast<char>(params.Elem(param::ProgramName, k)));
+    // Another program on the device (a recall): its number and name.
+    if (state_.CaptionProgram[At(slot)] != (session_.Settings(slot)[39] & 127)) {
+        RebuildProgramCaption(slot);
     }
-    const int program = (session_.Settings(slot)[39] & 127) + 1;
-    const QString programText = QStringLiteral(" - P") + QString::number(program) + QStringLiteral(": ") +
-                                QString::fromLatin1(name).trimmed();
-    setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + programText);
+    setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + state_.ProgramCaption[At(slot)]);
 }
 
 void FrmEditDevice::refreshLanguageFrm(int slot)
