@@ -115,8 +115,7 @@ protected:
     std::vector<std::string> log;
     ShellHooks shellHooks;
     FakeStartupObjects objects{log};
-    PollView pollView;
-    MDIFrmMain window{context, shellHooks, objects, context.session.Link(), pollView};
+    MDIFrmMain window{context, shellHooks, objects, context.session.Link()};
     WizardServer server;
     int port = 0;
 };
