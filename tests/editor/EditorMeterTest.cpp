@@ -166,6 +166,9 @@ TEST_F(EditorMeters, PollPartFollowsTheSessionsSignal)
         // The output-sum phase check ran last: its result is the tick's status.
         EXPECT_EQ(session.LastRequestStatus(), 0) << c.name;
     }
+    const QString folder = QStringLiteral(OLVO_EDITOR_PICTURES);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(e.grab().save(folder + QStringLiteral("/poll-offline.png")));
 
     // Another device's poll leaves the editor alone.
     generator(1);
