@@ -103,20 +103,7 @@ void ChannelCopy::WriteRow(int slot, const ParamField& field, int row)
 }
 
 // FIR name text, response curves and taps of a channel.
-void ChannelCopy::CopyFirData(int slot, int from, int to)
-{
-    DeviceWorkRecord& work = session_.MutableImages().Work(slot);
-    work.FirNames[static_cast<size_t>(to)] = work.FirNames[static_cast<size_t>(from)];
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        work.FirTap(t, to) = work.FirTap(t, from);
-    }
-    ResponseCurves& curves = session_.MutableCurves();
-    if (curves.IsSized(slot)) {
-        DeviceCurves& dc = curves.Device(slot);
-        dc.FirMagnitude[static_cast<size_t>(to)] = dc.FirMagnitude[static_cast<size_t>(from)];
-        dc.FirPhase[static_cast<size_t>(to)] = dc.FirPhase[static_cast<size_t>(from)];
-    }
-}
+void ChannelCopy::CopyFirData(int slot, int from, int to) { session_.CopyChannelFir(slot, from, to); }
 
 // ---- The copy ----
 
@@ -346,10 +333,7 @@ void ChannelCopy::CopyOutputFilterChain(int slot, int p, int o)
     CopyBit(slot, param::OutputLowLatencyMask, p, o);
     CopyBit(slot, param::OutputFirOnMask, p, o);
     WriteSpan(slot, param::OutputHpShape, param::OutputFirOnMask);
-    {
-        DeviceWorkRecord& work = session_.MutableImages().Work(slot);
-        work.FirNames[static_cast<size_t>(destination)] = work.FirNames[static_cast<size_t>(kFirstOutputChannel + p)];
-    }
+    session_.CopyFirName(slot, kFirstOutputChannel + p, destination);
     CopyRow(slot, param::OutputFirNames, p, o);
     WriteRow(slot, param::OutputFirNames, o);
     CopyElem(slot, param::OutputFirTapsHigh, p, o);

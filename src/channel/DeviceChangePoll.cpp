@@ -92,7 +92,7 @@ void DeviceChangePoll::ReadChangedFirs(int slot, uint8_t mask, bool outputs)
 
 void DeviceChangePoll::WriteGroupBits(int slot, uint8_t bits)
 {
-    const BusyGuard allowed(session_.MutableLinks(), BusyFlag::SuspendSend, false);
+    const BusyGuard allowed = session_.Busy(BusyFlag::SuspendSend, false);
     session_.SetSettingsByte(slot, SettingsFieldId::GroupBits, 0, bits);
 }
 

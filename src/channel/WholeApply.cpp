@@ -138,8 +138,7 @@ void WholeApply::ApplyChannelState(int slot)
     if (stale) {
         // The bands were replaced wholesale: their curves are built again.
         session_.RecomputeChannelCurves(slot, ch);
-        DeviceWorkRecord& work = session_.MutableImages().Work(slot);
-        work.ChannelReloadFlags[static_cast<size_t>(ch)] = 0;
+        session_.ClearChannelReloaded(slot, ch);
     }
     latency_.CheckLatencyLink(slot);
 }

@@ -620,4 +620,25 @@ void DeviceSession::OnImageReplaced(int slot, int kinds)
     RecomputeDeviceCurves(slot);
 }
 
+void DeviceSession::CopyFirName(int slot, int from, int to)
+{
+    DeviceWorkRecord& work = images_.Work(slot);
+    work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
+}
+
+void DeviceSession::CopyChannelFir(int slot, int from, int to)
+{
+    CopyFirName(slot, from, to);
+    DeviceWorkRecord& work = images_.Work(slot);
+    for (int t = 0; t < kFirTapsPerChannel; ++t) {
+        work.FirTap(t, to) = work.FirTap(t, from);
+    }
+    if (curves_->IsSized(slot)) {
+        DeviceCurves& dc = curves_->Device(slot);
+        dc.FirMagnitude.at(static_cast<size_t>(to)) = dc.FirMagnitude.at(static_cast<size_t>(from));
+        dc.FirPhase.at(static_cast<size_t>(to)) = dc.FirPhase.at(static_cast<size_t>(from));
+        emit ChannelCurvesChanged(slot, to);
+    }
+}
+
 } // namespace olvo

@@ -229,6 +229,12 @@ public:
     // and every channel marked as having new data (a tile opened).
     void RefreshChannelLinkFlags(int slot);
     void MarkChannelsReloaded(int slot) { images_.Work(slot).ChannelReloadFlags.fill(-1); }
+    void ClearChannelReloaded(int slot, int channel) { images_.Work(slot).ChannelReloadFlags.at(static_cast<size_t>(channel)) = 0; }
+    // A channel's FIR name text (and, with the taps, its taps and FIR
+    // response) copied onto another channel of the same device; the taps'
+    // copy ends with ChannelCurvesChanged for the target.
+    void CopyFirName(int slot, int from, int to);
+    void CopyChannelFir(int slot, int from, int to);
 
     // Marks output o (0..7) as changed; the next status poll of the device
     // turns the mark into the program's changed bit of the output. No signal.
@@ -313,8 +319,9 @@ public:
     void SetFftObject(DspToolObject* fft) { fft_ = fft; }
 
     // ---- Flags ----
-    // Sets the named flags until the guard ends, then restores them.
-    [[nodiscard]] BusyGuard Busy(BusyFlag flags) { return BusyGuard(hub_, flags); }
+    // Sets the named flags (or clears them, `value` false) until the guard
+    // ends, then restores them.
+    [[nodiscard]] BusyGuard Busy(BusyFlag flags, bool value = true) { return BusyGuard(hub_, flags, value); }
 
     // ---- Seams for the landed code and tests ----
     // Requests go through `requester` from now on (a test's fake); the

@@ -423,6 +423,34 @@ TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
     EXPECT_NE(got.TotalMagnitude[0], Curve(kCurvePoints, 0.0f));
 }
 
+TEST_F(SessionCurvesTest, AChannelFirCopyTakesNameTapsAndResponseAndTellsOnlyTheTarget)
+{
+    session.ReplaceImages(kSlot, kImageWork, kFromEdit, [](DeviceImages& images) {
+        DeviceWorkRecord& w = images.Work(kSlot);
+        w.FirNames[5] = "Sub 80";
+        for (int t = 0; t < kFirTapsPerChannel; ++t) {
+            w.FirTap(t, 5) = t * 3 + 1;
+        }
+    });
+    session.MutableCurves().Device(kSlot).FirMagnitude[5].assign(kCurvePoints, -3.0f);
+    std::vector<int> told;
+    QObject::connect(&session, &DeviceSession::ChannelCurvesChanged, [&](int, int channel) { told.push_back(channel); });
+
+    session.CopyFirName(kSlot, 5, 6);
+    EXPECT_EQ(session.Work(kSlot).FirNames[6], "Sub 80");
+    EXPECT_TRUE(told.empty());   // a name changes no curve
+
+    session.CopyChannelFir(kSlot, 5, 9);
+    const DeviceWorkRecord& w = session.Work(kSlot);
+    EXPECT_EQ(w.FirNames[9], "Sub 80");
+    for (int t : {0, 1, 255, kFirTapsPerChannel - 1}) {
+        EXPECT_EQ(w.FirTap(t, 9), t * 3 + 1) << t;
+    }
+    EXPECT_EQ(session.Curves().Device(kSlot).FirMagnitude[9], Curve(kCurvePoints, -3.0f));
+    EXPECT_EQ(told, std::vector<int>{9});
+    EXPECT_EQ(w.FirTap(0, 5), 1);   // the source is left alone
+}
+
 TEST_F(SessionCurvesTest, AFreeSlotComputesNoCurves)
 {
     session.MutableCurves().SizeDeviceCurves(kSlot, false);
