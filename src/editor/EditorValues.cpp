@@ -121,7 +121,9 @@ void ShowRouting(EditorForm& f, const ValueSources& s)
     SetPictureLines(f.PicRoutInOut[1], std::move(lines));
     for (int c = 0; c < 8; ++c) {
         for (int r = 0; r < 8; ++r) {
-            const int byte = s.params[param::OutputSumMatrix.record + 8 * r + c];
+            // The same cell-to-byte mapping as the output-sum handler and the
+            // command it sends: item 8c + r is crossing (r, c).
+            const int byte = s.params.Cell(param::OutputSumMatrix, r, c);
             f.UCRoutOutOut[At(8 * c + r)]->SetValues(static_cast<short>(byte & 127), static_cast<short>(byte >> 7));
         }
     }

@@ -152,7 +152,9 @@ TEST_F(Editor, ShowsTheDeviceImage)
     EXPECT_EQ(e.UCBtnMute[5]->myStatus(), 0);
     EXPECT_EQ(e.UCRoutOut[4 * 5 + 2]->State(), 1);
     EXPECT_EQ(e.UCRoutOut[4 * 5 + 1]->State(), 0);
-    EXPECT_EQ(e.UCRoutOutOut[8 * 0 + 1]->State(), 1);
+    // Crossing (row 0, column 1): the cell the output-sum handler edits.
+    EXPECT_EQ(e.UCRoutOutOut[8 * 1 + 0]->State(), 1);
+    EXPECT_EQ(e.UCRoutOutOut[8 * 0 + 1]->State(), 0);
 
     e.SetPageTab(1, 4);
     EXPECT_EQ(e.TextDly->text(), QStringLiteral("12.5"));
