@@ -66,6 +66,71 @@ __attribute__((always_inline)) inline double FastAtan2(double y, double x)
     return x > 0.0 ? a : (x < 0.0 ? left : axis);
 }
 
+// ln(mn / md * 2^exponentDiff), as LnOfMantissaRatio, and FastAtan2(y, x),
+// with one division between them: the arctangent's rational function is
+// evaluated on the unreduced parts (homogeneous in them, so no ratio is
+// needed first) and both quotients come from one reciprocal. Agrees with the
+// two functions to a few units in the last place. The larger of |x|, |y|
+// must lie in [1, 2) (the caller scales the pair by a power of two; only
+// the angle is read), and mn, md as LnOfMantissaRatio takes them.
+__attribute__((always_inline)) inline void LnAndAngle(double mn, double md, double exponentDiff, double y, double x,
+                                                      double& ln, double& angle)
+{
+    const bool high = mn > std::numbers::sqrt2 * md;
+    const bool low = md > std::numbers::sqrt2 * mn;
+    md = high ? md * 2.0 : md;
+    mn = low ? mn * 2.0 : mn;
+    const double e = exponentDiff + (high ? 1.0 : 0.0) - (low ? 1.0 : 0.0);
+    const double lnNum = mn - md;
+    const double lnDen = mn + md;
+
+    constexpr double kP0 = -8.750608600031904122785e-1, kP1 = -1.615753718733365076637e1,
+                     kP2 = -7.500855792314704667340e1, kP3 = -1.228866684490136173410e2,
+                     kP4 = -6.485021904942025371773e1;
+    constexpr double kQ0 = 2.485846490142306297962e1, kQ1 = 1.650270098316988542046e2,
+                     kQ2 = 4.328810604912902668951e2, kQ3 = 4.853903996359136964868e2,
+                     kQ4 = 1.945506571482613964425e2;
+    constexpr double kTan3PiOver8 = 2.41421356237309504880;
+    constexpr double kMoreBits = 6.123233995736765886130e-17;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool big = ay > kTan3PiOver8 * ax;
+    const bool mid = !big && ay > 0.66 * ax;
+    const double u = big ? -ax : (mid ? ay - ax : ay);
+    // In [1, 4); kept there for a pair out of range too, whose angle the
+    // caller discards, so that the level stays finite.
+    const double vRaw = big ? ay : (mid ? ay + ax : ax);
+    const double v = vRaw > 1.0 ? vRaw : 1.0;
+    const double base = big ? std::numbers::pi / 2 : (mid ? std::numbers::pi / 4 : 0.0);
+    const double extra = big ? kMoreBits : (mid ? 0.5 * kMoreBits : 0.0);
+    // p(z) w^4 and q(z) w^5 for z = t / w.
+    const double t = u * u, w = v * v;
+    const double w2 = w * w, w3 = w2 * w, w4 = w2 * w2, w5 = w4 * w;
+    const double ph = (((kP0 * t + kP1 * w) * t + kP2 * w2) * t + kP3 * w3) * t + kP4 * w4;
+    const double qh = ((((t + kQ0 * w) * t + kQ1 * w2) * t + kQ2 * w3) * t + kQ3 * w4) * t + kQ4 * w5;
+    const double vq = v * qh;
+    const double r = 1.0 / (lnDen * vq);
+    const double s = lnNum * vq * r;   // (mn - md) / (mn + md)
+    const double uq = u * lnDen * r;   // u / (v q w^5)
+    const double ratio = uq * qh;      // u / v
+    const double m = base + (uq * (t * ph) + ratio + extra);
+
+    const double s2 = s * s;
+    const double s4 = s2 * s2;
+    const double s8 = s4 * s4;
+    const double q0 = (1.0 + s2 * (1.0 / 3)) + s4 * (1.0 / 5 + s2 * (1.0 / 7));
+    const double q1 = (1.0 / 9 + s2 * (1.0 / 11)) + s4 * (1.0 / 13 + s2 * (1.0 / 15));
+    const double q2 = (1.0 / 17 + s2 * (1.0 / 19)) + s4 * (1.0 / 21);
+    const double p = q0 + s8 * (q1 + s8 * q2);
+    ln = 2.0 * s * p + e * std::numbers::ln2;
+
+    const bool sameSign = (y < 0.0) == (x < 0.0);
+    const double a = sameSign ? m : -m;
+    const double sy = y > 0.0 ? 1.0 : (y < 0.0 ? -1.0 : 0.0);
+    const double left = a + sy * kFilterPi + (y == 0.0 ? kFilterPi : 0.0);
+    const double axis = sy * kFilterHalfPi;
+    angle = x > 0.0 ? a : (x < 0.0 ? left : axis);
+}
+
 
 using olvo::LnOfMantissaRatio;
 
