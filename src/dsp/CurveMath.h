@@ -70,9 +70,10 @@ __attribute__((always_inline)) inline double FastAtan2(double y, double x)
 // with one division between them: the arctangent's rational function is
 // evaluated on the unreduced parts (homogeneous in them, so no ratio is
 // needed first) and both quotients come from one reciprocal. Agrees with the
-// two functions to a few units in the last place. The larger of |x|, |y|
-// must lie in [1, 2) (the caller scales the pair by a power of two; only
-// the angle is read), and mn, md as LnOfMantissaRatio takes them.
+// two functions to a few units in the last place in the angle and to 5e-13
+// in the logarithm. The larger of |x|, |y| must lie in [1, 2) (the caller
+// scales the pair by a power of two; only the angle is read), and mn, md as
+// LnOfMantissaRatio takes them.
 __attribute__((always_inline)) inline void LnAndAngle(double mn, double md, double exponentDiff, double y, double x,
                                                       double& ln, double& angle)
 {
@@ -114,13 +115,14 @@ __attribute__((always_inline)) inline void LnAndAngle(double mn, double md, doub
     const double ratio = uq * qh;      // u / v
     const double m = base + (uq * (t * ph) + ratio + extra);
 
+    // The series to s^13: the rest is below 5e-13 (2e-12 dB), far inside
+    // what the curves are held to, and the loops are bound by arithmetic.
     const double s2 = s * s;
     const double s4 = s2 * s2;
     const double s8 = s4 * s4;
     const double q0 = (1.0 + s2 * (1.0 / 3)) + s4 * (1.0 / 5 + s2 * (1.0 / 7));
-    const double q1 = (1.0 / 9 + s2 * (1.0 / 11)) + s4 * (1.0 / 13 + s2 * (1.0 / 15));
-    const double q2 = (1.0 / 17 + s2 * (1.0 / 19)) + s4 * (1.0 / 21);
-    const double p = q0 + s8 * (q1 + s8 * q2);
+    const double q1 = (1.0 / 9 + s2 * (1.0 / 11)) + s4 * (1.0 / 13);
+    const double p = q0 + s8 * q1;
     ln = 2.0 * s * p + e * std::numbers::ln2;
 
     const bool sameSign = (y < 0.0) == (x < 0.0);

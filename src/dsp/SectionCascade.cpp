@@ -107,7 +107,7 @@ __attribute__((always_inline)) inline void Renormalise(BlockProducts& b, int cou
 // level curves do. The fast form marks the phase of a point where a section's
 // response is exactly zero (a second-order low pass at 24 kHz) as not a
 // number, for the caller to redo that point alone.
-template <bool kCareful>
+template <bool kCareful, bool kFirst = false>
 __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, double s, double oneMinusS, double cw,
                                                       double sw, double& num, double& den, double& re,
                                                       double& im, int& flag)
@@ -128,8 +128,11 @@ __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, dou
     }
     // Amplitude floored at 1e-10, as the band level curves take it.
     const double floor = 1e-20 * dd;
-    num = num * (nd > floor ? nd : floor);
-    den = den * dd;
+    // The first term starts from the products 1: no multiplication by them.
+    // (Its angle then differs from 1 times it at most in the sign of a zero
+    // part, which no angle here reads.)
+    num = kFirst ? (nd > floor ? nd : floor) : num * (nd > floor ? nd : floor);
+    den = kFirst ? dd : den * dd;
     // Numerator times the conjugate denominator: its angle is the section's
     // phase.
     const double reN = t.b1 + t.nc * cw;
@@ -140,9 +143,14 @@ __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, dou
     const double y = imN * reD - reN * imD;
     if constexpr (kCareful)
         x = (x == 0.0 && y == 0.0) ? 1.0 : x;   // angle 0, as Atan2(0, 0)
-    const double r = re * x - im * y;
-    im = re * y + im * x;
-    re = r;
+    if constexpr (kFirst) {
+        re = x;
+        im = y;
+    } else {
+        const double r = re * x - im * y;
+        im = re * y + im * x;
+        re = r;
+    }
 }
 
 // What a pass over the cascade reports: a point the fast form cannot take
@@ -222,7 +230,7 @@ __attribute__((always_inline)) inline uint64_t SingleSectionOf(const Coefficient
                 const int i = start + j;
                 const double s = sq[i];
                 double num = 1.0, den = 1.0, re = 1.0, im = 0.0;
-                Accumulate<kCareful>(t, s, 1.0 - s, trig.cos1[i], trig.sin1[i], num, den, re, im, flag);
+                Accumulate<kCareful, true>(t, s, 1.0 - s, trig.cos1[i], trig.sin1[i], num, den, re, im, flag);
                 const uint64_t nb = std::bit_cast<uint64_t>(num);
                 const uint64_t db = std::bit_cast<uint64_t>(den);
                 b.e[j] = ExponentField(nb) - ExponentField(db);
