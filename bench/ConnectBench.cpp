@@ -20,9 +20,9 @@ void BM_ConnectAndReadWholeDevice(benchmark::State& state)
     emu.FillDefaultImage(0);
     const uint16_t port = emu.StartTcp();
     ProcessorContext context;
-    context.links.Lan().Initialize(kDeviceSlots);
-    context.links.Lan().SetDevicePort(port);
-    DeviceRecord& device = context.devices[1];
+    context.session.MutableLinks().Lan().Initialize(kDeviceSlots);
+    context.session.MutableLinks().Lan().SetDevicePort(port);
+    DeviceRecord& device = context.session.MutableDevices()[1];
     device.Present = true;
     device.ModelCode = 4;
     device.Link = LinkType::Lan;

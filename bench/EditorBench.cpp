@@ -31,12 +31,12 @@ struct Bench {
             context.language.table.LoadFromBytes(file.readAll());
         }
         context.language.RefreshLanguage();
-        DeviceRecord& d = context.devices[kSlot];
+        DeviceRecord& d = context.session.MutableDevices()[kSlot];
         d.Present = true;
         d.Active = true;
         d.ModelCode = kFourInEightOut;
         d.Name = "Bench";
-        BuildFactoryParameters(kFourInEightOut, context.images.Parameters(kSlot));
+        BuildFactoryParameters(kFourInEightOut, context.session.MutableImages().Parameters(kSlot));
         InstallTextLookup(&context.language.table);
     }
     ~Bench() { InstallTextLookup(nullptr); }

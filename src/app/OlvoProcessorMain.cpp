@@ -5,6 +5,7 @@
 #include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
 #include "plot/PlotWindowHost.h"
+#include "programs/FrmCopyCh.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
@@ -78,11 +79,12 @@ int main(int argc, char* argv[])
     }
 
     olvo::ShellHooks hooks;
-    olvo::DeviceListPollView pollView(context.session);
-    olvo::PlatformStartupObjects objects(&app, context.links.Lan());
+    olvo::PollView pollView;
+    olvo::PollMeters meters(context.session);
+    olvo::PlatformStartupObjects objects(&app, context.session.MutableLinks().Lan());
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
-    olvo::MDIFrmMain window(context, hooks, objects, context.link, pollView);
+    olvo::MDIFrmMain window(context, hooks, objects, context.session.Link(), pollView);
     // Before the editor: it unloads the plot docked in it when it goes.
     olvo::PlotWindowHost plots(context, objects.FftAnalyzer(), &window);
     olvo::InstallPlotHooks(hooks, plots);
@@ -95,7 +97,8 @@ int main(int argc, char* argv[])
                      window.menuTargets);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
     olvo::InstallPlotPanelHooks(plots, editors);
-    editors.Hooks().setMeterSurface = [&pollView](olvo::MeterSurface* surface) { pollView.SetMeterSurface(surface); };
+    editors.Hooks().setMeterSurface = [&meters](olvo::MeterSurface* surface) { meters.SetMeterSurface(surface); };
+    meters.editorPage = [&editors](int slot) { return static_cast<int>(editors.State().EditorPage.at(static_cast<size_t>(slot))); };
     editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
         if (olvo::FrmEditDevice* editor = editors.EditorFor(slot)) {
@@ -107,6 +110,20 @@ int main(int argc, char* argv[])
             editor->WizardGone();
         }
     };
+    editors.Hooks().showGuiUpdating = [&window](bool shown) { window.ShowGuiUpdating(shown); };
+    editors.Hooks().notifyWizard = [&window](int slot, int channel, int value) {
+        window.NotifyWizardOfDeviceChange(slot, channel, value);
+    };
+    olvo::CopyDialogMemory copyDialogMemory;
+    editors.Hooks().showCopyDialog = [&](int slot) {
+        olvo::FrmCopyCh dialog(olvo::FrmCopyChSetup{.session = &context.session,
+                                                    .passwords = &context.passwords,
+                                                    .names = &context.language.names,
+                                                    .memory = &copyDialogMemory,
+                                                    .copyChannel = editors.Hooks().copyChannel},
+                               slot, editors.Window());
+        dialog.exec();
+    };
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
@@ -115,7 +132,6 @@ int main(int argc, char* argv[])
     olvo::DeviceList deviceList(context, hooks, window.MdiArea(), [&window] { return window.GenericMenu(); },
                                 &window.menuTargets, &window);
     deviceList.Install();
-    pollView.SetTiles(&deviceList.Tiles());
     deviceList.Tiles().muteChannel = [&editors](int slot, int channel) {
         editors.Handlers().BlockMuteClick(slot, channel);
     };

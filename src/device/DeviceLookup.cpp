@@ -1,23 +1,24 @@
 #include "device/DeviceLookup.h"
 
+#include "device/DeviceTable.h"
 #include "device/DeviceTransaction.h"
-#include "device/LinkHub.h"
+#include "platform/SerialLink.h"
 
 namespace olvo {
 
 namespace {
 
 // Identify on the port already set; on success the handshake follows.
-bool IdentifyAndGreet(DeviceLink& link, int slot, int port)
+bool IdentifyAndGreet(const LookupSetup& setup, int slot, int port)
 {
-    DeviceRecord& device = link.Devices()[slot];
+    DeviceRecord& device = setup.devices[slot];
     device.ComPort = static_cast<int16_t>(port);
     device.Active = true;
-    if (link.DeviceTransaction(slot, kCmdIdentify, {}) != 0) {
+    if (setup.requester.DeviceTransaction(slot, kCmdIdentify, {}) != 0) {
         device.ComPort = 0;
         return false;
     }
-    link.Hub().LastRequestStatus = static_cast<int16_t>(link.DeviceTransaction(slot, kCmdLinkHandshake, {}));
+    setup.lastRequestStatus = static_cast<int16_t>(setup.requester.DeviceTransaction(slot, kCmdLinkHandshake, {}));
     return true;
 }
 
@@ -39,14 +40,20 @@ int OpenBusPort(const DeviceTable& devices, int slot)
 
 } // namespace
 
-int FindUsbDevice(DeviceLink& link, int slot)
+bool SerialLookupPort::IsConnected() const { return link_.IsConnected(); }
+
+int SerialLookupPort::Connect(const QString& comName, int32_t baudRate) { return link_.Connect(comName, baudRate); }
+
+void SerialLookupPort::Disconnect() { link_.Disconnect(); }
+
+int FindUsbDevice(const LookupSetup& setup, int slot)
 {
-    DeviceTable& devices = link.Devices();
+    DeviceTable& devices = setup.devices;
     if (const int inUse = devices.GetUsbPort(); inUse != 0) {
         return inUse;
     }
     const int bus = devices.GetRs485Port();
-    SerialLink& usb = link.Hub().Usb();
+    LookupPort& usb = setup.port;
     for (int n = 1; n <= kHighestComPort; ++n) {
         if (n == bus) {
             continue;
@@ -57,7 +64,7 @@ int FindUsbDevice(DeviceLink& link, int slot)
         if (usb.Connect(SerialPortMap::ComName(n), kLookupBaud) != 0) {
             continue;
         }
-        if (!IdentifyAndGreet(link, slot, n)) {
+        if (!IdentifyAndGreet(setup, slot, n)) {
             continue;
         }
         if (usb.IsConnected()) {
@@ -70,19 +77,19 @@ int FindUsbDevice(DeviceLink& link, int slot)
     return 0;
 }
 
-int FindRs485Device(DeviceLink& link, int slot)
+int FindRs485Device(const LookupSetup& setup, int slot)
 {
-    DeviceTable& devices = link.Devices();
+    DeviceTable& devices = setup.devices;
     const int usbPort = devices.GetUsbPort();
     const int bus = OpenBusPort(devices, slot);
-    SerialLink& rs485 = link.Hub().Rs485();
+    LookupPort& rs485 = setup.port;
     const auto found = [&](int port) {
         devices[slot].Active = false;
         devices[slot].ComPort = static_cast<int16_t>(port);
         return port;
     };
     if (bus != 0) {
-        return IdentifyAndGreet(link, slot, bus) ? found(bus) : 0;
+        return IdentifyAndGreet(setup, slot, bus) ? found(bus) : 0;
     }
     for (int n = 1; n <= kHighestComPort; ++n) {
         if (n == usbPort) {
@@ -94,7 +101,7 @@ int FindRs485Device(DeviceLink& link, int slot)
         if (rs485.Connect(SerialPortMap::ComName(n), kLookupBaud) != 0) {
             continue;
         }
-        if (IdentifyAndGreet(link, slot, n)) {
+        if (IdentifyAndGreet(setup, slot, n)) {
             return found(n);
         }
     }

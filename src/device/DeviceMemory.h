@@ -39,6 +39,7 @@ constexpr uint32_t ProgramSlotAddress(int s) { return kProgramSlotStride * stati
 constexpr uint32_t ChannelFirAddress(int c) { return kFirAddress + kFirBytes * static_cast<uint32_t>(c); }
 
 // Told when a channel's FIR taps have been read, so its response is redrawn.
+// Only the device session implements it, and signals the new curves.
 class FirResponseSink {
 public:
     virtual ~FirResponseSink() = default;

@@ -31,14 +31,24 @@ void SetDeviceName(DeviceImages& images, DeviceTable& devices, int slot, std::st
     devices[slot].Name = name;
 }
 
-void PadName16(DeviceImages& images, int slot, std::string& name)
+std::array<uint8_t, kDeviceNameBytes> PaddedName16(std::string& name)
 {
     if (name.size() < kDeviceNameBytes) {
         name.resize(kDeviceNameBytes, ' ');
     }
+    std::array<uint8_t, kDeviceNameBytes> bytes{};
+    for (int i = 0; i < kDeviceNameBytes; ++i) {
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(name[static_cast<size_t>(i)]);
+    }
+    return bytes;
+}
+
+void PadName16(DeviceImages& images, int slot, std::string& name)
+{
+    const std::array<uint8_t, kDeviceNameBytes> bytes = PaddedName16(name);
     DeviceSettings& settings = images.Settings(slot);
     for (int i = 0; i < kDeviceNameBytes; ++i) {
-        settings.At(SettingsFieldId::DeviceName, i) = static_cast<uint8_t>(name[static_cast<size_t>(i)]);
+        settings.At(SettingsFieldId::DeviceName, i) = bytes[static_cast<size_t>(i)];
     }
 }
 

@@ -7,6 +7,8 @@
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace olvo {
@@ -22,6 +24,8 @@ void SetDeviceName(DeviceImages& images, DeviceTable& devices, int slot, std::st
 // Pads `name` in place to 16 characters and writes its first 16 into the name
 // bytes; the record's Name is left alone.
 void PadName16(DeviceImages& images, int slot, std::string& name);
+// The name bytes PadName16 writes, for a write through the session.
+std::array<uint8_t, kDeviceNameBytes> PaddedName16(std::string& name);
 // The 16 label characters of output channel 4..11, trimmed; empty otherwise.
 std::string GetOutputLabelText(const DeviceImages& images, int slot, int channel);
 // The 12 channel link flags of the work record from the program's input and

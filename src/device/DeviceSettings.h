@@ -16,7 +16,7 @@ constexpr int kSettingsSize = 192;
 enum class SettingsFieldId : uint8_t {
     FirstByte, FirmwareMajor, FirmwareMinor, DeviceName, IdentityBytes, LanMode, IpAddress,
     SubnetMask, Gateway, BusId, ChangeCounter, AdminPassword, AdminSessionByte, UserLockMask,
-    UserPassword, PanelLock, ReservedByte, GuiLock, RecallMode, SpareByte, ReservedFour,
+    UserPassword, GuiLock, ReservedByte, PanelLock, RecallMode, SpareByte, ReservedFour,
     GeneratorOn, GeneratorType, GeneratorLevel, InputGroupGainHigh, InputGroupGainLow,
     InputBytesA, InputBytesB, InputBytesC, InputBytesD, GroupBits, PreventClip,
     GeneratorOutputMask, GeneratorInjection, FourByteField, ReservedTail,
@@ -44,9 +44,9 @@ constexpr std::array<SettingsField, 36> kSettingsFields = {{
     {SettingsFieldId::AdminSessionByte, 46, 1},
     {SettingsFieldId::UserLockMask, 47, 2},
     {SettingsFieldId::UserPassword, 49, 6},
-    {SettingsFieldId::PanelLock, 55, 1},
+    {SettingsFieldId::GuiLock, 55, 1},    // 1: the program's editing surface is locked
     {SettingsFieldId::ReservedByte, 56, 1},
-    {SettingsFieldId::GuiLock, 57, 1},
+    {SettingsFieldId::PanelLock, 57, 1},  // 1: the device's front panel is locked
     {SettingsFieldId::RecallMode, 58, 1},
     {SettingsFieldId::SpareByte, 59, 1},
     {SettingsFieldId::ReservedFour, 60, 4},

@@ -75,7 +75,8 @@ public:
     // Groups in use that have one of the slot's inputs as member.
     std::vector<int> GroupsOfSlot(int slot) const;
 
-    // Told when a group's members on a device changed (the session signals it).
+    // Told when a group's members on a device changed. The session that owns
+    // this object is its one listener and turns it into GroupMembersChanged.
     std::function<void(int group, int slot)> membersChanged;
 
     // A disconnect of the device: each member input whose bit the program set

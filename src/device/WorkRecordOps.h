@@ -23,9 +23,9 @@ constexpr int32_t kUnitFirTap = 2097152;  // 2^21: a flat FIR's first tap
 constexpr int kFactoryPresetSlots = 32;
 
 // What the operations change outside the device records: curves, overlays,
-// the overview and the editor's FIR-name labels. The device session
-// implements it and tells the windows through its signals; every member does
-// nothing by default.
+// the overview and the editor's FIR-name labels. Only the device session
+// implements it (windows listen to the session's signals instead); every
+// member does nothing by default.
 class DeviceViews : public FirResponseSink {
 public:
     void UpdateChannelFirResponse(int, int) override {}
@@ -39,7 +39,8 @@ public:
 };
 
 // The program's groups as the connect-time synchronisation reads and writes
-// them; member index m = slot * 4 + input. GroupMembership implements it.
+// them; member index m = slot * 4 + input. Only GroupMembership implements
+// it, and the device session owns that one and signals what it changes.
 class GroupSyncState {
 public:
     virtual ~GroupSyncState() = default;

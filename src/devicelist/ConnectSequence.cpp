@@ -90,8 +90,8 @@ int DeviceConnector::Transact(int slot, uint8_t command, const std::array<uint8_
 void DeviceConnector::ReleaseLink(int slot)
 {
     Transact(slot, kCmdLinkHandshake, {});
-    DeviceRecord& device = context_.devices[slot];
-    LinkHub& links = context_.links;
+    DeviceRecord& device = context_.session.MutableDevices()[slot];
+    LinkHub& links = context_.session.MutableLinks();
     if (links.Lan().IsConnected(slot)) {
         links.Lan().Close(slot);
     }
@@ -100,7 +100,7 @@ void DeviceConnector::ReleaseLink(int slot)
             links.Usb().Disconnect();
         }
         device.ComPort = 0;
-    } else if (device.Link == LinkType::Rs485 && context_.devices.CountRs485Devices() < 2) {
+    } else if (device.Link == LinkType::Rs485 && context_.session.Devices().CountRs485Devices() < 2) {
         links.Rs485().Disconnect();
         device.ComPort = 0;
     }
@@ -109,21 +109,23 @@ void DeviceConnector::ReleaseLink(int slot)
 
 bool DeviceConnector::OpenLink(int slot)
 {
-    DeviceRecord& device = context_.devices[slot];
+    DeviceRecord& device = context_.session.MutableDevices()[slot];
     switch (device.Link) {
-    case LinkType::Lan:
+    case LinkType::Lan: {
         device.Active = true;
-        if (context_.links.Lan().IsConnected(slot)) {
+        LanLink& lan = context_.session.MutableLinks().Lan();
+        if (lan.IsConnected(slot)) {
             return true;
         }
-        if (context_.links.Lan().Connect(slot, QString::fromStdString(device.IpAddress), kLanConnectTimeoutMs) == 0) {
+        if (lan.Connect(slot, QString::fromStdString(device.IpAddress), kLanConnectTimeoutMs) == 0) {
             return true;
         }
         result_ = ConnectCode::LanOpenFailed;
         return false;
+    }
     case LinkType::Rs485: {
         device.Active = true;
-        const int port = FindRs485Device(context_.link, slot);
+        const int port = context_.session.FindSerialDevice(slot);
         if (port == 0) {
             result_ = ConnectCode::NotFoundSerial;
             return false;
@@ -133,14 +135,14 @@ bool DeviceConnector::OpenLink(int slot)
     }
     case LinkType::Usb: {
         for (int d = 1; d <= kMaxDevices; ++d) {
-            const DeviceRecord& other = context_.devices[d];
+            const DeviceRecord& other = context_.session.Device(d);
             if (other.Present && other.Link == LinkType::Usb && other.Active) {
                 result_ = ConnectCode::UsbInUse;
                 return false;
             }
         }
         device.Active = true;
-        const int port = FindUsbDevice(context_.link, slot);
+        const int port = context_.session.FindSerialDevice(slot);
         if (port == 0) {
             result_ = ConnectCode::NotFoundSerial;
             return false;
@@ -154,12 +156,12 @@ bool DeviceConnector::OpenLink(int slot)
 
 bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
 {
-    DeviceRecord& device = context_.devices[slot];
+    DeviceRecord& device = context_.session.MutableDevices()[slot];
     if (!device.Present || device.Active) {
         return true;
     }
     result_ = ConnectCode::Ok;
-    context_.links.SuspendDeviceSend = false;
+    context_.session.MutableLinks().SuspendDeviceSend = false;
     if (!OpenLink(slot)) {
         return false;
     }
@@ -181,8 +183,9 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
     std::string name(reinterpret_cast<const char*>(reply.data() + 13), 16);
     name = TrimBlanks(name);
     if (!device.UniqueId.empty() && device.UniqueId != uniqueId) {
-        if (device.Link == LinkType::Usb && context_.links.Usb().IsConnected()) {
-            context_.links.Usb().Disconnect();
+        SerialLink& usb = context_.session.MutableLinks().Usb();
+        if (device.Link == LinkType::Usb && usb.IsConnected()) {
+            usb.Disconnect();
         }
         const int answer = ShowMessage(Text("StrFounddevicewithdifferentUniqueID") + QStringLiteral(",\r\n") +
                                            Text("Strdoyouwanttocontinue"),
@@ -212,18 +215,18 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
 
 bool DeviceConnector::WritePath(int slot)
 {
-    DeviceImages& images = context_.images;
     bool locked = false;
     for (int bit = 0; bit < 16 && !locked; ++bit) {
-        locked = IsProgramFunctionLocked(images, slot, bit) == 1;
+        locked = IsProgramFunctionLocked(context_.session.Images(), slot, bit) == 1;
     }
     if (!locked) {
-        DeviceMemory memory(context_.link, images);
+        // Into the spare record: the device's own image is not touched.
+        DeviceMemory memory = context_.session.Memory();
         if (!memory.ReadSettingsRecord(slot, kSpareRecord)) {
             result_ = ConnectCode::TransferFailed;
             return false;
         }
-        readSettings = images.SpareSettings();
+        readSettings = context_.session.MutableImages().SpareSettings();
         const uint8_t high = readSettings.At(SettingsFieldId::UserLockMask, 0);
         const uint8_t low = readSettings.At(SettingsFieldId::UserLockMask, 1);
         for (int bit = 0; bit < 16 && !locked; ++bit) {
@@ -237,7 +240,7 @@ bool DeviceConnector::WritePath(int slot)
         result_ = ConnectCode::TransferFailed;
         return false;
     }
-    const DeviceRecord& device = context_.devices[slot];
+    const DeviceRecord& device = context_.session.Device(slot);
     const QString crlf = QStringLiteral("\r\n");
     const int answer = ShowMessage(
         Text("StrDeviceLC") + QStringLiteral(": ") + QString::fromStdString(device.Name) + QStringLiteral(" - ") +
@@ -255,12 +258,14 @@ bool DeviceConnector::WritePath(int slot)
 
 bool DeviceConnector::ReadPath(int slot)
 {
-    DeviceImages& images = context_.images;
-    const ImageSnapshot before{images.Settings(slot), images.Parameters(slot), images.Work(slot),
-                               context_.links.FirmwareVersionText[static_cast<size_t>(slot)]};
-    const bool read = context_.session.ReadDeviceImages(slot) && context_.devices[slot].Active;
+    DeviceSession& session = context_.session;
+    const ImageSnapshot before{session.Settings(slot), session.Parameters(slot), session.Work(slot),
+                               context_.session.MutableLinks().FirmwareVersionText[static_cast<size_t>(slot)]};
+    const bool read = context_.session.ReadDeviceImages(slot) && context_.session.Device(slot).Active;
     if (read) {
-        images.Work(slot).OutputMarkFlags.fill(0);
+        for (int o = 0; o < kMaxOutputs; ++o) {
+            session.SetWorkWord(slot, WorkWord::OutputMark, o, 0);
+        }
         return true;
     }
     // Half a device is worse than the image the user had: put it back.
@@ -269,8 +274,8 @@ bool DeviceConnector::ReadPath(int slot)
         restored.Parameters(slot) = before.parameters;
         restored.Work(slot) = before.work;
     });
-    context_.links.FirmwareVersionText[static_cast<size_t>(slot)] = before.firmware;
-    const DeviceRecord& device = context_.devices[slot];
+    context_.session.MutableLinks().FirmwareVersionText[static_cast<size_t>(slot)] = before.firmware;
+    const DeviceRecord& device = context_.session.Device(slot);
     if (device.Link == LinkType::Lan) {
         AddStringPair(context_.shell.disconnectedLanIds, device.UniqueId, "LAN");
     }
@@ -280,10 +285,12 @@ bool DeviceConnector::ReadPath(int slot)
 
 bool DeviceConnector::writeAllParameter(int slot)
 {
-    DeviceImages& images = context_.images;
-    DeviceMemory memory(context_.link, images);
-    const int inputs = context_.devices.GetInputCount(slot);
-    const int outputs = context_.devices.GetOutputCount(slot);
+    // Record by record through the transfers; the windows hear of the new
+    // images once, below.
+    DeviceImages& images = context_.session.MutableImages();
+    DeviceMemory memory = context_.session.Memory();
+    const int inputs = context_.session.Devices().GetInputCount(slot);
+    const int outputs = context_.session.Devices().GetOutputCount(slot);
     bool ok = memory.ReadSettingsRecord(slot, kSpareRecord);
     if (!ok) {
         return false;
@@ -317,24 +324,25 @@ bool DeviceConnector::writeAllParameter(int slot)
     images.Work(slot).OutputMarkFlags.fill(0);
     // The image now holds the device's own settings beside the program's.
     context_.session.NotifyImagesReplaced(slot, kImageSettings | kImageParameters, kFromConnect);
-    if (!ok || Transact(slot, kCmdProgramWritten, {}) != 0 || !context_.devices[slot].Active) {
+    if (!ok || Transact(slot, kCmdProgramWritten, {}) != 0 || !context_.session.Device(slot).Active) {
         return false;
     }
     StoreParameterOfTheGroup(slot);
-    return context_.devices[slot].Active;
+    return context_.session.Device(slot).Active;
 }
 
 void DeviceConnector::StoreParameterOfTheGroup(int slot) { context_.session.SyncDeviceGroups(slot); }
 
 void DeviceConnector::LoadLockedParamFromDevice(int slot)
 {
-    DeviceImages& images = context_.images;
+    // Byte by byte from the last read; the windows hear of it once, at the end.
+    DeviceImages& images = context_.session.MutableImages();
     if (HasAdminAccess(images, context_.passwords, slot) == 1) {
         return;
     }
     ParameterRecord& image = images.Parameters(slot);
-    const int inputs = context_.devices.GetInputCount(slot);
-    const int outputs = context_.devices.GetOutputCount(slot);
+    const int inputs = context_.session.Devices().GetInputCount(slot);
+    const int outputs = context_.session.Devices().GetOutputCount(slot);
     const auto copy = [&](int b) { image[b] = readParameters[b]; };
     const auto copyBit = [&](int b, int bit) {
         uint8_t v = image[b];
@@ -384,14 +392,13 @@ void DeviceConnector::LoadLockedParamFromDevice(int slot)
     if (locked(3)) {
         perOutput({954, 1283, 1291, 1299, 1307, 1315, 1323, 1331, 1339, 1347, 1355, 1365, 1373, 1509, 1517, 1526,
                    1534, 1542, 1550, 1558, 1566, 1574});
-        WorkRecordOps ops(context_.link, images, context_.settings);  // channel names only
         for (int o = 0; o < outputs; ++o) {
             for (int k = 0; k < 16; ++k) {
                 copy(1381 + 8 * k + o);
             }
             copyBit(1363, o);
             copyBit(1364, o);
-            ops.SetChannelName(slot, kFirstOutputChannel + o);
+            context_.session.SetDefaultChannelName(slot, kFirstOutputChannel + o);
             for (int base : {963, 1027, 1091, 1155, 1219}) {
                 for (int b = 0; b < 8; ++b) {
                     copy(base + 8 * b + o);

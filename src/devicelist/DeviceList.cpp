@@ -82,48 +82,4 @@ std::optional<std::array<DeviceRecord, kDeviceSlots>> DeviceList::RunSearchDialo
     return dialog.Found().Table();
 }
 
-DeviceListPollView::DeviceListPollView(const DeviceSession& session)
-    : session_(session), meters_(std::make_unique<LevelMeters>(session, noSurface_))
-{
-}
-
-void DeviceListPollView::SetMeterSurface(MeterSurface* surface)
-{
-    meters_ = std::make_unique<LevelMeters>(session_, surface ? *surface : noSurface_);
-}
-
-void DeviceListPollView::SetTileNameColour(int slot, uint32_t colour)
-{
-    if (FrmDevice* tile = tiles_ ? tiles_->Tile(slot) : nullptr) {
-        tile->SetNameColour(colour);
-    }
-}
-
-void DeviceListPollView::RefreshTileConnectState(int slot)
-{
-    if (tiles_) {
-        tiles_->RefreshTileConnectState(slot);
-    }
-}
-
-void DeviceListPollView::SetPresenceShape(int slot, bool lit)
-{
-    if (FrmDevice* tile = tiles_ ? tiles_->Tile(slot) : nullptr) {
-        tile->SetPresenceShape(lit);
-    }
-}
-
-void DeviceListPollView::RefreshDevLockWin(int slot)
-{
-    if (FrmDevice* tile = tiles_ ? tiles_->Tile(slot) : nullptr) {
-        tile->RefreshDevLockWin(slot);
-    }
-}
-
-void DeviceListPollView::PrintMeterInputGroup(int slot, int input) { meters_->PrintMeterInputGroup(slot, input); }
-void DeviceListPollView::PrintMeterInput(int slot, int page) { meters_->PrintMeterInput(slot, page); }
-void DeviceListPollView::PrintMeterOutput(int slot, int page) { meters_->PrintMeterOutput(slot, page); }
-void DeviceListPollView::PrintMeterLevels(int slot) { meters_->PrintMeterLevels(slot); }
-void DeviceListPollView::PrintMeterTSG(int slot) { meters_->PrintMeterTSG(slot, generatorDevice()); }
-
 } // namespace olvo

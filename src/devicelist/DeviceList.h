@@ -8,8 +8,6 @@
 #include "devicelist/FrmAddDevice.h"
 #include "devicelist/FrmConnect.h"
 #include "shell/DeviceAnnounce.h"
-#include "shell/LevelMeters.h"
-#include "shell/MeterPollTimer.h"
 
 #include <QObject>
 
@@ -64,35 +62,6 @@ private:
     std::unique_ptr<DeviceTiles> tiles_;
     AddDeviceChoice choice_;
     ConnectRequest connectRequest_;
-};
-
-// The tick's drawing on tiles and meters. The tiles join when the device
-// list exists; meters draw on `meterSurface` (the editor, group and
-// generator windows implement it).
-class DeviceListPollView : public PollView {
-public:
-    explicit DeviceListPollView(const DeviceSession& session);
-
-    void SetTiles(DeviceTiles* tiles) { tiles_ = tiles; }
-    void SetMeterSurface(MeterSurface* surface);
-    // The generator window's device (0 none).
-    std::function<int()> generatorDevice = [] { return 0; };
-
-    void SetTileNameColour(int slot, uint32_t colour) override;
-    void RefreshTileConnectState(int slot) override;
-    void SetPresenceShape(int slot, bool lit) override;
-    void RefreshDevLockWin(int slot) override;
-    void PrintMeterInputGroup(int slot, int input) override;
-    void PrintMeterInput(int slot, int page) override;
-    void PrintMeterOutput(int slot, int page) override;
-    void PrintMeterLevels(int slot) override;
-    void PrintMeterTSG(int slot) override;
-
-private:
-    const DeviceSession& session_;
-    DeviceTiles* tiles_ = nullptr;
-    MeterSurface noSurface_;
-    std::unique_ptr<LevelMeters> meters_;
 };
 
 } // namespace olvo

@@ -37,6 +37,7 @@ DeviceTiles::DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea*
         }
     });
     connect(&session, &DeviceSession::RequestFailed, this, [this](int slot, int, int) { RefreshTileConnectState(slot); });
+    connect(&session, &DeviceSession::StatusPollArrived, this, &DeviceTiles::ShowStatusPoll);
     // A change of language relabels every tile: online texts and tool tips.
     relabel_ = context_.language.windows.Register(kRelabelOtherRank, [this] {
         for (int slot = 1; slot <= kMaxDevices; ++slot) {
@@ -57,7 +58,7 @@ FrmDevice* DeviceTiles::Tile(int slot) const
 
 void DeviceTiles::OpenDeviceTile(int slot)
 {
-    DeviceRecord& device = context_.devices[slot];
+    DeviceRecord& device = context_.session.MutableDevices()[slot];
     if (slot < 1 || slot > kMaxDevices || !device.Present) {
         return;
     }
@@ -91,12 +92,12 @@ void DeviceTiles::PlaceDeviceTile(int slot)
         OpenDeviceTile(slot);
         return;
     }
-    const GridPoint at = grid_.TilePosition(CellForPlacing(context_.devices, slot));
+    const GridPoint at = grid_.TilePosition(CellForPlacing(context_.session.MutableDevices(), slot));
     QWidget* placed = qobject_cast<QMdiSubWindow*>(tile->parentWidget()) ? tile->parentWidget() : tile;
     placed->move(TwipsToPixels(at.left), TwipsToPixels(at.top));
 }
 
-void DeviceTiles::AssignTileCell(int slot) { olvo::AssignTileCell(context_.devices, slot); }
+void DeviceTiles::AssignTileCell(int slot) { olvo::AssignTileCell(context_.session.MutableDevices(), slot); }
 
 void DeviceTiles::CloseTile(int slot)
 {
@@ -111,12 +112,12 @@ void DeviceTiles::CloseTile(int slot)
 
 void DeviceTiles::RemoveDevice(int slot)
 {
-    DeviceRecord& device = context_.devices[slot];
+    DeviceRecord& device = context_.session.MutableDevices()[slot];
     if (device.EditorOpen) {
         hooks_.closeEditor(slot);
         device.EditorOpen = false;
     }
-    context_.devices.ClearDeviceRecord(slot);
+    context_.session.MutableDevices().ClearDeviceRecord(slot);
     CloseTile(slot);
 }
 
@@ -140,7 +141,7 @@ void DeviceTiles::RefreshTileCaptions(int slot)
     tile->ShowConnectState(device.Active);
     tile->ShowName(QString::fromStdString(GetDeviceName(context_.session.Images(), slot)));
     // Derived bookkeeping of the work record, not device state: no signal.
-    RefreshChannelLinkFlags(context_.images, context_.session.Devices(), slot);
+    context_.session.RefreshChannelLinkFlags(slot);
     tile->RefreshLanguage(slot);
 }
 
@@ -158,7 +159,7 @@ void DeviceTiles::RefreshTileName(int slot)
     if (!context_.session.Device(slot).Present) {
         return;
     }
-    context_.devices[slot].Name = GetDeviceName(context_.session.Images(), slot);
+    context_.session.MutableDevices()[slot].Name = GetDeviceName(context_.session.Images(), slot);
     if (FrmDevice* tile = Tile(slot)) {
         tile->ShowName(QString::fromStdString(context_.session.Device(slot).Name));
     }
@@ -170,6 +171,28 @@ void DeviceTiles::RefreshEditorStates()
         if (FrmDevice* tile = Tile(slot)) {
             tile->ShowEditorState();
         }
+    }
+}
+
+void DeviceTiles::ShowStatusPoll(int slot)
+{
+    constexpr uint32_t kTileNameGrey = 0xE0E0E0;
+    constexpr int kChangeRow = 61;
+    constexpr uint8_t kPresenceBit = 0x04;
+    FrmDevice* tile = Tile(slot);
+    const DeviceRecord& device = context_.session.Device(slot);
+    if (tile) {
+        tile->SetNameColour(device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
+    }
+    RefreshTileConnectState(slot);
+    if (tile) {
+        // An identify in progress keeps the shape lit until it ends.
+        if (context_.session.Status(slot)[kChangeRow] & kPresenceBit) {
+            tile->SetPresenceShape(true);
+        } else if (!context_.shell.identifyHeld) {
+            tile->SetPresenceShape(false);
+        }
+        tile->RefreshDevLockWin(slot);
     }
 }
 

@@ -49,6 +49,9 @@ public:
     void RefreshTileCaptions(int slot);
     void RefreshTileConnectState(int slot);
     void RefreshTileName(int slot);
+    // A status poll of the device arrived: name colour, connect state,
+    // presence shape and device-lock window of its tile.
+    void ShowStatusPoll(int slot);
     // Edit pictures and name colours of every tile from the editor-open flags.
     void RefreshEditorStates();
 

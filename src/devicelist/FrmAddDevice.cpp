@@ -269,7 +269,7 @@ void FrmAddDevice::UCBtnClick(int index)
                     MessageIcon::Exclamation);
         return;
     }
-    FillAddedDevice(context_.devices, slot_, request, check);
+    FillAddedDevice(context_.session.MutableDevices(), slot_, request, check);
     AllocateDeviceCurves(context_, slot_);
     context_.session.ResetDeviceToFactory(slot_);
     added_ = true;

@@ -130,7 +130,7 @@ void FrmConnect::LabelButtonClick(int index)
                 AfterConnect(slot);
             } else {
                 transferFailed = transferFailed || connector_.Result() == ConnectCode::TransferFailed;
-                context_.devices[slot].Active = false;
+                context_.session.MutableDevices()[slot].Active = false;
                 context_.session.SetConnected(slot, false);
                 tiles_.RefreshTileConnectState(slot);
             }
@@ -143,7 +143,7 @@ void FrmConnect::LabelButtonClick(int index)
     } else if (connector_.SendConnectDevice(request_.slot, direction)) {
         AfterConnect(request_.slot);
     } else {
-        context_.devices[request_.slot].Active = false;
+        context_.session.MutableDevices()[request_.slot].Active = false;
         context_.session.SetConnected(request_.slot, false);
         tiles_.RefreshTileConnectState(request_.slot);
         const QString key = ConnectMessageKey(connector_.Result());

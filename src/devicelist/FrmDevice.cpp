@@ -236,7 +236,7 @@ void FrmDevice::Load()
         return;
     }
     const DeviceRecord& device = context_.session.Device(slot_);
-    context_.devices[slot_].TileWindow = static_cast<int32_t>(slot_);  // the tile's handle: its slot
+    context_.session.MutableDevices()[slot_].TileWindow = static_cast<int32_t>(slot_);  // the tile's handle: its slot
     shapeDevPresence_->hide();
     PlaceTwips(imageDevice_, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight);
     imageDevice_->SetPicture(DevicePicture(device.ModelCode, imageDevice_->width(), imageDevice_->height()));
@@ -270,7 +270,7 @@ void FrmDevice::Load()
     ArrangeMuteButtons();
     ShowMuteIcons();
     ShowEditorState();
-    context_.images.Work(slot_).ChannelReloadFlags.fill(-1);
+    context_.session.MarkChannelsReloaded(slot_);
     RefreshLanguage(slot_);
 }
 
@@ -558,7 +558,7 @@ void FrmDevice::ImgWinBtnClick()
     if (device.Active) {
         BusyGuard hold = context_.session.Busy(BusyFlag::PollHold);
         context_.session.SendCommand(slot, kCmdLinkHandshake, DeviceParams{});
-        ReleaseDeviceLink(context_.devices, context_.links, slot);
+        context_.session.ReleaseLink(slot);
         context_.session.SetConnected(slot, false);
         if (lan) {
             AddStringPair(context_.shell.disconnectedLanIds, uniqueId, "LAN");
@@ -639,7 +639,7 @@ void FrmDevice::LabelNameMouseUp()
     QWidget* placed = Placed();
     const int cell = FindTileCellAt(placed->y() * static_cast<int>(kTwipsPerPixel),
                                     placed->x() * static_cast<int>(kTwipsPerPixel));
-    const int displaced = DropTileInCell(context_.devices, slot, cell);
+    const int displaced = DropTileInCell(context_.session.MutableDevices(), slot, cell);
     if (displaced != 0) {
         host_.PlaceDeviceTile(displaced);
     }

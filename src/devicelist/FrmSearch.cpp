@@ -304,7 +304,7 @@ void FrmSearch::ScanResponse(const QStringList& hostsFound)
 
 bool FrmSearch::ProbeLanHost(const QString& host, int slot)
 {
-    context_.links.SuspendDeviceSend = false;
+    context_.session.MutableLinks().SuspendDeviceSend = false;
     if (tcp1_->IsConnected(slot)) {
         tcp1_->Close(slot);
     }
@@ -341,7 +341,7 @@ int FrmSearch::SearchTransaction(DeviceRecord& target, int lanSlot, uint8_t comm
         tcp1_->Send(lanSlot, frame);
         read = tcp1_->Read(lanSlot, reply, timeout);
     } else {
-        SerialLink& serial = context_.links.Serial(target.Link);
+        SerialLink& serial = context_.session.MutableLinks().Serial(target.Link);
         if (!serial.IsConnected() && serial.Connect(SerialPortMap::ComName(target.ComPort), kSearchBaud) != 0) {
             target.Active = false;
             return -1;
@@ -367,11 +367,11 @@ int FrmSearch::SearchTransaction(DeviceRecord& target, int lanSlot, uint8_t comm
 
 void FrmSearch::ScanUsbPorts()
 {
-    DeviceTable& devices = context_.devices;
+    const DeviceTable& devices = context_.session.Devices();
     if (devices.GetUsbPort() != 0) {
         return;
     }
-    SerialLink& usb = context_.links.Usb();
+    SerialLink& usb = context_.session.MutableLinks().Usb();
     const int busPort = devices.GetRs485Port();
     for (int n = 1; n <= kHighestComPort; ++n) {
         if (n == busPort) {
@@ -436,14 +436,14 @@ bool FrmSearch::ProbeRs485Id(int port, int id)
 
 void FrmSearch::ScanRs485Ids(int first, int last)
 {
-    DeviceTable& devices = context_.devices;
+    const DeviceTable& devices = context_.session.Devices();
     if (const int open = devices.GetRs485Port(); open != 0) {
         for (int id = first; id <= last; ++id) {
             ProbeRs485Id(open, id);
         }
         return;
     }
-    SerialLink& bus = context_.links.Rs485();
+    SerialLink& bus = context_.session.MutableLinks().Rs485();
     const int usbPort = devices.GetUsbPort();
     for (int n = 1; n <= kHighestComPort; ++n) {
         if (n == usbPort) {

@@ -189,8 +189,8 @@ void EditorChannelView::RefreshInputEq(int input)
                                context_.language.names,
                                state_.anchors,
                                slot_,
-                               context_.devices.GetInputCount(slot_),
-                               context_.devices.GetOutputCount(slot_),
+                               context_.session.Devices().GetInputCount(slot_),
+                               context_.session.Devices().GetOutputCount(slot_),
                                context_.session.Work(slot_).DelayUnitWord};
     ShowChannelValues(f_, sources, input);
 }

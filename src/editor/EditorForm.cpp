@@ -325,6 +325,9 @@ void BuildBottomBar(EditorForm& f, QWidget* w)
     QWidget* latency = f.FrameParam[28];
     f.LabelOutLatency[0] = Label(latency, QStringLiteral("LATENCY"), 60, 90, 1200);
     f.LabelOutLatency[1] = Label(latency, QStringLiteral("LINK"), 60, 300, 1200);
+    // The side labels sit on shapes that colour the side the panel shows.
+    f.ShapeLatencySel[0] = Frame(latency, 60, 615, 510, 225, QColor(100, 100, 100), QColor(82, 99, 131));
+    f.ShapeLatencySel[1] = Frame(latency, 630, 615, 510, 225, QColor(100, 100, 100), QColor(82, 99, 131));
     f.LabelLatencySel[0] = Centred(latency, QStringLiteral("INP"), 60, 630, 510, 195);
     f.LabelLatencySel[1] = Centred(latency, QStringLiteral("OUT"), 630, 630, 510, 195);
     for (auto* sel : f.LabelLatencySel) {

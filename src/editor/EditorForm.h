@@ -125,6 +125,7 @@ struct EditorForm {
     UCLatencyLink* UCLatencyShow = nullptr;
     Items<SkinLabel, 2> LabelOutLatency{};
     Items<SkinLabel, 2> LabelLatencySel{};
+    Items<EditorFrame, 2> ShapeLatencySel{};
 
     // Routing page.
     EditorFrame* FrameParBlock = nullptr;

@@ -1,5 +1,6 @@
 #include "editor/EditorHost.h"
 
+#include "controls/LatencyLink.h"
 #include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
@@ -8,15 +9,58 @@
 namespace olvo {
 
 EditorHost::EditorHost(ProcessorContext& context)
-    : context_(context), display_(*this, context),
-      commands_(ChannelCommandsSetup{&context.session, &display_, &context.language.names}),
+    : context_(context),
+      latency_(LatencyAlignSetup{
+          .session = &context.session,
+          .side = [this](int slot) { return static_cast<int>(context_.shell.latencyViewSide.at(static_cast<size_t>(slot))); },
+          .showLatency =
+              [this](int slot, int k, const QString& text, int linked) {
+                  if (FrmEditDevice* editor = EditorFor(slot)) {
+                      editor->UCLatencyShow->SetLatency(static_cast<short>(k), text, static_cast<short>(linked));
+                  }
+              }}),
+      display_(*this, context),
+      commands_(ChannelCommandsSetup{.session = &context.session,
+                                     .display = &display_,
+                                     .names = &context.language.names,
+                                     .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); }}),
       handlers_(context.session, commands_, display_), eqDisplay_(*this),
       eq_(EqSetup()),
       eqHandlers_(EqHandlersSetup{.session = &context.session,
                                   .eq = &eq_,
                                   .channel = &commands_,
                                   .display = &eqDisplay_,
+                                  .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); },
                                   .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }}),
+      apply_(WholeApplySetup{.session = &context.session,
+                             .channel = &commands_,
+                             .eq = &eq_,
+                             .latency = &latency_,
+                             .editorPage = [this](int slot) { return display_.EditorPage(slot); },
+                             .layoutEditorPage =
+                                 [this](int slot) {
+                                     if (FrmEditDevice* editor = EditorFor(slot)) {
+                                         editor->LayoutEditorPage(slot);
+                                     }
+                                 }}),
+      changePoll_(DeviceChangePollSetup{
+          .session = &context.session,
+          .channel = &commands_,
+          .eq = &eq_,
+          .apply = &apply_,
+          .latency = &latency_,
+          .editorPage = [this](int slot) { return display_.EditorPage(slot); },
+          .showUpdating = [this](bool shown) { hooks_.showGuiUpdating(shown); },
+          .wizard = [this] {
+              const ShellState& shell = context_.shell;
+              return WizardTarget{shell.wizardLinked, shell.wizardDevice, shell.wizardChannel};
+          },
+          .notifyWizard = [this](int device, int channel, int value) { hooks_.notifyWizard(device, channel, value); }}),
+      copy_(ChannelCopySetup{.session = &context.session,
+                             .channel = &commands_,
+                             .apply = &apply_,
+                             .editorPage = [this](int slot) { return display_.EditorPage(slot); },
+                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); }}),
       files_(ChannelFilesSetup{
           .session = &context.session,
           .eq = &eq_,
@@ -40,11 +84,20 @@ EditorHost::EditorHost(ProcessorContext& context)
         commands_.ShowChannel(slot, channel);
         eq_.ShowChannelEq(slot, channel);
     };
+    hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
+    hooks_.applyDeviceState = [this](int slot) { apply_.ApplyDeviceState(slot); };
+    QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
+                     [this](int slot) { changePoll_.StatusPollArrived(slot); });
+    hooks_.latencyLinkClick = [this](int slot, int side, int row) { eqHandlers_.LatencyLinkClick(slot, side, row); };
+    hooks_.copyChannel = [this](int slot, int source, int destination, const CopySections& sections) {
+        return copy_.CopyChannel(slot, source, destination, sections);
+    };
 }
 
 EqCommandsSetup EditorHost::EqSetup()
 {
     EqCommandsSetup setup{&context_.session, &eqDisplay_, &context_.language.names};
+    setup.checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); };
     UseFirUpload(setup, [this] { return firTools_ ? firTools_() : EqFirTools{}; });
     // The file loads design with the same tools.
     computeAndSendFir = setup.computeAndSendFir;

@@ -11,9 +11,13 @@
 // EditorEqDisplay.
 
 #include "channel/ChannelCommands.h"
+#include "channel/ChannelCopy.h"
 #include "channel/ChannelFiles.h"
 #include "channel/ChannelHandlers.h"
+#include "channel/DeviceChangePoll.h"
 #include "channel/EqCommands.h"
+#include "channel/LatencyAlign.h"
+#include "channel/WholeApply.h"
 #include "channel/EqFirUpload.h"
 #include "editor/EditorChannelSeam.h"
 #include "editor/EditorEqMenus.h"
@@ -56,6 +60,12 @@ public:
     ChannelHandlers& Handlers() { return handlers_; }
     EqCommands& Eq() { return eq_; }
     EqHandlers& EqControls() { return eqHandlers_; }
+    // The latency link, the whole-device and channel apply, the processing
+    // of changes the status poll reports, and the channel copy.
+    LatencyAlign& Latency() { return latency_; }
+    WholeApply& Apply() { return apply_; }
+    DeviceChangePoll& ChangePoll() { return changePoll_; }
+    ChannelCopy& Copy() { return copy_; }
     // The EQ, FIR, preset and program files of the editor's file buttons.
     ChannelFiles& Files() { return files_; }
     EditorFileButtons& FileButtons() { return fileButtons_; }
@@ -83,12 +93,16 @@ private:
     int peqMenuBand_ = 0;
     EditorState state_;
     EditorHooks hooks_;
+    LatencyAlign latency_;
     EditorChannelDisplay display_;
     ChannelCommands commands_;
     ChannelHandlers handlers_;
     EditorEqDisplay eqDisplay_;
     EqCommands eq_;
     EqHandlers eqHandlers_;
+    WholeApply apply_;
+    DeviceChangePoll changePoll_;
+    ChannelCopy copy_;
     ChannelFiles files_;
     EditorFileButtons fileButtons_;
     std::unique_ptr<FrmEditDevice> window_;

@@ -133,7 +133,12 @@ QString SlopeName(const LanguageNameTables& names, int code) { return TableEntry
 
 void SetPictureLines(QWidget* picture, std::vector<PictureLine> lines)
 {
-    auto* painter = picture->findChild<RoutingLines*>(QString(), Qt::FindDirectChildrenOnly);
+    // Not findChild: without its own meta-object it would take any child
+    // (the picture's labels) for the painter.
+    RoutingLines* painter = nullptr;
+    for (QObject* child : picture->children()) {
+        painter = painter ? painter : dynamic_cast<RoutingLines*>(child);
+    }
     if (!painter) {
         painter = new RoutingLines(picture);
     }

@@ -22,6 +22,11 @@ size_t At(int i) { return static_cast<size_t>(i); }
 
 const QColor kLockOrange{255, 128, 0};
 const QColor kLightGrey{192, 192, 192};
+// The latency panel's side shapes: the side shown, the other side and its border.
+const QColor kLatencySideChosen{0xFA, 0xA0, 0x1C};
+const QColor kLatencySideOther{0x64, 0x64, 0x64};
+const QColor kLatencySideOtherBorder{0x52, 0x63, 0x83};
+const QColor kLatencySideChosenText{20, 20, 20};
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kDeviceSlots; }
 
@@ -111,6 +116,15 @@ void FrmEditDevice::ConnectControls()
         connect(UCBlockOut[At(k)], &ChannelBlockBase::TitleClick, this, [this, k](short) { BlockTitleClick(4 + k); });
     }
     connect(UCButtonAEQ, &ButtonBase::Click, this, &FrmEditDevice::WizardButtonClick);
+    for (int k = 0; k < 2; ++k) {
+        connect(LabelLatencySel[At(k)], &SkinLabel::Clicked, this, [this, k] { LatencySideClick(k); });
+    }
+    connect(UCLatencyShow, &UCLatencyLink::LatencyClick, this, [this](short row) {
+        if (ValidSlot(editorDevice_)) {
+            hooks_.latencyLinkClick(editorDevice_, context_.shell.latencyViewSide[At(editorDevice_)] != 0 ? 1 : 0, row);
+        }
+    });
+    connect(ImageBtn[16], &SkinLabel::Clicked, this, &FrmEditDevice::CopyButtonClick);
     connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
 }
 
@@ -176,6 +190,7 @@ void FrmEditDevice::InitGUI(int& slot)
                                   static_cast<short>(side));
     };
     latency();
+    hooks_.alignLinkedLatency(slot);
     RefreshEditorLayout(*this, state_.anchors, slot, device.ModelCode, session_.Devices().GetInputCount(slot),
                         session_.Devices().GetOutputCount(slot));
     refreshLanguageFrm(slot);
@@ -183,11 +198,14 @@ void FrmEditDevice::InitGUI(int& slot)
     LabelOutLatency[1]->SetCaption(GetLanguageText(QStringLiteral("StrLINK")));
     LabelLatencySel[0]->SetCaption(GetLanguageText(QStringLiteral("StrINP")));
     LabelLatencySel[1]->SetCaption(GetLanguageText(QStringLiteral("StrOUT")));
+    ShowLatencySide(side);
     latency();
+    hooks_.alignLinkedLatency(slot);
 
     {
         const BusyGuard suspend = context_.session.Busy(BusyFlag::SuspendSend);
         device.EditorOpen = true;
+        hooks_.applyDeviceState(slot);
         ApplyDeviceState(slot);
     }
 
@@ -205,7 +223,7 @@ void FrmEditDevice::InitGUI(int& slot)
 void FrmEditDevice::ShowToolbarLocks(int slot)
 {
     const DeviceSettings& settings = session_.Settings(slot);
-    const bool panelLocked = settings[57] == 1;
+    const bool panelLocked = settings.At(SettingsFieldId::PanelLock) == 1;
     LblBtn[15]->SetTextColour(panelLocked ? kLockOrange : kLightGrey);
     ImageBtn[15]->setToolTip(GetLanguageText(panelLocked ? QStringLiteral("StrunLockPanel") : QStringLiteral("StrLockPanel")));
     const bool admin = session_.Work(slot).AdminFlag != 0;
@@ -443,6 +461,44 @@ void FrmEditDevice::WizardButtonClick()
     UCButtonAEQ->eStatus(0, caption);
     UCButtonAEQ->setCursor(wizardButtonCursor_);
     unsetCursor();
+}
+
+void FrmEditDevice::ShowLatencySide(int side)
+{
+    for (int k = 0; k < 2; ++k) {
+        const bool chosen = (side != 0 ? 1 : 0) == k;
+        ShapeLatencySel[At(k)]->SetFill(chosen ? kLatencySideChosen : kLatencySideOther);
+        ShapeLatencySel[At(k)]->SetBorder(chosen ? kLatencySideChosen : kLatencySideOtherBorder);
+        LabelLatencySel[At(k)]->SetTextColour(chosen ? kLatencySideChosenText : kLightGrey);
+    }
+}
+
+void FrmEditDevice::LatencySideClick(int side)
+{
+    if (!ValidSlot(editorDevice_) || (side != 0 && side != 1)) {
+        return;
+    }
+    const int slot = editorDevice_;
+    int16_t& shown = context_.shell.latencyViewSide[At(slot)];
+    if (shown == side) {
+        return;
+    }
+    shown = static_cast<int16_t>(side);
+    ShowLatencySide(side);
+    UCLatencyShow->Inizialize(static_cast<short>(side == 0 ? session_.Devices().GetInputCount(slot)
+                                                           : session_.Devices().GetOutputCount(slot)),
+                              static_cast<short>(side));
+    hooks_.alignLinkedLatency(slot);
+    SetLeft(UCLatencyShow, Width(FrameParam[28]) - Width(UCLatencyShow));
+}
+
+void FrmEditDevice::CopyButtonClick()
+{
+    if (!ValidSlot(editorDevice_)) {
+        return;
+    }
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+    hooks_.showCopyDialog(editorDevice_);
 }
 
 void FrmEditDevice::WizardConnected()

@@ -6,6 +6,7 @@
 // last and the lock passes. It reads the device and never writes it here;
 // the channel commands change values through their own seam (EditorHost).
 
+#include "channel/ChannelCopy.h"
 #include "editor/EditorForm.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorTexts.h"
@@ -62,6 +63,22 @@ struct EditorHooks {
     // Starts the auto-EQ wizard for the device's editor channel; false when it
     // did not start (nothing of it is left behind then).
     std::function<bool(int slot)> startWizard = [](int) { return false; };
+    // The latency link aligns the device's linked delays and fills the panel.
+    std::function<void(int slot)> alignLinkedLatency = [](int) {};
+    // The device-wide apply after the editor has shown the device's values.
+    std::function<void(int slot)> applyDeviceState = [](int) {};
+    // Copies sections of a channel onto another (the copy dialog); false
+    // when a request failed.
+    std::function<bool(int slot, int source, int destination, const CopySections& sections)> copyChannel =
+        [](int, int, int, const CopySections&) { return true; };
+    // A channel of the latency panel clicked: it joins or leaves the link.
+    std::function<void(int slot, int side, int row)> latencyLinkClick = [](int, int, int) {};
+    // The channel copy dialog for the device (modal).
+    std::function<void(int slot)> showCopyDialog = [](int) {};
+    // The main window's "GUI updating" label while a poll takes a device's changes.
+    std::function<void(bool shown)> showGuiUpdating = [](bool) {};
+    // The wizard serving the device is told that its channel changed.
+    std::function<void(int slot, int channel, int value)> notifyWizard = [](int, int, int) {};
 };
 
 class FrmEditDevice : public QWidget, public EditorForm, public MeterSurface {
@@ -92,6 +109,10 @@ public:
     // releases the button.
     void WizardConnected();
     void WizardGone();
+    // LabelLatencySel item 0 inputs, 1 outputs: the side the latency panel shows.
+    void LatencySideClick(int side);
+    // The tool bar's copy button: the channel copy dialog for the device.
+    void CopyButtonClick();
 
     // Refreshes after a change of the device image; other slots are ignored.
     // A program value: every value shown and the current page again.
@@ -121,6 +142,7 @@ protected:
 
 private:
     void ApplyDeviceState(int slot);
+    void ShowLatencySide(int side);
     void ShowTitle(int slot);
     void ShowToolbarLocks(int slot);
     void ConnectControls();

@@ -4,6 +4,7 @@
 // hide-all-outputs lock. The passes read a snapshot of the lock state and
 // change controls only; they write no record and send nothing.
 
+#include "device/DeviceSettings.h"
 #include "editor/EditorForm.h"
 
 #include <array>
@@ -47,7 +48,7 @@ struct EditorLockState {
 };
 
 // The device's GUI lock flag (settings byte 55).
-constexpr int kGuiLockSettingsByte = 55;
+constexpr int kGuiLockSettingsByte = SettingsOffset(SettingsFieldId::GuiLock);
 
 EditorLockState ReadLockState(const DeviceImages& images, const EnteredPasswords& entered, int slot);
 

@@ -386,7 +386,7 @@ void FrmPlotEdit::Expander()
     expander_->hide();
     const int ch = EditorChannelOf(plotDevice_);
     const QString name = plotDevice_ >= 1 && plotDevice_ <= 32
-                             ? QString::fromStdString(context_.devices[plotDevice_].Name).trimmed()
+                             ? QString::fromStdString(context_.session.Device(plotDevice_).Name).trimmed()
                              : QString();
     setWindowTitle(name + QStringLiteral(" - ") + view_.linkText[static_cast<size_t>(std::clamp(plotDevice_, 0, 32))] +
                    QStringLiteral(" - CH-") + QString::fromLatin1(kChannelLetters[std::clamp(ch, 0, 13)]));

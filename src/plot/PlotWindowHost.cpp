@@ -27,7 +27,7 @@ void PlotWindowHost::Open(int slot, int channel, QWidget* frame)
     FrmPlotEdit& w = Window();
     if (frame)
         w.Dock(frame);
-    w.SetLabelCursor(context_.images.Work(slot).ChannelCursorWords[static_cast<size_t>(channel)]);
+    w.SetLabelCursor(context_.session.Work(slot).ChannelCursorWords[static_cast<size_t>(channel)]);
     w.RefreshTrakes(slot, channel);
     w.PrintExtIR(slot, channel);
     w.UpdatePlot(slot, channel);

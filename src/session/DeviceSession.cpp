@@ -1,6 +1,8 @@
 #include "session/DeviceSession.h"
 
+#include "device/DeviceLookup.h"
 #include "device/DeviceMemory.h"
+#include "device/DeviceNames.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "device/WorkRecordOps.h"
@@ -113,6 +115,8 @@ DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
 DeviceSession::~DeviceSession() = default;
 
 DeviceRequester& DeviceSession::Requester() { return *forwarder_; }
+
+DeviceMemory DeviceSession::Memory() { return DeviceMemory(*forwarder_, devices_, hub_, images_); }
 
 WorkRecordOps& DeviceSession::Ops() { return *ops_; }
 
@@ -298,6 +302,57 @@ bool DeviceSession::LoadImageBlock(int slot, const uint8_t* data, size_t size)
     return true;
 }
 
+void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBitsOnLoad groupBits)
+{
+    if (stored.size() != static_cast<size_t>(kMaxDevices)) {
+        throw std::invalid_argument("stored devices");
+    }
+    std::array<bool, kDeviceSlots> wasActive{};
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        const StoredDevice& d = stored[static_cast<size_t>(slot - 1)];
+        wasActive[static_cast<size_t>(slot)] = devices_[slot].Active;
+        devices_[slot] = d.record;
+        if (d.record.Present) {
+            FitDeviceCurves(slot);
+            images_.UnpackImageBlock(d.image, slot, kOwnRecord);
+            images_.Work(slot) = d.work;
+            images_.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
+            images_.Work(slot).AdminFlag = 0;
+            DeviceCurves& curves = curves_->Device(slot);
+            const auto take = [](std::vector<float>& to, const std::vector<float>& from) {
+                if (from.size() == to.size()) {
+                    to = from;
+                }
+            };
+            for (size_t c = 0; c < static_cast<size_t>(kCurveChannels); ++c) {
+                curves.ExtIrOn[c] = d.responseShown[c];
+                take(curves.ExtIrMagnitude[c], d.responseMagnitude[c]);
+                take(curves.ExtIrPhase[c], d.responsePhase[c]);
+            }
+        }
+        if (groupBits == GroupBitsOnLoad::Clear) {
+            images_.Settings(slot).At(SettingsFieldId::GroupBits) = 0;
+        }
+    }
+    // Every image is complete before the first listener hears of one.
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (devices_[slot].Active != wasActive[static_cast<size_t>(slot)]) {
+            emit ConnectionChanged(slot, devices_[slot].Active);
+        }
+        if (devices_[slot].Present) {
+            emit ImageReplaced(slot, kImageAll, kFromFile);
+        }
+    }
+}
+
+void DeviceSession::ClearDevice(int slot)
+{
+    devices_.ClearDeviceRecord(slot);
+    FitDeviceCurves(slot);
+}
+
+void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, devices_[slot].Present); }
+
 void DeviceSession::ResetChannelEq(int slot, int channel)
 {
     Ops().ResetChannelEq(slot, channel);
@@ -311,6 +366,10 @@ int DeviceSession::WriteChannelFir(int slot, int channel)
     emit CommandSent(slot, kCmdWriteMemory, result);
     return result;
 }
+
+void DeviceSession::RefreshChannelLinkFlags(int slot) { olvo::RefreshChannelLinkFlags(images_, devices_, slot); }
+
+void DeviceSession::SetDefaultChannelName(int slot, int channel) { Ops().SetChannelName(slot, channel); }
 
 void DeviceSession::MarkOutputChanged(int slot, int output)
 {
@@ -345,6 +404,14 @@ void DeviceSession::SetWorkWord(int slot, WorkWord word, int index, int16_t valu
     emit WorkWordChanged(slot, static_cast<int>(word), index);
 }
 
+int DeviceSession::FindSerialDevice(int slot)
+{
+    const bool bus = devices_[slot].Link == LinkType::Rs485;
+    SerialLookupPort port(bus ? hub_.Rs485() : hub_.Usb());
+    const LookupSetup setup{*requester_, devices_, port, hub_.LastRequestStatus};
+    return bus ? FindRs485Device(setup, slot) : FindUsbDevice(setup, slot);
+}
+
 void DeviceSession::SetConnected(int slot, bool active)
 {
     DeviceRecord& device = devices_[slot];
@@ -364,6 +431,20 @@ void DeviceSession::Disconnect(int slot)
     emit ConnectionChanged(slot, false);
 }
 
+void DeviceSession::CloseLinks()
+{
+    for (SerialLink* serial : {&hub_.Usb(), &hub_.Rs485()}) {
+        if (serial->IsConnected()) {
+            serial->Disconnect();
+        }
+    }
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (hub_.Lan().IsConnected(slot)) {
+            hub_.Lan().Close(slot);
+        }
+    }
+}
+
 StatusColumn OfflineStatus()
 {
     StatusColumn s{};
@@ -376,7 +457,8 @@ StatusColumn OfflineStatus()
 int DeviceSession::PollStatus(int slot)
 {
     int result = 0;
-    if (devices_[slot].Active && requester_->Refuses(slot)) {
+    statusFresh_.at(static_cast<size_t>(slot)) = !(devices_[slot].Active && requester_->Refuses(slot));
+    if (!statusFresh_[static_cast<size_t>(slot)]) {
         emit StatusPollArrived(slot);
         return result;
     }

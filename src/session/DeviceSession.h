@@ -13,7 +13,8 @@
 //   SetSettingsField / SetSettingsByte for one field (it
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
 //   records the request status); ReplaceImages / ReadDeviceImages /
-//   ResetDeviceToFactory / LoadImageBlock for a whole image; WriteChannelFir
+//   ResetDeviceToFactory / LoadImageBlock for a whole image, ReplaceDevices
+//   for every device of a project or session file; WriteChannelFir
 //   for a channel's taps from the work record; SendCommand for
 //   a device command that is not a memory write; SetConnected / Disconnect /
 //   PollStatus for the connection and the status poll.
@@ -36,6 +37,7 @@
 #include "device/BusyGuard.h"
 #include "device/CommonHelpers.h"
 #include "device/DeviceImages.h"
+#include "device/DeviceMemory.h"
 #include "device/DeviceRequester.h"
 #include "device/DeviceTable.h"
 #include "device/DeviceTransaction.h"
@@ -91,6 +93,20 @@ enum class WorkWord : int {
     DelayUnit,    // 0 milliseconds, 1 metres
 };
 
+// A device as a project or session file holds it (ReplaceDevices).
+struct StoredDevice {
+    DeviceRecord record;
+    ImageBlock image{};  // settings and parameter images as the file packs them
+    DeviceWorkRecord work;
+    // Imported responses per channel: shown flag, magnitude and phase. A
+    // curve of another length than the plot's stays at zeros.
+    std::array<int16_t, kCurveChannels> responseShown{};
+    std::array<std::vector<float>, kCurveChannels> responseMagnitude;
+    std::array<std::vector<float>, kCurveChannels> responsePhase;
+};
+
+enum class GroupBitsOnLoad { Clear, Keep };
+
 struct DeviceSessionSetup {
     const ProgramSettings* settings = nullptr;     // link settings, factory values; required
     const EnteredPasswords* passwords = nullptr;   // function locks of the curves; none: no password typed
@@ -120,6 +136,11 @@ public:
     // Status of the last request as the landed code records it (0 ok, -1
     // failed; whole-record writes: -1 ok, 0 failed).
     int LastRequestStatus() const { return hub_.LastRequestStatus; }
+    // Both images of the slot as a file holds them (packed through the
+    // transfer buffer; the images are unchanged).
+    ImageBlock PackImageBlock(int slot) { return images_.PackImageBlock(slot, kOwnRecord); }
+    // Records the result of requests a caller made through Requester().
+    void RecordRequestStatus(int result) { Record(result); }
     // The reply of the last request (a status poll's rows start at byte 4).
     const ReplyBuffer& LastReply() const { return requester_->Reply(); }
     // The device's status rows from its last poll (OfflineStatus while off line).
@@ -175,6 +196,22 @@ public:
     // Both images from a file block; false, nothing changed, when too short.
     // Emits ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile).
     bool LoadImageBlock(int slot, const uint8_t* data, size_t size);
+    // Every device slot 1..32 from a project or session file, in one go
+    // (stored[0] is slot 1): device records; for each present device its
+    // images and imported responses, with the admin session ended (a file
+    // never carries admin access). Group bits are cleared unless kept.
+    // Nothing is sent. Then, per slot, ConnectionChanged when its Active
+    // flag changed and ImageReplaced(slot, kImageAll, kFromFile) when its
+    // device is present. Not kMaxDevices entries: std::invalid_argument,
+    // nothing changed.
+    void ReplaceDevices(std::span<const StoredDevice> stored, GroupBitsOnLoad groupBits);
+    // The slot's device record emptied (a project closed, a tile deleted)
+    // and its curves shrunk. Nothing is sent.
+    void ClearDevice(int slot);
+    // Gives the slot's curves their full length while its device is present
+    // and shrinks them when it is not; sized curves keep their contents.
+    void FitDeviceCurves(int slot);
+
     // The channel gets the flat FIR, image only. Emits ImageReplaced(slot,
     // kImageParameters | kImageWork, kFromEdit).
     void ResetChannelEq(int slot, int channel);
@@ -183,6 +220,12 @@ public:
     // writes of 1,536 bytes). Records 0 when every piece went, else -1; emits
     // CommandSent(slot, kCmdWriteMemory, result).
     int WriteChannelFir(int slot, int channel);
+
+    // Program-side bookkeeping of the work record, no request, no signal:
+    // the channel link flags derived again from the program's link masks,
+    // and every channel marked as having new data (a tile opened).
+    void RefreshChannelLinkFlags(int slot);
+    void MarkChannelsReloaded(int slot) { images_.Work(slot).ChannelReloadFlags.fill(-1); }
 
     // Marks output o (0..7) as changed; the next meter-and-poll tick turns
     // the mark into the program's changed bit of the output. No signal.
@@ -195,12 +238,24 @@ public:
     // A long command whose bytes travel in the payload buffer (the
     // compressor's command 10). Records the result; emits CommandSent.
     int SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
+    // Looks for the device on the serial ports (the USB ports, or the RS-485
+    // bus with its bus id, by its link type) with identify and handshake.
+    // The port it answered on, or 0; the device is left inactive with that
+    // ComPort. Failed identifies on foreign ports are not signalled. No
+    // change signal: the connect that follows signals the connection.
+    int FindSerialDevice(int slot);
     // The device's Active flag; emits ConnectionChanged when it changes.
     void SetConnected(int slot, bool active);
     // The disconnect of an active device: its group bits as the group rules
     // say, the handshake, device off line, link released; then
     // ConnectionChanged(slot, false).
     void Disconnect(int slot);
+    // The device's link let go (its port closed unless another device uses
+    // the bus); no request, no signal.
+    void ReleaseLink(int slot) { ReleaseDeviceLink(devices_, hub_, slot); }
+    // Every serial port and LAN connection closed (the program ends); no
+    // request, no signal.
+    void CloseLinks();
     // One status request (command 27) of an active device, its rows into
     // Status(slot) (OfflineStatus when the device is or went off line: a
     // stale reply never enters); then StatusPollArrived(slot) whether it
@@ -209,6 +264,10 @@ public:
     // leaves Status(slot) as it was: the reply buffer may hold another
     // device's reply.
     int PollStatus(int slot);
+    // Whether the last PollStatus of the slot stored what the device reported
+    // (false when the request was refused and Status kept older rows, whose
+    // change flags were handled when they arrived).
+    bool StatusFresh(int slot) const { return statusFresh_.at(static_cast<size_t>(slot)); }
     // True when a request to the slot would be refused now.
     bool Refuses(int slot) const { return requester_->Refuses(slot); }
 
@@ -255,11 +314,24 @@ public:
     // requester, with a failed request signalled as RequestFailed.
     DeviceRequester& Requester();
     DeviceLink& Link() { return link_; }
-    // Mutable owners for code that has not moved onto the write calls yet
-    // (loaders that fill a spare record, the shell's project close). A change
-    // made here is followed by ReplaceImages or NotifyImagesReplaced.
+    // Block transfers between the device and the images (the whole-device
+    // write of a connect, FIR uploads) through Requester(). They change the
+    // images without a signal: the caller ends with NotifyImagesReplaced.
+    DeviceMemory Memory();
+    // The channel's FIR name in the work record from its program record; no
+    // signal (the caller's whole-image signal follows).
+    void SetDefaultChannelName(int slot, int channel);
+    // The device table is the program's own bookkeeping, not device memory:
+    // presence, link type, address, tile and editor windows, and the Active
+    // flag the request routine needs while a link is taken up (windows hear
+    // of a connection through SetConnected). Changing it sends nothing and
+    // signals nothing; the caller refreshes what shows it.
     DeviceTable& MutableDevices() { return devices_; }
+    // Images for transfers and loaders that fill a record piece by piece; a
+    // change made here is followed by ReplaceImages or NotifyImagesReplaced.
     DeviceImages& MutableImages() { return images_; }
+    // The link objects and link flags, for the search and connect dialogs
+    // that open and close ports themselves.
     LinkHub& MutableLinks() { return hub_; }
     ResponseCurves& MutableCurves() { return *curves_; }
     StatusColumn& MutableStatus(int slot) { return status_.at(static_cast<size_t>(slot)); }
@@ -300,6 +372,7 @@ private:
     std::unique_ptr<GroupTable> ownGroups_;
     std::unique_ptr<GroupMembership> groups_;
     std::array<StatusColumn, kDeviceSlots> status_{};
+    std::array<bool, kDeviceSlots> statusFresh_{};
     DspToolObject* fft_ = nullptr;
     std::unique_ptr<Views> views_;
     std::unique_ptr<Forwarder> forwarder_;

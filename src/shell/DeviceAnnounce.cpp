@@ -14,6 +14,13 @@ namespace {
 
 QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
+// The announced name, blank-padded, into the image only: the device keeps its own.
+void WriteTileName(DeviceSession& session, int slot, std::string name)
+{
+    const auto bytes = PaddedName16(name);
+    session.SetSettingsField(slot, SettingsFieldId::DeviceName, 0, bytes, WriteMode::ImageOnly);
+}
+
 bool KnownAnnounceModel(int code)
 {
     return (code >= 0 && code <= 4) || (code >= 32 && code <= 36) || code == kLoaderModelCode;
@@ -91,7 +98,7 @@ int AnnounceHandler::Ask(const QString& text, bool question)
 
 void AnnounceHandler::Register(int slot, const QString& address, const DeviceAnnouncement& a)
 {
-    DeviceRecord& d = context_.devices[slot];
+    DeviceRecord& d = context_.session.MutableDevices()[slot];
     d.Rs485Id = static_cast<int16_t>(slot);
     d.IpAddress = address.toStdString();
     d.ModelCode = static_cast<int16_t>(a.modelCode);
@@ -125,7 +132,9 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
         return;
     }
     const DeviceAnnouncement& a = *decoded;
-    DeviceTable& devices = context_.devices;
+    // The device table is the program's own record of what it found: no
+    // request, and the tiles are refreshed by hand below.
+    DeviceTable& devices = context_.session.MutableDevices();
     StringPairList& declined = context_.shell.disconnectedLanIds;
     StringPairList& removed = context_.shell.removedLanIds;
     const std::string ip = address.toStdString();
@@ -201,7 +210,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
             ConnectDiscoveredDevice(s);
         } else {
             std::string name = known.Name;
-            PadName16(context_.images, s, name);
+            WriteTileName(context_.session, s, name);
             if (actions_.refreshDeviceTile) {
                 actions_.refreshDeviceTile(s);
             }
@@ -254,7 +263,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
         Register(target, address, a);
         AllocateDeviceCurves(context_, target);
         std::string name = devices[target].Name;
-        PadName16(context_.images, target, name);
+        WriteTileName(context_.session, target, name);
         if (actions_.refreshDeviceTile) {
             actions_.refreshDeviceTile(target);
         }
@@ -286,7 +295,7 @@ void AnnounceHandler::RegisterNew(int slot, const QString& address, const Device
     AllocateDeviceCurves(context_, slot);
     context_.session.ResetDeviceToFactory(slot);
     std::string name = a.name;
-    PadName16(context_.images, slot, name);
+    WriteTileName(context_.session, slot, name);
     if (actions_.assignTileCell) {
         actions_.assignTileCell(slot);
     }

@@ -7,6 +7,7 @@
 #include "dsp/FilterSection.h"
 #include "common/Services.h"
 #include "shell/ToolIcons.h"
+#include "shell/WizardLinkFrames.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -301,7 +302,7 @@ LoadResult MDIFrmMain::Load()
     s.defaultAddLinkType = 2;
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         s.deviceUsageLocked[static_cast<size_t>(slot)] = false;
-        context_.devices.EditorChannel(slot) = kNoEditorChannel;
+        context_.session.MutableDevices().EditorChannel(slot) = kNoEditorChannel;
     }
     s.wizardClientLinked.fill(0);
     s.wizardClientLastCommand.fill(0.0);
@@ -400,7 +401,7 @@ void MDIFrmMain::ImageButtonClick(int index)
     case ToolImage::NewProject: {
         bool anyPresent = false;
         for (int slot = 1; slot <= kMaxDevices; ++slot) {
-            anyPresent = anyPresent || context_.devices[slot].Present;
+            anyPresent = anyPresent || context_.session.Device(slot).Present;
         }
         if (anyPresent) {
             BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
@@ -449,7 +450,7 @@ void MDIFrmMain::ImgSearchDevClick()
         }
         bool listed = false;
         for (int d = 1; d <= kMaxDevices && !listed; ++d) {
-            const DeviceRecord& known = context_.devices[d];
+            const DeviceRecord& known = context_.session.Device(d);
             if (!known.Present || known.Link != entry.Link) {
                 continue;
             }
@@ -465,11 +466,11 @@ void MDIFrmMain::ImgSearchDevClick()
         if (listed) {
             continue;
         }
-        const int slot = context_.devices.FirstFreeDeviceSlot();
+        const int slot = context_.session.Devices().FirstFreeDeviceSlot();
         if (slot == kNoSlot) {
             continue;
         }
-        DeviceRecord& d = context_.devices[slot];
+        DeviceRecord& d = context_.session.MutableDevices()[slot];
         d.IpAddress = entry.IpAddress;
         d.Link = entry.Link;
         d.ModelCode = entry.ModelCode;
@@ -497,7 +498,7 @@ void MDIFrmMain::ImageConnectClick()
 {
     bool anyPresent = false;
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        anyPresent = anyPresent || context_.devices[slot].Present;
+        anyPresent = anyPresent || context_.session.Device(slot).Present;
     }
     if (!anyPresent || !hooks_.showConnectDialog) {
         return;
@@ -511,7 +512,7 @@ void MDIFrmMain::ImageAddClick()
     if (!hooks_.showAddDeviceDialog) {
         return;
     }
-    const int slot = context_.devices.FirstFreeDeviceSlot();
+    const int slot = context_.session.Devices().FirstFreeDeviceSlot();
     if (slot == kNoSlot) {
         ShowMessage(Text("StrCantaddnewDevicemaxdevicenumberreached"), Text("StrAddevice"), MessageIcon::Information);
         return;
@@ -526,7 +527,7 @@ void MDIFrmMain::ImageAddClick()
 
 void MDIFrmMain::ImageDisconnectClick()
 {
-    const auto connected = [this](int slot) { return context_.devices[slot].Present && context_.devices[slot].Active; };
+    const auto connected = [this](int slot) { return context_.session.Device(slot).Present && context_.session.Device(slot).Active; };
     bool any = false;
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         any = any || connected(slot);
@@ -560,7 +561,6 @@ void MDIFrmMain::ImageDisconnectClick()
 bool MDIFrmMain::QueryUnload()
 {
     DeviceSession& session = context_.session;
-    LinkHub& links = context_.links;
     BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
     const int answer = quietExit_ ? kMessageYes
                                   : ShowMessage(Text("StrAreyuoSure"), Text("StrEXIT"), MessageIcon::None,
@@ -579,16 +579,7 @@ bool MDIFrmMain::QueryUnload()
             session.SendCommand(slot, kCmdLinkHandshake, DeviceParams{});
         }
     }
-    for (SerialLink* serial : {&links.Usb(), &links.Rs485()}) {
-        if (serial->IsConnected()) {
-            serial->Disconnect();
-        }
-    }
-    for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (links.Lan().IsConnected(slot)) {
-            links.Lan().Close(slot);
-        }
-    }
+    session.CloseLinks();
     if (!sessions_.SaveSession()) {
         ShowMessage(Text("StrCantSaveSession") + QStringLiteral(" ") + context_.ProgramFolder(),
                     Text("StrERROR"), MessageIcon::Exclamation);
@@ -612,6 +603,25 @@ void MDIFrmMain::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!isMinimized() && width() > kLanguageFrameMinWidthTwips / kTwipsPerPixel) {
         languageFrame_->move(width() - languageFrame_->width(), languageFrame_->y());
+    }
+}
+
+void MDIFrmMain::ShowGuiUpdating(bool shown)
+{
+    guiUpdatingLabel_->setVisible(shown);
+    if (shown) {
+        guiUpdatingLabel_->repaint();
+    }
+}
+
+void MDIFrmMain::NotifyWizardOfDeviceChange(int slot, int channel, int value)
+{
+    constexpr int kTookHandOffByte = 5;
+    wizard_.WriteWizardHandoff(slot, channel);
+    wizard_.NotifyWizardClient(slot, kLinkMark, kLinkNotify, static_cast<uint8_t>(value));
+    const QByteArray& reply = wizard_.LinkReplyBuffer();
+    if (reply.size() > kTookHandOffByte && reply.at(kTookHandOffByte) == 1 && QFile::exists(context_.shell.handOffPath)) {
+        QFile::remove(context_.shell.handOffPath);
     }
 }
 

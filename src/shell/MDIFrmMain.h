@@ -78,6 +78,13 @@ public:
     WizardLink& Wizard() { return wizard_; }
     WizardLinkView& WizardView() { return wizardView_; }
     MeterPollTimer& Poll() { return poll_; }
+    // "GUI updating..........." while a poll takes a device's changes.
+    void ShowGuiUpdating(bool shown);
+    // The wizard serving the device learns that its channel changed on the
+    // device: the hand-off file is written again and the notification sent
+    // (value bit 0 a bypass, bit 1 a mode changed); the file goes when the
+    // wizard says it took it.
+    void NotifyWizardOfDeviceChange(int slot, int channel, int value);
 
     // The exit question is taken as answered Yes (test runs and scripted exits).
     void SetQuietExit(bool quiet) { quietExit_ = quiet; }

@@ -4,12 +4,9 @@ namespace olvo {
 
 namespace {
 
-constexpr uint32_t kTileNameGrey = 0xE0E0E0;
 constexpr uint32_t kGeneratorOnColour = 0x0080FF;
 constexpr uint32_t kGeneratorOffColour = 0xC0C0C0;
 constexpr int kChangeRow = 61;
-constexpr int kInputFirRow = 62;
-constexpr int kOutputFirRow = 63;
 // One flag byte per output in the program record: the first of its label row.
 const int kOutputLabelsField = ParamFieldId(param::OutputLabels);
 constexpr uint8_t kOutputChangedBit = 0x02;
@@ -25,7 +22,7 @@ MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& reque
 void MeterPollTimer::MeterPollTick()
 {
     ShellState& s = context_.shell;
-    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
+    if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
     if (s.wizardLinked && !s.windowsLocked) {
@@ -49,7 +46,7 @@ void MeterPollTimer::MeterPollTick()
         }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Present) {
+        if (context_.session.Device(slot).Present) {
             PollDevice(slot);
         }
     }
@@ -57,35 +54,15 @@ void MeterPollTimer::MeterPollTick()
 
 void MeterPollTimer::PollDevice(int slot)
 {
-    const ShellState& s = context_.shell;
-    DeviceRecord& device = context_.devices[slot];
-    view_.SetTileNameColour(slot, device.EditorOpen ? kEditorOpenColour : kTileNameGrey);
-
-    // A refused request leaves the column as it was: its change flags were
-    // handled when it was read.
-    const bool fresh = !device.Active || !context_.session.Refuses(slot);
+    const DeviceRecord& device = context_.session.Device(slot);
+    // Tiles, meters and the poll processing (the change flags of a fresh
+    // status) follow the session's StatusPollArrived.
     context_.session.PollStatus(slot);
-    const StatusColumn& status = context_.session.Status(slot);
-    view_.RefreshTileConnectState(slot);
-
-    const uint8_t change = status[kChangeRow];
-    if (change & 0x04) {
-        view_.SetPresenceShape(slot, true);
-    } else if (!s.identifyHeld) {
-        view_.SetPresenceShape(slot, false);
-    }
+    const uint8_t change = context_.session.Status(slot)[kChangeRow];
     if (view_.UsageLockActive(slot)) {
         view_.SetDeviceLockBits(slot, change & 0x30);
     }
-    view_.RefreshDevLockWin(slot);
-    if (fresh && (change & 0x06)) {
-        view_.PollDeviceChanges(slot, (change & 0x02) ? 1 : 0, (change & 0x04) ? 1 : 0, status[kInputFirRow],
-                                status[kOutputFirRow]);
-    }
-    for (int input = 0; input < context_.devices.GetInputCount(slot); ++input) {
-        view_.PrintMeterInputGroup(slot, input);
-    }
-    auto& marks = context_.images.Work(slot).OutputMarkFlags;
+    const auto& marks = context_.session.Work(slot).OutputMarkFlags;
     for (int o = 0; o < kMaxOutputs; ++o) {
         if (marks[static_cast<size_t>(o)] == 1) {
             const uint8_t flags = context_.session.ParameterCell(slot, kOutputLabelsField, o, 0);
@@ -94,7 +71,7 @@ void MeterPollTimer::PollDevice(int slot)
             if (device.EditorOpen && view_.EditorPage(slot) == o + kFirstOutputChannel) {
                 view_.RefreshEditorChannelLabel(slot, o + kFirstOutputChannel);
             }
-            marks[static_cast<size_t>(o)] = 0;
+            context_.session.SetWorkWord(slot, WorkWord::OutputMark, o, 0);
         }
     }
     if (device.EditorOpen) {
@@ -105,31 +82,61 @@ void MeterPollTimer::PollDevice(int slot)
 void MeterPollTimer::EditorPart(int slot)
 {
     const int page = view_.EditorPage(slot);
-    if (page >= 0 && page < kFirstOutputChannel) {
-        view_.PrintMeterInput(slot, page);
+    if (page >= 0 && page < kMaxChannels) {
         view_.ResetEqMemory(slot, page);
-    } else if (page >= kFirstOutputChannel && page < kMaxChannels) {
-        view_.PrintMeterOutput(slot, page);
-        view_.ResetEqMemory(slot, page);
-    } else if (page == 13) {
-        view_.PrintMeterLevels(slot);
     }
-    context_.links.LastRequestStatus = static_cast<int16_t>(view_.CheckOutputSumPhase(slot));
-    const bool generatorOn = context_.images.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
+    context_.session.RecordRequestStatus(view_.CheckOutputSumPhase(slot));
+    const bool generatorOn = context_.session.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
     view_.SetGeneratorCaptionColour(slot, generatorOn ? kGeneratorOnColour : kGeneratorOffColour);
-    if (view_.GeneratorWindowOpen(slot)) {
-        view_.PrintMeterTSG(slot);
+    view_.SetEditorOnlineLabel(slot, context_.session.Device(slot).Active);
+}
+
+PollMeters::PollMeters(DeviceSession& session)
+    : session_(session), meters_(std::make_unique<LevelMeters>(session, noSurface_))
+{
+    connection_ = QObject::connect(&session, &DeviceSession::StatusPollArrived, &session,
+                                   [this](int slot) { DrawStatus(slot); });
+}
+
+PollMeters::~PollMeters() { QObject::disconnect(connection_); }
+
+void PollMeters::SetMeterSurface(MeterSurface* surface)
+{
+    meters_ = std::make_unique<LevelMeters>(session_, surface ? *surface : noSurface_);
+}
+
+void PollMeters::DrawStatus(int slot)
+{
+    const DeviceRecord& device = session_.Device(slot);
+    if (!device.Present) {
+        return;
     }
-    view_.SetEditorOnlineLabel(slot, context_.devices[slot].Active);
+    for (int input = 0; input < session_.Devices().GetInputCount(slot); ++input) {
+        PrintMeterInputGroup(slot, input);
+    }
+    if (!device.EditorOpen) {
+        return;
+    }
+    const int page = editorPage(slot);
+    if (page >= 0 && page < kFirstOutputChannel) {
+        PrintMeterInput(slot, page);
+    } else if (page >= kFirstOutputChannel && page < kMaxChannels) {
+        PrintMeterOutput(slot, page);
+    } else if (page == 13) {
+        PrintMeterLevels(slot);
+    }
+    if (generatorDevice() == slot) {
+        PrintMeterTSG(slot);
+    }
 }
 
 void MeterPollTimer::DevLockTick()
 {
-    if (context_.links.PollHoldFlag || context_.links.ConnectBusyFlag) {
+    if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        const DeviceRecord& d = context_.devices[slot];
+        const DeviceRecord& d = context_.session.Device(slot);
         if (d.Present && d.Active && (view_.DeviceLockBits(slot) & 0x10)) {
             view_.ReadDeviceLock(slot);
             view_.ShowDeviceLockStatus(slot);

@@ -30,15 +30,9 @@ public:
     EnteredPasswords passwords;
     ProjectStore store;
     // The device table, images, link and response curves, and the one path
-    // by which they change (see session/DeviceSession.h).
+    // by which they change (see session/DeviceSession.h): read through its
+    // const accessors, write through its calls, listen to its signals.
     DeviceSession session{DeviceSessionSetup{&settings, &passwords, &store}};
-    // The session's owners under their old names, for the landed code that
-    // reads them; new code reads and writes through `session`.
-    DeviceTable& devices = session.MutableDevices();
-    DeviceImages& images = session.MutableImages();
-    LinkHub& links = session.MutableLinks();
-    DeviceLink& link = session.Link();
-    ResponseCurves& responses = session.MutableCurves();
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
     ShellState shell;

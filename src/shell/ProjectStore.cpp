@@ -6,7 +6,7 @@ namespace olvo {
 
 void AllocateDeviceCurves(ProcessorContext& context, int slot)
 {
-    context.responses.SizeDeviceCurves(slot, context.devices[slot].Present);
+    context.session.FitDeviceCurves(slot);
 }
 
 } // namespace olvo

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace olvo {
 
 namespace {
@@ -60,7 +62,9 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
         store.groups[g].used = 0;
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        DeviceRecord& d = context.devices[slot];
+        // Flags the program keeps beside the link: nothing is sent, and the
+        // tiles opened next draw them.
+        DeviceRecord& d = context.session.MutableDevices()[slot];
         if (!d.Present) {
             continue;
         }
@@ -94,11 +98,12 @@ SessionContent SessionService::CollectContent() const
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         SessionDeviceBlock& d = content.devices[static_cast<size_t>(slot - 1)];
         const auto s = static_cast<size_t>(slot);
-        d.record = context_.devices[slot];
-        d.image = context_.images.PackImageBlock(slot, kOwnRecord);
-        d.work = context_.images.Work(slot);
+        DeviceSession& session = context_.session;
+        d.record = session.Device(slot);
+        d.image = session.PackImageBlock(slot);
+        d.work = session.Work(slot);
         d.external = context_.store.external[s];
-        const DeviceCurves& curves = context_.responses.Device(slot);
+        const DeviceCurves& curves = session.Curves().Device(slot);
         for (size_t c = 0; c < kMaxChannels; ++c) {
             d.external.values[c] = curves.ExtIrOn[c];
             d.curves[2 * c] = curves.ExtIrMagnitude[c];
@@ -116,32 +121,6 @@ SessionContent SessionService::CollectContent() const
 void SessionService::ApplyContent(const SessionContent& content, GroupBits groupBits)
 {
     ProjectStore& store = context_.store;
-    for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        const SessionDeviceBlock& d = content.devices[static_cast<size_t>(slot - 1)];
-        const auto s = static_cast<size_t>(slot);
-        context_.devices[slot] = d.record;
-        if (d.record.Present) {
-            AllocateDeviceCurves(context_, slot);
-            context_.images.UnpackImageBlock(d.image, slot, kOwnRecord);
-            context_.images.Work(slot) = d.work;
-            store.external[s] = d.external;
-            DeviceCurves& curves = context_.responses.Device(slot);
-            // A curve that was never loaded keeps the full-length zeros just allocated.
-            const auto take = [](std::vector<float>& to, const std::vector<float>& from) {
-                if (from.size() == to.size()) {
-                    to = from;
-                }
-            };
-            for (size_t c = 0; c < kMaxChannels; ++c) {
-                curves.ExtIrOn[c] = d.external.values[c];
-                take(curves.ExtIrMagnitude[c], d.curves[2 * c]);
-                take(curves.ExtIrPhase[c], d.curves[2 * c + 1]);
-            }
-        }
-        if (groupBits == GroupBits::Clear) {
-            context_.images.Settings(slot).At(SettingsFieldId::GroupBits) = 0;
-        }
-    }
     for (size_t g = 0; g < kGroupCount; ++g) {
         store.groups[g] = content.groups[g].record;
         store.groups[g].windowState = 0;
@@ -150,16 +129,25 @@ void SessionService::ApplyContent(const SessionContent& content, GroupBits group
         store.groupWindowTop[g] = content.groups[g].windowTop;
         store.groupWindowLeft[g] = content.groups[g].windowLeft;
     }
-    // Each loaded device's images are complete now: its windows and curves
-    // hear it once.
+    std::vector<StoredDevice> stored(kMaxDevices);
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Present) {
-            context_.session.ReplaceImages(slot, kImageAll, kFromFile, [slot](DeviceImages& images) {
-                images.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
-                images.Work(slot).AdminFlag = 0;
-            });
+        const SessionDeviceBlock& d = content.devices[static_cast<size_t>(slot - 1)];
+        StoredDevice& to = stored[static_cast<size_t>(slot - 1)];
+        to.record = d.record;
+        if (!d.record.Present) {
+            continue;
+        }
+        to.image = d.image;
+        to.work = d.work;
+        store.external[static_cast<size_t>(slot)] = d.external;
+        for (size_t c = 0; c < kMaxChannels; ++c) {
+            to.responseShown[c] = d.external.values[c];
+            to.responseMagnitude[c] = d.curves[2 * c];
+            to.responsePhase[c] = d.curves[2 * c + 1];
         }
     }
+    context_.session.ReplaceDevices(stored, groupBits == GroupBits::Clear ? GroupBitsOnLoad::Clear
+                                                                          : GroupBitsOnLoad::Keep);
 }
 
 bool SessionService::SaveSession()
@@ -290,9 +278,9 @@ void SessionService::CloseCurrentProject()
     store.groups.fill(GroupRecordData{});
     hooks_.initGroups();
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].EditorOpen) {
+        if (context_.session.Device(slot).EditorOpen) {
             hooks_.closeEditor(slot);
-            context_.devices[slot].EditorOpen = false;
+            context_.session.MutableDevices()[slot].EditorOpen = false;
         }
     }
     // A device that does not answer the handshake has been taken off line by
@@ -300,15 +288,14 @@ void SessionService::CloseCurrentProject()
     // so the project is never left half closed.
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         // Once the last device of the bus is off line the bus closes too.
-        if (context_.devices[slot].Active) {
+        if (context_.session.Device(slot).Active) {
             context_.session.Disconnect(slot);
         }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (context_.devices[slot].Present) {
-            context_.devices.ClearDeviceRecord(slot);
+        if (context_.session.Device(slot).Present) {
+            context_.session.ClearDevice(slot);
             hooks_.closeDeviceTile(slot);
-            AllocateDeviceCurves(context_, slot);
         }
     }
 }
@@ -377,7 +364,7 @@ QString SessionService::OpenBackupFile(int slot)
     const QByteArray head = opened ? file.read(2) : QByteArray();
     file.close();
     const int mark = head.size() == 2 ? static_cast<int16_t>(static_cast<uint8_t>(head[0]) | (static_cast<uint8_t>(head[1]) << 8)) : -1;
-    if (head.size() != 2 || mark != context_.devices[slot].ModelCode + 39) {
+    if (head.size() != 2 || mark != context_.session.Device(slot).ModelCode + 39) {
         ShowMessage(GetLanguageText(QStringLiteral("StrWrongFileFormat")), GetLanguageText(QStringLiteral("StrRestorelc")),
                     MessageIcon::Exclamation);
         return {};

@@ -49,6 +49,10 @@ protected:
     DeviceTable devices;
     LinkHub hub;
     DeviceLink link{devices, hub};
+    SerialLookupPort usbPort{hub.Usb()};
+    SerialLookupPort busPort{hub.Rs485()};
+    LookupSetup usbLookup{link, devices, usbPort, hub.LastRequestStatus};
+    LookupSetup busLookup{link, devices, busPort, hub.LastRequestStatus};
 };
 
 TEST_F(DeviceLookupTest, UsbLookupSkipsTheBusAndAPortWithAForeignIdentify)
@@ -61,7 +65,7 @@ TEST_F(DeviceLookupTest, UsbLookupSkipsTheBusAndAPortWithAForeignIdentify)
     devices[9].ComPort = 2;  // an active RS-485 device holds port 2
 
     Enter(1, LinkType::Usb);
-    EXPECT_EQ(FindUsbDevice(link, 1), 4);
+    EXPECT_EQ(FindUsbDevice(usbLookup, 1), 4);
     EXPECT_FALSE(devices[1].Active);
     EXPECT_EQ(devices[1].ComPort, 4);
     EXPECT_FALSE(hub.Usb().IsConnected());
@@ -77,7 +81,7 @@ TEST_F(DeviceLookupTest, UsbLookupReturnsThePortInUseWithoutScanning)
     DeviceEmulator& e = Plug(7, SerialFraming::Usb);
     Enter(1, LinkType::Usb);
     devices[1].ComPort = 7;
-    EXPECT_EQ(FindUsbDevice(link, 1), 7);
+    EXPECT_EQ(FindUsbDevice(usbLookup, 1), 7);
     EXPECT_TRUE(e.Frames().empty());
     EXPECT_FALSE(hub.Usb().IsConnected());
 }
@@ -87,7 +91,7 @@ TEST_F(DeviceLookupTest, UsbLookupWithoutAnAnswerEndsWithNoPort)
     DeviceEmulator& e = Plug(5, SerialFraming::Usb);
     e.SetFault(0, EmulatorFault::Silent);
     Enter(1, LinkType::Usb);
-    EXPECT_EQ(FindUsbDevice(link, 1), 0);
+    EXPECT_EQ(FindUsbDevice(usbLookup, 1), 0);
     EXPECT_EQ(devices[1].ComPort, 0);
     EXPECT_EQ(e.Frames().size(), 3u);
 }
@@ -100,7 +104,7 @@ TEST_F(DeviceLookupTest, Rs485LookupScansUntilTheBusAnswersAndLeavesItOpen)
     DeviceEmulator& bus = Plug(5, SerialFraming::Rs485, EmulatedIdentity{.address = 3, .rs485Id = 4});
 
     Enter(2, LinkType::Rs485, 4);
-    EXPECT_EQ(FindRs485Device(link, 2), 5);
+    EXPECT_EQ(FindRs485Device(busLookup, 2), 5);
     EXPECT_FALSE(devices[2].Active);
     EXPECT_EQ(devices[2].ComPort, 5);
     EXPECT_TRUE(hub.Rs485().IsConnected());
@@ -118,11 +122,11 @@ TEST_F(DeviceLookupTest, Rs485LookupOnAnOpenBusTriesOnlyThatBus)
     devices[1].ComPort = 5;
 
     Enter(2, LinkType::Rs485, 2);
-    EXPECT_EQ(FindRs485Device(link, 2), 5);
+    EXPECT_EQ(FindRs485Device(busLookup, 2), 5);
     EXPECT_EQ(hub.DeviceAddress[2], 4);
 
     Enter(3, LinkType::Rs485, 3);  // answers only on port 4, which is not tried
-    EXPECT_EQ(FindRs485Device(link, 3), 0);
+    EXPECT_EQ(FindRs485Device(busLookup, 3), 0);
     EXPECT_EQ(devices[3].ComPort, 0);
     EXPECT_TRUE(emulators[1]->Frames().empty());
 }

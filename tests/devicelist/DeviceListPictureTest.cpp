@@ -26,7 +26,7 @@ protected:
     {
         context.language.Load(qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data"));
         context.language.RefreshLanguage();
-        DeviceRecord& d = context.devices[1];
+        DeviceRecord& d = context.session.MutableDevices()[1];
         d.Present = true;
         d.ModelCode = 4;
         d.Link = LinkType::Lan;
@@ -34,15 +34,15 @@ protected:
         context.session.ResetDeviceToFactory(1);
         std::string name = "FOH MAIN";
         SetName(name);
-        context.images.Parameters(1)[param::InputMuteMask.record] = 0b0001;
-        context.images.Parameters(1)[param::OutputMuteMask.record] = 0b10000000;
+        context.session.MutableImages().Parameters(1)[param::InputMuteMask.record] = 0b0001;
+        context.session.MutableImages().Parameters(1)[param::OutputMuteMask.record] = 0b10000000;
         area.resize(900, 600);
     }
 
     void SetName(std::string name)
     {
         for (int i = 0; i < 16; ++i) {
-            context.images.Settings(1).At(SettingsFieldId::DeviceName, i) =
+            context.session.MutableImages().Settings(1).At(SettingsFieldId::DeviceName, i) =
                 i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[static_cast<size_t>(i)]) : uint8_t{' '};
         }
     }
@@ -109,12 +109,12 @@ TEST_F(DeviceListPictureTest, TileShowsNameLinkStateAndMutesInBothLanguages)
 
 TEST_F(DeviceListPictureTest, TileOfASmallModelAndItsDrop)
 {
-    DeviceRecord& d = context.devices[2];
+    DeviceRecord& d = context.session.MutableDevices()[2];
     d.Present = true;
     d.ModelCode = 0;  // 2 inputs, 4 outputs
     d.IpAddress = "USB";
     d.TileCell = 7;
-    context.devices[1].TileCell = 0;
+    context.session.MutableDevices()[1].TileCell = 0;
     tiles.OpenDeviceTile(1);
     tiles.OpenDeviceTile(2);
     FrmDevice* tile = tiles.Tile(2);
@@ -131,8 +131,8 @@ TEST_F(DeviceListPictureTest, TileOfASmallModelAndItsDrop)
     const QPoint target(TwipsToPixels(200), TwipsToPixels(160));
     tile->LabelNameMouseMove(QPointF(5 + target.x() - frame->x(), 5 + target.y() - frame->y()));
     tile->LabelNameMouseUp();
-    EXPECT_EQ(context.devices[2].TileCell, 0);
-    EXPECT_EQ(context.devices[1].TileCell, 7);
+    EXPECT_EQ(context.session.MutableDevices()[2].TileCell, 0);
+    EXPECT_EQ(context.session.MutableDevices()[1].TileCell, 7);
     EXPECT_EQ(frame->pos(), target);
     const GridPoint cell7 = tiles.Grid().TilePosition(7);
     EXPECT_EQ(tiles.Tile(1)->parentWidget()->pos(), QPoint(TwipsToPixels(cell7.left), TwipsToPixels(cell7.top)));
@@ -155,20 +155,41 @@ TEST_F(DeviceListPictureTest, AddDeviceDialogOpensWithTheLastChoices)
     Keep(dialog.grab().toImage(), "olvo_add_device.png");
     dialog.UCBtnClick(1);
     EXPECT_FALSE(dialog.DeviceAdded());
-    EXPECT_FALSE(context.devices[3].Present);
+    EXPECT_FALSE(context.session.MutableDevices()[3].Present);
 }
 
 TEST_F(DeviceListPictureTest, ATileWhoseDeviceHasGoneActsOnNothing)
 {
     tiles.OpenDeviceTile(1);
     FrmDevice* tile = tiles.Tile(1);
-    context.devices.ClearDeviceRecord(1);
-    context.devices[2].Present = true;  // another device that must stay untouched
+    context.session.MutableDevices().ClearDeviceRecord(1);
+    context.session.MutableDevices()[2].Present = true;  // another device that must stay untouched
     tile->ImgMuteClick(0);
     tile->ImgWinBtnClick();
     EXPECT_EQ(context.session.Parameters(1)[param::InputMuteMask.record], 0b0001);
     EXPECT_EQ(context.session.Parameters(2)[param::InputMuteMask.record], 0);
-    EXPECT_TRUE(context.devices[2].Present);
+    EXPECT_TRUE(context.session.MutableDevices()[2].Present);
+}
+
+TEST_F(DeviceListPictureTest, EachStatusPollLightsThePresenceShapeAndColoursTheName)
+{
+    tiles.OpenDeviceTile(1);
+    FrmDevice* tile = tiles.Tile(1);
+    ASSERT_NE(tile, nullptr);
+    struct Case {
+        uint8_t changeRow;
+        bool identifyHeld;
+        bool lit;
+    };
+    // An identify in progress keeps the shape as it is.
+    const Case cases[] = {{0x04, false, true}, {0x00, true, true}, {0x02, false, false}, {0x06, false, true},
+                          {0x00, false, false}};
+    for (const Case& c : cases) {
+        context.session.MutableStatus(1)[61] = c.changeRow;
+        context.shell.identifyHeld = c.identifyHeld;
+        emit context.session.StatusPollArrived(1);
+        EXPECT_EQ(tile->ShapeDevPresence()->isVisibleTo(tile), c.lit) << int(c.changeRow);
+    }
 }
 
 } // namespace

@@ -24,10 +24,10 @@ protected:
     {
         const uint16_t port = emulator.StartTcp();
         EXPECT_NE(port, 0);
-        context.links.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
-        context.links.Lan().Initialize(kDeviceSlots);
-        EXPECT_EQ(context.links.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
-        context.links.DeviceAddress[kSlot] = kAddress;
+        context.session.MutableLinks().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        context.session.MutableLinks().Lan().Initialize(kDeviceSlots);
+        EXPECT_EQ(context.session.MutableLinks().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        context.session.MutableLinks().DeviceAddress[kSlot] = kAddress;
     }
 
     std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }

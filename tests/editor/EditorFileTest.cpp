@@ -71,7 +71,7 @@ protected:
 TEST_F(EditorFiles, TheEqButtonsOfTheInputPageSaveAndLoadThatInputsBands)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& image = context.images.Parameters(kSlot);
+    ParameterRecord& image = context.session.MutableImages().Parameters(kSlot);
     image.Elem(param::InputEqMode, 1) = 2;  // 13 PEQ bands
     emit e.UCBtnPage[1]->Click();
     emit e.UCBtnOpenInpEQ[0]->Click();
@@ -107,10 +107,10 @@ TEST_F(EditorFiles, TheEqButtonsOfTheInputPageSaveAndLoadThatInputsBands)
 TEST_F(EditorFiles, TheFirSaveButtonWritesTheShownChannelsTaps)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& image = context.images.Parameters(kSlot);
+    ParameterRecord& image = context.session.MutableImages().Parameters(kSlot);
     image.Elem(param::OutputFirTapsHigh, 2) = 0;
     image.Elem(param::OutputFirTapsLow, 2) = 3;
-    context.images.Work(kSlot).FirTap(2, 6) = 0x123456;
+    context.session.MutableImages().Work(kSlot).FirTap(2, 6) = 0x123456;
     emit e.UCBtnPage[6]->Click();
     answer = dir.path() + QStringLiteral("/FIR/horn.saf");
     emit e.ImageSaveFirFix[1]->Clicked();
@@ -129,13 +129,13 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
     EXPECT_TRUE(dialogs.empty());
 
     emit e.UCBtnPage[5]->Click();
-    context.images.Settings(kSlot)[47] = 0x20;   // user lock of the channel presets (bit 13)
+    context.session.MutableImages().Settings(kSlot)[47] = 0x20;   // user lock of the channel presets (bit 13)
     emit e.ImageBtnPreset[1]->Clicked();
     EXPECT_TRUE(dialogs.empty());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, GetLanguageText(QStringLiteral("StrFunctionLoackedlc")));
 
-    context.images.Settings(kSlot)[47] = 0;
+    context.session.MutableImages().Settings(kSlot)[47] = 0;
     answer = Path(QStringLiteral("Sub.chn"));
     emit e.ImageBtnPreset[1]->Clicked();
     ASSERT_EQ(dialogs.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
     emit e.UCBtnPage[8]->Click();
     answer = Path(QStringLiteral("Sub_(XOVER-IIR+8PEQ).chn"));
     emit e.ImageBtnPreset[0]->Clicked();
-    EXPECT_EQ(context.images.Parameters(kSlot).Cell(param::OutputLabels, 4, 1), 'S');
+    EXPECT_EQ(context.session.MutableImages().Parameters(kSlot).Cell(param::OutputLabels, 4, 1), 'S');
     EXPECT_EQ(e.LabelNameOutChn->Caption(), QStringLiteral("Sub"));
     // The open editor only shows what the load wrote: memory writes, then the take-over.
     const std::vector<uint8_t> commands = Commands();
@@ -161,22 +161,22 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
 TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    context.images.Settings(kSlot)[47] = 0x10;   // the export lock (bit 12)
+    context.session.MutableImages().Settings(kSlot)[47] = 0x10;   // the export lock (bit 12)
     emit e.ImageBtn[1]->Clicked();
     EXPECT_TRUE(dialogs.empty());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, GetLanguageText(QStringLiteral("StrThecurrentprogramcantbeexported")));
 
-    context.images.Settings(kSlot)[47] = 0;
-    context.images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 50;
+    context.session.MutableImages().Settings(kSlot)[47] = 0;
+    context.session.MutableImages().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 50;
     answer = Path(QStringLiteral("Festival.o48"));
     emit e.ImageBtn[1]->Clicked();
     ASSERT_TRUE(QFile::exists(answer));
 
-    context.images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 10;
+    context.session.MutableImages().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 10;
     emulator.ClearFrames();
     emit e.ImageBtn[0]->Clicked();
-    EXPECT_EQ(context.images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3), 50);
+    EXPECT_EQ(context.session.MutableImages().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3), 50);
     EXPECT_TRUE(e.windowTitle().endsWith(QStringLiteral(": Festival")));
     const std::vector<uint8_t> commands = Commands();
     ASSERT_FALSE(commands.empty());

@@ -30,7 +30,7 @@ protected:
 
     void AddDevice(int slot, int model)
     {
-        DeviceRecord& d = context.devices[slot];
+        DeviceRecord& d = context.session.MutableDevices()[slot];
         d.Present = true;
         d.Active = true;
         d.ModelCode = static_cast<int16_t>(model);

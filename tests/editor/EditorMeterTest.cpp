@@ -6,7 +6,7 @@
 
 #include "controls/BarMeter.h"
 #include "controls/SkinCommon.h"
-#include "devicelist/DeviceList.h"
+#include "shell/MeterPollTimer.h"
 
 #include <QDir>
 #include <QImage>
@@ -49,7 +49,7 @@ protected:
     // The poll view goes before the editor host that would still call it.
     ~EditorMeters() override { host.Hooks().setMeterSurface = [](MeterSurface*) {}; }
 
-    DeviceListPollView poll{context.session};
+    PollMeters poll{context.session};
     MeterSurface* registered = nullptr;
     static constexpr int kSlot = 2;
     static constexpr uint8_t kClipAt10 = 0x80 | 100;  // -10 dB, clip

@@ -27,7 +27,7 @@ TEST_P(EditorPageClick, BlockTitleSwitchesToTheBlocksPage)
     const TitleCase c = GetParam();
     FrmEditDevice& e = Open(2, 4);
     // Model codes outside the editor's groups still open; the click tests the code.
-    context.devices[2].ModelCode = static_cast<int16_t>(c.model);
+    context.session.MutableDevices()[2].ModelCode = static_cast<int16_t>(c.model);
     emit e.UCBtnPage[13]->Click();
     ASSERT_EQ(host.State().EditorPage[2], 13);
 

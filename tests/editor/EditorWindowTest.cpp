@@ -37,20 +37,20 @@ void CloseAndSettle(EditorHost& host)
 TEST_F(Editor, OpensOnTheRoutingPageFirstAndReturnsToTheLastPage)
 {
     FrmEditDevice& e = Open(4, 1);
-    EXPECT_TRUE(context.devices[4].EditorOpen);
-    EXPECT_NE(context.devices[4].EditorWindow, kNoHandle);
+    EXPECT_TRUE(context.session.MutableDevices()[4].EditorOpen);
+    EXPECT_NE(context.session.MutableDevices()[4].EditorWindow, kNoHandle);
     EXPECT_EQ(host.State().EditorPage[4], 12);
     EXPECT_TRUE(Visible(e.FramePage[2]));
     EXPECT_FALSE(Visible(e.FramePage[0]));
     EXPECT_EQ(e.UCBtnPage[12]->myStatus(), 1);
 
     e.SetPageTab(4, 5);
-    EXPECT_EQ(context.devices.EditorChannel(4), 5);
+    EXPECT_EQ(context.session.MutableDevices().EditorChannel(4), 5);
     EXPECT_TRUE(Visible(e.FramePageInOut[2]));
     CloseAndSettle(host);
     EXPECT_EQ(host.Window(), nullptr);
-    EXPECT_FALSE(context.devices[4].EditorOpen);
-    EXPECT_EQ(context.devices[4].EditorWindow, kNoHandle);
+    EXPECT_FALSE(context.session.MutableDevices()[4].EditorOpen);
+    EXPECT_EQ(context.session.MutableDevices()[4].EditorWindow, kNoHandle);
 
     host.Open(4);
     ASSERT_NE(host.Window(), nullptr);
@@ -60,25 +60,25 @@ TEST_F(Editor, OpensOnTheRoutingPageFirstAndReturnsToTheLastPage)
 
 TEST_F(Editor, OpeningSendsNothingAndRestoresTheSendFlag)
 {
-    context.links.SuspendDeviceSend = false;
+    context.session.MutableLinks().SuspendDeviceSend = false;
     Open(2, 4);
-    EXPECT_FALSE(context.links.SuspendDeviceSend);
-    EXPECT_EQ(context.links.LastRequestStatus, 0);
+    EXPECT_FALSE(context.session.MutableLinks().SuspendDeviceSend);
+    EXPECT_EQ(context.session.MutableLinks().LastRequestStatus, 0);
 }
 
 TEST_F(Editor, TitleNamesDeviceLinkAndProgram)
 {
     AddDevice(3, 2);
-    ParameterRecord& p = context.images.Parameters(3);
+    ParameterRecord& p = context.session.MutableImages().Parameters(3);
     const QByteArray name("Main PA         ");
     for (int k = 0; k < 16; ++k) {
         p.Elem(param::ProgramName, k) = static_cast<uint8_t>(name.at(k));
     }
-    context.images.Settings(3)[39] = 0x80 | 4;  // the top bit is not part of the number
+    context.session.MutableImages().Settings(3)[39] = 0x80 | 4;  // the top bit is not part of the number
     host.Open(3);
     EXPECT_EQ(host.Window()->windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P5: Main PA"));
 
-    context.devices[3].Link = LinkType::Usb;
+    context.session.MutableDevices()[3].Link = LinkType::Usb;
     int slot = 3;
     host.Window()->InitGUI(slot);
     EXPECT_EQ(host.Window()->windowTitle(), QStringLiteral("Stage left - USB - P5: Main PA"));
@@ -93,13 +93,13 @@ TEST_F(Editor, HandOverReleasesThePreviousDevice)
     host.Open(2);
     EXPECT_EQ(host.Window(), &e);
     EXPECT_EQ(e.EditorDevice(), 2);
-    EXPECT_FALSE(context.devices[1].EditorOpen);
-    EXPECT_TRUE(context.devices[2].EditorOpen);
+    EXPECT_FALSE(context.session.MutableDevices()[1].EditorOpen);
+    EXPECT_TRUE(context.session.MutableDevices()[2].EditorOpen);
     EXPECT_EQ(closedTiles, std::vector<int>{1});
 
     host.HandOverClose(2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(context.devices[2].EditorOpen);
+    EXPECT_FALSE(context.session.MutableDevices()[2].EditorOpen);
     EXPECT_EQ(closedTiles, (std::vector<int>{1, 2}));
 }
 
@@ -136,7 +136,7 @@ TEST_F(Editor, OpenIgnoresSlotsWithoutADevice)
 TEST_F(Editor, ShowsTheDeviceImage)
 {
     AddDevice(1, 4);
-    ParameterRecord& p = context.images.Parameters(1);
+    ParameterRecord& p = context.session.MutableImages().Parameters(1);
     p.SetWord(param::InputGainHigh, param::InputGainLow, 0, 1, 420 + 150);   // -3 dB
     p.SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 2, 420 + 300); // +12 dB
     p[param::OutputMuteMask.record] = 0x04;                                  // output 3
@@ -163,7 +163,7 @@ TEST_F(Editor, ShowsTheDeviceImage)
 TEST_F(Editor, BytesOutsideTheirTablesShowANeutralEntry)
 {
     AddDevice(1, 4);
-    ParameterRecord& p = context.images.Parameters(1);
+    ParameterRecord& p = context.session.MutableImages().Parameters(1);
     p.Elem(param::InputEqMode, 0) = 9;
     p.Elem(param::OutputXoverMode, 0) = 200;
     p.Elem(param::OutputHpSlope, 0) = 255;
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, Relabel, ::testing::ValuesIn(kTexts),
 TEST_F(Editor, RelabelKeepsDeviceValuesAndTheFixedPageTips)
 {
     FrmEditDevice& e = Open(1, 4);
-    context.images.Parameters(1).SetWord(param::InputGainHigh, param::InputGainLow, 0, 0, 420 + 200);
+    context.session.MutableImages().Parameters(1).SetWord(param::InputGainHigh, param::InputGainLow, 0, 0, 420 + 200);
     int slot = 1;
     e.InitGUI(slot);
     const QString tip12 = e.UCBtnPage[12]->Label1()->toolTip();
@@ -321,9 +321,9 @@ TEST_F(Editor, EveryKeyUsedIsInBothLanguageSections)
     for (int page = 0; page < 14; ++page) {
         e.SetPageTab(1, page);
     }
-    context.images.Work(1).AdminFlag = 1;
-    context.images.Settings(1)[57] = 1;
-    context.images.Settings(1)[kGuiLockSettingsByte] = 1;
+    context.session.MutableImages().Work(1).AdminFlag = 1;
+    context.session.MutableImages().Settings(1)[57] = 1;
+    context.session.MutableImages().Settings(1)[kGuiLockSettingsByte] = 1;
     int slot = 1;
     e.InitGUI(slot);
     ASSERT_FALSE(recording.keys.isEmpty());
@@ -384,7 +384,7 @@ TEST_P(EditorPicture, RendersAsAProcessorEditor)
 {
     const PictureCase& c = GetParam();
     AddDevice(1, c.model);
-    ParameterRecord& p = context.images.Parameters(1);
+    ParameterRecord& p = context.session.MutableImages().Parameters(1);
     BuildFactoryParameters(c.model, p);
     for (int o = 0; o < 8; ++o) {
         p.Cell(param::RoutingMatrix, o, o / 2) = 158;
@@ -393,7 +393,7 @@ TEST_P(EditorPicture, RendersAsAProcessorEditor)
     for (int i = 0; i < 4; ++i) {
         p.SetWord(param::InputGainHigh, param::InputGainLow, 0, i, 420 + 180);
     }
-    context.images.Work(1).InputEqWords[0] = 1;
+    context.session.MutableImages().Work(1).InputEqWords[0] = 1;
     host.Open(1);
     FrmEditDevice& e = *host.Window();
     e.SetPageTab(1, c.page);
@@ -458,7 +458,7 @@ TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
     FrmEditDevice& e = Open(1, 4);
     AddDevice(2, 4);
     e.SetPageTab(1, 5);
-    ParameterRecord& p = context.images.Parameters(1);
+    ParameterRecord& p = context.session.MutableImages().Parameters(1);
     p.SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 1, 420 + 100);
     e.ProgramChanged(2);
     EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-18"));
@@ -466,7 +466,7 @@ TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
     EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-8"));
     EXPECT_EQ(e.UCSliderGain[5]->valueText(), QStringLiteral("-8"));
 
-    context.images.Settings(1)[48] = 1 << lockbit::kOutputPeakLimiter;
+    context.session.MutableImages().Settings(1)[48] = 1 << lockbit::kOutputPeakLimiter;
     e.SettingsChanged(2);
     EXPECT_TRUE(e.FramePar[15]->isEnabled());
     e.SettingsChanged(1);

@@ -30,7 +30,7 @@ TEST_F(TileMute, LinkedChannelsFollowWithTheEditorsCommands)
 {
     AddDevice(kSlot, 4);
     tiles.OpenDeviceTile(kSlot);
-    context.devices[kSlot].Active = true;  // the tile opens it off line
+    context.session.MutableDevices()[kSlot].Active = true;  // the tile opens it off line
     host.Open(kSlot);
     FrmEditDevice& e = *host.Window();
     context.session.SetWorkWord(kSlot, WorkWord::ChannelLink, 4, 1);

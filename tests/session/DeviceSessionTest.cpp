@@ -257,6 +257,56 @@ TEST_F(DeviceSessionTest, FailedRequestIsSignalledAndTheImageKeepsTheEdit)
     EXPECT_EQ(session.Parameters(kSlot).Elem(param::InputMuteMask, 0), 0x03);
 }
 
+// A project load: every image is in before the first listener hears, and
+// each slot is told once, its connection first.
+TEST_F(DeviceSessionTest, ReplacingEveryDeviceSignalsEachChangedSlotOnceAfterAllAreIn)
+{
+    std::vector<StoredDevice> stored(kMaxDevices);
+    for (int slot : {1, 5}) {
+        StoredDevice& d = stored[static_cast<size_t>(slot - 1)];
+        d.record.Present = true;
+        d.record.ModelCode = 4;
+        d.image[3] = static_cast<uint8_t>('A' + slot);  // first byte of the name
+        d.image[static_cast<size_t>(SettingsOffset(SettingsFieldId::GroupBits))] = 0x0F;
+        d.work.AdminFlag = 1;
+        d.responseShown[2] = 1;
+    }
+    stored[4].record.Active = true;  // slot 5, as a file can hold it
+    session.FitDeviceCurves(kSlot);
+    std::vector<std::string> heard;
+    QObject::connect(&session, &DeviceSession::ConnectionChanged, [&](int slot, bool active) {
+        heard.push_back("connection " + std::to_string(slot) + (active ? " on" : " off"));
+    });
+    QObject::connect(&session, &DeviceSession::ImageReplaced, [&](int slot, int kinds, int source) {
+        heard.push_back("image " + std::to_string(slot));
+        EXPECT_EQ(kinds, kImageAll);
+        EXPECT_EQ(source, kFromFile);
+        EXPECT_EQ(session.Settings(1)[3], 'B');
+        EXPECT_EQ(session.Settings(5)[3], 'F');
+    });
+    Spies spies(session);
+
+    session.ReplaceDevices(stored, GroupBitsOnLoad::Clear);
+    EXPECT_EQ(heard, (std::vector<std::string>{"image 1", "connection 3 off", "connection 5 on", "image 5"}));
+    EXPECT_EQ(spies.Caught(), "image x2 connection x2 ");
+    EXPECT_EQ(session.Settings(5).At(SettingsFieldId::GroupBits), 0);
+    EXPECT_EQ(session.Work(5).AdminFlag, 0) << "a file never carries admin access";
+    EXPECT_EQ(session.Curves().Device(5).ExtIrOn[2], 1);
+    EXPECT_TRUE(session.Curves().IsSized(5));
+    EXPECT_FALSE(session.Device(kSlot).Present);
+    EXPECT_TRUE(session.Curves().IsSized(kSlot)) << "a slot that was not loaded keeps its curves";
+
+    stored[0].image[static_cast<size_t>(SettingsOffset(SettingsFieldId::GroupBits))] = 0x05;
+    session.ReplaceDevices(stored, GroupBitsOnLoad::Keep);
+    EXPECT_EQ(session.Settings(1).At(SettingsFieldId::GroupBits), 0x05);
+
+    stored.pop_back();
+    heard.clear();
+    EXPECT_THROW(session.ReplaceDevices(stored, GroupBitsOnLoad::Clear), std::invalid_argument);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(session.Settings(1).At(SettingsFieldId::GroupBits), 0x05);
+}
+
 TEST_F(DeviceSessionTest, ConnectionSignalOnlyOnAChange)
 {
     Spies spies(session);

@@ -15,12 +15,12 @@ inline void AddEmulatedLanDevice(ProcessorContext& context, DeviceEmulator& emul
 {
     const uint16_t port = emulator.StartTcp();
     ASSERT_NE(port, 0);
-    LanLink& lan = context.links.Lan();
+    LanLink& lan = context.session.MutableLinks().Lan();
     lan.SetDevicePort(port);
     ASSERT_EQ(lan.Initialize(kDeviceSlots), 0);
     ASSERT_EQ(lan.Connect(slot, QStringLiteral("127.0.0.1"), 2000), 0);
-    context.links.DeviceAddress[static_cast<size_t>(slot)] = address;
-    DeviceRecord& d = context.devices[slot];
+    context.session.MutableLinks().DeviceAddress[static_cast<size_t>(slot)] = address;
+    DeviceRecord& d = context.session.MutableDevices()[slot];
     d.Present = true;
     d.Active = true;
     d.Link = LinkType::Lan;

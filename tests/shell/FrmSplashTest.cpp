@@ -99,8 +99,8 @@ TEST_F(FrmSplashTest, ShowsNameAndVersionDarkAndCentred)
 
 TEST_F(FrmSplashTest, TickOpensTilesThenRestoredGroupWindows)
 {
-    context.devices[2].Present = true;
-    context.devices[9].Present = true;
+    context.session.MutableDevices()[2].Present = true;
+    context.session.MutableDevices()[9].Present = true;
     context.store.groups[1].used = -1;
     context.store.groups[1].windowState = 5;
     context.store.groupWindowTop[1] = 300;
@@ -114,7 +114,7 @@ TEST_F(FrmSplashTest, TickOpensTilesThenRestoredGroupWindows)
 
 TEST_F(FrmSplashTest, AFailedStartEndsTheProgramBeforeAnyTile)
 {
-    context.devices[2].Present = true;
+    context.session.MutableDevices()[2].Present = true;
     splash.showMainWindow = [this] {
         log.push_back("main");
         context.shell.fatalStart = true;  // the system data did not load

@@ -149,18 +149,18 @@ TEST(HandOffFile, CarriesTheDeviceButNoPassword)
     QTemporaryDir dir;
     ProcessorContext context(dir.path());
     constexpr int kSlot = 3;
-    context.devices[kSlot].Present = true;
-    context.devices[kSlot].Name = "FOH LEFT";
-    DeviceSettings& settings = context.images.Settings(kSlot);
+    context.session.MutableDevices()[kSlot].Present = true;
+    context.session.MutableDevices()[kSlot].Name = "FOH LEFT";
+    DeviceSettings& settings = context.session.MutableImages().Settings(kSlot);
     for (int i = 0; i < kSettingsSize; ++i) {
         settings[i] = static_cast<uint8_t>(0x41 + i % 26);
     }
-    ParameterRecord& program = context.images.Parameters(kSlot);
+    ParameterRecord& program = context.session.MutableImages().Parameters(kSlot);
     for (int k = 0; k < 6; ++k) {
         program.Elem(param::ProgramPassword, k) = static_cast<uint8_t>('1' + k);
     }
     program.Elem(param::InputEqMode, 2) = 3;
-    context.images.Work(kSlot) = SampleWork();
+    context.session.MutableImages().Work(kSlot) = SampleWork();
 
     const HandOffContent c = CollectHandOff(context.session, kSlot, 5, 50123, 77, 1);
     const QString path = dir.filePath(QStringLiteral("bin.ini"));

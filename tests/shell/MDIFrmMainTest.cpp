@@ -36,7 +36,7 @@ protected:
     ProcessorContext context{dir.path()};
     ShellHooks hooks;
     test::FakeStartupObjects objects{log};
-    test::FakeRequester requester{context.devices};
+    test::FakeRequester requester{context.session.MutableDevices()};
     PollView view;
     std::unique_ptr<MDIFrmMain> window;
 
@@ -62,7 +62,7 @@ protected:
 
     void AddDevice(int slot, bool active, LinkType link = LinkType::Lan)
     {
-        DeviceRecord& d = context.devices[slot];
+        DeviceRecord& d = context.session.MutableDevices()[slot];
         d.Present = true;
         d.Active = active;
         d.Link = link;
@@ -76,9 +76,9 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
     // A saved session with one device: the load must read it after the groups.
     {
         ProcessorContext saved(dir.path());
-        saved.devices[6].Present = true;
+        saved.session.MutableDevices()[6].Present = true;
         ShellHooks quiet;
-        test::FakeRequester r(saved.devices);
+        test::FakeRequester r(saved.session.MutableDevices());
         SessionService(saved, quiet, r).SaveSession();
     }
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
@@ -87,7 +87,7 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
     EXPECT_EQ(log, expected);
     EXPECT_EQ(objects.systemDataPath, dir.path() + QStringLiteral("/data/sysdata.bin"));
     EXPECT_EQ(context.shell.wizardServerPort, 40123);
-    EXPECT_TRUE(context.devices[6].Present);
+    EXPECT_TRUE(context.session.MutableDevices()[6].Present);
     EXPECT_TRUE(window->TimerVuMeter()->isActive());
     EXPECT_EQ(window->TimerVuMeter()->interval(), 100);
     EXPECT_EQ(window->TimerDevLock()->interval(), 1000);
@@ -95,7 +95,7 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
     EXPECT_TRUE(window->TimerDiscovery()->isSingleShot());
     EXPECT_EQ(context.shell.disconnectedLanIds.size(), 33u);
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
-        EXPECT_EQ(context.devices.EditorChannel(slot), kNoEditorChannel);
+        EXPECT_EQ(context.session.MutableDevices().EditorChannel(slot), kNoEditorChannel);
     }
     EXPECT_TRUE(services.messages.shown.empty());
 }
@@ -162,7 +162,7 @@ TEST_F(MDIFrmMainTest, LanguageChoiceComesFromTheLanguageIndexFile)
 
     ASSERT_TRUE(WriteFileAtomically(SessionService::LanguageIndexPath(context), QByteArray::fromHex("0100")));
     ProcessorContext second(dir.path());
-    test::FakeRequester r(second.devices);
+    test::FakeRequester r(second.session.MutableDevices());
     MDIFrmMain spanish(second, hooks, objects, r, view);
     ASSERT_EQ(spanish.Load(), LoadResult::Loaded);
     EXPECT_EQ(second.language.table.LanguageIndex(), 1);
@@ -192,7 +192,7 @@ TEST_F(MDIFrmMainTest, MainWindowAsUsersSeeIt)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteFileAtomically(SessionService::LanguageIndexPath(context), c.index));
         ProcessorContext fresh(dir.path());
-        test::FakeRequester r(fresh.devices);
+        test::FakeRequester r(fresh.session.MutableDevices());
         ShellHooks some;
         some.showConnectDialog = [] {};  // the one window that has joined
         MDIFrmMain main(fresh, some, objects, r, view);
@@ -313,19 +313,19 @@ TEST_F(MDIFrmMainTest, ExitAsksFirstAndThenRunsTheExitSequence)
     AddDevice(1, true);
     AddDevice(2, true);
     AddDevice(5, false);
-    context.images.Settings(5)[91] = 0x0F;
+    context.session.MutableImages().Settings(5)[91] = 0x0F;
     GroupRecordData& group = context.store.groups[0];
     group.used = -1;
     group.members[1 * 4 + 0] = -1;
     group.members[5 * 4 + 3] = -1;
-    context.images.Settings(1)[91] = 0x03;
+    context.session.MutableImages().Settings(1)[91] = 0x03;
 
     services.messages.answer = kMessageNo;
     QSignalSpy exits(window.get(), &MDIFrmMain::ExitRequested);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(exits.count(), 0);
     EXPECT_TRUE(requester.requests.empty());
-    EXPECT_FALSE(context.links.DialogBusyFlag);
+    EXPECT_FALSE(context.session.MutableLinks().DialogBusyFlag);
     ASSERT_EQ(services.messages.shown.size(), 1);
     EXPECT_EQ(services.messages.shown[0].buttons, MessageButtons::YesNo);
 
@@ -341,8 +341,8 @@ TEST_F(MDIFrmMainTest, ExitAsksFirstAndThenRunsTheExitSequence)
     EXPECT_EQ(write.command, 21);
     EXPECT_EQ(write.params, (DeviceParams{0, 0, 91, 0, 1, 0, 0, 0}));
     EXPECT_EQ(write.payload0, 0x02);
-    EXPECT_EQ(context.images.Settings(1)[91], 0x02);
-    EXPECT_EQ(context.images.Settings(5)[91], 0x07);
+    EXPECT_EQ(context.session.MutableImages().Settings(1)[91], 0x02);
+    EXPECT_EQ(context.session.MutableImages().Settings(5)[91], 0x07);
     EXPECT_EQ(requester.SlotsSent(15), (std::vector<int>{1, 2}));
     EXPECT_EQ(log, (Log{"stop discovery"}));
     EXPECT_TRUE(QFile::exists(SessionService::SessionPath(context)));
@@ -355,20 +355,20 @@ TEST_F(MDIFrmMainTest, DisconnectAllReleasesEveryLinkAndRemembersLanDevices)
     AddDevice(2, true, LinkType::Lan);
     AddDevice(3, true, LinkType::Rs485);
     AddDevice(4, true, LinkType::Rs485);
-    context.devices[3].ComPort = 4;
-    context.devices[4].ComPort = 4;
+    context.session.MutableDevices()[3].ComPort = 4;
+    context.session.MutableDevices()[4].ComPort = 4;
     services.messages.answer = kMessageYes;
     log.clear();
     window->ImageDisconnectClick();
     EXPECT_EQ(requester.SlotsSent(15), (std::vector<int>{2, 3, 4}));
     for (int slot : {2, 3, 4}) {
-        EXPECT_FALSE(context.devices[slot].Active);
+        EXPECT_FALSE(context.session.MutableDevices()[slot].Active);
     }
     // The bus port is released only with its last device.
-    EXPECT_EQ(context.devices[3].ComPort, 4);
-    EXPECT_EQ(context.devices[4].ComPort, 0);
+    EXPECT_EQ(context.session.MutableDevices()[3].ComPort, 4);
+    EXPECT_EQ(context.session.MutableDevices()[4].ComPort, 0);
     EXPECT_EQ(context.shell.disconnectedLanIds[1], std::make_pair(std::string("00A1B2C3D4E5"), std::string("LAN")));
-    EXPECT_FALSE(context.links.PollHoldFlag || context.links.DialogBusyFlag);
+    EXPECT_FALSE(context.session.MutableLinks().PollHoldFlag || context.session.MutableLinks().DialogBusyFlag);
 
     services.messages.shown.clear();
     window->ImageDisconnectClick();
@@ -379,9 +379,9 @@ TEST_F(MDIFrmMainTest, SearchAdoptsOnlyNewDevices)
 {
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
     AddDevice(1, false, LinkType::Usb);
-    context.devices[1].UniqueId.clear();
+    context.session.MutableDevices()[1].UniqueId.clear();
     AddDevice(2, false, LinkType::Lan);
-    context.devices[2].IpAddress = "192.168.0.20";
+    context.session.MutableDevices()[2].IpAddress = "192.168.0.20";
     std::array<DeviceRecord, kDeviceSlots> found{};
     const auto entry = [](LinkType link, const char* ip, const char* id) {
         DeviceRecord r;
@@ -402,18 +402,18 @@ TEST_F(MDIFrmMainTest, SearchAdoptsOnlyNewDevices)
 
     window->ImgSearchDevClick();
     EXPECT_EQ(tiles, (std::vector<int>{3, 4}));
-    EXPECT_EQ(context.devices[3].IpAddress, "192.168.0.21");
-    EXPECT_EQ(context.devices[4].Link, LinkType::Rs485);
-    EXPECT_FALSE(context.devices[3].Active);
-    EXPECT_EQ(context.devices[3].TileCell, kNoSlot);
+    EXPECT_EQ(context.session.MutableDevices()[3].IpAddress, "192.168.0.21");
+    EXPECT_EQ(context.session.MutableDevices()[4].Link, LinkType::Rs485);
+    EXPECT_FALSE(context.session.MutableDevices()[3].Active);
+    EXPECT_EQ(context.session.MutableDevices()[3].TileCell, kNoSlot);
     EXPECT_TRUE(services.messages.shown.empty());
 
     window->ImgSearchDevClick();
-    EXPECT_EQ(context.devices[5].Link, LinkType::Rs485) << "a bus entry is never a duplicate";
+    EXPECT_EQ(context.session.MutableDevices()[5].Link, LinkType::Rs485) << "a bus entry is never a duplicate";
     found[3].Present = false;
     window->ImgSearchDevClick();
     ASSERT_EQ(services.messages.shown.size(), 1);
-    EXPECT_FALSE(context.links.PollHoldFlag || context.links.DialogBusyFlag);
+    EXPECT_FALSE(context.session.MutableLinks().PollHoldFlag || context.session.MutableLinks().DialogBusyFlag);
 }
 
 TEST_F(MDIFrmMainTest, ToolButtonsRespectFullTables)
@@ -439,7 +439,7 @@ TEST_F(MDIFrmMainTest, ToolButtonsRespectFullTables)
     context.store.groups[7].used = 0;
     window->ImageButtonClick(static_cast<int>(ToolImage::AddGroup));
     EXPECT_TRUE(groupDialog);
-    EXPECT_FALSE(context.links.DialogBusyFlag);
+    EXPECT_FALSE(context.session.MutableLinks().DialogBusyFlag);
 }
 
 TEST_F(MDIFrmMainTest, NewProjectAsksWhileDevicesArePresent)
@@ -448,10 +448,10 @@ TEST_F(MDIFrmMainTest, NewProjectAsksWhileDevicesArePresent)
     AddDevice(4, false);
     services.messages.answer = kMessageNo;
     window->ImageButtonClick(static_cast<int>(ToolImage::NewProject));
-    EXPECT_TRUE(context.devices[4].Present);
+    EXPECT_TRUE(context.session.MutableDevices()[4].Present);
     services.messages.answer = kMessageYes;
     window->ImageButtonClick(static_cast<int>(ToolImage::NewProject));
-    EXPECT_FALSE(context.devices[4].Present);
+    EXPECT_FALSE(context.session.MutableDevices()[4].Present);
     EXPECT_EQ(services.messages.shown.size(), 2);
     window->ImageButtonClick(static_cast<int>(ToolImage::NewProject));
     EXPECT_EQ(services.messages.shown.size(), 2) << "an empty project closes without a question";
@@ -484,19 +484,19 @@ TEST_F(MDIFrmMainTest, OpenProjectShowsTheProjectOffline)
     const QString file = dir.filePath(QStringLiteral("stage.prj"));
     {
         ProcessorContext saved(dir.path());
-        saved.devices[3].Present = true;
-        saved.devices[3].Active = true;
-        saved.devices[3].EditorOpen = true;
+        saved.session.MutableDevices()[3].Present = true;
+        saved.session.MutableDevices()[3].Active = true;
+        saved.session.MutableDevices()[3].EditorOpen = true;
         saved.store.groups[5].used = -1;
         saved.store.groupWindowTop[5] = 150;
         ShellHooks quiet;
         quiet.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
-        test::FakeRequester r(saved.devices);
+        test::FakeRequester r(saved.session.MutableDevices());
         SessionService(saved, quiet, r).SaveProject();
     }
     hooks.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
     hooks.openDeviceTile = [this](int slot) {
-        log.push_back("tile " + std::to_string(slot) + (context.devices[slot].Active ? " on" : " off"));
+        log.push_back("tile " + std::to_string(slot) + (context.session.MutableDevices()[slot].Active ? " on" : " off"));
     };
     hooks.showGroupWindow = [this](int g, int32_t top, int32_t) {
         log.push_back("group " + std::to_string(g) + " " + std::to_string(top));
@@ -504,7 +504,7 @@ TEST_F(MDIFrmMainTest, OpenProjectShowsTheProjectOffline)
     log.clear();
     window->ImageButtonClick(static_cast<int>(ToolImage::OpenProject));
     EXPECT_EQ(log, (Log{"groups", "session fir 3", "tile 3 off", "group 5 150"}));
-    EXPECT_FALSE(context.devices[3].EditorOpen);
+    EXPECT_FALSE(context.session.MutableDevices()[3].EditorOpen);
 }
 
 TEST_F(MDIFrmMainTest, LanguageFrameFollowsTheRightEdgeOfAWideWindow)

@@ -23,15 +23,15 @@ public:
         log.push_back(what + " " + std::to_string(slot) + (value >= 0 ? " " + std::to_string(value) : ""));
     }
     void LockAllWindows(bool lock) override { Add("lock", lock ? 1 : 0); }
-    void SetPresenceShape(int slot, bool lit) override { Add("shape", slot, lit ? 1 : 0); }
-    void PollDeviceChanges(int slot, int a, int b, uint8_t in, uint8_t out) override
+    // What the poll processing is handed: a fresh status whose change row asks for it.
+    void PollDeviceChanges(const DeviceSession& session, int slot)
     {
-        Add("changes", slot, a * 1000 + b * 100 + in * 10 + out);
+        const StatusColumn& s = session.Status(slot);
+        if (session.StatusFresh(slot) && (s[61] & 0x06) != 0) {
+            Add("changes", slot, ((s[61] & 2) ? 1000 : 0) + ((s[61] & 4) ? 100 : 0) + s[62] * 10 + s[63]);
+        }
     }
     void RefreshEditorChannelLabel(int slot, int ch) override { Add("label", slot, ch); }
-    void PrintMeterInput(int slot, int page) override { Add("meter in", slot, page); }
-    void PrintMeterOutput(int slot, int page) override { Add("meter out", slot, page); }
-    void PrintMeterLevels(int slot) override { Add("meter all", slot); }
     void SetEditorOnlineLabel(int slot, bool online) override { Add("online", slot, online ? 1 : 0); }
     void SetGeneratorCaptionColour(int slot, uint32_t) override { Add("generator", slot); }
     int CheckOutputSumPhase(int slot) override
@@ -49,15 +49,17 @@ public:
 class MeterPollTimerTest : public ::testing::Test {
 protected:
     ProcessorContext context;
-    test::FakeRequester requester{context.devices};
+    test::FakeRequester requester{context.session.MutableDevices()};
     RecordingView view;
     MeterPollTimer timer{context, requester, view};
+    QMetaObject::Connection listener = QObject::connect(
+        &context.session, &DeviceSession::StatusPollArrived, [this](int slot) { view.PollDeviceChanges(context.session, slot); });
 
     void AddDevice(int slot, bool active)
     {
-        context.devices[slot].Present = true;
-        context.devices[slot].Active = active;
-        context.devices[slot].ModelCode = 4;
+        context.session.MutableDevices()[slot].Present = true;
+        context.session.MutableDevices()[slot].Active = active;
+        context.session.MutableDevices()[slot].ModelCode = 4;
     }
     // A status reply whose row r holds `first` + r, with row 61 as given.
     void SetReply(int slot, uint8_t first, uint8_t changeRow = 0)
@@ -82,8 +84,8 @@ TEST_F(MeterPollTimerTest, BusyWordsStopBothTicks)
     AddDevice(1, true);
     view.lockBits = 0x10;
     for (int which = 0; which < 2; ++which) {
-        context.links.PollHoldFlag = which == 0;
-        context.links.ConnectBusyFlag = which == 1;
+        context.session.MutableLinks().PollHoldFlag = which == 0;
+        context.session.MutableLinks().ConnectBusyFlag = which == 1;
         timer.MeterPollTick();
         timer.DevLockTick();
         EXPECT_TRUE(requester.requests.empty());
@@ -117,10 +119,10 @@ TEST_F(MeterPollTimerTest, ADeviceThatStopsAnsweringGoesOfflineAtOnce)
 {
     AddDevice(3, true);
     SetReply(3, 50);
-    context.devices[3].EditorOpen = true;
+    context.session.MutableDevices()[3].EditorOpen = true;
     requester.failing = {3};
     timer.MeterPollTick();
-    EXPECT_FALSE(context.devices[3].Active);
+    EXPECT_FALSE(context.session.MutableDevices()[3].Active);
     EXPECT_EQ(context.session.Status(3), OfflineStatus()) << "no stale reply enters the table";
     EXPECT_TRUE(Logged("online 3 0"));
     requester.requests.clear();
@@ -139,8 +141,8 @@ TEST_F(MeterPollTimerTest, WhileSendingIsSuspendedNoOldReplyEntersTheTable)
     ASSERT_EQ(before[0], 10);
 
     for (bool eq : {false, true}) {
-        context.links.SuspendDeviceSend = !eq;
-        context.links.SuspendDeviceSendEq = eq;
+        context.session.MutableLinks().SuspendDeviceSend = !eq;
+        context.session.MutableLinks().SuspendDeviceSendEq = eq;
         requester.suspended = true;  // the real routine refuses under either flag
         view.log.clear();
         timer.MeterPollTick();
@@ -148,42 +150,32 @@ TEST_F(MeterPollTimerTest, WhileSendingIsSuspendedNoOldReplyEntersTheTable)
         // and its change flags, already handled, do not run the poll processing again.
         EXPECT_EQ(context.session.Status(2), before);
         EXPECT_FALSE(Logged("changes 2 1035"));
-        EXPECT_TRUE(context.devices[2].Active);
+        EXPECT_TRUE(context.session.MutableDevices()[2].Active);
     }
 }
 
-TEST_F(MeterPollTimerTest, ChangeFlagsLightThePresenceShapeAndStartThePollProcessing)
+TEST_F(MeterPollTimerTest, ChangeFlagsStartThePollProcessing)
 {
     struct Case {
         uint8_t changeRow;
-        bool identifyHeld;
-        const char* shape;    // expected shape call, "" for none
         const char* changes;  // expected poll processing call, "" for none
     };
     const Case cases[] = {
-        {0x04, false, "shape 1 1", "changes 1 135"},
-        {0x02, false, "shape 1 0", "changes 1 1035"},
-        {0x06, false, "shape 1 1", "changes 1 1135"},
-        {0x00, true, "", ""},
-        {0x00, false, "shape 1 0", ""},
+        {0x04, "changes 1 135"},
+        {0x02, "changes 1 1035"},
+        {0x06, "changes 1 1135"},
+        {0x00, ""},
     };
     AddDevice(1, true);
     for (const Case& c : cases) {
         view.log.clear();
         SetReply(1, 0, c.changeRow);
-        context.shell.identifyHeld = c.identifyHeld;
         timer.MeterPollTick();
-        int shapes = 0;
         int changes = 0;
         for (const std::string& e : view.log) {
-            shapes += e.rfind("shape", 0) == 0;
             changes += e.rfind("changes", 0) == 0;
         }
-        EXPECT_EQ(shapes, *c.shape ? 1 : 0) << int(c.changeRow);
         EXPECT_EQ(changes, *c.changes ? 1 : 0) << int(c.changeRow);
-        if (*c.shape) {
-            EXPECT_TRUE(Logged(c.shape)) << int(c.changeRow);
-        }
         if (*c.changes) {
             EXPECT_TRUE(Logged(c.changes)) << int(c.changeRow);
         }
@@ -210,47 +202,54 @@ TEST_F(MeterPollTimerTest, WindowsAreLockedWhileAWizardIsLinked)
 TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
 {
     AddDevice(1, true);
-    context.devices[1].EditorOpen = true;
+    context.session.MutableDevices()[1].EditorOpen = true;
     view.editorPage = 6;  // output 2 is shown
-    auto& marks = context.images.Work(1).OutputMarkFlags;
+    auto& marks = context.session.MutableImages().Work(1).OutputMarkFlags;
     marks[2] = 1;
     marks[5] = 1;
-    context.images.Parameters(1)[1790 + 5] = 0x81;
+    context.session.MutableImages().Parameters(1)[1790 + 5] = 0x81;
     timer.MeterPollTick();
-    EXPECT_EQ(context.images.Parameters(1)[1790 + 2], 0x02);
-    EXPECT_EQ(context.images.Parameters(1)[1790 + 5], 0x83);
-    EXPECT_EQ(context.images.Parameters(1)[1790 + 3], 0x00);
+    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 2], 0x02);
+    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 5], 0x83);
+    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 3], 0x00);
     EXPECT_TRUE(Logged("label 1 6"));
     EXPECT_FALSE(Logged("label 1 9"));
     EXPECT_EQ(marks[2], 0);
     EXPECT_EQ(marks[5], 0);
 }
 
+// Which editor meters a status poll draws: their indexes, in order.
+class MeterIndexes : public MeterSurface {
+public:
+    std::vector<int> drawn;
+    void SetEditorMeter(int index, double) override { drawn.push_back(index); }
+};
+
 TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
 {
     AddDevice(1, true);
-    context.devices[1].EditorOpen = true;
+    context.session.MutableDevices()[1].EditorOpen = true;
     struct Case {
         int page;
-        const char* meter;  // "" for none
+        std::vector<int> meters;
     };
-    const Case cases[] = {{0, "meter in 1 0"}, {11, "meter out 1 11"}, {13, "meter all 1"}, {12, ""}};
+    const Case cases[] = {{0, {12, 13, 14}}, {11, {12, 13, 14}}, {13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {12, {}}};
+    PollMeters meters{context.session};
+    int page = 12;
+    meters.editorPage = [&page](int) { return page; };
     for (const Case& c : cases) {
-        view.log.clear();
+        MeterIndexes surface;
+        meters.SetMeterSurface(&surface);
+        page = c.page;
         view.editorPage = c.page;
+        view.log.clear();
         timer.MeterPollTick();
-        int meters = 0;
-        for (const std::string& e : view.log) {
-            meters += e.rfind("meter", 0) == 0;
-        }
-        EXPECT_EQ(meters, *c.meter ? 1 : 0) << c.page;
-        if (*c.meter) {
-            EXPECT_TRUE(Logged(c.meter)) << c.page;
-        }
+        EXPECT_EQ(surface.drawn, c.meters) << c.page;
         // These run on every page.
         EXPECT_TRUE(Logged("phase 1") && Logged("generator 1") && Logged("online 1 1")) << c.page;
+        meters.SetMeterSurface(nullptr);
     }
-    context.devices[1].EditorOpen = false;
+    context.session.MutableDevices()[1].EditorOpen = false;
     view.log.clear();
     timer.MeterPollTick();
     EXPECT_FALSE(Logged("phase 1")) << "the editor part runs only for the device in the editor";

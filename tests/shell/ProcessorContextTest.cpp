@@ -9,10 +9,10 @@ TEST(ProcessorContext, StartsWithAnEmptyProject)
 {
     ProcessorContext context(QStringLiteral("/tmp/olvo"));
     EXPECT_EQ(context.ProgramFolder(), QStringLiteral("/tmp/olvo"));
-    EXPECT_EQ(context.devices.FirstFreeDeviceSlot(), 1);
+    EXPECT_EQ(context.session.MutableDevices().FirstFreeDeviceSlot(), 1);
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
-        EXPECT_FALSE(context.devices[slot].Present);
-        EXPECT_EQ(context.devices[slot].Link, LinkType::Lan);
+        EXPECT_FALSE(context.session.MutableDevices()[slot].Present);
+        EXPECT_EQ(context.session.MutableDevices()[slot].Link, LinkType::Lan);
     }
 }
 

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         test::AddEmulatedLanDevice(context, emulator, kSlot, kAddress, 4);
-        context.devices[kSlot].UniqueId = "001122334455";
+        context.session.MutableDevices()[kSlot].UniqueId = "001122334455";
     }
 
     std::vector<uint8_t> Commands() const
@@ -54,24 +54,24 @@ TEST_F(ShellLinkTest, PollTickStoresTheDevicesStatusAndMarksASilentDevice)
     status[61] = 0;
     emulator.SetStatus(0, status);
     PollView view;
-    MeterPollTimer timer(context, context.link, view);
+    MeterPollTimer timer(context, context.session.Link(), view);
 
     timer.MeterPollTick();
     ASSERT_EQ(Commands(), std::vector<uint8_t>{kCmdStatus});
     const std::vector<uint8_t> frame = emulator.Frames()[0].bytes;
     EXPECT_EQ(frame, (std::vector<uint8_t>{0xF0, 0x90, kAddress, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0xF7}));
     EXPECT_TRUE(std::equal(status.begin(), status.end(), context.session.Status(kSlot).begin()));
-    EXPECT_TRUE(context.devices[kSlot].Active);
+    EXPECT_TRUE(context.session.MutableDevices()[kSlot].Active);
 
     // Busy words hold the poll back.
-    context.links.PollHoldFlag = true;
+    context.session.MutableLinks().PollHoldFlag = true;
     timer.MeterPollTick();
-    context.links.PollHoldFlag = false;
+    context.session.MutableLinks().PollHoldFlag = false;
     EXPECT_EQ(emulator.Frames().size(), 1u);
 
     emulator.SetFault(0, test::EmulatorFault::Silent);
     timer.MeterPollTick();
-    EXPECT_FALSE(context.devices[kSlot].Active);
+    EXPECT_FALSE(context.session.MutableDevices()[kSlot].Active);
     EXPECT_EQ(context.session.Status(kSlot), OfflineStatus());
     const size_t sent = emulator.Frames().size();
     timer.MeterPollTick();
@@ -85,10 +85,10 @@ TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)
     test::FakeStartupObjects objects{log};
     ShellHooks hooks;
     PollView view;
-    MDIFrmMain window(context, hooks, objects, context.link, view);
+    MDIFrmMain window(context, hooks, objects, context.session.Link(), view);
     ASSERT_EQ(window.Load(), LoadResult::Loaded);
-    ASSERT_TRUE(context.links.Lan().IsConnected(kSlot));
-    context.images.Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x06;
+    ASSERT_TRUE(context.session.MutableLinks().Lan().IsConnected(kSlot));
+    context.session.MutableImages().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x06;
     const uint8_t bits[] = {0x06};
     emulator.SetMemory(0, 91, bits);
     context.store.groups[3].used = -1;
@@ -98,18 +98,18 @@ TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)
     ASSERT_TRUE(window.QueryUnload());
     EXPECT_EQ(Commands(), (std::vector<uint8_t>{21, 15}));
     EXPECT_EQ(emulator.Memory(0, 91, 1), std::vector<uint8_t>{0x04});
-    EXPECT_FALSE(context.links.Lan().IsConnected(kSlot));
+    EXPECT_FALSE(context.session.MutableLinks().Lan().IsConnected(kSlot));
     EXPECT_TRUE(QFile::exists(SessionService::SessionPath(context)));
 }
 
 TEST_F(ShellLinkTest, ClosingTheProjectSaysGoodbyeToTheDeviceAndClosesItsConnection)
 {
     ShellHooks hooks;
-    SessionService sessions(context, hooks, context.link);
+    SessionService sessions(context, hooks, context.session.Link());
     EXPECT_TRUE(sessions.CloseProject());
     EXPECT_EQ(Commands(), std::vector<uint8_t>{15});
-    EXPECT_FALSE(context.links.Lan().IsConnected(kSlot));
-    EXPECT_FALSE(context.devices[kSlot].Present);
+    EXPECT_FALSE(context.session.MutableLinks().Lan().IsConnected(kSlot));
+    EXPECT_FALSE(context.session.MutableDevices()[kSlot].Present);
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
     WizardResultsTest()
     {
         context.session.UseRequester(fake);
-        DeviceRecord& d = context.devices[kSlot];
+        DeviceRecord& d = context.session.MutableDevices()[kSlot];
         d.Present = true;
         d.Active = true;
         d.EditorOpen = true;
@@ -37,8 +37,8 @@ protected:
         context.shell.wizardDevice = kSlot;
         context.shell.wizardChannel = static_cast<int16_t>(channel);
     }
-    ParameterRecord& Program() { return context.images.Parameters(kSlot); }
-    DeviceWorkRecord& Work() { return context.images.Work(kSlot); }
+    ParameterRecord& Program() { return context.session.MutableImages().Parameters(kSlot); }
+    DeviceWorkRecord& Work() { return context.session.MutableImages().Work(kSlot); }
 
     std::vector<test::Request> Sent(uint8_t command) const
     {
@@ -63,7 +63,7 @@ protected:
 
     QTemporaryDir dir;
     ProcessorContext context{dir.path()};
-    test::FakeRequester fake{context.devices};
+    test::FakeRequester fake{context.session.MutableDevices()};
     WizardLinkView view;
     DspToolObject analysis;
     WizardResults results{context.session, context.shell, view, analysis};
@@ -248,7 +248,7 @@ TEST_F(WizardResultsTest, EnableBitsFollowTheChannelsMode)
 
 TEST_F(WizardResultsTest, TheLockQueryAndTheUploadsHonourTheChannelLock)
 {
-    DeviceSettings& settings = context.images.Settings(kSlot);
+    DeviceSettings& settings = context.session.MutableImages().Settings(kSlot);
     settings.At(SettingsFieldId::UserLockMask, 1) = 0x80;  // function 7: the input equaliser
     EXPECT_EQ(results.IsWizardChannelLocked(kSlot, 0), 1);
     EXPECT_EQ(results.IsWizardChannelLocked(kSlot, 4), 0);
@@ -277,7 +277,7 @@ TEST_F(WizardResultsTest, OnlyTheServedChannelOfADeviceWithItsEditorOpenChanges)
     results.ApplyWizardPeq(kSlot, 0, Records(1));
     results.SetWizardEqEnable(kSlot, 0, 1);
     Serve(0);
-    context.devices[kSlot].EditorOpen = false;
+    context.session.MutableDevices()[kSlot].EditorOpen = false;
     results.ApplyWizardFir(kSlot, 0, taps);
     results.SetWizardFirEnable(kSlot, 0, 1);
     EXPECT_TRUE(fake.requests.empty());

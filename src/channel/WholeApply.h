@@ -1,0 +1,60 @@
+#pragma once
+// Bringing the editor and the device back in step with a device's records
+// after something replaced them wholesale (editor start-up, a recall, a
+// restore, a channel copy, a preset or program load, a program change found
+// by the poll). Both routines run the blocks' apply commands, which show and
+// send; a caller that only wants the window refreshed holds
+// session.Busy(BusyFlag::SuspendSend) around the call, so nothing reaches
+// the device.
+
+#include <functional>
+
+namespace olvo {
+
+class ChannelCommands;
+class DeviceSession;
+class EqCommands;
+class LatencyAlign;
+
+// Bits 0..6 of a peak limiter's attack byte hold a code of at most 34.
+constexpr int kLimiterCodeMax = 34;
+
+struct WholeApplySetup {
+    DeviceSession* session = nullptr;  // required
+    ChannelCommands* channel = nullptr;  // required
+    EqCommands* eq = nullptr;            // required
+    LatencyAlign* latency = nullptr;     // required
+    // The editor's page of the device (0..11 a channel, 12 routing, 13 levels).
+    std::function<int(int slot)> editorPage = [](int) { return 12; };
+    // The editor lays its page out again (locks, GUI lock, hidden outputs).
+    std::function<void(int slot)> layoutEditorPage = [](int) {};
+    // The editor's channel labels and names on the blocks and routing page.
+    std::function<void(int slot)> refreshNameLabels = [](int) {};
+};
+
+class WholeApply {
+public:
+    explicit WholeApply(const WholeApplySetup& setup);
+
+    // The device-wide part: limiter codes clamped, gains and mutes of every
+    // channel, the routing and output-sum matrices (drawn once), link flags
+    // and gain links, names, latency alignment, page layout.
+    void ApplyDeviceState(int slot);
+    // Every block of the editor's channel, in strip order; band curves that
+    // are stale are computed again.
+    void ApplyChannelState(int slot);
+
+private:
+    void ClampLimiter(int slot, int output);
+    void TakeLinkFlags(int slot, bool outputs, bool onlyChanged);
+
+    DeviceSession& session_;
+    ChannelCommands& channel_;
+    EqCommands& eq_;
+    LatencyAlign& latency_;
+    std::function<int(int)> editorPage_;
+    std::function<void(int)> layoutEditorPage_;
+    std::function<void(int)> refreshNameLabels_;
+};
+
+} // namespace olvo
