@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -528,6 +529,20 @@ void SumInputTotals(bool shared, const InputTerms& t, float* __restrict totalLev
         SumInputTotalsOf<false>(t, totalLevel, totalPhase, eqLevel, eqPhase);
 }
 
+// Sets every point of a curve to v. A curve that holds v already (bit for
+// bit) is left alone: every drag of the other section would rewrite it, and
+// reading costs less than writing.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void FillCurve(float* __restrict curve, float v)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    uint32_t differs = 0;
+    for (int i = 0; i < kCurvePoints; ++i)
+        differs |= std::bit_cast<uint32_t>(curve[i]) ^ bits;
+    if (differs != 0)
+        std::fill(curve, curve + kCurvePoints, v);
+}
+
 // The channel's total, and for an input its section and FIR curves, point by
 // point in double precision, each stored once in single precision; phases
 // wrapped and in degrees.
@@ -571,8 +586,8 @@ void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Channe
     const auto section = [&](const double* level, const double* phase, const float* mag, const float* ph,
                              Curve& outLevel, Curve& outPhase) {
         if (level == zeros && mag == zeroCurve && !extMag && !extPhase) {
-            std::fill(outLevel.begin(), outLevel.end(), static_cast<float>(gain));
-            std::fill(outPhase.begin(), outPhase.end(), 0.0f);
+            FillCurve(outLevel.data(), static_cast<float>(gain));
+            FillCurve(outPhase.data(), 0.0f);
             return;
         }
         SumLevels(outLevel.data(), gain, level, zeros, mag, em);
