@@ -79,12 +79,11 @@ int main(int argc, char* argv[])
     }
 
     olvo::ShellHooks hooks;
-    olvo::PollView pollView;
     olvo::PollMeters meters(context.session);
     olvo::PlatformStartupObjects objects(&app, context.session.MutableLinks().Lan());
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
-    olvo::MDIFrmMain window(context, hooks, objects, context.session.Link(), pollView);
+    olvo::MDIFrmMain window(context, hooks, objects, context.session.Link());
     // Before the editor: it unloads the plot docked in it when it goes.
     olvo::PlotWindowHost plots(context, objects.FftAnalyzer(), &window);
     olvo::InstallPlotHooks(hooks, plots);

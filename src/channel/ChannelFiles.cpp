@@ -39,8 +39,7 @@ void FileNotFound() { ShowMessage(QStringLiteral(" File not found. Try again."),
 
 void CannotWrite()
 {
-    ShowMessage(QStringLiteral("The file could not be written."), QStringLiteral("Can't save the file."),
-                MessageIcon::Exclamation);
+    ShowMessage(T("StrFileNotWritten"), T("StrCantSaveFile"), MessageIcon::Exclamation);
 }
 
 // Reads a file the user chose to load; tells the user when it is missing or
@@ -594,7 +593,7 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
             }
         }
     });
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+    DeviceMemory memory = session_.Memory();
     memory.WriteParameterRecord(slot, kOwnRecord);
     SendFirs(slot, targets);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
@@ -716,7 +715,7 @@ bool ChannelFiles::LoadProgramFile(int slot)
             }
         }
     });
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+    DeviceMemory memory = session_.Memory();
     memory.WriteParameterRecord(slot, kOwnRecord);
     SendFirs(slot, firs);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});

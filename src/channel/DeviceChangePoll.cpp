@@ -61,7 +61,7 @@ DeviceChangePoll::DeviceChangePoll(const DeviceChangePollSetup& setup)
 
 bool DeviceChangePoll::ReadRecords(int slot, Received& received)
 {
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+    DeviceMemory memory = session_.Memory();
     std::vector<uint8_t> settings(kSettingsSize);
     std::vector<uint8_t> program(kParameterImageSize);
     if (!memory.ReadDeviceBlock(slot, kSettingsAddress, settings) ||
@@ -77,7 +77,7 @@ bool DeviceChangePoll::ReadRecords(int slot, Received& received)
 void DeviceChangePoll::ReadChangedFirs(int slot, uint8_t mask, bool outputs)
 {
     const int count = outputs ? session_.Devices().GetOutputCount(slot) : session_.Devices().GetInputCount(slot);
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+    DeviceMemory memory = session_.Memory();
     for (int k = 0; k < std::min(count, 8); ++k) {
         if (GetBit(k, mask) == 0) {
             continue;
@@ -154,7 +154,7 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
         return;
     }
     {
-        DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+        DeviceMemory memory = session_.Memory();
         memory.ReadProgramSlotName(slot, ProgramNumber(received.settings));
     }
 
@@ -187,7 +187,7 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
         ReadChangedFirs(slot, report.outputFirMask, true);
         {
             const BusyGuard quiet = session_.Busy(BusyFlag::SuspendSend);
-            session_.MutableImages().Work(slot).ChannelReloadFlags.fill(-1);
+            session_.MarkChannelsReloaded(slot);
             apply_.ApplyDeviceState(slot);
             if (hooks_.editorPage(slot) < 12) {
                 apply_.ApplyChannelState(slot);

@@ -182,7 +182,7 @@ void EqCommands::WriteBlock(int slot, int recordOffset, int length)
     for (int k = 0; k < length; ++k) {
         bytes[static_cast<size_t>(k)] = Record(slot)[recordOffset + k];
     }
-    DeviceMemory memory(session_.Requester(), session_.Devices(), session_.MutableLinks(), session_.MutableImages());
+    DeviceMemory memory = session_.Memory();
     const uint32_t address = kProgramAddress + static_cast<uint32_t>(recordOffset - (param::OutputHpSlope.record -
                                                                                       param::OutputHpSlope.image));
     lastSendResult_ = memory.WriteDeviceBlock(slot, address, bytes) ? 0 : -1;

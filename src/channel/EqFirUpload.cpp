@@ -15,13 +15,16 @@ bool Run(DeviceSession& session, const EqFirToolSource& source, int slot, int ch
     if (!tools.fft || !tools.channelDesigner || !tools.xoverDesigner) {
         return false;
     }
-    DeviceMemory memory(session.Requester(), session.Devices(), session.MutableLinks(), session.MutableImages());
+    // A multi-step transfer: the design writes the image, the taps and the
+    // FIR curves itself, then the session tells everyone the channel's
+    // records are new (its curves are rebuilt on that signal).
+    DeviceMemory memory = session.Memory();
     const FirUploadTools upload{session.MutableImages(), memory,  session.MutableCurves(), *tools.fft,
                                 *tools.channelDesigner,  *tools.xoverDesigner};
     const FirUploadResult result = work(upload, slot, channel);
-    // The upload wrote the image, taps and FIR curves itself: the channel's
-    // totals are rebuilt and the plot told.
-    session.RecomputeChannelCurves(slot, channel);
+    if (result == FirUploadResult::Sent || result == FirUploadResult::WriteFailed) {
+        session.NotifyImagesReplaced(slot, kImageParameters | kImageWork, kFromEdit);
+    }
     return result == FirUploadResult::Sent;
 }
 

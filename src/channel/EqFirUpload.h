@@ -1,7 +1,8 @@
 #pragma once
 // The crossover modes' FIR work for the EQ commands: the Zul crossover FIR
 // and the designed crossover FIR, computed and uploaded by the FIR upload
-// through the session's request path, then the channel's curves rebuilt.
+// through the session's request path; the session then signals the new
+// records (ImageReplaced), on which the curves are rebuilt.
 
 #include "channel/EqCommands.h"
 

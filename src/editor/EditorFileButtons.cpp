@@ -8,6 +8,8 @@
 #include "editor/FrmEditDevice.h"
 #include "shell/ProcessorContext.h"
 
+#include <QFileInfo>
+
 namespace olvo {
 
 namespace {
@@ -30,8 +32,10 @@ void OnClick(const Items<C, N>& items, int item, QObject* owner, std::function<v
 } // namespace
 
 EditorFileButtons::EditorFileButtons(ProcessorContext& context, ChannelFiles& files, const EditorState& state,
-                                     std::function<void()> resetPlotCursor)
-    : context_(context), files_(files), state_(state), resetPlotCursor_(std::move(resetPlotCursor))
+                                     std::function<void()> resetPlotCursor,
+                                     std::function<void(int, const QString&)> programLoaded)
+    : context_(context), files_(files), state_(state), resetPlotCursor_(std::move(resetPlotCursor)),
+      programLoaded_(std::move(programLoaded))
 {
 }
 
@@ -100,7 +104,15 @@ void EditorFileButtons::ProgramClick(int slot, int index)
     const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
     resetPlotCursor_();
     if (index == 0) {
-        files_.LoadProgramFile(slot);
+        chosen_.clear();
+        if (files_.LoadProgramFile(slot)) {
+            // The title names the file the program came from.
+            QString name = QFileInfo(chosen_).fileName();
+            while (name.startsWith(QLatin1Char(' '))) {
+                name.remove(0, 1);
+            }
+            programLoaded_(slot, QStringLiteral(" - ") + name);
+        }
         return;
     }
     if (index != 1) {

@@ -5,6 +5,7 @@
 // held (LAN announcements wait) for the device the editor shows.
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -18,8 +19,14 @@ struct EditorState;
 
 class EditorFileButtons {
 public:
+    // `programLoaded` gets the program part of the editor's title after a
+    // program file load: " - " and the file's name.
     EditorFileButtons(ProcessorContext& context, ChannelFiles& files, const EditorState& state,
-                      std::function<void()> resetPlotCursor);
+                      std::function<void()> resetPlotCursor,
+                      std::function<void(int slot, const QString& caption)> programLoaded = [](int, const QString&) {});
+
+    // Every path the file dialog returned (empty: cancelled).
+    void FileChosen(const QString& path) { chosen_ = path; }
 
     // ImageSaveEQ / ImageLoadEQ item: even items the PEQ bands, odd the target bands.
     void SaveEqClick(int slot, int index);
@@ -38,6 +45,8 @@ private:
     ChannelFiles& files_;
     const EditorState& state_;
     std::function<void()> resetPlotCursor_;
+    std::function<void(int, const QString&)> programLoaded_;
+    QString chosen_;
 };
 
 // The output page's preset label: the preset name assigned to the output

@@ -1,6 +1,7 @@
 #include "editor/EditorHost.h"
 
 #include "controls/LatencyLink.h"
+#include "editor/EditorNameLabels.h"
 #include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
@@ -42,7 +43,8 @@ EditorHost::EditorHost(ProcessorContext& context)
                                      if (FrmEditDevice* editor = EditorFor(slot)) {
                                          editor->LayoutEditorPage(slot);
                                      }
-                                 }}),
+                                 },
+                             .refreshNameLabels = [this](int slot) { ShowNames(slot); }}),
       changePoll_(DeviceChangePollSetup{
           .session = &context.session,
           .channel = &commands_,
@@ -55,7 +57,14 @@ EditorHost::EditorHost(ProcessorContext& context)
               const ShellState& shell = context_.shell;
               return WizardTarget{shell.wizardLinked, shell.wizardDevice, shell.wizardChannel};
           },
-          .notifyWizard = [this](int device, int channel, int value) { hooks_.notifyWizard(device, channel, value); }}),
+          .notifyWizard = [this](int device, int channel, int value) { hooks_.notifyWizard(device, channel, value); },
+          .refreshEditorChannelLabel =
+              [this](int slot, int channel) {
+                  if (FrmEditDevice* editor = EditorForChannel(slot, channel)) {
+                      ShowOutputPresetName(*editor, context_.session.Images(), slot, channel);
+                  }
+              },
+          .refreshNameLabels = [this](int slot) { ShowNames(slot); }}),
       copy_(ChannelCopySetup{.session = &context.session,
                              .channel = &commands_,
                              .apply = &apply_,
@@ -67,7 +76,9 @@ EditorHost::EditorHost(ProcessorContext& context)
           .names = &context.language.names,
           .programFolder = context.ProgramFolder(),
           .chooseFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString& filter) {
-              return chooseChannelFile ? chooseChannelFile(kind, save, folder, filter) : QString();
+              const QString path = chooseChannelFile ? chooseChannelFile(kind, save, folder, filter) : QString();
+              fileButtons_.FileChosen(path);
+              return path;
           },
           .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
           .setBusyPointer = [this](bool busy) {
@@ -75,7 +86,12 @@ EditorHost::EditorHost(ProcessorContext& context)
                   busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();
               }
           }}),
-      fileButtons_(context, files_, state_, [this] { hooks_.resetPlotCursor(); })
+      fileButtons_(context, files_, state_, [this] { hooks_.resetPlotCursor(); },
+                   [this](int slot, const QString& caption) {
+                       if (FrmEditDevice* editor = EditorFor(slot)) {
+                           editor->SetProgramCaption(slot, caption);
+                       }
+                   })
 {
     chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
         return ChooseFileName(window_.get(), save, folder, filter);
@@ -86,8 +102,10 @@ EditorHost::EditorHost(ProcessorContext& context)
     };
     hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
     hooks_.applyDeviceState = [this](int slot) { apply_.ApplyDeviceState(slot); };
-    QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
-                     [this](int slot) { changePoll_.StatusPollArrived(slot); });
+    sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
+                                             [this](int slot) { changePoll_.StatusPollArrived(slot); }));
+    sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollDone, &context.session,
+                                             [this](int slot) { PollDone(slot); }));
     hooks_.latencyLinkClick = [this](int slot, int side, int row) { eqHandlers_.LatencyLinkClick(slot, side, row); };
     hooks_.copyChannel = [this](int slot, int source, int destination, const CopySections& sections) {
         return copy_.CopyChannel(slot, source, destination, sections);
@@ -104,6 +122,25 @@ EqCommandsSetup EditorHost::EqSetup()
     return setup;
 }
 
+void EditorHost::PollDone(int slot)
+{
+    FrmEditDevice* editor = EditorFor(slot);
+    if (!editor) {
+        return;
+    }
+    // The phase check's result stands as the tick's request status.
+    context_.session.RecordRequestStatus(commands_.CheckOutputSumPhase(slot, 0));
+    editor->ShowPollState(slot);
+}
+
+void EditorHost::ShowNames(int slot)
+{
+    if (FrmEditDevice* editor = EditorFor(slot)) {
+        ShowChannelNames(*editor, context_.session.Images(), slot, context_.session.Devices().GetInputCount(slot),
+                         context_.session.Devices().GetOutputCount(slot));
+    }
+}
+
 int EditorHost::ShownDevice() const { return window_ ? window_->EditorDevice() : 0; }
 
 void EditorHost::UseMenus(const EditorMenus& menus, MenuTargets& targets)
@@ -115,6 +152,9 @@ void EditorHost::UseMenus(const EditorMenus& menus, MenuTargets& targets)
 
 EditorHost::~EditorHost()
 {
+    for (const QMetaObject::Connection& link : sessionLinks_) {
+        QObject::disconnect(link);
+    }
     if (window_) {
         window_->disconnect();
     }

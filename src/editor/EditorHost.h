@@ -26,7 +26,10 @@
 #include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
+#include <QMetaObject>
+
 #include <memory>
+#include <vector>
 
 namespace olvo {
 
@@ -85,7 +88,11 @@ public:
 
 private:
     EqCommandsSetup EqSetup();
+    // The editor's part of a status poll of the device it shows.
+    void PollDone(int slot);
     int ShownDevice() const;
+    // The channel names of the block diagram and the routing page.
+    void ShowNames(int slot);
 
     ProcessorContext& context_;
     EqFirToolSource firTools_;
@@ -106,6 +113,7 @@ private:
     ChannelFiles files_;
     EditorFileButtons fileButtons_;
     std::unique_ptr<FrmEditDevice> window_;
+    std::vector<QMetaObject::Connection> sessionLinks_;
 };
 
 } // namespace olvo

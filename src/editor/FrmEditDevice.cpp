@@ -22,6 +22,8 @@ size_t At(int i) { return static_cast<size_t>(i); }
 
 const QColor kLockOrange{255, 128, 0};
 const QColor kLightGrey{192, 192, 192};
+const QColor kOnlineGreen{0, 255, 0};
+const QColor kOfflineGrey{128, 128, 128};
 // The latency panel's side shapes: the side shown, the other side and its border.
 const QColor kLatencySideChosen{0xFA, 0xA0, 0x1C};
 const QColor kLatencySideOther{0x64, 0x64, 0x64};
@@ -35,7 +37,11 @@ constexpr int32_t WindowHandle() { return 1; }
 
 } // namespace
 
-EditorState::EditorState() { EditorPage.fill(kRoutingPage); }
+EditorState::EditorState()
+{
+    EditorPage.fill(kRoutingPage);
+    CaptionProgram.fill(-1);
+}
 
 FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
     : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
@@ -68,6 +74,11 @@ void FrmEditDevice::ConnectSession()
             return;
         }
         if ((kinds & kImageSettings) != 0) {
+            // A program recalled on the device or a restore: the title names
+            // the device's program again.
+            if (source == kFromRecall || source == kFromFile) {
+                RebuildProgramCaption(slot);
+            }
             SettingsChanged(slot);
         }
         if ((kinds & (kImageParameters | kImageWork)) != 0) {
@@ -161,10 +172,13 @@ void FrmEditDevice::FormLoad()
     SetHeight(this, 10620);
     SetWidth(this, Width(Shape3));
     setFixedSize(size());
-    // A language change rebuilds the window for its device.
+    // A language change rebuilds the window for its device; the title keeps
+    // the program it named.
     relabel_ = context_.language.windows.Register(RelabelRankForSlot(editorDevice_, true), [this] {
         int slot = editorDevice_;
+        const QString caption = ValidSlot(slot) ? state_.ProgramCaption[At(slot)] : QString();
         InitGUI(slot);
+        SetProgramCaption(slot, caption);
     });
 }
 
@@ -215,6 +229,7 @@ void FrmEditDevice::InitGUI(int& slot)
     ImageBtn[8]->hide();
     LblBtn[8]->hide();
     LayoutEditorPage(slot);
+    RebuildProgramCaption(slot);
     ShowTitle(slot);
     TimerDevLockPwd->start(1000);
     lockPasswordShown_ = false;
@@ -259,7 +274,58 @@ void FrmEditDevice::SettingsChanged(int slot)
 void FrmEditDevice::ConnectionChanged(int slot, bool active)
 {
     if (slot == editorDevice_) {
-        LabelStatusEdit->SetCaption(TableEntry(context_.language.names.onlineStateNames, active ? 1 : 0));
+        ShowOnline(active);
+    }
+}
+
+void FrmEditDevice::ShowPollState(int slot)
+{
+    if (slot != editorDevice_ || !ValidSlot(slot)) {
+        return;
+    }
+    // Written only when they differ: this runs ten times a second.
+    const QColor generator = session_.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1 ? kLockOrange : kLightGrey;
+    if (LblBtn[7]->TextColour() != generator) {
+        LblBtn[7]->SetTextColour(generator);
+    }
+    ShowOnline(session_.Device(slot).Active);
+}
+
+void FrmEditDevice::ShowOnline(bool active)
+{
+    const QString caption = TableEntry(context_.language.names.onlineStateNames, active ? 1 : 0);
+    const QColor colour = active ? kOnlineGreen : kOfflineGrey;
+    if (LabelStatusEdit->Caption() != caption) {
+        LabelStatusEdit->SetCaption(caption);
+    }
+    if (LabelStatusEdit->TextColour() != colour) {
+        LabelStatusEdit->SetTextColour(colour);
+    }
+}
+
+void FrmEditDevice::RebuildProgramCaption(int slot)
+{
+    const ParameterRecord& params = session_.Parameters(slot);
+    QByteArray name;
+    for (int k = 0; k < param::ProgramName.cols; ++k) {
+        const char c = static_cast<char>(params.Elem(param::ProgramName, k));
+        name.append(c == '\0' ? ' ' : c);
+    }
+    const int program = session_.Settings(slot)[39] & 127;
+    state_.ProgramCaption[At(slot)] = QStringLiteral(" - P") + QString::number(program + 1) + QStringLiteral(": ") +
+                                      QString::fromLatin1(name).trimmed();
+    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(program);
+}
+
+void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    state_.ProgramCaption[At(slot)] = caption;
+    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(session_.Settings(slot)[39] & 127);
+    if (slot == editorDevice_) {
+        ShowTitle(slot);
     }
 }
 
@@ -278,15 +344,11 @@ void FrmEditDevice::ShowTitle(int slot)
         link = QStringLiteral("IP:") + QString::fromStdString(device.IpAddress);
         break;
     }
-    const ParameterRecord& params = session_.Parameters(slot);
-    QByteArray name;
-    for (int k = 0; k < param::ProgramName.cols; ++k) {
-        name.append(static_cast<char>(params.Elem(param::ProgramName, k)));
+    // Another program on the device (a recall): its number and name.
+    if (state_.CaptionProgram[At(slot)] != (session_.Settings(slot)[39] & 127)) {
+        RebuildProgramCaption(slot);
     }
-    const int program = (session_.Settings(slot)[39] & 127) + 1;
-    const QString programText = QStringLiteral(" - P") + QString::number(program) + QStringLiteral(": ") +
-                                QString::fromLatin1(name).trimmed();
-    setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + programText);
+    setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + state_.ProgramCaption[At(slot)]);
 }
 
 void FrmEditDevice::refreshLanguageFrm(int slot)

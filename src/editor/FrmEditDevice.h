@@ -34,6 +34,10 @@ struct EditorState {
     int RequestedEditorDevice = 0;
     bool EditorHandOver = false;
     int EditorHandOverDevice = 0;
+    // The program part of each device's window title (" - P3: Name", or the
+    // loaded program file's name) and the program number it was made for.
+    std::array<QString, 33> ProgramCaption{};
+    std::array<int16_t, 33> CaptionProgram{};
 
     EditorState();
 };
@@ -120,6 +124,13 @@ public:
     // A settings value (locks, program number): the lock passes and the title.
     void SettingsChanged(int slot);
     void ConnectionChanged(int slot, bool active);
+    // The editor's part of a status poll of its device: the generator
+    // button's caption colour and the online label.
+    void ShowPollState(int slot);
+
+    // The program part of the title after a program file load; it stays
+    // until the device's program changes or the window is built again.
+    void SetProgramCaption(int slot, const QString& caption);
 
     int EditorDevice() const { return editorDevice_; }
     int ShownChannel() const;
@@ -144,7 +155,9 @@ private:
     void ApplyDeviceState(int slot);
     void ShowLatencySide(int side);
     void ShowTitle(int slot);
+    void RebuildProgramCaption(int slot);
     void ShowToolbarLocks(int slot);
+    void ShowOnline(bool active);
     void ConnectControls();
     void ConnectSession();
     // The program's own flags of the device record (editor open, window,

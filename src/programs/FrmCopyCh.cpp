@@ -295,9 +295,7 @@ void FrmCopyCh::CopyClick()
     UCBtn[0]->eStatus(0, Text("StrCOPY"));
     if (!complete) {
         // The records hold the whole copy; the device missed part of it.
-        ShowMessage(QStringLiteral("The device did not take the whole copy: it is off line now. Connect it again "
-                                   "and write the device to send it the copy."),
-                    cantCopy, MessageIcon::Exclamation);
+        ShowMessage(Text("StrCopyNotComplete"), cantCopy, MessageIcon::Exclamation);
     }
 }
 

@@ -18,6 +18,10 @@ namespace {
 
 bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
 
+// Bit 1 of an output's flag byte (the first of its label row): changed since
+// its preset was loaded.
+constexpr uint8_t kOutputChangedBit = 0x02;
+
 // The table indices of the fields a build of a channel reads beyond its PEQ
 // bands and crossover filters, and of the fields that shape those filters.
 const int kFirstInputField = ParamFieldId(param::InputMuteMask);
@@ -458,26 +462,48 @@ int DeviceSession::PollStatus(int slot)
 {
     int result = 0;
     statusFresh_.at(static_cast<size_t>(slot)) = !(devices_[slot].Active && requester_->Refuses(slot));
-    if (!statusFresh_[static_cast<size_t>(slot)]) {
-        emit StatusPollArrived(slot);
-        return result;
-    }
-    if (devices_[slot].Active) {
-        result = Record(forwarder_->DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
-    }
-    // Read the flag again: a failed request has just taken the device off
-    // line, and its stale reply must not reach the table.
-    StatusColumn& status = status_.at(static_cast<size_t>(slot));
-    if (!devices_[slot].Active) {
-        status = OfflineStatus();
-    } else {
-        const ReplyBuffer& reply = requester_->Reply();
-        for (int row = 0; row < kStatusRows; ++row) {
-            status[static_cast<size_t>(row)] = reply[static_cast<size_t>(kStatusReplyOffset + row)];
+    if (statusFresh_[static_cast<size_t>(slot)]) {
+        if (devices_[slot].Active) {
+            result = Record(forwarder_->DeviceTransaction(slot, kCmdStatus, DeviceParams{}));
+        }
+        // Read the flag again: a failed request has just taken the device off
+        // line, and its stale reply must not reach the table.
+        StatusColumn& status = status_.at(static_cast<size_t>(slot));
+        if (!devices_[slot].Active) {
+            status = OfflineStatus();
+        } else {
+            const ReplyBuffer& reply = requester_->Reply();
+            for (int row = 0; row < kStatusRows; ++row) {
+                status[static_cast<size_t>(row)] = reply[static_cast<size_t>(kStatusReplyOffset + row)];
+            }
         }
     }
     emit StatusPollArrived(slot);
+    TakeOutputMarks(slot);
+    emit StatusPollDone(slot);
     return result;
+}
+
+void DeviceSession::TakeOutputMarks(int slot)
+{
+    for (int o = 0; o < kMaxOutputs; ++o) {
+        if (images_.Work(slot).OutputMarkFlags[static_cast<size_t>(o)] != 1) {
+            continue;
+        }
+        const uint8_t flags = images_.Parameters(slot).Cell(param::OutputLabels, o, 0);
+        SetParameterCell(slot, param::OutputLabels, o, 0, static_cast<uint8_t>(flags | kOutputChangedBit),
+                         WriteMode::ImageOnly);
+        SetWorkWord(slot, WorkWord::OutputMark, o, 0);
+    }
+}
+
+void DeviceSession::PollDeviceLocks()
+{
+    for (int slot = 1; slot <= kMaxDevices; ++slot) {
+        if (devices_[slot].Present && devices_[slot].Active) {
+            emit DeviceLockPollDue(slot);
+        }
+    }
 }
 
 int DeviceSession::RemoveGroupBit(int slot, int input)

@@ -28,6 +28,9 @@
 //   ChannelCurvesChanged when a channel's curves are new; after a whole
 //   image (ImageReplaced) the device's curves are recomputed at once
 //   (RecomputeDeviceCurves), with ChannelCurvesChanged for each channel.
+//   The main window's ticks only poll the session; what a window does per
+//   tick it does on StatusPollArrived (tiles, meters, the change poll),
+//   StatusPollDone (the editor's part) or DeviceLockPollDue.
 // - Hold the busy and hold flags with Busy(...) (a BusyGuard), never by hand.
 //
 // Requests stay blocking on the interface thread; signals are emitted on it,
@@ -88,7 +91,7 @@ enum ImageSource : int { kFromConnect, kFromRecall, kFromFile, kFromFactory, kFr
 // The words of the work record that the channel commands and the editor's
 // handlers keep per device (index: output 0..7, channel 0..11, unused).
 enum class WorkWord : int {
-    OutputMark,   // 1 when the output changed; the main window's timer consumes it
+    OutputMark,   // 1 when the output changed; the device's next status poll consumes it
     ChannelLink,  // 1 when the channel is linked
     DelayUnit,    // 0 milliseconds, 1 metres
 };
@@ -227,8 +230,8 @@ public:
     void RefreshChannelLinkFlags(int slot);
     void MarkChannelsReloaded(int slot) { images_.Work(slot).ChannelReloadFlags.fill(-1); }
 
-    // Marks output o (0..7) as changed; the next meter-and-poll tick turns
-    // the mark into the program's changed bit of the output. No signal.
+    // Marks output o (0..7) as changed; the next status poll of the device
+    // turns the mark into the program's changed bit of the output. No signal.
     void MarkOutputChanged(int slot, int output);
 
     // ---- Commands, connection, poll ----
@@ -259,7 +262,11 @@ public:
     // One status request (command 27) of an active device, its rows into
     // Status(slot) (OfflineStatus when the device is or went off line: a
     // stale reply never enters); then StatusPollArrived(slot) whether it
-    // answered or not (a failed poll emits RequestFailed first).
+    // answered or not (a failed poll emits RequestFailed first). Then the
+    // device's output marks become the changed bit of each output (image
+    // only, ParameterFieldChanged and WorkWordChanged per output), and last
+    // StatusPollDone(slot), on which the device's editor does its part of
+    // the tick.
     // A request the routine refuses now (sending suspended) sends nothing and
     // leaves Status(slot) as it was: the reply buffer may hold another
     // device's reply.
@@ -270,6 +277,9 @@ public:
     bool StatusFresh(int slot) const { return statusFresh_.at(static_cast<size_t>(slot)); }
     // True when a request to the slot would be refused now.
     bool Refuses(int slot) const { return requester_->Refuses(slot); }
+    // The device-lock tick: DeviceLockPollDue for every present, active
+    // device; the usage lock reads its record then. Nothing is sent here.
+    void PollDeviceLocks();
 
     // ---- Work record words ----
     // One word of the work record; nothing is sent. Emits
@@ -343,6 +353,9 @@ signals:
     void ImageReplaced(int slot, int kinds, int source);
     void ConnectionChanged(int slot, bool active);
     void StatusPollArrived(int slot);
+    // The slot's poll and its bookkeeping are done (see PollStatus).
+    void StatusPollDone(int slot);
+    void DeviceLockPollDue(int slot);
     // A request failed (result -1): the device is now off line. Emitted
     // before the signal of the write that sent it.
     void RequestFailed(int slot, int command, int result);
@@ -356,6 +369,7 @@ private:
     class Views;
     class Forwarder;
     int Record(int result);
+    void TakeOutputMarks(int slot);
     WorkRecordOps& Ops();
     void OnParameterFieldChanged(int slot, int field, int row, int first, int count);
     void OnImageReplaced(int slot, int kinds);

@@ -33,13 +33,13 @@ QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key))
 } // namespace
 
 MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects,
-                       DeviceRequester& requester, PollView& pollView, QWidget* parent)
+                       DeviceRequester& requester, QWidget* parent)
     : QMainWindow(parent),
       context_(context),
       hooks_(hooks),
       objects_(objects),
       sessions_(context, hooks, requester),
-      poll_(context, requester, pollView),
+      poll_(context, requester),
       wizard_(context, wizardView_)
 {
     context_.session.UseRequester(requester);

@@ -38,7 +38,7 @@ class MDIFrmMain : public QMainWindow {
     Q_OBJECT
 public:
     MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, DeviceRequester& requester,
-               PollView& pollView, QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
     ~MDIFrmMain() override;
 
     LoadResult Load();

@@ -2,21 +2,15 @@
 
 namespace olvo {
 
-namespace {
-
-constexpr uint32_t kGeneratorOnColour = 0x0080FF;
-constexpr uint32_t kGeneratorOffColour = 0xC0C0C0;
-constexpr int kChangeRow = 61;
-// One flag byte per output in the program record: the first of its label row.
-const int kOutputLabelsField = ParamFieldId(param::OutputLabels);
-constexpr uint8_t kOutputChangedBit = 0x02;
-
-} // namespace
-
-MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& requester, PollView& view)
-    : context_(context), view_(view)
+MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& requester) : context_(context)
 {
     context_.session.UseRequester(requester);
+}
+
+void MeterPollTimer::LockWindows(bool locked)
+{
+    context_.shell.windowsLocked = locked;
+    emit WindowsLockChanged(locked);
 }
 
 void MeterPollTimer::MeterPollTick()
@@ -25,12 +19,8 @@ void MeterPollTimer::MeterPollTick()
     if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
-    if (s.wizardLinked && !s.windowsLocked) {
-        view_.LockAllWindows(true);
-        s.windowsLocked = true;
-    } else if (!s.wizardLinked && s.windowsLocked) {
-        view_.LockAllWindows(false);
-        s.windowsLocked = false;
+    if (s.wizardLinked != s.windowsLocked) {
+        LockWindows(s.wizardLinked);
     }
     if (s.wizardLinked) {
         bool anyClient = false;
@@ -40,55 +30,15 @@ void MeterPollTimer::MeterPollTick()
         if (!anyClient) {  // the client went away without its disconnect event
             s.wizardLinked = false;
             if (s.windowsLocked) {
-                view_.LockAllWindows(false);
-                s.windowsLocked = false;
+                LockWindows(false);
             }
         }
     }
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.session.Device(slot).Present) {
-            PollDevice(slot);
+            context_.session.PollStatus(slot);
         }
     }
-}
-
-void MeterPollTimer::PollDevice(int slot)
-{
-    const DeviceRecord& device = context_.session.Device(slot);
-    // Tiles, meters and the poll processing (the change flags of a fresh
-    // status) follow the session's StatusPollArrived.
-    context_.session.PollStatus(slot);
-    const uint8_t change = context_.session.Status(slot)[kChangeRow];
-    if (view_.UsageLockActive(slot)) {
-        view_.SetDeviceLockBits(slot, change & 0x30);
-    }
-    const auto& marks = context_.session.Work(slot).OutputMarkFlags;
-    for (int o = 0; o < kMaxOutputs; ++o) {
-        if (marks[static_cast<size_t>(o)] == 1) {
-            const uint8_t flags = context_.session.ParameterCell(slot, kOutputLabelsField, o, 0);
-            context_.session.SetParameterCell(slot, param::OutputLabels, o, 0,
-                                              static_cast<uint8_t>(flags | kOutputChangedBit), WriteMode::ImageOnly);
-            if (device.EditorOpen && view_.EditorPage(slot) == o + kFirstOutputChannel) {
-                view_.RefreshEditorChannelLabel(slot, o + kFirstOutputChannel);
-            }
-            context_.session.SetWorkWord(slot, WorkWord::OutputMark, o, 0);
-        }
-    }
-    if (device.EditorOpen) {
-        EditorPart(slot);
-    }
-}
-
-void MeterPollTimer::EditorPart(int slot)
-{
-    const int page = view_.EditorPage(slot);
-    if (page >= 0 && page < kMaxChannels) {
-        view_.ResetEqMemory(slot, page);
-    }
-    context_.session.RecordRequestStatus(view_.CheckOutputSumPhase(slot));
-    const bool generatorOn = context_.session.Settings(slot).At(SettingsFieldId::GeneratorOn) == 1;
-    view_.SetGeneratorCaptionColour(slot, generatorOn ? kGeneratorOnColour : kGeneratorOffColour);
-    view_.SetEditorOnlineLabel(slot, context_.session.Device(slot).Active);
 }
 
 PollMeters::PollMeters(DeviceSession& session)
@@ -135,13 +85,7 @@ void MeterPollTimer::DevLockTick()
     if (context_.session.Links().PollHoldFlag || context_.session.Links().ConnectBusyFlag) {
         return;
     }
-    for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        const DeviceRecord& d = context_.session.Device(slot);
-        if (d.Present && d.Active && (view_.DeviceLockBits(slot) & 0x10)) {
-            view_.ReadDeviceLock(slot);
-            view_.ShowDeviceLockStatus(slot);
-        }
-    }
+    context_.session.PollDeviceLocks();
 }
 
 } // namespace olvo

@@ -1,16 +1,17 @@
 #pragma once
-// The main loop's two ticks: the 100 ms meter-and-poll tick, which asks every
-// active device for its status, keeps the device status table and drives the
-// tiles, the editor's meters and the poll processing; and the 1000 ms
-// device-lock tick. Tiles, meters and the poll processing listen to the
-// session's StatusPollArrived; what no window implements yet goes through
-// PollView.
+// The main loop's two ticks: the 100 ms meter-and-poll tick, which keeps the
+// window lock while a wizard is linked and polls every present device through
+// the session, and the 1000 ms device-lock tick. The ticks only poll; the
+// windows do their part on the session's signals (tiles, meters and the
+// change poll on StatusPollArrived, the editor on StatusPollDone, the usage
+// lock on DeviceLockPollDue).
 
 #include "device/DeviceRequester.h"
 #include "shell/LevelMeters.h"
 #include "shell/ProcessorContext.h"
 
 #include <QMetaObject>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -52,44 +53,24 @@ private:
     QMetaObject::Connection connection_;
 };
 
-// What the ticks still need of windows that have not joined yet: the window
-// lock while a wizard is linked, the editor's per-tick parts and the usage
-// lock. Defaults do nothing. Tiles and meters follow the session's
-// StatusPollArrived instead.
-class PollView {
-public:
-    virtual ~PollView() = default;
-
-    virtual void LockAllWindows(bool /*lock*/) {}
-    virtual void RefreshEditorChannelLabel(int /*slot*/, int /*channel*/) {}
-    // The EQ memory reset of the editor's A/B buttons for channel `page`.
-    virtual void ResetEqMemory(int /*slot*/, int /*page*/) {}
-    virtual int CheckOutputSumPhase(int /*slot*/) { return 0; }
-    virtual void SetGeneratorCaptionColour(int /*slot*/, uint32_t /*colour*/) {}
-    virtual void SetEditorOnlineLabel(int /*slot*/, bool /*online*/) {}
-    virtual int EditorPage(int /*slot*/) const { return 12; }
-    virtual bool UsageLockActive(int /*slot*/) const { return false; }
-    // Bits 4 and 5 of byte 0 of the device's lock record.
-    virtual uint8_t DeviceLockBits(int /*slot*/) const { return 0; }
-    virtual void SetDeviceLockBits(int /*slot*/, uint8_t /*bits*/) {}
-    virtual void ReadDeviceLock(int /*slot*/) {}
-    virtual void ShowDeviceLockStatus(int /*slot*/) {}
-};
-
-class MeterPollTimer {
+class MeterPollTimer : public QObject {
+    Q_OBJECT
 public:
     // Requests go through the context's session, which uses `requester`.
-    MeterPollTimer(ProcessorContext& context, DeviceRequester& requester, PollView& view);
+    MeterPollTimer(ProcessorContext& context, DeviceRequester& requester);
 
     void MeterPollTick();
     void DevLockTick();
 
+signals:
+    // Every program window is to be disabled (true) while a wizard is
+    // linked, and enabled again (false) once it is not.
+    void WindowsLockChanged(bool locked);
+
 private:
-    void PollDevice(int slot);
-    void EditorPart(int slot);
+    void LockWindows(bool locked);
 
     ProcessorContext& context_;
-    PollView& view_;
 };
 
 } // namespace olvo

@@ -22,7 +22,8 @@ protected:
     ChannelFilesTest()
     {
         for (const char* key : {"StrWrongFileFormat", "StrCantloadFile", "StrWrongdatamismatchnumberoffilters",
-                                "StrWrongdatamismatchtypeoffilters", "StrLoadlc", "StrMsgLoadPEQ_1", "StrERROR"}) {
+                                "StrWrongdatamismatchtypeoffilters", "StrLoadlc", "StrMsgLoadPEQ_1", "StrERROR",
+                                "StrFileNotWritten", "StrCantSaveFile"}) {
             services.lookup.texts.insert(QString::fromLatin1(key), QString::fromLatin1(key + 3));
         }
         services.lookup.texts.insert(QStringLiteral("StrMsgLoadPEQ_0"), QStringLiteral("Mode has"));
@@ -483,7 +484,10 @@ TEST_F(ChannelFilesTest, AFailedPresetSaveLeavesTheOutputUnnamed)
     EXPECT_EQ(session.Parameters(kSlot).Cell(param::OutputLabels, 1, 0), 0);
     EXPECT_EQ(session.Parameters(kSlot).Cell(param::OutputLabels, 1, 1), 0);
     EXPECT_TRUE(TakeFrames().empty());
-    EXPECT_EQ(services.messages.shown.size(), 1);
+    ASSERT_EQ(services.messages.shown.size(), 1);
+    // Told in the user's language.
+    EXPECT_EQ(services.messages.shown[0].text, QStringLiteral("FileNotWritten"));
+    EXPECT_EQ(services.messages.shown[0].title, QStringLiteral("CantSaveFile"));
 
     services.messages.shown.clear();
     Answer(QStringLiteral("NoExtension"));   // no ".chn": nothing happens

@@ -65,7 +65,10 @@ TEST_F(DeviceChangePollTest, AFrontPanelChangeReachesTheImageAndTheOpenEditorWit
     EXPECT_TRUE(ViewShows("fader Gain 5 180 0"));
     EXPECT_TRUE(ViewShows("block 2 1"));
     EXPECT_TRUE(Sent(TakeFrames()).empty()) << "what the device reported is not sent back";
-    EXPECT_EQ(session.Work(kSlot).OutputMarkFlags[1], 1);
+    // Output 1 was marked as changed, and the same poll made the mark its changed bit.
+    EXPECT_EQ(session.Parameters(kSlot).Cell(param::OutputLabels, 1, 0) & 0x02, 0x02);
+    EXPECT_EQ(session.Parameters(kSlot).Cell(param::OutputLabels, 0, 0) & 0x02, 0);
+    EXPECT_EQ(session.Work(kSlot).OutputMarkFlags[1], 0);
 }
 
 TEST_F(DeviceChangePollTest, ADeviceNotInTheEditorTakesItsMutesAndRecordsButNoEditorRefresh)

@@ -8,6 +8,7 @@
 #include "session/ChannelRecordCurves.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <atomic>
@@ -47,6 +48,15 @@ protected:
         }
         BuildPlotCurves(fresh, kSlot, channel, r, session.Locks(kSlot));
         return fresh.Device(kSlot).TotalMagnitude[static_cast<size_t>(channel)];
+    }
+
+    // Output 1's FIR crossover: FIR type 0, low pass at 2000 Hz.
+    void LowPassFirOnOutput1()
+    {
+        Set(param::OutputFirXoverKind, 1, 0);
+        SetCell(param::OutputFirXoverFreqA, 1, 0, 0x07);
+        SetCell(param::OutputFirXoverFreqA, 1, 1, 0xD0);  // low pass at 2000 Hz
+        Set(param::OutputFirXoverParam2, 1, 3);
     }
 
     std::vector<uint8_t> CommandsSent()
@@ -230,10 +240,7 @@ TEST_F(EqWireTest, CrossoverModesResetDesignAndUploadTheFirThenSendTheMode)
 {
     OpenEditor(5);
     // Mode 2 with FIR type 0: 512 taps, designed, uploaded, then command 17.
-    Set(param::OutputFirXoverKind, 1, 0);
-    SetCell(param::OutputFirXoverFreqA, 1, 0, 0x07);
-    SetCell(param::OutputFirXoverFreqA, 1, 1, 0xD0);  // low pass at 2000 Hz
-    Set(param::OutputFirXoverParam2, 1, 3);
+    LowPassFirOnOutput1();
     TakeFrames();
     ASSERT_TRUE(eqHandlers.OutXoverModeItemSelected(kSlot, 2));
     std::vector<Bytes> frames = TakeFrames();
@@ -264,6 +271,40 @@ TEST_F(EqWireTest, CrossoverModesResetDesignAndUploadTheFirThenSendTheMode)
     EXPECT_EQ(TakeFrames(), std::vector<Bytes>{Frame(17, {1, 1, 0})});
     EXPECT_FALSE(eqHandlers.OutXoverModeItemSelected(kSlot, 0));
     EXPECT_TRUE(TakeFrames().empty());
+}
+
+TEST_F(EqWireTest, AFirUploadsNewRecordsAreSignalledOnceBySession)
+{
+    OpenEditor(5);
+    LowPassFirOnOutput1();
+    QSignalSpy replaced(&session, &DeviceSession::ImageReplaced);
+    // A listener sees the new taps in the image when the signal comes.
+    const auto taps = [this] {
+        std::vector<int32_t> out;
+        for (int t = 0; t < kFirTapsPerChannel; ++t) {
+            out.push_back(session.Work(kSlot).FirTap(t, 5));
+        }
+        return out;
+    };
+    const std::vector<int32_t> before = taps();
+    std::vector<int32_t> atSignal;
+    QObject::connect(&session, &DeviceSession::ImageReplaced, &session, [&](int, int, int) { atSignal = taps(); });
+
+    // A missing tool: nothing designed, nothing changed, nothing said.
+    EqCommandsSetup toolless{&session, &eqDisplay, &names};
+    UseFirUpload(toolless, [this] { return EqFirTools{nullptr, &channelDesigner, &xoverDesigner}; });
+    Set(param::OutputXoverMode, 1, 2);
+    EXPECT_FALSE(toolless.designXoverFir(kSlot, 5));
+    EXPECT_EQ(replaced.count(), 0);
+    Set(param::OutputXoverMode, 1, 0);
+
+    // Mode 2 designs and uploads the output's FIR: one signal for the taps.
+    ASSERT_TRUE(eqHandlers.OutXoverModeItemSelected(kSlot, 2));
+    ASSERT_EQ(replaced.count(), 1);
+    EXPECT_EQ(replaced.at(0), (QList<QVariant>{kSlot, kImageParameters | kImageWork, int(kFromEdit)}));
+    EXPECT_NE(atSignal, before);
+    EXPECT_EQ(atSignal, taps());
+    EXPECT_NE(emulator.Memory(0, ChannelFirAddress(5), 1536), std::vector<uint8_t>(1536, 0));
 }
 
 TEST_F(EqWireTest, ZulCrossoverWritesItsBlocksAndCopiesTheWholeFir)

@@ -129,8 +129,7 @@ protected:
     ShellHooks hooks;
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
-    PollView pollView;
-    MDIFrmMain window{context, hooks, objects, context.session.Link(), pollView};
+    MDIFrmMain window{context, hooks, objects, context.session.Link()};
     DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
     DeviceEmulator emu{{.address = 3, .uniqueId = {0xC0, 0xFF, 0xEE, 0, 0, 1}, .modelCode = 4, .name = "STAGE LEFT"}};
     uint16_t port = 0;

@@ -177,7 +177,8 @@ TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
     emulator.ClearFrames();
     emit e.ImageBtn[0]->Clicked();
     EXPECT_EQ(context.session.MutableImages().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3), 50);
-    EXPECT_TRUE(e.windowTitle().endsWith(QStringLiteral(": Festival")));
+    const QString loadedTitle = QStringLiteral("Stage left - IP:127.0.0.1 - Festival.o48");
+    EXPECT_EQ(e.windowTitle(), loadedTitle);
     const std::vector<uint8_t> commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.back(), 30);
@@ -186,6 +187,42 @@ TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
     // Tool bar actions: the status poll keeps off the device meanwhile.
     EXPECT_EQ(pollHeld, (std::vector<bool>{true, true}));
     EXPECT_FALSE(context.session.Links().PollHoldFlag);
+}
+
+TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
+{
+    FrmEditDevice& e = Open(kSlot, 4);
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P1: "));
+    answer = Path(QStringLiteral("Festival.o48"));
+    emit e.ImageBtn[1]->Clicked();
+    ASSERT_TRUE(QFile::exists(answer));
+    emit e.ImageBtn[0]->Clicked();
+    const QString loaded = QStringLiteral("Stage left - IP:127.0.0.1 - Festival.o48");
+    EXPECT_EQ(e.windowTitle(), loaded);
+
+    // Edits, page switches and a cancelled load keep it.
+    context.session.ReplaceImages(kSlot, kImageParameters, kFromEdit, [](DeviceImages& images) {
+        images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 12;
+    });
+    emit e.UCBtnPage[5]->Click();
+    answer.clear();
+    emit e.ImageBtn[0]->Clicked();
+    EXPECT_EQ(e.windowTitle(), loaded);
+    context.language.windows.RelabelAll();   // a new language
+    EXPECT_EQ(e.windowTitle(), loaded);
+
+    // Another program recalled on the device: its number and name again.
+    context.session.ReplaceImages(kSlot, kImageSettings | kImageParameters, kFromRecall,
+                                  [](DeviceImages& images) { images.Settings(kSlot)[39] = 2; });
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P3: Festival"));
+
+    // The editor built again for the device names the program too.
+    answer = Path(QStringLiteral("Festival.o48"));
+    emit e.ImageBtn[0]->Clicked();
+    EXPECT_EQ(e.windowTitle(), loaded);
+    host.Close();
+    host.Open(kSlot);
+    EXPECT_EQ(host.Window()->windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P3: Festival"));
 }
 
 TEST_F(EditorFiles, ThePlotPanelsButtonsActThroughTheEditor)

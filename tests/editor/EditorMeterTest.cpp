@@ -1,6 +1,7 @@
 // The open editor carries the level meters: status rows in the session's
-// status table show on its meters and LEDs through the poll view, and the
-// poll view lets go of the editor when it closes.
+// status table show on its meters and LEDs through the poll's meters, which
+// let go of the editor when it closes. Its own part of each poll follows the
+// session's signal.
 
 #include "EditorFixture.h"
 
@@ -128,6 +129,60 @@ TEST_F(EditorMeters, ClosedEditorIsNoLongerDrawnOn)
     context.session.MutableStatus(kSlot)[0] = kClipAt10;
     poll.PrintMeterLevels(kSlot);  // would draw on the deleted window
     poll.PrintMeterInput(kSlot, 0);
+}
+
+// The editor's part of a status poll runs from the session's StatusPollDone,
+// for the device it shows, and only while it is open.
+TEST_F(EditorMeters, PollPartFollowsTheSessionsSignal)
+{
+    AddDevice(3, 4);
+    FrmEditDevice& e = Open(kSlot, 4);
+    DeviceSession& session = context.session;
+    const QStringList& online = context.language.names.onlineStateNames;
+    const QColor orange(255, 128, 0), grey(192, 192, 192);
+    const auto generator = [&](uint8_t on) {
+        session.MutableImages().Settings(kSlot)[64] = on;
+    };
+
+    struct Case {
+        const char* name;
+        bool active;
+        uint8_t generatorOn;
+        QColor caption;
+        QColor onlineColour;
+    };
+    const Case cases[] = {
+        {"online, generator on", true, 1, orange, QColor(0, 255, 0)},
+        {"offline, generator off", false, 0, grey, QColor(128, 128, 128)},
+    };
+    for (const Case& c : cases) {
+        session.MutableDevices()[kSlot].Active = c.active;
+        generator(c.generatorOn);
+        session.RecordRequestStatus(-1);
+        emit session.StatusPollDone(kSlot);
+        EXPECT_EQ(e.LblBtn[7]->TextColour(), c.caption) << c.name;
+        EXPECT_EQ(e.LabelStatusEdit->Caption(), online.value(c.active ? 1 : 0)) << c.name;
+        EXPECT_EQ(e.LabelStatusEdit->TextColour(), c.onlineColour) << c.name;
+        // The output-sum phase check ran last: its result is the tick's status.
+        EXPECT_EQ(session.LastRequestStatus(), 0) << c.name;
+    }
+    const QString folder = QStringLiteral(OLVO_EDITOR_PICTURES);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(e.grab().save(folder + QStringLiteral("/poll-offline.png")));
+
+    // Another device's poll leaves the editor alone.
+    generator(1);
+    session.RecordRequestStatus(-1);
+    emit session.StatusPollDone(3);
+    EXPECT_EQ(e.LblBtn[7]->TextColour(), grey);
+    EXPECT_EQ(session.LastRequestStatus(), -1);
+
+    // Closed, the editor does nothing on the signal.
+    host.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(host.Window(), nullptr);
+    emit session.StatusPollDone(kSlot);
+    EXPECT_EQ(session.LastRequestStatus(), -1);
 }
 
 } // namespace

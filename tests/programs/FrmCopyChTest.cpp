@@ -157,6 +157,8 @@ TEST_F(CopyDialogTest, AFailedCopyIsToldToTheUser)
     d.CopyClick();
     ASSERT_GE(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown.back().title, GetLanguageText(QStringLiteral("StrCantCopy")));
+    EXPECT_EQ(messages.shown.back().text, GetLanguageText(QStringLiteral("StrCopyNotComplete")));
+    EXPECT_FALSE(messages.shown.back().text.isEmpty());
     EXPECT_FALSE(context.session.Device(kSlot).Active);
 }
 

@@ -37,7 +37,6 @@ protected:
     ShellHooks hooks;
     test::FakeStartupObjects objects{log};
     test::FakeRequester requester{context.session.MutableDevices()};
-    PollView view;
     std::unique_ptr<MDIFrmMain> window;
 
     void SetUp() override
@@ -55,7 +54,7 @@ protected:
                 log.push_back("session fir " + std::to_string(slot));
             }
         });
-        window = std::make_unique<MDIFrmMain>(context, hooks, objects, requester, view);
+        window = std::make_unique<MDIFrmMain>(context, hooks, objects, requester);
     }
 
     bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
@@ -125,7 +124,7 @@ TEST_F(MDIFrmMainTest, FailuresEndTheLoadWhereTheyHappen)
         objects.port = c.port;
         objects.lanResult = c.lan;
         objects.systemDataResult = c.sysdata;
-        MDIFrmMain fresh(context, hooks, objects, requester, view);
+        MDIFrmMain fresh(context, hooks, objects, requester);
         EXPECT_EQ(fresh.Load(), c.result) << c.name;
         EXPECT_EQ(log.back(), c.lastStep) << c.name;
         EXPECT_FALSE(Logged("relabelled, tile grid") || Logged("groups")) << c.name;
@@ -163,7 +162,7 @@ TEST_F(MDIFrmMainTest, LanguageChoiceComesFromTheLanguageIndexFile)
     ASSERT_TRUE(WriteFileAtomically(SessionService::LanguageIndexPath(context), QByteArray::fromHex("0100")));
     ProcessorContext second(dir.path());
     test::FakeRequester r(second.session.MutableDevices());
-    MDIFrmMain spanish(second, hooks, objects, r, view);
+    MDIFrmMain spanish(second, hooks, objects, r);
     ASSERT_EQ(spanish.Load(), LoadResult::Loaded);
     EXPECT_EQ(second.language.table.LanguageIndex(), 1);
     EXPECT_TRUE(spanish.LanguageItem(1)->isChecked());
@@ -195,7 +194,7 @@ TEST_F(MDIFrmMainTest, MainWindowAsUsersSeeIt)
         test::FakeRequester r(fresh.session.MutableDevices());
         ShellHooks some;
         some.showConnectDialog = [] {};  // the one window that has joined
-        MDIFrmMain main(fresh, some, objects, r, view);
+        MDIFrmMain main(fresh, some, objects, r);
         ASSERT_EQ(main.Load(), LoadResult::Loaded);
         main.resize(1024, 640);
         main.show();

@@ -10,11 +10,11 @@
 namespace olvo {
 namespace {
 
-// Records what the tick asks of the windows, in order.
-class RecordingView : public PollView {
+// Records, in order, what the windows hear of the ticks: the timer's window
+// lock and the session's poll signals, with what a listener reads then.
+class RecordingView {
 public:
     std::vector<std::string> log;
-    int editorPage = 12;
     bool usageLock = false;
     uint8_t lockBits = 0;
 
@@ -22,7 +22,34 @@ public:
     {
         log.push_back(what + " " + std::to_string(slot) + (value >= 0 ? " " + std::to_string(value) : ""));
     }
-    void LockAllWindows(bool lock) override { Add("lock", lock ? 1 : 0); }
+    void Listen(MeterPollTimer& timer, DeviceSession& session)
+    {
+        QObject::connect(&timer, &MeterPollTimer::WindowsLockChanged, &timer,
+                         [this](bool locked) { log.push_back(std::string("lock ") + (locked ? "1" : "0")); });
+        QObject::connect(&session, &DeviceSession::StatusPollArrived, &session, [this, &session](int slot) {
+            PollDeviceChanges(session, slot);
+            // The usage lock takes bits 4 and 5 of the change row.
+            if (usageLock) {
+                Add("lock bits", slot, session.Status(slot)[61] & 0x30);
+            }
+        });
+        QObject::connect(&session, &DeviceSession::ParameterFieldChanged, &session,
+                         [this](int slot, int field, int row, int, int) {
+                             if (field == ParamFieldId(param::OutputLabels)) {
+                                 Add("mark", slot, row);
+                             }
+                         });
+        // The editor's part: it reads the connection state then.
+        QObject::connect(&session, &DeviceSession::StatusPollDone, &session, [this, &session](int slot) {
+            Add("done", slot);
+            Add("online", slot, session.Device(slot).Active ? 1 : 0);
+        });
+        QObject::connect(&session, &DeviceSession::DeviceLockPollDue, &session, [this](int slot) {
+            if (lockBits & 0x10) {
+                Add("read lock", slot);
+            }
+        });
+    }
     // What the poll processing is handed: a fresh status whose change row asks for it.
     void PollDeviceChanges(const DeviceSession& session, int slot)
     {
@@ -31,29 +58,16 @@ public:
             Add("changes", slot, ((s[61] & 2) ? 1000 : 0) + ((s[61] & 4) ? 100 : 0) + s[62] * 10 + s[63]);
         }
     }
-    void RefreshEditorChannelLabel(int slot, int ch) override { Add("label", slot, ch); }
-    void SetEditorOnlineLabel(int slot, bool online) override { Add("online", slot, online ? 1 : 0); }
-    void SetGeneratorCaptionColour(int slot, uint32_t) override { Add("generator", slot); }
-    int CheckOutputSumPhase(int slot) override
-    {
-        Add("phase", slot);
-        return 0;
-    }
-    int EditorPage(int) const override { return editorPage; }
-    bool UsageLockActive(int) const override { return usageLock; }
-    void SetDeviceLockBits(int slot, uint8_t bits) override { Add("lock bits", slot, bits); }
-    uint8_t DeviceLockBits(int) const override { return lockBits; }
-    void ReadDeviceLock(int slot) override { Add("read lock", slot); }
 };
 
 class MeterPollTimerTest : public ::testing::Test {
 protected:
+    MeterPollTimerTest() { view.Listen(timer, context.session); }
+
     ProcessorContext context;
     test::FakeRequester requester{context.session.MutableDevices()};
     RecordingView view;
-    MeterPollTimer timer{context, requester, view};
-    QMetaObject::Connection listener = QObject::connect(
-        &context.session, &DeviceSession::StatusPollArrived, [this](int slot) { view.PollDeviceChanges(context.session, slot); });
+    MeterPollTimer timer{context, requester};
 
     void AddDevice(int slot, bool active)
     {
@@ -76,6 +90,11 @@ protected:
     bool Logged(const std::string& entry) const
     {
         return std::find(view.log.begin(), view.log.end(), entry) != view.log.end();
+    }
+    // Where the entry first stands in the log; the log's size when absent.
+    size_t At(const std::string& entry) const
+    {
+        return static_cast<size_t>(std::find(view.log.begin(), view.log.end(), entry) - view.log.begin());
     }
 };
 
@@ -203,7 +222,6 @@ TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
 {
     AddDevice(1, true);
     context.session.MutableDevices()[1].EditorOpen = true;
-    view.editorPage = 6;  // output 2 is shown
     auto& marks = context.session.MutableImages().Work(1).OutputMarkFlags;
     marks[2] = 1;
     marks[5] = 1;
@@ -212,10 +230,16 @@ TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
     EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 2], 0x02);
     EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 5], 0x83);
     EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 3], 0x00);
-    EXPECT_TRUE(Logged("label 1 6"));
-    EXPECT_FALSE(Logged("label 1 9"));
+    // Each changed output is signalled (the editor redraws its label from
+    // it) before the editor's part of the tick.
+    EXPECT_LT(At("mark 1 2"), At("done 1"));
+    EXPECT_LT(At("mark 1 5"), At("done 1"));
+    EXPECT_FALSE(Logged("mark 1 3"));
     EXPECT_EQ(marks[2], 0);
     EXPECT_EQ(marks[5], 0);
+    view.log.clear();
+    timer.MeterPollTick();
+    EXPECT_FALSE(Logged("mark 1 2")) << "a mark is taken once";
 }
 
 // Which editor meters a status poll draws: their indexes, in order.
@@ -241,18 +265,13 @@ TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
         MeterIndexes surface;
         meters.SetMeterSurface(&surface);
         page = c.page;
-        view.editorPage = c.page;
         view.log.clear();
         timer.MeterPollTick();
         EXPECT_EQ(surface.drawn, c.meters) << c.page;
-        // These run on every page.
-        EXPECT_TRUE(Logged("phase 1") && Logged("generator 1") && Logged("online 1 1")) << c.page;
+        // The editor's own part follows on every page.
+        EXPECT_TRUE(Logged("done 1") && Logged("online 1 1")) << c.page;
         meters.SetMeterSurface(nullptr);
     }
-    context.session.MutableDevices()[1].EditorOpen = false;
-    view.log.clear();
-    timer.MeterPollTick();
-    EXPECT_FALSE(Logged("phase 1")) << "the editor part runs only for the device in the editor";
 }
 
 TEST_F(MeterPollTimerTest, UsageLockBitsAndTheLockTick)
@@ -268,6 +287,9 @@ TEST_F(MeterPollTimerTest, UsageLockBitsAndTheLockTick)
     view.lockBits = 0x10;
     timer.DevLockTick();
     EXPECT_EQ(view.log, std::vector<std::string>{"read lock 1"}) << "only present, active, locked devices";
+    view.log.clear();
+    timer.MeterPollTick();
+    EXPECT_FALSE(Logged("read lock 1")) << "the status tick reads no lock record";
     view.log.clear();
     view.lockBits = 0x20;
     timer.DevLockTick();

@@ -53,8 +53,7 @@ TEST_F(ShellLinkTest, PollTickStoresTheDevicesStatusAndMarksASilentDevice)
     }
     status[61] = 0;
     emulator.SetStatus(0, status);
-    PollView view;
-    MeterPollTimer timer(context, context.session.Link(), view);
+    MeterPollTimer timer(context, context.session.Link());
 
     timer.MeterPollTick();
     ASSERT_EQ(Commands(), std::vector<uint8_t>{kCmdStatus});
@@ -84,8 +83,7 @@ TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)
     std::vector<std::string> log;
     test::FakeStartupObjects objects{log};
     ShellHooks hooks;
-    PollView view;
-    MDIFrmMain window(context, hooks, objects, context.session.Link(), view);
+    MDIFrmMain window(context, hooks, objects, context.session.Link());
     ASSERT_EQ(window.Load(), LoadResult::Loaded);
     ASSERT_TRUE(context.session.MutableLinks().Lan().IsConnected(kSlot));
     context.session.MutableImages().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x06;

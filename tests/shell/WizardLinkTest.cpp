@@ -58,17 +58,7 @@ QByteArray Upload(uint8_t code, const QByteArray& data)
     return f + data;
 }
 
-// Runs the server's events until the condition holds or timeoutMs passed.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return condition();
-}
+using test::WaitUntil;
 
 class WizardLinkTest : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 #include "support/WizardTestClient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +14,17 @@
 #include <future>
 
 namespace olvo::test {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return condition();
+}
 
 WizardTestClient::WizardTestClient() : thread_([this] { Loop(); }) {}
 

@@ -29,6 +29,10 @@
 
 namespace olvo::test {
 
+// Runs the calling thread's Qt events (the server's side) until the
+// condition holds or timeoutMs passed; the condition's last value.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000);
+
 class WizardTestClient {
 public:
     WizardTestClient();
