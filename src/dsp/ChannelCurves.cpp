@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -255,6 +256,22 @@ void Cascade(DeviceCurves& dc, int channel, int first, int last, int skip, doubl
     level[0] += flat * ZeroAmplitudeLevel();
 }
 
+// A band with a section of its own added onto base curves in one pass, as
+// Cascade of that band alone plus the base gives it. False when the band
+// needs Cascade's care (flat, a 0 dB bell, no level curve, a zero on the
+// axis): nothing is then promised of the outputs.
+bool BandOnto(const DeviceCurves& dc, int channel, int band, const double* baseLevel, const double* basePhase,
+              double* level, double* phase)
+{
+    const BandSlotState& st = dc.Bands.state[static_cast<size_t>(BandSlot(channel, band))];
+    if (st.kind == BandSlotState::Kind::Flat || st.kind == BandSlotState::Kind::Data)
+        return false;
+    const bool hasLevel = st.kind == BandSlotState::Kind::Section && !st.noLevel;
+    if (hasLevel && st.section == FilterSection::Unity())
+        return false;
+    return SectionOnto({st.section, hasLevel}, baseLevel, basePhase, level, phase);
+}
+
 // Bands written as data: their stored curves, added up.
 void SumStored(const DeviceCurves& dc, int channel, int first, int last, double* level, double* phase)
 {
@@ -334,12 +351,15 @@ SectionCurves SectionOf(DeviceCurves& dc, int device, int channel, int first, in
             Cascade(dc, channel, first, last, changed, entry->partialLevel.data(), entry->partialPhase.data());
             entry->partialBand = changed;
         }
-        cache->bandLevel.resize(kPadded);
-        cache->bandPhase.resize(kPadded);
-        Cascade(dc, channel, changed, changed, -1, cache->bandLevel.data(), cache->bandPhase.data());
-        for (int i = 0; i < kPadded; ++i) {
-            entry->level[i] = entry->partialLevel[i] + cache->bandLevel[i];
-            entry->phase[i] = entry->partialPhase[i] + cache->bandPhase[i];
+        if (!BandOnto(dc, channel, changed, entry->partialLevel.data(), entry->partialPhase.data(),
+                      entry->level.data(), entry->phase.data())) {
+            cache->bandLevel.resize(kPadded);
+            cache->bandPhase.resize(kPadded);
+            Cascade(dc, channel, changed, changed, -1, cache->bandLevel.data(), cache->bandPhase.data());
+            for (int i = 0; i < kPadded; ++i) {
+                entry->level[i] = entry->partialLevel[i] + cache->bandLevel[i];
+                entry->phase[i] = entry->partialPhase[i] + cache->bandPhase[i];
+            }
         }
     } else if (changes != 0) {
         Cascade(dc, channel, first, last, -1, entry->level.data(), entry->phase.data());
@@ -454,6 +474,75 @@ void SumPhases(float* __restrict out, double add, const double* __restrict a, co
     }
 }
 
+// The input's total and EQ-section curves in one pass over the shared terms:
+// the same sums as SumLevels and SumPhases give them one curve at a time
+// (the EQ section's absent terms are added as zeros, so the bits agree).
+struct InputTerms {
+    const double *eq7Level, *eqLevel, *eq7Phase, *eqPhase;
+    const float *firLevelTotal, *firPhase, *firGate, *extLevel, *extPhase;
+    double gain, polarity;
+};
+
+template <bool kShared>
+__attribute__((always_inline)) inline void SumInputTotalsOf(const InputTerms& t, float* __restrict totalLevel,
+                                                           float* __restrict totalPhase, float* __restrict eqLevel,
+                                                           float* __restrict eqPhase)
+{
+    const double* __restrict l7 = t.eq7Level;
+    const double* __restrict l = t.eqLevel;
+    const double* __restrict p7 = t.eq7Phase;
+    const double* __restrict p = t.eqPhase;
+    const float* __restrict fm = t.firLevelTotal;
+    const float* __restrict fp = t.firPhase;
+    const float* __restrict gate = t.firGate;
+    const float* __restrict em = t.extLevel;
+    const float* __restrict ep = t.extPhase;
+    const double gain = t.gain, polarity = t.polarity;
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const double li = l[i], pi = p[i], emi = em[i], epi = ep[i];
+        const float level = static_cast<float>(gain + li + 0.0 + 0.0 + emi);
+        const float angle = WrappedDegrees(0.0 + pi + 0.0 + 0.0 + epi);
+        eqLevel[i] = level;
+        eqPhase[i] = angle;
+        if constexpr (kShared) {
+            totalLevel[i] = level;
+            totalPhase[i] = angle;
+        } else {
+            totalLevel[i] = static_cast<float>(gain + l7[i] + li + static_cast<double>(fm[i]) + emi);
+            const double gated = fp[i];   // read unconditionally: the loop stays branch-free
+            const double fpv = !(gate[i] < kFirPhaseFloorDb) ? gated : 0.0;
+            totalPhase[i] = WrappedDegrees(polarity + p7[i] + pi + fpv + epi);
+        }
+    }
+}
+
+// kShared: the total has no term beyond the EQ section's (no seven-band
+// section, FIR or polarity), so its sums equal the section's to the bit
+// (adding a zero only turns -0 into +0, which both sums do).
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void SumInputTotals(bool shared, const InputTerms& t, float* __restrict totalLevel, float* __restrict totalPhase,
+                    float* __restrict eqLevel, float* __restrict eqPhase)
+{
+    if (shared)
+        SumInputTotalsOf<true>(t, totalLevel, totalPhase, eqLevel, eqPhase);
+    else
+        SumInputTotalsOf<false>(t, totalLevel, totalPhase, eqLevel, eqPhase);
+}
+
+// Sets every point of a curve to v. A curve that holds v already (bit for
+// bit) is left alone: every drag of the other section would rewrite it, and
+// reading costs less than writing.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+void FillCurve(float* __restrict curve, float v)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    uint32_t differs = 0;
+    for (int i = 0; i < kCurvePoints; ++i)
+        differs |= std::bit_cast<uint32_t>(curve[i]) ^ bits;
+    if (differs != 0)
+        std::fill(curve, curve + kCurvePoints, v);
+}
+
 // The channel's total, and for an input its section and FIR curves, point by
 // point in double precision, each stored once in single precision; phases
 // wrapped and in degrees.
@@ -488,18 +577,17 @@ void AssembleInput(ResponseCurves& curves, DeviceCurves& dc, int k, const Channe
                      &dc.InEq7Magnitude[c], &dc.InEq7Phase[c], &curves.InFirMagnitude, &curves.InFirPhase};
     for (Curve* o : outs)
         o->resize(kCurvePoints);
-    SumLevels(outs[0]->data(), gain, eq7L, eqL, fmTotal, em);
-    SumPhases(outs[1]->data(), polarity, eq7P, eqP, fp, fm, ep);
-    SumLevels(outs[2]->data(), gain, eqL, zeros, zeroCurve, em);
-    SumPhases(outs[3]->data(), 0.0, eqP, zeros, zeroCurve, zeroCurve, ep);
+    const InputTerms terms{eq7L, eqL, eq7P, eqP, fmTotal, fp, fm, em, ep, gain, polarity};
+    const bool shared = eq7L == zeros && eq7P == zeros && fmTotal == zeroCurve && fp == zeroCurve && polarity == 0.0;
+    SumInputTotals(shared, terms, outs[0]->data(), outs[1]->data(), outs[2]->data(), outs[3]->data());
     // A section or FIR the channel does not have, without an imported
     // response, is the gain alone: filled, not summed (a drag of the other
     // section pays nothing for it).
     const auto section = [&](const double* level, const double* phase, const float* mag, const float* ph,
                              Curve& outLevel, Curve& outPhase) {
         if (level == zeros && mag == zeroCurve && !extMag && !extPhase) {
-            std::fill(outLevel.begin(), outLevel.end(), static_cast<float>(gain));
-            std::fill(outPhase.begin(), outPhase.end(), 0.0f);
+            FillCurve(outLevel.data(), static_cast<float>(gain));
+            FillCurve(outPhase.data(), 0.0f);
             return;
         }
         SumLevels(outLevel.data(), gain, level, zeros, mag, em);

@@ -107,7 +107,7 @@ __attribute__((always_inline)) inline void Renormalise(BlockProducts& b, int cou
 // level curves do. The fast form marks the phase of a point where a section's
 // response is exactly zero (a second-order low pass at 24 kHz) as not a
 // number, for the caller to redo that point alone.
-template <bool kCareful>
+template <bool kCareful, bool kFirst = false>
 __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, double s, double oneMinusS, double cw,
                                                       double sw, double& num, double& den, double& re,
                                                       double& im, int& flag)
@@ -128,8 +128,11 @@ __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, dou
     }
     // Amplitude floored at 1e-10, as the band level curves take it.
     const double floor = 1e-20 * dd;
-    num = num * (nd > floor ? nd : floor);
-    den = den * dd;
+    // The first term starts from the products 1: no multiplication by them.
+    // (Its angle then differs from 1 times it at most in the sign of a zero
+    // part, which no angle here reads.)
+    num = kFirst ? (nd > floor ? nd : floor) : num * (nd > floor ? nd : floor);
+    den = kFirst ? dd : den * dd;
     // Numerator times the conjugate denominator: its angle is the section's
     // phase.
     const double reN = t.b1 + t.nc * cw;
@@ -140,64 +143,135 @@ __attribute__((always_inline)) inline void Accumulate(const Coefficients& t, dou
     const double y = imN * reD - reN * imD;
     if constexpr (kCareful)
         x = (x == 0.0 && y == 0.0) ? 1.0 : x;   // angle 0, as Atan2(0, 0)
-    const double r = re * x - im * y;
-    im = re * y + im * x;
-    re = r;
+    if constexpr (kFirst) {
+        re = x;
+        im = y;
+    } else {
+        const double r = re * x - im * y;
+        im = re * y + im * x;
+        re = r;
+    }
 }
 
 // What a pass over the cascade reports: a point the fast form cannot take
 // (the careful form must run), and a point whose phase is marked as not a
 // number (a response exactly zero there).
-constexpr int kNeedsCareful = 1;
-constexpr int kHasZeros = 2;
+// Bit 0: the careful form must run; bit 2 + k: block k of the points has a
+// marked phase.
+constexpr uint64_t kNeedsCareful = 1;
+constexpr int kMarkedShift = 2;
+static_assert((detail::kPaddedPoints + kBlock - 1) / kBlock + kMarkedShift <= 64);
+
+uint64_t Report(int flag, uint64_t marked) { return (flag != 0 ? kNeedsCareful : 0) | (marked << kMarkedShift); }
+
+// Scales a complex value by the power of two that brings its larger part
+// into [1, 2), as LnAndAngle takes it (only its angle is read). False when
+// that part is zero, subnormal or not finite: the fast form marks such a
+// point for the careful angle.
+__attribute__((always_inline)) inline bool NormalisePair(double& re, double& im)
+{
+    const double ar = std::fabs(re), ai = std::fabs(im);
+    const double top = ar > ai ? ar : ai;
+    const uint64_t field = (std::bit_cast<uint64_t>(top) >> 52) & 0x7FF;
+    const double scale = std::bit_cast<double>(((2046 - field) & 0x7FF) << 52);
+    re *= scale;
+    im *= scale;
+    return (top >= 0x1p-1022) & (top <= std::numeric_limits<double>::max());
+}
+
+// Level (dB) and angle of a point from the running products, in the fast
+// form: the angle is not a number where the product is zero (or out of the
+// range the one-division kernel takes), for the caller to redo.
+__attribute__((always_inline)) inline bool FastLevelAndAngle(double num, double den, double e, double re, double im,
+                                                             double& level, double& angle)
+{
+    constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const bool ok = NormalisePair(re, im);
+    double ln, a;
+    detail::LnAndAngle(num, den, e, im, re, ln, a);
+    level = ln * kDbPerNeper;
+    angle = ok ? a : kNaN;
+    return ok;
+}
 
 // One section (a dragged band): its level and angle straight from its own
-// response, without the running products and their rescaling.
-template <bool kCareful>
-__attribute__((always_inline)) inline int SingleSectionOf(const Coefficients& t, double* levelDb, double* phase)
+// response, without the running products and their rescaling. With base
+// curves, what is stored is the base plus the section (the fast form only).
+template <bool kCareful, bool kOnto = false>
+__attribute__((always_inline)) inline uint64_t SingleSectionOf(const Coefficients& t, const double* baseLevel,
+                                                          const double* basePhase, double* levelDb, double* phase)
 {
     const double* sq = detail::SquaredSineTable();
     const detail::AxisTrig trig = detail::GetAxisTrig();
     constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     int flag = 0;
-    int zeros = 0;
-    for (int i = 0; i < detail::kPaddedPoints; ++i) {
-        const double s = sq[i];
-        double num = 1.0, den = 1.0, re = 1.0, im = 0.0;
-        Accumulate<kCareful>(t, s, 1.0 - s, trig.cos1[i], trig.sin1[i], num, den, re, im, flag);
-        const uint64_t nb = std::bit_cast<uint64_t>(num);
-        const uint64_t db = std::bit_cast<uint64_t>(den);
-        const double e = ExponentField(nb) - ExponentField(db);
-        const double mn = std::bit_cast<double>((nb & kMantissaBits) | kExponentOne);
-        const double md = std::bit_cast<double>((db & kMantissaBits) | kExponentOne);
-        levelDb[i] = detail::LnOfMantissaRatio(mn, md, e) * kDbPerNeper;
-        const double angle = detail::FastAtan2(im, re);
-        if constexpr (kCareful) {
-            phase[i] = angle;
-        } else {
-            const bool zero = (re == 0.0) & (im == 0.0);
-            zeros |= zero & (i < kCurvePoints);   // the padding does not count
-            phase[i] = zero ? kNaN : angle;
+    uint64_t marked = 0;
+    if constexpr (kCareful) {
+        for (int i = 0; i < detail::kPaddedPoints; ++i) {
+            const double s = sq[i];
+            double num = 1.0, den = 1.0, re = 1.0, im = 0.0;
+            Accumulate<kCareful>(t, s, 1.0 - s, trig.cos1[i], trig.sin1[i], num, den, re, im, flag);
+            const uint64_t nb = std::bit_cast<uint64_t>(num);
+            const uint64_t db = std::bit_cast<uint64_t>(den);
+            const double e = ExponentField(nb) - ExponentField(db);
+            const double mn = std::bit_cast<double>((nb & kMantissaBits) | kExponentOne);
+            const double md = std::bit_cast<double>((db & kMantissaBits) | kExponentOne);
+            levelDb[i] = detail::LnOfMantissaRatio(mn, md, e) * kDbPerNeper;
+            phase[i] = detail::FastAtan2(im, re);
+        }
+    } else {
+        // The fast form in two passes over a block: the response, then its
+        // level and angle. Each loop keeps its values in registers.
+        BlockProducts b;
+        for (int start = 0; start < detail::kPaddedPoints; start += kBlock) {
+            const int n = std::min(kBlock, detail::kPaddedPoints - start);
+            for (int j = 0; j < n; ++j) {
+                const int i = start + j;
+                const double s = sq[i];
+                double num = 1.0, den = 1.0, re = 1.0, im = 0.0;
+                Accumulate<kCareful, true>(t, s, 1.0 - s, trig.cos1[i], trig.sin1[i], num, den, re, im, flag);
+                const uint64_t nb = std::bit_cast<uint64_t>(num);
+                const uint64_t db = std::bit_cast<uint64_t>(den);
+                b.e[j] = ExponentField(nb) - ExponentField(db);
+                b.num[j] = std::bit_cast<double>((nb & kMantissaBits) | kExponentOne);
+                b.den[j] = std::bit_cast<double>((db & kMantissaBits) | kExponentOne);
+                b.re[j] = re;
+                b.im[j] = im;
+            }
+            int zeros = 0;
+            for (int j = 0; j < n; ++j) {
+                const int i = start + j;
+                double level, angle;
+                const bool ok = FastLevelAndAngle(b.num[j], b.den[j], b.e[j], b.re[j], b.im[j], level, angle);
+                zeros |= !ok & (i < kCurvePoints);   // the padding does not count
+                if constexpr (kOnto) {
+                    levelDb[i] = baseLevel[i] + level;
+                    phase[i] = basePhase[i] + angle;
+                } else {
+                    levelDb[i] = level;
+                    phase[i] = angle;
+                }
+            }
+            marked |= static_cast<uint64_t>(zeros != 0) << (start / kBlock);
         }
     }
-    return (flag != 0 ? kNeedsCareful : 0) | (zeros != 0 ? kHasZeros : 0);
+    return Report(flag, marked);
 }
 
 // The running products over the terms, block by block, then one level and
 // one angle per point. Returns the report above.
 template <bool kCareful>
-__attribute__((always_inline)) inline int CascadeBlocksOf(const Coefficients* terms, int count, double* levelDb, double* phase)
+__attribute__((always_inline)) inline uint64_t CascadeBlocksOf(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     if (count == 1)
-        return SingleSectionOf<kCareful>(terms[0], levelDb, phase);
+        return SingleSectionOf<kCareful>(terms[0], nullptr, nullptr, levelDb, phase);
     const double* table = detail::SquaredSineTable();
     const detail::AxisTrig trig = detail::GetAxisTrig();
     constexpr double kDbPerNeper = 10.0 / std::numbers::ln10;
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     BlockProducts b;
     int flag = 0;
-    int zeros = 0;
+    uint64_t marked = 0;
     for (int start = 0; start < detail::kPaddedPoints; start += kBlock) {
         const int n = std::min(kBlock, detail::kPaddedPoints - start);
         const double* sq = table + start;
@@ -242,29 +316,38 @@ __attribute__((always_inline)) inline int CascadeBlocksOf(const Coefficients* te
             }
         }
         Renormalise(b, n);
+        int zeros = 0;
         for (int j = 0; j < n; ++j) {
-            levelDb[start + j] = detail::LnOfMantissaRatio(b.num[j], b.den[j], b.e[j]) * kDbPerNeper;
-            const double angle = detail::FastAtan2(b.im[j], b.re[j]);
             if constexpr (kCareful) {
-                phase[start + j] = angle;
+                levelDb[start + j] = detail::LnOfMantissaRatio(b.num[j], b.den[j], b.e[j]) * kDbPerNeper;
+                phase[start + j] = detail::FastAtan2(b.im[j], b.re[j]);
             } else {
-                const bool zero = (b.re[j] == 0.0) & (b.im[j] == 0.0);
-                zeros |= zero & (start + j < kCurvePoints);   // the padding does not count
-                phase[start + j] = zero ? kNaN : angle;
+                const bool ok = FastLevelAndAngle(b.num[j], b.den[j], b.e[j], b.re[j], b.im[j], levelDb[start + j],
+                                                  phase[start + j]);
+                zeros |= !ok & (start + j < kCurvePoints);   // the padding does not count
             }
         }
+        marked |= static_cast<uint64_t>(zeros != 0) << (start / kBlock);
     }
-    return (flag != 0 ? kNeedsCareful : 0) | (zeros != 0 ? kHasZeros : 0);
+    return Report(flag, marked);
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-int CascadeFast(const Coefficients* terms, int count, double* levelDb, double* phase)
+uint64_t CascadeFast(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     return CascadeBlocksOf<false>(terms, count, levelDb, phase);
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
-int CascadeCareful(const Coefficients* terms, int count, double* levelDb, double* phase)
+uint64_t SectionOntoFast(const Coefficients& term, const double* __restrict baseLevel, const double* __restrict basePhase,
+                    double* __restrict levelDb,
+                    double* __restrict phase)
+{
+    return SingleSectionOf<false, true>(term, baseLevel, basePhase, levelDb, phase);
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default")))
+uint64_t CascadeCareful(const Coefficients* terms, int count, double* levelDb, double* phase)
 {
     return CascadeBlocksOf<true>(terms, count, levelDb, phase);
 }
@@ -287,6 +370,21 @@ double PhaseAt(const Coefficients* terms, int count, int i)
         }
     }
     return detail::FastAtan2(im, re);
+}
+
+// Replaces the phases marked as not a number (points 1 on) in the blocks
+// the report names by what careful(i) gives.
+template <typename Careful>
+void FixMarkedPhases(uint64_t report, double* phase, const Careful& careful)
+{
+    const uint64_t marked = report >> kMarkedShift;
+    for (int k = 0; k * kBlock < kCurvePoints; ++k) {
+        if (((marked >> k) & 1) == 0)
+            continue;
+        for (int i = std::max(k * kBlock, 1); i < std::min((k + 1) * kBlock, kCurvePoints); ++i)
+            if (std::isnan(phase[i]))
+                phase[i] = careful(i);
+    }
 }
 
 } // namespace
@@ -316,14 +414,11 @@ int CascadeResponse(std::span<CascadeTerm> terms, double* levelDb, double* phase
         coefficients[k] = CoefficientsOf(terms[k]);
     int dropped = 0;
     const int count = static_cast<int>(terms.size());
-    const int fast = CascadeFast(coefficients, count, levelDb, phase);
+    const uint64_t fast = CascadeFast(coefficients, count, levelDb, phase);
     if ((fast & kNeedsCareful) == 0) {
         // A section's response exactly zero at a point: that point's phase
         // again, reading the zero as angle 0.
-        if ((fast & kHasZeros) != 0)
-            for (int i = 1; i < kCurvePoints; ++i)
-                if (std::isnan(phase[i]))
-                    phase[i] = PhaseAt(coefficients, count, i);
+        FixMarkedPhases(fast, phase, [&](int i) { return PhaseAt(coefficients, count, i); });
     } else if ((CascadeCareful(coefficients, count, levelDb, phase) & kNeedsCareful) != 0) {
         // Rare: find the sections without a level curve, leave their levels
         // out and compute again.
@@ -343,6 +438,23 @@ int CascadeResponse(std::span<CascadeTerm> terms, double* levelDb, double* phase
     levelDb[0] = levels * ZeroAmplitudeLevel();
     phase[0] = 0.0;
     return dropped;
+}
+
+bool SectionOnto(const CascadeTerm& term, const double* baseLevel, const double* basePhase, double* levelDb,
+                 double* phase)
+{
+    const Coefficients c = CoefficientsOf(term);
+    const uint64_t fast = SectionOntoFast(c, baseLevel, basePhase, levelDb, phase);
+    if ((fast & kNeedsCareful) != 0)
+        return false;
+    // A zero of the response at a point (a band pass at 24 kHz): that point's
+    // angle as CascadeResponse takes it.
+    FixMarkedPhases(fast, phase, [&](int i) { return basePhase[i] + PhaseAt(&c, 1, i); });
+    // As CascadeResponse leaves point 0: the term's level of amplitude 0 (a
+    // term without one counts as 0 * that level), angle 0.
+    levelDb[0] = baseLevel[0] + (term.level ? 1.0 : 0.0) * ZeroAmplitudeLevel();
+    phase[0] = basePhase[0] + 0.0;
+    return true;
 }
 
 } // namespace olvo

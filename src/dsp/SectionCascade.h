@@ -29,6 +29,15 @@ struct CascadeTerm {
 // terms so changed.
 int CascadeResponse(std::span<CascadeTerm> terms, double* levelDb, double* phase);
 
+// One term added onto base curves in one pass: levelDb[i] = baseLevel[i]
+// plus the term's level as CascadeResponse gives it, and the same of the
+// phase (a dragged band onto the cached product of the others). Returns
+// false, with the outputs unspecified, where the term needs more care than
+// the single pass takes (no level curve, a zero of its response on the
+// axis): the caller then computes the term on its own.
+bool SectionOnto(const CascadeTerm& term, const double* baseLevel, const double* basePhase, double* levelDb,
+                 double* phase);
+
 // Level of amplitude 0 (point 0 of every band level curve).
 double ZeroAmplitudeLevel();
 
