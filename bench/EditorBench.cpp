@@ -6,7 +6,6 @@
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,15 +71,3 @@ BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace olvo
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

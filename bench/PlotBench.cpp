@@ -6,7 +6,6 @@
 #include "plot/FrmPlotEdit.h"
 #include "shell/ProcessorContext.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -66,13 +65,3 @@ BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace olvo
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

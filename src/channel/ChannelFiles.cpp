@@ -597,9 +597,9 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
     memory.WriteParameterRecord(slot, kOwnRecord);
     SendFirs(slot, targets);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
+    // The session rebuilt the device's curves when the images were replaced.
     for (int t : targets) {
         clearEqCompare_(slot, t);
-        session_.RecomputeChannelCurves(slot, t);
     }
     setBusyPointer_(false);
     return true;
@@ -719,9 +719,9 @@ bool ChannelFiles::LoadProgramFile(int slot)
     memory.WriteParameterRecord(slot, kOwnRecord);
     SendFirs(slot, firs);
     session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
+    // The session rebuilt the device's curves when the images were replaced.
     for (int c = 0; c < kWorkChannels; ++c) {
         clearEqCompare_(slot, c);
-        session_.RecomputeChannelCurves(slot, c);
     }
     setBusyPointer_(false);
     return true;

@@ -123,17 +123,8 @@ bool DeviceConnector::OpenLink(int slot)
         result_ = ConnectCode::LanOpenFailed;
         return false;
     }
-    case LinkType::Rs485: {
-        device.Active = true;
-        const int port = context_.session.FindSerialDevice(slot);
-        if (port == 0) {
-            result_ = ConnectCode::NotFoundSerial;
-            return false;
-        }
-        device.ComPort = static_cast<int16_t>(port);
-        return true;
-    }
-    case LinkType::Usb: {
+    case LinkType::Usb:
+        // One USB device at a time; then the port is found as for RS-485.
         for (int d = 1; d <= kMaxDevices; ++d) {
             const DeviceRecord& other = context_.session.Device(d);
             if (other.Present && other.Link == LinkType::Usb && other.Active) {
@@ -141,6 +132,8 @@ bool DeviceConnector::OpenLink(int slot)
                 return false;
             }
         }
+        [[fallthrough]];
+    case LinkType::Rs485: {
         device.Active = true;
         const int port = context_.session.FindSerialDevice(slot);
         if (port == 0) {

@@ -6,6 +6,7 @@
 
 #include "device/DeviceMemory.h"
 #include "session/ChannelRecordCurves.h"
+#include "support/FreshCurves.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -34,21 +35,7 @@ protected:
     }
 
     // The channel's total curve as the maths give it for the image as it is.
-    Curve ExpectedTotal(int channel)
-    {
-        ResponseCurves fresh;
-        fresh.SizeDeviceCurves(kSlot, true);
-        const ParameterRecord& r = session.Parameters(kSlot);
-        for (int b = 0; b < (channel < 4 ? 31 : 8); ++b) {
-            ComputePeqBandCurve(fresh, kSlot, r, channel, b);
-        }
-        if (channel >= 4) {
-            ComputeXoverCurve(fresh, kSlot, r, channel, 0);
-            ComputeXoverCurve(fresh, kSlot, r, channel, 1);
-        }
-        BuildPlotCurves(fresh, kSlot, channel, r, session.Locks(kSlot));
-        return fresh.Device(kSlot).TotalMagnitude[static_cast<size_t>(channel)];
-    }
+    Curve ExpectedTotal(int channel) { return FreshTotalMagnitude(session, kSlot, channel); }
 
     // Output 1's FIR crossover: FIR type 0, low pass at 2000 Hz.
     void LowPassFirOnOutput1()

@@ -5,6 +5,7 @@
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "support/FakeRequester.h"
+#include "support/FreshCurves.h"
 
 #include <QSignalSpy>
 
@@ -322,21 +323,7 @@ protected:
     SessionCurvesTest() { session.MutableCurves().SizeDeviceCurves(kSlot, true); }
 
     // The channel's total curve computed apart from the session.
-    Curve Expected(int channel)
-    {
-        ResponseCurves fresh;
-        const ParameterRecord& r = session.Parameters(kSlot);
-        const int bands = channel < 4 ? 31 : 8;
-        for (int b = 0; b < bands; ++b) {
-            ComputePeqBandCurve(fresh, kSlot, r, channel, b);
-        }
-        if (channel >= 4) {
-            ComputeXoverCurve(fresh, kSlot, r, channel, 0);
-            ComputeXoverCurve(fresh, kSlot, r, channel, 1);
-        }
-        BuildPlotCurves(fresh, kSlot, channel, r, session.Locks(kSlot));
-        return fresh.Device(kSlot).TotalMagnitude[static_cast<size_t>(channel)];
-    }
+    Curve Expected(int channel) { return test::FreshTotalMagnitude(session, kSlot, channel); }
 };
 
 TEST_F(SessionCurvesTest, AFieldEditRebuildsItsChannelsBeforeTheSignal)
