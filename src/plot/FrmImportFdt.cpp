@@ -3,10 +3,10 @@
 #include "dsp/ResponseCurves.h"
 #include "common/Services.h"
 #include "platform/FileDialogs.h"
-#include "plot/PlotAxes.h"
+#include "plotcore/PlotAxes.h"
 #include "plot/PlotButton.h"
-#include "plot/PlotPainter.h"
-#include "plot/PlotTrace.h"
+#include "plotcore/PlotPainter.h"
+#include "plotcore/PlotTrace.h"
 #include "shell/ProcessorContext.h"
 #include "shell/SessionService.h"
 

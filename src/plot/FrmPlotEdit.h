@@ -7,10 +7,10 @@
 // device except for a band the user drags.
 
 #include "dsp/ResponseImport.h"
-#include "plot/PlotAxes.h"
+#include "plotcore/PlotAxes.h"
 #include "plot/PlotEditorState.h"
-#include "plot/PlotHandles.h"
-#include "plot/PlotPainter.h"
+#include "plotcore/PlotHandles.h"
+#include "plotcore/PlotPainter.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 // Drawing of the plot core's pieces with QPainter: grid lines and traces,
 // antialiased, at whatever pixel ratio the painter's device has.
 
-#include "plot/PlotAxes.h"
-#include "plot/PlotTrace.h"
+#include "plotcore/PlotAxes.h"
+#include "plotcore/PlotTrace.h"
 #include "common/LatestValueSender.h"
 
 #include <QColor>

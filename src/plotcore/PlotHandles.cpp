@@ -1,4 +1,4 @@
-#include "plot/PlotHandles.h"
+#include "plotcore/PlotHandles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "plot/PlotAxes.h"
+#include "plotcore/PlotAxes.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "plot/PlotAxes.h"
-#include "plot/PlotHandles.h"
-#include "plot/PlotPainter.h"
-#include "plot/PlotTrace.h"
+#include "plotcore/PlotAxes.h"
+#include "plotcore/PlotHandles.h"
+#include "plotcore/PlotPainter.h"
+#include "plotcore/PlotTrace.h"
 
 #include <gtest/gtest.h>
 

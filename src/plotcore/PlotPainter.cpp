@@ -1,4 +1,4 @@
-#include "plot/PlotPainter.h"
+#include "plotcore/PlotPainter.h"
 
 #include <QPen>
 #include <QLineF>

@@ -3,7 +3,7 @@
 // thinned to the outline of each pixel column before they are drawn, so a
 // redraw costs the plot's width and not the curve's point count.
 
-#include "plot/PlotAxes.h"
+#include "plotcore/PlotAxes.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "plot/PlotTrace.h"
+#include "plotcore/PlotTrace.h"
 
 #include <algorithm>
 #include <cmath>
