@@ -48,8 +48,13 @@ public:
         for (size_t p = 0; p < parts; ++p) {
             const auto& x = history_[(head_ + parts - p) % parts];
             const auto& h = spectra_[p];
-            for (size_t k = 0; k < sum_.size(); ++k)
-                sum_[k] += x[k] * h[k];
+            // By hand: the library's complex product guards against infinities
+            // through a call per element.
+            for (size_t k = 0; k < sum_.size(); ++k) {
+                const float re = x[k].real() * h[k].real() - x[k].imag() * h[k].imag();
+                const float im = x[k].real() * h[k].imag() + x[k].imag() * h[k].real();
+                sum_[k] += std::complex<float>(re, im);
+            }
         }
         fft_.Inverse(sum_, time_);
         const float scale = 1.0f / static_cast<float>(2 * block_);
