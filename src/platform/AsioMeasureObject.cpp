@@ -94,8 +94,8 @@ std::string AsioMeasureObject::Start(Kind kind, int driver, int input, int outpu
         if (std::string e = ReadSweepFile(inverseSweepPath, sampleRate, recording.inverseSweep); !e.empty())
             return e;
     }
-    const size_t tail =
-        kind == Kind::Measure ? static_cast<size_t>(sampleRate) * (irLengthMs + std::max(setup_.tailMs, 0)) / 1000 : 0;
+    const size_t tailMs = kind == Kind::Measure ? static_cast<size_t>(irLengthMs + std::clamp(setup_.tailMs, 0, 10000)) : 0;
+    const size_t tail = static_cast<size_t>(sampleRate) * tailMs / 1000;
     auto transfer = std::make_unique<DuplexTransfer>();
     transfer->Prepare(recording.sweep, recording.sweep.size() + tail, static_cast<size_t>(sampleRate / 10));
 

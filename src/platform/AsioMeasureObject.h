@@ -60,7 +60,7 @@ struct MeasureSetup {
     int stallTimeoutMs = 2000;         // no new frame for this long: Stalled
     double clipDbfs = -0.5;            // a measurement peak at or above: Clipping
     double weakDbfs = -50.0;           // a measurement peak below (but above zero): WeakSignal
-    int tailMs = 500;                  // recorded after the sweep, beyond the IR length asked for
+    int tailMs = 500;                  // recorded after the sweep beyond the IR length asked for (0..10000)
 };
 
 class AsioMeasureObject {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <random>
+#include <span>
 #include <thread>
 
 namespace olvo {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxResponseFrames = 1 << 21;
+constexpr int kMaxLatencyFrames = 1 << 20;
 
 // Uniformly partitioned overlap-save convolution: one FFT of twice the block
 // per block, whatever the response's length.
@@ -27,13 +29,10 @@ public:
           time_(window_.size()), sum_(static_cast<size_t>(fft_.Bins()))
     {
         const size_t parts = std::max<size_t>(1, (response.size() + block - 1) / block);
-        std::vector<float> frame(window_.size());
+        const std::span<const float> all(response);
         for (size_t p = 0; p < parts; ++p) {
-            std::fill(frame.begin(), frame.end(), 0.0f);
-            for (int k = 0; k < block && p * block + k < response.size(); ++k)
-                frame[static_cast<size_t>(k)] = response[p * block + k];
-            spectra_.emplace_back(sum_.size());
-            fft_.Forward(frame, spectra_.back());
+            const size_t first = std::min(p * block, all.size());
+            spectra_.push_back(fft_.Spectrum(all.subspan(first, std::min<size_t>(block, all.size() - first))));
         }
         history_.assign(parts, std::vector<std::complex<float>>(sum_.size()));
     }
@@ -115,7 +114,7 @@ private:
     void Run()
     {
         constexpr int b = kLoopbackBlockFrames;
-        const int latency = std::max(setup_.latencyFrames, b);
+        const int latency = std::clamp(setup_.latencyFrames, b, kMaxLatencyFrames);
         PartitionedConvolver convolver(response_, b);
         // The response's output, kept for `latency` frames before it reaches the input.
         size_t ringSize = 1;

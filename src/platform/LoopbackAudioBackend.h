@@ -29,7 +29,7 @@ struct LoopbackSetup {
     // The loudspeaker and room between output and input at the stream's
     // rate; empty: the built-in one (DefaultLoopbackResponse).
     std::vector<float> impulseResponse;
-    int latencyFrames = 1200;        // round trip, before the response; at least one block
+    int latencyFrames = 1200;        // round trip, before the response; one block to 2^20 frames
     double gainDb = 0.0;             // applied to the response
     double noiseDbfs = -100.0;       // RMS of white noise at the input; -200 or below: none
     LoopbackFault fault = LoopbackFault::None;

@@ -2,12 +2,21 @@
 
 #include <kiss_fftr.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace olvo {
 
 // std::complex<float> and kiss_fft_cpx are both two floats, real part first.
 static_assert(sizeof(kiss_fft_cpx) == sizeof(std::complex<float>));
+
+int FftLengthAtLeast(size_t n)
+{
+    int p = 2;
+    while (static_cast<size_t>(p) < n)
+        p *= 2;
+    return p;
+}
 
 struct RealFft::Plans {
     kiss_fftr_cfg forward = nullptr;
@@ -36,6 +45,15 @@ void RealFft::Forward(std::span<const float> in, std::span<std::complex<float>> 
     if (in.size() < static_cast<size_t>(length_) || out.size() < static_cast<size_t>(Bins()))
         throw std::invalid_argument("RealFft::Forward: buffers too small");
     kiss_fftr(plans_->forward, in.data(), reinterpret_cast<kiss_fft_cpx*>(out.data()));
+}
+
+std::vector<std::complex<float>> RealFft::Spectrum(std::span<const float> samples)
+{
+    std::vector<float> frame(static_cast<size_t>(length_), 0.0f);
+    std::copy(samples.begin(), samples.begin() + std::min(samples.size(), frame.size()), frame.begin());
+    std::vector<std::complex<float>> bins(static_cast<size_t>(Bins()));
+    Forward(frame, bins);
+    return bins;
 }
 
 void RealFft::Inverse(std::span<const std::complex<float>> in, std::span<float> out)

@@ -4,10 +4,15 @@
 // trip multiplies by the length), as the FFT library gives it.
 
 #include <complex>
+#include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace olvo {
+
+// The smallest power of two (at least 2) not below n.
+int FftLengthAtLeast(size_t n);
 
 class RealFft {
 public:
@@ -22,6 +27,9 @@ public:
 
     // in: Length() samples; out: Bins() values.
     void Forward(std::span<const float> in, std::span<std::complex<float>> out);
+    // The spectrum of `samples` at the start of a frame of zeros (samples
+    // beyond the frame are left out).
+    std::vector<std::complex<float>> Spectrum(std::span<const float> samples);
     // in: Bins() values; out: Length() samples times Length().
     void Inverse(std::span<const std::complex<float>> in, std::span<float> out);
 

@@ -13,27 +13,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int PowerOfTwoAtLeast(size_t n)
-{
-    int p = 2;
-    while (static_cast<size_t>(p) < n)
-        p *= 2;
-    return p;
-}
-
 // Scales the inverse so that sweep and inverse convolved have unit gain: the
 // mean gain of their product over the middle of the band, where both are flat.
 void NormaliseInverse(const SweepDesign& d, const std::vector<float>& sweep, std::vector<float>& inverse)
 {
-    const int n = PowerOfTwoAtLeast(sweep.size() * 2);
+    const int n = FftLengthAtLeast(sweep.size() * 2);
     RealFft fft(n);
-    std::vector<float> frame(static_cast<size_t>(n), 0.0f);
-    std::vector<std::complex<float>> a(static_cast<size_t>(fft.Bins())), b(a.size());
-    std::copy(sweep.begin(), sweep.end(), frame.begin());
-    fft.Forward(frame, a);
-    std::fill(frame.begin(), frame.end(), 0.0f);
-    std::copy(inverse.begin(), inverse.end(), frame.begin());
-    fft.Forward(frame, b);
+    const std::vector<std::complex<float>> a = fft.Spectrum(sweep), b = fft.Spectrum(inverse);
     const double binHz = static_cast<double>(d.sampleRate) / n;
     const double low = d.startHz * 8.0, high = d.endHz / 4.0;
     double sum = 0.0;

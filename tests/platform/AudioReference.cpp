@@ -12,31 +12,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int PowerOfTwoAtLeast(size_t n)
-{
-    int p = 2;
-    while (static_cast<size_t>(p) < n)
-        p *= 2;
-    return p;
-}
-
-std::vector<std::complex<float>> Spectrum(RealFft& fft, const float* data, size_t size)
-{
-    std::vector<float> frame(static_cast<size_t>(fft.Length()), 0.0f);
-    std::copy(data, data + std::min(size, frame.size()), frame.begin());
-    std::vector<std::complex<float>> bins(static_cast<size_t>(fft.Bins()));
-    fft.Forward(frame, bins);
-    return bins;
-}
-
 } // namespace
 
 std::vector<double> ReferenceDeconvolve(const MeasureRecording& r)
 {
-    const int n = PowerOfTwoAtLeast(r.recorded.size() + r.sweep.size());
+    const int n = FftLengthAtLeast(r.recorded.size() + r.sweep.size());
     RealFft fft(n);
-    const auto y = Spectrum(fft, r.recorded.data(), r.recorded.size());
-    const auto x = Spectrum(fft, r.sweep.data(), r.sweep.size());
+    const auto y = fft.Spectrum(r.recorded);
+    const auto x = fft.Spectrum(r.sweep);
     double peak = 0.0;
     for (const auto& v : x)
         peak = std::max(peak, static_cast<double>(std::norm(v)));
@@ -58,13 +41,13 @@ std::vector<double> ReferenceDeconvolve(const MeasureRecording& r)
 ResponseError CompareResponses(const std::vector<double>& measured, size_t offset, const std::vector<float>& truth,
                                double gain, int sampleRate, double lowHz, double highHz, double rangeDb)
 {
-    const int n = PowerOfTwoAtLeast(truth.size() * 2);
+    const int n = FftLengthAtLeast(truth.size() * 2);
     RealFft fft(n);
     std::vector<float> segment(static_cast<size_t>(n), 0.0f);
     for (size_t i = 0; i < truth.size() && offset + i < measured.size(); ++i)
         segment[i] = static_cast<float>(measured[offset + i]);
-    const auto m = Spectrum(fft, segment.data(), segment.size());
-    const auto t = Spectrum(fft, truth.data(), truth.size());
+    const auto m = fft.Spectrum(segment);
+    const auto t = fft.Spectrum(truth);
     double peak = 0.0;
     for (const auto& v : t)
         peak = std::max(peak, static_cast<double>(std::abs(v)));

@@ -33,17 +33,10 @@ TEST(SweepSignal, ShippedDesignIsSynchronisedAndItsInverseGivesAUnitImpulse)
 
     // Sweep times inverse: flat over the band (the fade-in ripples below
     // 100 Hz), the delay of the sweep's length.
-    int n = 2;
-    while (n < static_cast<int>(s.sweep.size() * 2))
-        n *= 2;
+    const int n = FftLengthAtLeast(s.sweep.size() * 2);
     RealFft fft(n);
-    std::vector<float> frame(static_cast<size_t>(n), 0.0f);
-    std::vector<std::complex<float>> a(static_cast<size_t>(fft.Bins())), b(a.size()), c(a.size());
-    std::copy(s.sweep.begin(), s.sweep.end(), frame.begin());
-    fft.Forward(frame, a);
-    std::fill(frame.begin(), frame.end(), 0.0f);
-    std::copy(s.inverse.begin(), s.inverse.end(), frame.begin());
-    fft.Forward(frame, b);
+    const std::vector<std::complex<float>> a = fft.Spectrum(s.sweep), b = fft.Spectrum(s.inverse);
+    std::vector<std::complex<float>> c(a.size());
     double worst = 0.0;
     for (size_t k = 1; k < a.size(); ++k) {
         c[k] = a[k] * b[k];
