@@ -11,6 +11,25 @@ namespace {
 // One sixth as the label rows have always been spaced (not 1/6 exactly).
 constexpr double kSixth = 0.166666666666666;
 
+// Lines on multiples of `step` from 0: upwards while they stay within
+// `high`, then the ones left over go downwards, shown while within `low`.
+// A range that does not hold 0 still gets its lines from 0, outside the plot.
+template <typename Show, typename Hide>
+void RunFromZero(int count, double step, double low, double high, Show show, Hide hide)
+{
+    int i = 0;
+    for (; i < count && i * step <= high; ++i)
+        show(i, i * step);
+    const int n = i;
+    for (int j = n; j < count; ++j) {
+        const double v = -(j - n + 1) * step;
+        if (v >= low)
+            show(j, v);
+        else
+            hide(j);
+    }
+}
+
 struct GridBuilder {
     const KindGridRequest& r;
     KindGridDisplayList& out;
@@ -72,26 +91,10 @@ struct GridBuilder {
         }
     }
 
-    // Lines on multiples of the step from 0: upwards to the top of the
-    // range, then the labels left over go downwards to its bottom.
     void GroupDelayYGrid()
     {
-        const double step = GroupDelayGridStep(r.yMax - r.yMin);
-        int i = 0;
-        for (; i < kYLabelCount; ++i) {
-            const double v = i * step;
-            if (v > r.yMax)
-                break;
-            SteppedRow(i, v);
-        }
-        const int n = i;
-        for (int j = n; j < kYLabelCount; ++j) {
-            const double v = -(j - n + 1) * step;
-            if (v >= r.yMin)
-                SteppedRow(j, v);
-            else
-                HideY(j);
-        }
+        RunFromZero(kYLabelCount, GroupDelayGridStep(r.yMax - r.yMin), r.yMin, r.yMax,
+                    [this](int i, double v) { SteppedRow(i, v); }, [this](int i) { HideY(i); });
     }
 
     void FrequencyXGrid()
@@ -128,21 +131,7 @@ struct GridBuilder {
             Vertical(column);
             ShowX(i, Text(RoundHalfEven((t - r.axisReference / 1000.0) * 1000.0, 3)), column);
         };
-        int i = 0;
-        for (; i < kXLabelCount; ++i) {
-            const double t = i * step;
-            if (t > r.xMax)
-                break;
-            line(i, t);
-        }
-        const int n = i;
-        for (int j = n; j < kXLabelCount; ++j) {
-            const double t = -(j - n + 1) * step;
-            if (t >= r.xMin)
-                line(j, t);
-            else
-                HideX(j);
-        }
+        RunFromZero(kXLabelCount, step, r.xMin, r.xMax, line, [this](int i) { HideX(i); });
     }
 };
 

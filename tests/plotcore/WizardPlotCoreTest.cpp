@@ -497,14 +497,8 @@ TEST(PointMapper, CurvesLineUpWithTheGridInEveryKind)
 
 TEST(PointMapper, PolylineIsCutThinnedAndSkipsGaps)
 {
-    CurveMapping m;
-    m.kindCode = kKindMagnitude;
-    m.scaleMode = 1;
-    m.xScale = 1.0;
-    m.width = 100;
-    m.height = 100;
-    m.yScale = 1.0;
-    m.yZeroRow = 50.0;
+    const CurveMapping m{.kindCode = kKindMagnitude, .scaleMode = 1, .xScale = 1.0, .width = 100, .height = 100,
+                         .yScale = 1.0, .yZeroRow = 50.0};
     std::vector<PlotPoint> out, scratch;
     MapCurvePolyline(m, {}, {}, out, scratch);
     EXPECT_TRUE(out.empty());
@@ -531,12 +525,7 @@ TEST(PointMapper, PolylineIsCutThinnedAndSkipsGaps)
 TEST(PointMapper, AmountCurvesUseTheFixedScale)
 {
     // Half the height per unit, 0 at three quarters: 100 % at a quarter.
-    CurveMapping m;
-    m.kindCode = kKindUnwrappedPhase;
-    m.height = 240;
-    m.width = 100;
-    m.yScale = 120;
-    m.yZeroRow = 180;
+    const CurveMapping m{.kindCode = kKindUnwrappedPhase, .width = 100, .height = 240, .yScale = 120, .yZeroRow = 180};
     std::vector<PlotPoint> pts;
     MapCurvePoints(m, std::vector<double>{1.0, 2.0}, std::vector<double>{0.0, 1.0}, pts);
     EXPECT_EQ(pts[0].y, 180);

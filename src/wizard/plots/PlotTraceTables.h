@@ -42,6 +42,7 @@ public:
     // negative or above the catalogue's (4, 9, 6, 6, 6).
     bool Resize(const std::array<int, kPlotKinds>& last);
     int Last(int kind) const;
+    const std::array<int, kPlotKinds>& LastIndexes() const { return last_; }
     bool Sized() const { return sized_; }
 
     // Names, colours and first visibility from the catalogue, positions from

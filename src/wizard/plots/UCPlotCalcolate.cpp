@@ -659,11 +659,8 @@ bool UCPlotCalcolate::LoaPlotTraces(int idx)
     if (!traces_.Sized())
         return false;
     std::optional<PerKindValues> values;
-    if (idx >= 0 && idx <= 2 && !shared_.aeqFolder.isEmpty()) {
-        std::array<int, 5> last{};
-        for (int k = 0; k < 5; ++k)
-            last[static_cast<size_t>(k)] = traces_.Last(k);
-        values = ReadTraceVisibilityFile(PlotTracesPath(shared_.aeqFolder, idx), last);
+    if (TraceFileUsable(idx)) {
+        values = ReadTraceVisibilityFile(PlotTracesPath(shared_.aeqFolder, idx), traces_.LastIndexes());
     } else {
         qWarning() << "calculation plot: visibility file" << idx << "refused";
     }
@@ -678,32 +675,36 @@ bool UCPlotCalcolate::LoaPlotTraces(int idx)
 
 bool UCPlotCalcolate::LoaPlotPosTraces(int idx)
 {
-    if (!traces_.Sized() || idx < 0 || idx > 2 || shared_.aeqFolder.isEmpty())
+    if (!TraceFileUsable(idx))
         return false;
-    std::array<int, 5> last{};
-    for (int k = 0; k < 5; ++k)
-        last[static_cast<size_t>(k)] = traces_.Last(k);
-    return ReadTracePositionFile(PlotPosTracesPath(shared_.aeqFolder, idx), last).has_value();
+    return ReadTracePositionFile(PlotPosTracesPath(shared_.aeqFolder, idx), traces_.LastIndexes()).has_value();
+}
+
+bool UCPlotCalcolate::TraceFileUsable(int idx) const
+{
+    return traces_.Sized() && idx >= 0 && idx <= 2 && !shared_.aeqFolder.isEmpty();
+}
+
+void UCPlotCalcolate::WriteTraces(int idx, bool positions)
+{
+    const char* what = positions ? "order" : "visibility";
+    if (!TraceFileUsable(idx)) {
+        qWarning() << "calculation plot:" << what << "file" << idx << "not written";
+        return;
+    }
+    const QString path = positions ? PlotPosTracesPath(shared_.aeqFolder, idx) : PlotTracesPath(shared_.aeqFolder, idx);
+    if (!WriteTraceFile(path, positions ? traces_.Positions() : traces_.Visibility()))
+        qWarning() << "calculation plot:" << what << "file" << idx << "could not be written";
 }
 
 void UCPlotCalcolate::SavePlotTraces(int idx)
 {
-    if (!traces_.Sized() || idx < 0 || idx > 2 || shared_.aeqFolder.isEmpty()) {
-        qWarning() << "calculation plot: visibility file" << idx << "not written";
-        return;
-    }
-    if (!WriteTraceFile(PlotTracesPath(shared_.aeqFolder, idx), traces_.Visibility()))
-        qWarning() << "calculation plot: visibility file" << idx << "could not be written";
+    WriteTraces(idx, false);
 }
 
 void UCPlotCalcolate::SavePlotPosTraces(int idx)
 {
-    if (!traces_.Sized() || idx < 0 || idx > 2 || shared_.aeqFolder.isEmpty()) {
-        qWarning() << "calculation plot: order file" << idx << "not written";
-        return;
-    }
-    if (!WriteTraceFile(PlotPosTracesPath(shared_.aeqFolder, idx), traces_.Positions()))
-        qWarning() << "calculation plot: order file" << idx << "could not be written";
+    WriteTraces(idx, true);
 }
 
 void UCPlotCalcolate::RefreshColorCurve()

@@ -227,6 +227,8 @@ private:
     void SetModePictures();
     void WarnWrongValue();
     void ApplyTypedLimit(int box);
+    bool TraceFileUsable(int idx) const;
+    void WriteTraces(int idx, bool positions);
     void PushView(int kind);
     void RestartView(int kind);
     void RestoreView(int kind, const plot::ViewRange& view);
