@@ -48,6 +48,18 @@ QColor Bgr(uint32_t c)
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
+// The kind's range into a grid or read-out request.
+template <typename Request>
+void CopyRange(const PlotRangeRecord* rec, Request& r)
+{
+    if (rec == nullptr)
+        return;
+    r.xMin = rec->XMin;
+    r.xMax = rec->XMax;
+    r.yMin = rec->YMin;
+    r.yMax = rec->YMax;
+}
+
 int ButtonCode(Qt::MouseButtons b)
 {
     return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
@@ -360,25 +372,21 @@ UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWi
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(QColor(0x20, 0x20, 0x20));
 
-    for (int i = 0; i < 21; ++i) {
+    auto axisLabel = [this](Qt::Alignment alignment, int width) {
         auto* l = new SkinLabel(this);
         l->setFont(LabelFont(10));
         l->SetTextColour(QColor(0xC0, 0xC0, 0xC0));
-        l->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        l->resize(kLabelXWidth, kLabelXHeight);
+        l->SetAlignment(alignment | Qt::AlignVCenter);
+        l->resize(width, kLabelXHeight);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setVisible(i <= 4);
-        labelX_[static_cast<size_t>(i)] = l;
+        return l;
+    };
+    for (size_t i = 0; i < labelX_.size(); ++i) {
+        labelX_[i] = axisLabel(Qt::AlignHCenter, kLabelXWidth);
+        labelX_[i]->setVisible(i <= 4);
     }
-    for (int i = 0; i < 16; ++i) {
-        auto* l = new SkinLabel(this);
-        l->setFont(LabelFont(10));
-        l->SetTextColour(QColor(0xC0, 0xC0, 0xC0));
-        l->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->resize(kLabelYWidth, kLabelXHeight);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        labelY_[static_cast<size_t>(i)] = l;
-    }
+    for (SkinLabel*& l : labelY_)
+        l = axisLabel(Qt::AlignRight, kLabelYWidth);
 
     selector_ = new UCSelTrace(SelectorVariant::Calculation, shared_.selectorList, pic_);
     selector_->SetHostKindLookup([this](int) { return plotType_; });
@@ -1268,12 +1276,7 @@ void UCPlotCalcolate::DrawPlot()
     KindGridRequest r;
     r.kind = kind;
     r.scaleMode = XScaleMode(kind);
-    if (const PlotRangeRecord* rec = Record(kind)) {
-        r.xMin = rec->XMin;
-        r.xMax = rec->XMax;
-        r.yMin = rec->YMin;
-        r.yMax = rec->YMax;
-    }
+    CopyRange(Record(kind), r);
     r.axisReference = AxisReference(kind);
     r.span = span_;
     r.width = w;
@@ -1554,12 +1557,7 @@ void UCPlotCalcolate::PicMouseMove(int button, int shift, double x, double y)
     r.y = y;
     r.width = pic_->width();
     r.height = pic_->height();
-    if (const PlotRangeRecord* rec = Record(kind)) {
-        r.xMin = rec->XMin;
-        r.xMax = rec->XMax;
-        r.yMin = rec->YMin;
-        r.yMax = rec->YMax;
-    }
+    CopyRange(Record(kind), r);
     r.reference = AxisReference(kind);
     r.span = span_;
     r.decimalSeparator = DecimalSeparator();
