@@ -252,6 +252,11 @@ NumericLineEdit::NumericLineEdit(QWidget* parent) : QLineEdit(parent)
 void NumericLineEdit::keyPressEvent(QKeyEvent* event)
 {
     int key = 0;
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         key = kKeyEnter;
     } else if (event->key() == Qt::Key_Backspace) {
@@ -307,6 +312,29 @@ void NumericLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void NumericLineEdit::focusInEvent(QFocusEvent* event)
+{
+    // The press that brought the focus follows; its release selects.
+    selectOnRelease_ = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void NumericLineEdit::mousePressEvent(QMouseEvent* event)
+{
+    selectOnRelease_ = selectOnRelease_ && event->button() == Qt::LeftButton;
+    QLineEdit::mousePressEvent(event);
+}
+
+void NumericLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    // A drag that chose part of the text keeps its choice.
+    if (selectOnRelease_ && !hasSelectedText()) {
+        selectAll();
+    }
+    selectOnRelease_ = false;
 }
 
 namespace {

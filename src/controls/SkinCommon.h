@@ -157,9 +157,15 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A click that brings the caret into the box selects its whole text (and
+    // so does Ctrl+A), so that what is typed next replaces the value.
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool decimal_ = false;
+    bool selectOnRelease_ = false;
 };
 
 // The shared picture store: fader thumbs, LEDs and the routing cell's
