@@ -2,9 +2,12 @@
 // be tried without hardware. LAN devices listen on 127.0.0.2, 127.0.0.3, ...
 // on one TCP port (set it as Link/DeviceTcpPort in Settings.ini); a USB
 // device and an RS-485 bus appear as pseudo-terminals (map them as
-// [SerialPorts] COMn=<path>). Runs until interrupted.
+// [SerialPorts] COMn=<path>). Every device starts with its factory memory and
+// keeps what the program sends it; --log prints a line for each frame it
+// answers. Runs until interrupted.
 //
-//   olvo_emulator --lan 4 --lan 2 --usb 0 --rs485 4:3 [--port P] [--announce P] [--seconds N]
+//   olvo_emulator --lan 4 --lan 2 --usb 0 --rs485 4:3 [--port P] [--announce P] [--seconds N] [--log]
+//   olvo_emulator --lan-many 32 4           (32 LAN devices of model 4)
 
 #include "support/DeviceEmulator.h"
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,14 +30,27 @@ using olvo::test::EmulatedIdentity;
 using olvo::test::SerialFraming;
 
 std::atomic<bool> g_stop{false};
+std::mutex g_print;
+
+// The devices answer on threads of their own: one line at a time.
+void PrintLine(const std::string& line)
+{
+    std::lock_guard lock(g_print);
+    std::cout << line << "\n" << std::flush;
+}
 
 void OnSignal(int) { g_stop = true; }
 
+// 127.0.0.2 .. 127.0.0.254.
+constexpr size_t kMaxLanDevices = 253;
+
 int Usage()
 {
-    std::cerr << "usage: olvo_emulator [--lan MODEL]... [--usb MODEL] [--rs485 MODEL:ID]...\n"
-                 "                     [--port TCPPORT] [--announce UDPPORT] [--seconds N]\n"
-                 "  MODEL is a model code (0 2Q4, 1 4Q4, 2 2Q6, 3 3Q6, 4 4Q8, 32..36)\n";
+    std::cerr << "usage: olvo_emulator [--lan MODEL]... [--lan-many COUNT MODEL] [--usb MODEL] [--rs485 MODEL:ID]...\n"
+                 "                     [--port TCPPORT] [--announce UDPPORT] [--seconds N] [--log]\n"
+                 "  MODEL is a model code (0 2Q4, 1 4Q4, 2 2Q6, 3 3Q6, 4 4Q8, 32..36)\n"
+                 "  LAN devices take 127.0.0.2, 127.0.0.3, ... (at most " << kMaxLanDevices << ")\n"
+                 "  --log prints a line for every frame a device answers and the memory it changed\n";
     return 2;
 }
 
@@ -80,8 +97,13 @@ int main(int argc, char* argv[])
     unsigned port = 0;
     unsigned announce = 0;
     long seconds = -1;
+    bool log = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--log") {
+            log = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return Usage();
         }
@@ -89,6 +111,14 @@ int main(int argc, char* argv[])
         int model = 0;
         if (arg == "--lan" && ParseModel(value, model)) {
             lan.push_back(model);
+        } else if (arg == "--lan-many" && i + 1 < argc && ParseModel(argv[i + 1], model)) {
+            ++i;
+            char* end = nullptr;
+            const long count = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || count < 1 || count > static_cast<long>(kMaxLanDevices)) {
+                return Usage();
+            }
+            lan.insert(lan.end(), static_cast<size_t>(count), model);
         } else if (arg == "--usb" && ParseModel(value, model)) {
             usb = model;
         } else if (arg == "--rs485" && value.find(':') != std::string::npos &&
@@ -111,7 +141,7 @@ int main(int argc, char* argv[])
     if (lan.empty() && usb < 0 && rs485.empty()) {
         lan.push_back(4);
     }
-    if (port > 65535 || announce > 65535) {
+    if (port > 65535 || announce > 65535 || lan.size() > kMaxLanDevices) {
         return Usage();
     }
 
@@ -121,11 +151,14 @@ int main(int argc, char* argv[])
 
     // LAN: one emulator, one device per loopback address, all on one port.
     DeviceEmulator lanBus(Identity(lan.empty() ? 4 : lan[0], serial, "LAN 1"));
+    if (log) {
+        lanBus.SetLog(PrintLine);
+    }
     std::vector<std::string> lanHosts;
     for (size_t k = 0; k < lan.size(); ++k) {
         const int device = k == 0 ? 0 : lanBus.AddDevice(Identity(lan[k], serial + static_cast<int>(k),
                                                                    "LAN " + std::to_string(k + 1)));
-        lanBus.FillDefaultImage(device);
+        lanBus.FillFactoryImage(device);
         const std::string host = "127.0.0." + std::to_string(k + 2);
         const uint16_t bound = lanBus.StartTcp(device, host, static_cast<uint16_t>(port));
         if (bound == 0) {
@@ -143,7 +176,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<DeviceEmulator> usbPort;
     if (usb >= 0) {
         usbPort = std::make_unique<DeviceEmulator>(Identity(usb, serial++, "USB"));
-        usbPort->FillDefaultImage(0);
+        if (log) {
+            usbPort->SetLog(PrintLine);
+        }
+        usbPort->FillFactoryImage(0);
         const std::string path = usbPort->StartSerial(SerialFraming::Usb);
         std::cout << "USB    model " << usb << "  " << path << "\n";
     }
@@ -152,7 +188,10 @@ int main(int argc, char* argv[])
         const EmulatedIdentity id = Identity(rs485[k].first, serial++, "BUS " + std::to_string(rs485[k].second),
                                              rs485[k].second);
         const int device = k == 0 ? (bus = std::make_unique<DeviceEmulator>(id), 0) : bus->AddDevice(id);
-        bus->FillDefaultImage(device);
+        if (k == 0 && log) {
+            bus->SetLog(PrintLine);
+        }
+        bus->FillFactoryImage(device);
     }
     if (bus) {
         const std::string path = bus->StartSerial(SerialFraming::Rs485);
@@ -161,7 +200,8 @@ int main(int argc, char* argv[])
         }
     }
     if (!lan.empty()) {
-        std::cout << "Settings.ini: [Link] DeviceTcpPort=" << port << "  [Discovery] DevicePort=" << port << "\n";
+        // The lines of the program folder's Settings.ini that reach these devices.
+        std::cout << "Settings.ini:\n[Link]\nDeviceTcpPort=" << port << "\n[Discovery]\nDevicePort=" << port << "\n";
     }
     std::cout << std::flush;
 

@@ -1,3 +1,4 @@
+#include "controls/ApplicationSkin.h"
 #include "devicelist/DeviceList.h"
 #include "editor/EditorHost.h"
 #include "language/QtMessageSink.h"
@@ -53,6 +54,7 @@ constexpr int kAlreadyRunningExit = 3;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    olvo::ApplyApplicationSkin(app);
     const QStringList args = QCoreApplication::arguments();
     olvo::ProcessorContext context(ProgramFolder(args));
     QDir::setCurrent(context.ProgramFolder());

@@ -119,6 +119,11 @@ public:
     void ApplyInputEqMode(int slot, int input);
     // The linked inputs get the mode, their EQ reset, and what was stored sent.
     void CopyInputEqModeToLinked(int slot, int input);
+    // The input's FIR as the image holds it goes to the device: its name, tap
+    // count, latency and state bits, its taps, then the device is told to take
+    // them (command 16). A mode change resets the FIR in the image only, so
+    // the device must be given it.
+    void SendInputFir(int slot, int input);
     void ReconcileInputEqMode(int slot, int input, const ParameterRecord& polled);
 
     // Shows every block of the channel on the editor's channel page and sends

@@ -83,14 +83,7 @@ void ChannelCopy::CopyCellAt(int slot, const ParamField& field, int fromRow, int
 
 void ChannelCopy::WriteSpan(int slot, const ParamField& first, const ParamField& last)
 {
-    std::vector<uint8_t> bytes;
-    for (int f = ParamFieldId(first); f <= ParamFieldId(last); ++f) {
-        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
-        for (int k = 0; k < field.ImageSize(); ++k) {
-            bytes.push_back(session_.Parameters(slot).Cell(field, k / field.cols, k % field.cols));
-        }
-    }
-    session_.SetParameterSpan(slot, first, last, bytes);
+    session_.SetParameterSpan(slot, first, last, ImageSpanBytes(session_.Parameters(slot), first, last));
 }
 
 void ChannelCopy::WriteRow(int slot, const ParamField& field, int row)
@@ -261,11 +254,7 @@ void ChannelCopy::CopyInputEqData(int slot, int s, int i)
 
 void ChannelCopy::SendInputFirBlocks(int slot, int i)
 {
-    WriteRow(slot, param::InputFirNames, i);
-    WriteSpan(slot, param::InputFirTapsHigh, param::InputFirTapsLow);
-    WriteSpan(slot, param::InputFirLatencyHigh, param::InputFirStateMask);
-    session_.WriteChannelFir(slot, i);
-    Send(slot, kCmdApplyFilterData, {0, i});
+    channel_.SendInputFir(slot, i);
     Send(slot, kCmdFirBypass, {0, i, GetBit(i, session_.Parameters(slot)[param::InputFirOnMask.record])});
 }
 

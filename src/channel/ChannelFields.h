@@ -5,6 +5,9 @@
 
 #include "device/ParameterRecord.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace olvo::channel {
 
 constexpr bool IsInput(int channel) { return channel >= 0 && channel < 4; }
@@ -77,6 +80,20 @@ constexpr ChannelFieldPair kDelayFine{param::InputDelayFine, param::OutputDelayF
 constexpr const CompressorFields& CompressorOf(int channel)
 {
     return IsInput(channel) ? kInputCompressor : kOutputCompressor;
+}
+
+// The image bytes of neighbouring fields first..last, in image order, as one
+// memory write carries them.
+inline std::vector<uint8_t> ImageSpanBytes(const ParameterRecord& r, const ParamField& first, const ParamField& last)
+{
+    std::vector<uint8_t> bytes;
+    for (int f = ParamFieldId(first); f <= ParamFieldId(last); ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        for (int k = 0; k < field.ImageSize(); ++k) {
+            bytes.push_back(r.Cell(field, k / field.cols, k % field.cols));
+        }
+    }
+    return bytes;
 }
 
 } // namespace olvo::channel

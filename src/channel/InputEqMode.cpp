@@ -91,6 +91,27 @@ void ChannelCommands::SendInputEq(int slot, int input)
     if (TwoSections(mode)) {
         Send(slot, kCmdEqBypass, {0, input, GetBit(input, static_cast<uint8_t>(mask))});
     }
+    SendInputFir(slot, input);
+    Send(slot, kCmdFirBypass, {0, input, GetBit(input, Record(slot)[param::InputFirOnMask.record])});
+}
+
+void ChannelCommands::SendInputFir(int slot, int input)
+{
+    if (!IsInput(input)) {
+        return;
+    }
+    const ParameterRecord& r = Record(slot);
+    std::array<uint8_t, 16> name{};
+    for (int j = 0; j < param::InputFirNames.cols; ++j) {
+        name[static_cast<size_t>(j)] = r.Cell(param::InputFirNames, input, j);
+    }
+    session_.SetParameterRow(slot, param::InputFirNames, input, name);
+    session_.SetParameterSpan(slot, param::InputFirTapsHigh, param::InputFirTapsLow,
+                              ImageSpanBytes(Record(slot), param::InputFirTapsHigh, param::InputFirTapsLow));
+    session_.SetParameterSpan(slot, param::InputFirLatencyHigh, param::InputFirStateMask,
+                              ImageSpanBytes(Record(slot), param::InputFirLatencyHigh, param::InputFirStateMask));
+    session_.WriteChannelFir(slot, input);
+    Send(slot, kCmdApplyFilterData, {0, input});
 }
 
 void ChannelCommands::CopyInputEqModeToLinked(int slot, int input)

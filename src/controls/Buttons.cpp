@@ -6,6 +6,9 @@ namespace olvo {
 
 namespace {
 
+// Room left between a caption and the button's edge, each side.
+constexpr int kCaptionMargin = 2;
+
 void StyleCaption(SkinLabel* caption)
 {
     QFont f = caption->font();
@@ -43,6 +46,7 @@ void ButtonBase::Initialize(const QString& tCaption, short tFontSize, const QStr
     label1_->raise();
     eEnabled(tEnable);
     label1Fix_->SetFontPointSize(tFontSize);
+    label1Fix_->SetMaxWidth(shape.width() - 2 * kCaptionMargin);
     label1Fix_->move(shape.width() / 2 - label1Fix_->width() / 2,
                      shape.height() / 2 - label1Fix_->height() / 2);
     label1Fix_->SetTextColour(tForeColor);
@@ -76,6 +80,7 @@ void ButtonBase::eStatus(short tStatus, const QString& tCaption)
 
 void ButtonBase::CentreCaption()
 {
+    label1Fix_->SetMaxWidth(width() - 2 * kCaptionMargin);
     label1Fix_->move(width() / 2 - label1Fix_->width() / 2,
                      label1_->height() / 2 - label1Fix_->height() / 2);
 }

@@ -90,6 +90,8 @@ void ComboBase::Layout()
         imageArrow_->move(width() - imageArrow_->width() - TwipsToPixels(60),
                           height() / 2 - imageArrow_->height() / 2);
     }
+    // The caption keeps clear of the arrow.
+    labelComboFix_->SetMaxWidth((imageArrow_ ? imageArrow_->x() : width()) - labelComboFix_->x() - 2);
     labelCombo_->raise();
     update();
 }

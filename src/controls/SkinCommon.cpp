@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace olvo {
@@ -159,14 +160,24 @@ void SkinLabel::SetFontPointSize(double size)
         QFont f = font();
         f.setPointSizeF(size);
         setFont(f);
+        designPoints_ = size;
         FitToCaption();
     }
+}
+
+void SkinLabel::SetMaxWidth(int pixels)
+{
+    maxWidth_ = std::max(pixels, 0);
+    FitToCaption();
 }
 
 void SkinLabel::SetBold(bool bold)
 {
     QFont f = font();
     f.setBold(bold);
+    if (designPoints_ > 0.0) {
+        f.setPointSizeF(designPoints_);  // not the fitted size: refitted below
+    }
     setFont(f);
     FitToCaption();
 }
@@ -182,17 +193,68 @@ void SkinLabel::SetBackColour(const QColor& colour)
     update();
 }
 
+namespace {
+
+// The width the caption takes when drawn: its advance, or its ink where a
+// glyph reaches past it.
+int CaptionWidth(const QFont& font, const QString& caption)
+{
+    const QFontMetrics metrics(font);
+    return std::max(metrics.horizontalAdvance(caption),
+                    metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::TextSingleLine, caption).width());
+}
+
+} // namespace
+
 QSize SkinLabel::CaptionSize() const
 {
-    const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(caption_), metrics.height());
+    return QSize(CaptionWidth(font(), caption_), QFontMetrics(font()).height());
 }
 
 void SkinLabel::FitToCaption()
 {
+    if (fitting_) {
+        return;
+    }
+    fitting_ = true;
+    if (designPoints_ <= 0.0) {
+        designPoints_ = font().pointSizeF();
+    }
+    QFont f = font();
+    f.setPointSizeF(designPoints_);
+    const int room = autoSize_ ? maxWidth_ : width();
+    const bool wraps = (static_cast<int>(alignment_) & Qt::TextWordWrap) != 0;
+    if (room > 0 && !wraps && !caption_.isEmpty()) {
+        constexpr double kStep = 0.25;
+        const double floor = designPoints_ * kFitShare;
+        while (CaptionWidth(f, caption_) > room && f.pointSizeF() - kStep >= floor) {
+            f.setPointSizeF(f.pointSizeF() - kStep);
+        }
+    }
+    if (f != font()) {
+        setFont(f);
+    }
     if (autoSize_) {
         resize(CaptionSize());
     }
+    fitting_ = false;
+}
+
+void SkinLabel::resizeEvent(QResizeEvent*)
+{
+    if (!autoSize_) {
+        FitToCaption();
+    }
+}
+
+void SkinLabel::changeEvent(QEvent* event)
+{
+    // A type the host set on the label itself is the new designed size.
+    if (event->type() == QEvent::FontChange && !fitting_) {
+        designPoints_ = font().pointSizeF();
+        FitToCaption();
+    }
+    QWidget::changeEvent(event);
 }
 
 void SkinLabel::paintEvent(QPaintEvent*)
@@ -252,6 +314,11 @@ NumericLineEdit::NumericLineEdit(QWidget* parent) : QLineEdit(parent)
 void NumericLineEdit::keyPressEvent(QKeyEvent* event)
 {
     int key = 0;
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         key = kKeyEnter;
     } else if (event->key() == Qt::Key_Backspace) {
@@ -307,6 +374,29 @@ void NumericLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void NumericLineEdit::focusInEvent(QFocusEvent* event)
+{
+    // The press that brought the focus follows; its release selects.
+    selectOnRelease_ = event->reason() == Qt::MouseFocusReason;
+    QLineEdit::focusInEvent(event);
+}
+
+void NumericLineEdit::mousePressEvent(QMouseEvent* event)
+{
+    selectOnRelease_ = selectOnRelease_ && event->button() == Qt::LeftButton;
+    QLineEdit::mousePressEvent(event);
+}
+
+void NumericLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    // A drag that chose part of the text keeps its choice.
+    if (selectOnRelease_ && !hasSelectedText()) {
+        selectAll();
+    }
+    selectOnRelease_ = false;
 }
 
 namespace {

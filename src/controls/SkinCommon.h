@@ -96,7 +96,10 @@ double NumericBoxHeightTwips(int fontSize);
 Qt::CursorShape CursorForPointer(int pointer);
 
 // A transparent label: a caption, a stretched picture, or nothing (a click
-// area). Reports the mouse in its own coordinates.
+// area). Reports the mouse in its own coordinates. A caption wider than the
+// room it has (the label's width, or for a self-sizing label the width its
+// control gives it) is drawn in a smaller type, down to kFitShare of the
+// designed size, so that longer texts (another language) are not cut.
 class SkinLabel : public QWidget {
     Q_OBJECT
 public:
@@ -108,7 +111,16 @@ public:
     void SetPicture(const QPixmap& picture);
     // A label that sizes itself to its caption.
     void SetAutoSize(bool autoSize);
-    void SetAlignment(Qt::Alignment alignment) { alignment_ = alignment; update(); }
+    // The widest a self-sizing label may grow (0: no limit); its type
+    // shrinks to keep a longer caption within it.
+    void SetMaxWidth(int pixels);
+    void SetAlignment(Qt::Alignment alignment)
+    {
+        alignment_ = alignment;
+        FitToCaption();
+        update();
+    }
+    Qt::Alignment Alignment() const { return alignment_; }
     void SetFontPointSize(double size);
     void SetBold(bool bold);
     void SetHandPointer(bool hand);
@@ -116,6 +128,8 @@ public:
     void SetBackColour(const QColor& colour);
     QColor BackColour() const { return backColour_; }
     QSize CaptionSize() const;
+    // The smallest share of the designed type size a caption is fitted to.
+    static constexpr double kFitShare = 0.65;
 
 signals:
     void MouseDown(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF position);
@@ -126,6 +140,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -135,6 +151,9 @@ private:
     void FitToCaption();
 
     QString caption_;
+    double designPoints_ = 0.0;  // the type size set by the host; 0 until known
+    int maxWidth_ = 0;
+    bool fitting_ = false;
     QColor textColour_{Qt::black};
     QColor backColour_;
     QPixmap picture_;
@@ -157,9 +176,15 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A click that brings the caret into the box selects its whole text (and
+    // so does Ctrl+A), so that what is typed next replaces the value.
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool decimal_ = false;
+    bool selectOnRelease_ = false;
 };
 
 // The shared picture store: fader thumbs, LEDs and the routing cell's

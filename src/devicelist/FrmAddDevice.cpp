@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace olvo {
 
 namespace {
@@ -28,7 +30,9 @@ QString ModelName(int code)
 }
 
 const QColor kNotChosen = QColor(0xC0, 0xC0, 0xC0);
-
+// What one box takes while typed into; a whole address may pass through it.
+constexpr int kOctetChars = 5;
+constexpr int kAddressChars = 15;
 
 } // namespace
 
@@ -99,7 +103,8 @@ FrmAddDevice::FrmAddDevice(ProcessorContext& context, AddDeviceChoice& choice, i
         auto* box = new QLineEdit(QString::fromLatin1(preset[i]), frame1_);
         box->setObjectName(QStringLiteral("TextSeveralIP"));
         box->setAlignment(Qt::AlignCenter);
-        box->setMaxLength(5);
+        box->setMaxLength(kAddressChars);
+        connect(box, &QLineEdit::textEdited, this, [this, i] { IpBoxEdited(i); });
         box->setGeometry(TwipsToPixels(720 * i), 0, TwipsToPixels(600), TwipsToPixels(330));
         if (i < 3) {
             auto* dot = new QLabel(QStringLiteral("."), frame1_);
@@ -172,6 +177,42 @@ void FrmAddDevice::ShowConnectionMode(int mode)
         comboId_->hide();
         break;
     default: break;
+    }
+}
+
+void FrmAddDevice::IpBoxEdited(int box)
+{
+    QLineEdit* edit = ip_[static_cast<size_t>(box)];
+    QString text = edit->text();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!text.contains(QLatin1Char('.'))) {
+        if (text.size() > kOctetChars) {
+            const int caret = edit->cursorPosition();
+            edit->setText(text.left(kOctetChars));
+            edit->setCursorPosition(std::min(caret, kOctetChars));
+        }
+        return;
+    }
+    QStringList parts = text.split(QLatin1Char('.'));
+    int first = box;
+    if (parts.size() >= 4) {  // a whole address, wherever it was put
+        first = 0;
+        parts = parts.mid(0, 4);
+    }
+    int last = first;
+    for (int p = 0; p < parts.size() && first + p < 4; ++p) {
+        last = first + p;
+        // A dot alone moves on and leaves the next box's number for typing over.
+        if (p == 0 || !parts[p].isEmpty()) {
+            ip_[static_cast<size_t>(last)]->setText(parts[p].left(kOctetChars));
+        }
+    }
+    QLineEdit* next = ip_[static_cast<size_t>(last)];
+    next->setFocus(Qt::OtherFocusReason);
+    if (next != edit && parts.at(last - first).isEmpty()) {
+        next->selectAll();
+    } else {
+        next->setCursorPosition(static_cast<int>(next->text().size()));
     }
 }
 

@@ -60,6 +60,10 @@ public:
 
 private:
     void ShowConnectionMode(int mode);
+    // A dot typed or an address pasted into box `box`: its numbers go to
+    // the boxes from there on (a whole address to all four), and the caret
+    // to the box that takes the next number.
+    void IpBoxEdited(int box);
     void PopUnder(QWidget* control);
 
     ProcessorContext& context_;

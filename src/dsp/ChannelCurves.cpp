@@ -4,6 +4,7 @@
 #include "dsp/FirResponse.h"
 #include "dsp/SectionCascade.h"
 #include "dsp/ShelfSection.h"
+#include "dsp/WorkerPool.h"
 #include "dsp/XoverResponse.h"
 #include "platform/Brelvor.h"
 
@@ -12,7 +13,6 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 namespace olvo {
@@ -764,13 +764,7 @@ void BuildDeviceCurves(ResponseCurves& curves, int device,
                                                                 locks, nullptr, work[static_cast<size_t>(ch)]);
         }
     };
-    const int helpers = std::clamp(threads, 1, kCurveChannels) - 1;
-    std::vector<std::jthread> pool;
-    pool.reserve(static_cast<size_t>(helpers));
-    for (int t = 0; t < helpers; ++t)
-        pool.emplace_back(worker);
-    worker();
-    pool.clear();   // joins
+    RunOnWorkers(worker, std::clamp(threads, 1, kCurveChannels) - 1);
     // Assembled in channel order: the input FIR and imported-response plot
     // curves belong to the channel built last.
     for (int ch = 0; ch < kCurveChannels; ++ch)

@@ -95,8 +95,8 @@ struct ChannelBuildParams {
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
                      const ChannelBuildParams& params, const FunctionLocks& locks);
 // BuildPlotCurves of all twelve channels of a device, spread over up to the
-// given number of threads; the curves are the same, to the bit, whatever the
-// number. blocks(channel), when set, runs first on the channel's thread: it
+// given number of threads (the caller's and the program's standing helpers,
+// dsp/WorkerPool.h); the curves are the same, to the bit, whatever the number. blocks(channel), when set, runs first on the channel's thread: it
 // may recompute that channel's band and crossover curves (and nothing else).
 // Device outside 0..32: nothing changes.
 void BuildDeviceCurves(ResponseCurves& curves, int device,

@@ -118,7 +118,7 @@ std::optional<ImpulseText> ParseImpulseResponseText(std::string_view text)
             t = ParseNumber(fields[0]);
             v = ParseNumber(fields[1]);
         }
-        if (!t || !v)
+        if (!t || !v || std::abs(*v) > kMaxImpulseSample)
             return std::nullopt;
         if (i == 1)
             t1 = *t;
@@ -183,6 +183,9 @@ std::optional<RawResponse> ParseFrequencyTable(std::string_view text)
         if (fields.size() > 1) m = ParseNumber(fields[1]).value_or(m);
         if (fields.size() > 2) p = ParseNumber(fields[2]).value_or(p);
         if (fields.size() > 3) q = ParseNumber(fields[3]).value_or(q);
+        if (f < 0.0 || f > kMaxImportFrequencyHz || std::abs(m) > kMaxImportMagnitudeDb ||
+            std::abs(p) > kMaxImportPhaseDeg)
+            return std::nullopt;
         raw.frequency.push_back(f);
         raw.magnitudeDb.push_back(m);
         raw.phaseDeg.push_back(p);
@@ -280,6 +283,15 @@ ProcessedResponse ProcessRawResponse(const RawResponse& raw, double octaves)
     return out;
 }
 
+bool AllFinite(const ProcessedResponse& processed)
+{
+    const auto finite = [](const auto& curve) {
+        return std::all_of(curve.begin(), curve.end(), [](auto v) { return std::isfinite(v); });
+    };
+    return finite(processed.displayMagnitudeDb) && finite(processed.displayPhaseDeg) &&
+           finite(processed.channelMagnitudeDb) && finite(processed.channelPhase);
+}
+
 } // namespace olvo
 
 namespace olvo {
@@ -304,11 +316,14 @@ ResponseImportResult ResponseImportState::Import(std::string_view bytes, const s
     }
     if (!raw)
         return ResponseImportResult::WrongFormat;
+    std::optional<ProcessedResponse> processed = Process(*raw, smoothing_);
+    if (!processed)
+        return ResponseImportResult::WrongFormat;
     raw_ = std::move(*raw);
+    processed_ = std::move(*processed);
     present_ = true;
     filterIndex_ = filterIndex;
     name_ = title;
-    Reprocess();
     return ResponseImportResult::Imported;
 }
 
@@ -316,15 +331,22 @@ bool ResponseImportState::SelectSmoothing(int choice)
 {
     if (choice == smoothing_ || choice < 0 || choice >= static_cast<int>(kSmoothingWidths.size()))
         return false;
+    if (present_) {
+        std::optional<ProcessedResponse> processed = Process(raw_, choice);
+        if (!processed)
+            return false;
+        processed_ = std::move(*processed);
+    }
     smoothing_ = choice;
-    Reprocess();
     return true;
 }
 
-void ResponseImportState::Reprocess()
+std::optional<ProcessedResponse> ResponseImportState::Process(const RawResponse& raw, int smoothing) const
 {
-    if (present_)
-        processed_ = ProcessRawResponse(raw_, kSmoothingWidths[static_cast<size_t>(smoothing_)]);
+    ProcessedResponse processed = ProcessRawResponse(raw, kSmoothingWidths[static_cast<size_t>(smoothing)]);
+    if (!AllFinite(processed))
+        return std::nullopt;
+    return processed;
 }
 
 } // namespace olvo

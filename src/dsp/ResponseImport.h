@@ -24,6 +24,12 @@ constexpr size_t kMaxImportLines = 1u << 20; // lines of a file we read at all
 constexpr int kMaxImpulseSamples = 1 << 19;  // FFT length at most 2^20
 constexpr double kMinImportRate = 1000.0;    // Hz, from the time step
 constexpr double kMaxImportRate = 768000.0;
+// What a measurement may hold at all: a file with a value beyond these is
+// refused as a whole (its numbers would overflow the smoothing's power sums).
+constexpr double kMaxImportFrequencyHz = 1.0e6;    // and not below 0
+constexpr double kMaxImportMagnitudeDb = 300.0;    // either sign
+constexpr double kMaxImportPhaseDeg = 1.0e7;       // either sign, unwrapped
+constexpr double kMaxImpulseSample = 1.0e9;        // either sign
 
 // A measurement as read: one entry per table line or FFT bin (Hz, dB, degrees).
 struct RawResponse {
@@ -44,7 +50,8 @@ std::vector<std::string_view> SplitImportLines(std::string_view text);
 // Impulse response: the rate from the first two sample times, the samples
 // of the non-empty lines 1..k (an empty line before the last sample, a
 // missing or non-numeric field, fewer than three lines, a rate or length out
-// of bounds: nothing). Numbers use "." as their decimal mark.
+// of bounds, a sample beyond kMaxImpulseSample: nothing). Numbers use "." as
+// their decimal mark.
 struct ImpulseText {
     double rate = 0.0;
     std::vector<double> samples;
@@ -60,7 +67,7 @@ std::optional<RawResponse> ImpulseSpectrum(const ImpulseText& ir, DspToolObject&
 // line above (first data line: 0.1 Hz, 0 dB, 0 degrees, 1). Both "." and ","
 // are decimal marks whatever the user's locale, which is what swapping the
 // one for the other to suit the locale comes to. Nothing when the file has no
-// data line or too many lines.
+// data line, too many lines, or a value outside the bounds above.
 std::optional<RawResponse> ParseFrequencyTable(std::string_view text);
 
 // The processed measurement on the program's axis.
@@ -74,6 +81,8 @@ struct ProcessedResponse {
 // Interpolates (linear in frequency; ends held) and smooths by `octaves`
 // (0 = none) between 20 Hz and 20 kHz.
 ProcessedResponse ProcessRawResponse(const RawResponse& raw, double octaves);
+// Every point of every curve is a finite number.
+bool AllFinite(const ProcessedResponse& processed);
 
 // The frequency of import point i.
 inline double ImportFrequency(int i) { return i * kAxisStepHz; }
@@ -91,10 +100,12 @@ enum class ResponseImportResult { Imported, Empty, WrongFormat };
 class ResponseImportState {
 public:
     // `path` decides the format check (it must end in "txt", any case),
-    // `title` becomes the import's name.
+    // `title` becomes the import's name. A measurement whose curves would
+    // not be finite numbers is a wrong format.
     ResponseImportResult Import(std::string_view bytes, const std::string& path, const std::string& title,
                                 DspToolObject& fft);
     // False when the choice is already chosen (or out of range): nothing redone.
+    // Curves that would not be finite keep the last good ones (false).
     bool SelectSmoothing(int choice);
 
     bool Present() const { return present_; }
@@ -106,7 +117,7 @@ public:
     const ProcessedResponse& Processed() const { return processed_; }
 
 private:
-    void Reprocess();
+    std::optional<ProcessedResponse> Process(const RawResponse& raw, int smoothing) const;
     RawResponse raw_;
     ProcessedResponse processed_;
     bool present_ = false;

@@ -316,8 +316,8 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
     session_.SetParameterCell(slot, param::InputEqMode, 0, in, static_cast<uint8_t>(mode), WriteMode::ImageOnly);
     channel_.ResetInputEqToFlat(slot, in);
     channel_.ApplyInputEqMode(slot, in);
-    // The reset bands and section switches go to the device too, so that
-    // device and image agree after the change.
+    // The reset bands, section switches and flat FIR go to the device too,
+    // so that device and image agree after the change.
     for (int b = 0; b < 31; ++b) {
         eq_.ApplyPeqBand(slot, in, b);
     }
@@ -325,6 +325,7 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
     eq_.ApplyInputEqBypass(slot, in, 1);
     eq_.RefreshPlotCursors(slot, in);
     eq_.ApplyFirBypass(slot, in);
+    channel_.SendInputFir(slot, in);
     channel_.CopyInputEqModeToLinked(slot, in);
     checkLatencyLink_(slot);
     eq_.RefreshPlotCursors(slot, in);

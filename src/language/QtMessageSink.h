@@ -5,7 +5,15 @@
 
 #include "common/Services.h"
 
+#include <memory>
+
+class QMessageBox;
+
 namespace olvo {
+
+// The box Show shows: its buttons in the program's language, and at least as
+// wide as its title needs, so that the title bar does not cut the title.
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request);
 
 class QtMessageSink final : public MessageSink {
 public:

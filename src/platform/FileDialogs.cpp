@@ -12,13 +12,20 @@ QString QtFileFilter(const QString& filter)
                              : filter;
 }
 
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, bool save, const QString& folder, const QString& filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, QString(), folder, QtFileFilter(filter));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(filter.section(QLatin1Char('.'), -1));
+    return dialog;
+}
+
 QString ChooseFileName(QWidget* parent, bool save, const QString& folder, const QString& filter)
 {
-    QFileDialog dialog(parent, QString(), folder, QtFileFilter(filter));
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(filter.section(QLatin1Char('.'), -1));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(parent, save, folder, filter);
+    return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
 }
 
 } // namespace olvo

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFileDialog;
 class QWidget;
 
 namespace olvo {
@@ -16,5 +19,8 @@ QString QtFileFilter(const QString& filter);
 // dialog adds the filter's extension itself, so its overwrite question is
 // asked for the file that is really written.
 QString ChooseFileName(QWidget* parent, bool save, const QString& folder, const QString& filter);
+// The dialog ChooseFileName shows: Qt's own (not the system's), so that it
+// takes the program's look.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, bool save, const QString& folder, const QString& filter);
 
 } // namespace olvo

@@ -7,6 +7,14 @@
 
 namespace olvo {
 
+namespace {
+
+// A pause, not a bare turn of the event loop: posted calls can run turn after
+// turn before any socket is read.
+constexpr int kPushOutPauseMs = 5;
+
+} // namespace
+
 WizardServer::WizardServer(QObject* parent) : QObject(parent) {}
 
 WizardServer::~WizardServer() { Stop(); }
@@ -24,6 +32,8 @@ int WizardServer::Start(int clients)
     server_ = server;
     server_->setMaxPendingConnections(clients);
     clients_.fill(nullptr, clients);
+    admitted_.fill(false, clients);
+    acceptedAt_.fill(0, clients);
     connect(server_, &QTcpServer::newConnection, this, &WizardServer::Accept);
     return server_->serverPort();
 }
@@ -32,14 +42,22 @@ int WizardServer::Port() const { return server_ != nullptr ? server_->serverPort
 
 void WizardServer::Accept()
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        const int index = IndexOf(nullptr);
-        if (index < 0) {  // every client slot in use
+    while (server_->hasPendingConnections()) {
+        if (IndexOf(nullptr) < 0 && pushedOutThisTurn_) {
+            // The rest wait in the server's queue for the next turn.
+            AcceptNextTurn();
+            return;
+        }
+        QTcpSocket* socket = server_->nextPendingConnection();
+        const int index = FreeSlot();
+        if (index < 0) {  // every client slot holds an admitted client
             socket->abort();
             socket->deleteLater();
             continue;
         }
         clients_[index] = socket;
+        admitted_[index] = false;
+        acceptedAt_[index] = ++arrivals_;
         auto* idle = new QTimer(socket);
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
@@ -59,7 +77,56 @@ void WizardServer::Accept()
             socket->deleteLater();
         });
         emit ClientConnected(index);
+        // Bytes that came while the connection waited in the server's queue
+        // raised their readyRead before anyone listened.
+        if (IndexOf(socket) == index && socket->bytesAvailable() > 0) {
+            emit DataReceived(index, socket->readAll());
+        }
     }
+}
+
+void WizardServer::AcceptNextTurn()
+{
+    if (acceptDeferred_) {
+        return;
+    }
+    acceptDeferred_ = true;
+    QTimer::singleShot(kPushOutPauseMs, this, [this] {
+        acceptDeferred_ = false;
+        pushedOutThisTurn_ = false;
+        if (server_ != nullptr) {
+            Accept();
+        }
+    });
+}
+
+int WizardServer::FreeSlot()
+{
+    const int free = IndexOf(nullptr);
+    if (free >= 0) {
+        return free;
+    }
+    int oldest = -1;
+    for (int i = 0; i < clients_.size(); ++i) {
+        if (!admitted_[i] && (oldest < 0 || acceptedAt_[i] < acceptedAt_[oldest])) {
+            oldest = i;
+        }
+    }
+    if (oldest < 0) {
+        return -1;
+    }
+    pushedOutThisTurn_ = true;
+    AcceptNextTurn();
+    // abort() emits disconnected at once, which frees the slot and reports it.
+    QTcpSocket* dropped = clients_[oldest];
+    dropped->abort();
+    if (clients_[oldest] == dropped) {  // it was no longer connected: free it here
+        dropped->disconnect(this);
+        dropped->deleteLater();
+        clients_[oldest] = nullptr;
+        emit ClientDisconnected(oldest);
+    }
+    return oldest;
 }
 
 int WizardServer::IndexOf(const QTcpSocket* socket) const
@@ -88,6 +155,7 @@ bool WizardServer::Send(int client, const QByteArray& bytes)
 void WizardServer::Admit(int client)
 {
     if (IsConnected(client)) {
+        admitted_[client] = true;
         if (auto* idle = clients_[client]->findChild<QTimer*>()) {
             idle->stop();
         }
@@ -123,6 +191,8 @@ void WizardServer::Stop()
         }
     }
     clients_.clear();
+    admitted_.clear();
+    acceptedAt_.clear();
     if (server_ != nullptr) {
         server_->close();
         delete server_;

@@ -5,8 +5,9 @@
 // clients' requests mean is handled by the main window.
 //
 // A connection that the link has not admitted (Admit: its hello was right)
-// within the idle time-out is closed, so idle local connections cannot take
-// every client slot and lock the wizard out.
+// within the idle time-out is closed, and when every client slot is taken a
+// new connection pushes out the oldest connection not yet admitted: idle
+// local connections can neither keep the slots nor lock the wizard out.
 
 #include <QByteArray>
 #include <QObject>
@@ -17,7 +18,7 @@ class QTcpSocket;
 
 namespace olvo {
 
-constexpr int kWizardIdleTimeoutMs = 5000;
+constexpr int kWizardIdleTimeoutMs = 1000;
 
 class WizardServer : public QObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
     // Starts listening for `clients` clients; the listening port, 0 when the
     // server could not start (also when it runs already or clients < 1).
+    // With every slot in use, a new connection replaces the oldest one not
+    // admitted (ClientDisconnected for it first), or is refused when all are.
     int Start(int clients);
     int Port() const;
     // For connections accepted from now on.
@@ -34,7 +37,8 @@ public:
     // Sends bytes to a connected client; false when the client is not there.
     bool Send(int client, const QByteArray& bytes);
     bool IsConnected(int client) const;
-    // The link has accepted the client: the idle time-out no longer applies.
+    // The link has accepted the client: the idle time-out no longer applies,
+    // and no newcomer can push it out.
     void Admit(int client);
     // Drops the client's connection at once, without a word to it.
     void Close(int client);
@@ -51,9 +55,22 @@ signals:
 private:
     void Accept();
     int IndexOf(const QTcpSocket* socket) const;
+    // The slot a newcomer takes: a free one, else the oldest connection not
+    // admitted, which is dropped; -1 when every client is admitted.
+    int FreeSlot();
+    // Ends the push-outs for a short pause; Accept runs again after it.
+    void AcceptNextTurn();
 
     QTcpServer* server_ = nullptr;
     QVector<QTcpSocket*> clients_;
+    QVector<bool> admitted_;
+    QVector<quint64> acceptedAt_;  // order of arrival
+    quint64 arrivals_ = 0;
+    // A newcomer pushes out at most one connection per short pause, so that
+    // a flood of reconnects cannot starve the reading of the connections
+    // already there (the wizard's hello among them).
+    bool pushedOutThisTurn_ = false;
+    bool acceptDeferred_ = false;
     int idleTimeoutMs_ = kWizardIdleTimeoutMs;
 };
 

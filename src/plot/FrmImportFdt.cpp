@@ -80,7 +80,8 @@ FrmImportFdt::FrmImportFdt(ProcessorContext& context, ResponseImportState& state
         pictures_[static_cast<size_t>(i)]->move(kPictureLeft, 40 + i * (kPictureHeight + 50));
     }
     loadButton_ = new PlotButton(this);
-    loadButton_->SetCaption(QStringLiteral("LOAD"));
+    const QString loadText = GetLanguageText(QStringLiteral("StrLOAD"));
+    loadButton_->SetCaption(loadText.isEmpty() ? QStringLiteral("LOAD") : loadText);
     loadButton_->setToolTip(QStringLiteral("Load External IR"));
     loadButton_->setGeometry(kPictureLeft, 4, 60, 18);
     connect(loadButton_, &PlotButton::Clicked, this, [this] {

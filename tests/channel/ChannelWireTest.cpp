@@ -406,13 +406,25 @@ TEST_F(ChannelWireTest, CopyingTheEqModeSendsTheLinkedInputsResetBands)
 
     commands.CopyInputEqModeToLinked(kSlot, 2 - 1);
     const std::vector<Bytes> frames = TakeFrames();
-    ASSERT_EQ(frames.size(), 1u + 31u + 2u);
+    // The mode, 31 bands, two section bits, then the flat FIR the reset gave
+    // the input (name, tap count, latency and state, four pieces of taps,
+    // the take command and the FIR's bypass bit).
+    ASSERT_EQ(frames.size(), 1u + 31u + 2u + 9u);
     EXPECT_EQ(frames[0], Frame(17, {0, 2, 3}));
     EXPECT_EQ(frames[1], Frame(9, {0, 2, 0, 0, 0, 62, 21, 30}));
     EXPECT_EQ(frames[8], Frame(9, {0, 2, 7, 0, 0, 125, 56, 30}));
     EXPECT_EQ(frames[14], Frame(9, {0, 2, 13, 0, 3, 0xE8, 56, 30}));
     EXPECT_EQ(frames[32], Frame(8, {0, 6, 1}));
     EXPECT_EQ(frames[33], Frame(8, {0, 2, 1}));
+    // Input 2's FIR name at 192 + 709 + 2 x 16 = 933.
+    const std::string name(frames[34].begin() + 9, frames[34].end() - 1);
+    EXPECT_EQ((Bytes(frames[34].begin() + 3, frames[34].begin() + 9)), (Bytes{21, 0x00, 0x03, 0xA5, 0, 16}));
+    EXPECT_EQ(name, "FLAT            ");
+    for (size_t k = 35; k < 41; ++k) {
+        EXPECT_EQ(frames[k][3], 21) << k;
+    }
+    EXPECT_EQ(frames[41], Frame(16, {0, 2}));
+    EXPECT_EQ(frames[42], Frame(33, {0, 2, 0}));  // the reset cleared its bit
     EXPECT_EQ(Byte(85), 0x66);
     EXPECT_EQ(session.Parameters(kSlot).Elem(param::InputEqMode, 2), 3);
 }

@@ -4,6 +4,9 @@
 
 #include "ControlTestSupport.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace olvo {
@@ -174,6 +177,53 @@ TEST_F(TextBoxKeysTest, HostTextBecomesTheRestoredText)
     Type("");
     QTest::keyClick(box.Text1(), Qt::Key_Return);
     EXPECT_EQ(box.Text1()->text(), "7");
+}
+
+// A click into a number box, or Ctrl+A in it, takes the whole value, so what
+// is typed next replaces it; a second click places the caret as usual, and a
+// drag keeps the part it chose.
+TEST(NumberBoxTypingTest, AClickIntoTheBoxOrCtrlASelectsTheValueForTyping)
+{
+    HostWindow host;
+    UCShapeTextCtrl box(host);
+    UCShapeTextCtrl other(host);
+    box.show();
+    other.show();
+    other.move(0, 40);
+    box.Inizialize(8, "1250", true, 285, 1050);
+    other.Inizialize(8, "3", true, 285, 1050);
+    QApplication::setActiveWindow(host.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    NumericLineEdit* edit = box.Text1();
+    other.Text1()->setFocus();
+
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("1250"));
+    QTest::keyClicks(edit, QStringLiteral("800"));
+    EXPECT_EQ(edit->text(), QStringLiteral("800"));
+
+    // Already in the box: a click only moves the caret.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(edit->hasSelectedText());
+    QTest::keySequence(edit, QKeySequence::SelectAll);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("800"));
+    QTest::keyClicks(edit, QStringLiteral("2,5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("2.5"));
+
+    // A drag into the box from elsewhere keeps the part the hand chose.
+    edit->setText(QStringLiteral("123456789"));
+    const auto at = [edit](int position) {
+        edit->setCursorPosition(position);
+        return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    };
+    const QPoint from = at(0);
+    const QPoint to = at(4);
+    other.Text1()->setFocus();
+    QTest::mousePress(edit, Qt::LeftButton, {}, from);
+    QTest::mouseMove(edit, to);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, to);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("1234"));
 }
 
 } // namespace

@@ -10,10 +10,14 @@
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +158,60 @@ TEST_F(DeviceListPictureTest, AddDeviceDialogOpensWithTheLastChoices)
     EXPECT_EQ(choice.selectedLinkType, 2);  // stays LAN
     Keep(dialog.grab().toImage(), "olvo_add_device.png");
     dialog.UCBtnClick(1);
+    EXPECT_FALSE(dialog.DeviceAdded());
+    EXPECT_FALSE(context.session.MutableDevices()[3].Present);
+}
+
+// The address is typed as people type it: a dot goes on to the next box,
+// and a whole address typed or pasted into a box fills the four.
+TEST_F(DeviceListPictureTest, TheAddressBoxesTakeAnAddressAsItIsTyped)
+{
+    struct Case {
+        const char* what;
+        int box;         // where the caret is put first
+        QString typed;   // keys, one by one, to the box that has the caret
+        QString pasted;  // then pasted there
+        std::array<const char*, 4> boxes;
+    };
+    const Case cases[] = {
+        {"typed with dots", 0, QStringLiteral("10.1.2.30"), {}, {"10", "1", "2", "30"}},
+        {"a dot over a number keeps the others", 0, QStringLiteral("172."), {}, {"172", "168", "0", "1"}},
+        {"the keypad's comma", 0, QStringLiteral("10,0,0,7"), {}, {"10", "0", "0", "7"}},
+        {"pasted into the first box", 0, {}, QStringLiteral("192.168.44.210"), {"192", "168", "44", "210"}},
+        {"pasted into the third box", 2, {}, QStringLiteral("10.20.30.40"), {"10", "20", "30", "40"}},
+        {"part of an address pasted", 2, {}, QStringLiteral("7.9"), {"192", "168", "7", "9"}},
+        {"a dot in the last box", 3, QStringLiteral("25."), {}, {"192", "168", "0", "25"}},
+        {"a long number is cut as before", 1, QStringLiteral("1234567"), {}, {"192", "12345", "0", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddDeviceChoice choice{4, 2};
+        FrmAddDevice dialog(context, choice, 3);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit* first = dialog.TextSeveralIP(c.box);
+        first->setFocus();
+        first->selectAll();
+        for (const QChar ch : c.typed) {
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        }
+        if (!c.pasted.isEmpty()) {
+            QApplication::clipboard()->setText(c.pasted);
+            QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+        }
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(dialog.TextSeveralIP(i)->text(), QString::fromLatin1(c.boxes[static_cast<size_t>(i)])) << i;
+        }
+    }
+
+    // The checks on ADD are the same: a number above 255 is refused.
+    AddDeviceChoice choice{4, 2};
+    FrmAddDevice dialog(context, choice, 3);
+    dialog.TextSeveralIP(0)->setText(QStringLiteral("300.1.1.1"));
+    emit dialog.TextSeveralIP(0)->textEdited(dialog.TextSeveralIP(0)->text());
+    EXPECT_EQ(dialog.TextSeveralIP(0)->text(), QStringLiteral("300"));
+    dialog.UCBtnClick(0);
     EXPECT_FALSE(dialog.DeviceAdded());
     EXPECT_FALSE(context.session.MutableDevices()[3].Present);
 }

@@ -417,6 +417,11 @@ TEST_F(CurveEquivalence, DeviceBuildIsTheSameOnAnyNumberOfThreadsAndDragsStayExa
     const std::vector<Curve> one = snapshot();
     BuildDeviceCurves(curves, kDevice, params, {}, 8, blocks);
     EXPECT_EQ(snapshot(), one);
+    // The helper threads stay for the next builds, with any number of them.
+    for (int threads : {4, 2, 12, 3}) {
+        BuildDeviceCurves(curves, kDevice, params, {}, threads, blocks);
+        EXPECT_EQ(snapshot(), one) << threads << " threads";
+    }
     // Channel by channel, the curves are the device build's.
     for (int ch = 0; ch < 12; ++ch)
         BuildPlotCurves(curves, kDevice, ch, rec, {});

@@ -151,5 +151,56 @@ TEST(ResponseImportState, AFailedImportKeepsTheLastGoodOne)
     EXPECT_TRUE(state.SelectSmoothing(0));
 }
 
+// A measurement out of all proportion once made the smoothing's power sums
+// overflow and filled the curves with NaN: such a file is refused as a wrong
+// format, the last good import stays, and no curve ever holds a non-finite
+// number, at any smoothing.
+TEST(ResponseImportState, AbsurdValuesAreRefusedAndCurvesStayFinite)
+{
+    DspToolObject fft;
+    ResponseImportState state;
+    const std::string good = "a\r\nb\r\n100\t-6\t0\r\n1000\t-6\t0\r\n";
+    ASSERT_EQ(state.Import(good, "/ir/room.txt", "room.txt", fft), ResponseImportResult::Imported);
+    const ProcessedResponse before = state.Processed();
+
+    struct Case { const char* name; std::string text; };
+    std::string hugeSample = ImpulseFile(100, 0.0208333, 3);
+    hugeSample.replace(hugeSample.rfind(",0"), 2, ",1e300");
+    const Case refused[] = {
+        {"the fuzzed 8-byte file", std::string("\n\n0\t8923", 8)},
+        {"a magnitude just beyond the bound", "a\nb\n100\t-300.5\t0\n"},
+        {"a negative frequency", "a\nb\n-1\t0\t0\n100\t0\t0\n"},
+        {"a frequency of a gigahertz", "a\nb\n100\t0\t0\n1e9\t0\t0\n"},
+        {"a phase of 1e300 degrees", "a\nb\n100\t0\t1e300\n"},
+        {"an impulse sample of 1e300", hugeSample},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(state.Import(c.text, "/ir/bad.txt", "bad.txt", fft), ResponseImportResult::WrongFormat);
+        EXPECT_EQ(state.Name(), "room.txt");
+        EXPECT_EQ(state.Processed().displayMagnitudeDb, before.displayMagnitudeDb);
+    }
+
+    // Texts that name no finite number are no numbers: the field above stands.
+    const Case accepted[] = {
+        {"inf and nan texts", "a\nb\n100\tinf\tnan\n1000\t-inf\tNaN\n2000\t1e400\t-1e400\n"},
+        {"the bounds themselves", "a\nb\n0\t300\t1e7\n30\t-300\t-1e7\n1e6\t300\t0\n"},
+        {"one line at 0 Hz", "a\nb\n0\t12\t0\n"},
+    };
+    for (const Case& c : accepted) {
+        SCOPED_TRACE(c.name);
+        ResponseImportState fresh;
+        ASSERT_EQ(fresh.Import(c.text, "/ir/ok.txt", "ok.txt", fft), ResponseImportResult::Imported);
+        for (int choice : {0, 1, 2, 3, 4, 5}) {
+            fresh.SelectSmoothing(choice);
+            EXPECT_EQ(fresh.Smoothing(), choice);
+            EXPECT_TRUE(AllFinite(fresh.Processed())) << "smoothing " << choice;
+        }
+    }
+    ResponseImportState fresh;
+    ASSERT_EQ(fresh.Import(accepted[0].text, "/ir/ok.txt", "ok.txt", fft), ResponseImportResult::Imported);
+    EXPECT_DOUBLE_EQ(fresh.Processed().displayMagnitudeDb[1000], 0.0);
+}
+
 } // namespace
 } // namespace olvo

@@ -22,7 +22,7 @@ class EditorEmulatorFixture : public EditorFixture {
 protected:
     EditorEmulatorFixture()
     {
-        const uint16_t port = emulator.StartTcp();
+        port = emulator.StartTcp();
         EXPECT_NE(port, 0);
         context.session.MutableLinks().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
         context.session.MutableLinks().Lan().Initialize(kDeviceSlots);
@@ -33,6 +33,7 @@ protected:
     std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }
 
     DeviceEmulator emulator{EmulatedIdentity{.address = kAddress, .modelCode = 4}};
+    uint16_t port = 0;  // where the emulated device listens
 };
 
 } // namespace olvo::test

@@ -3,7 +3,7 @@
 // column after it, the pop-up choices, the crossover modes that design a FIR,
 // and a knob drag that must not fall behind the hand.
 
-#include "EditorEmulatorFixture.h"
+#include "EditorPopupFixture.h"
 
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
@@ -64,77 +64,7 @@ TEST_F(EditorEq, ATypedBandGainGoesOutAsCommandNineAndLandsInTheImage)
     SavePicture(e, QStringLiteral("eq-band-gain.png"));
 }
 
-// The main window's two shared pop-ups, routed the way it routes them, and
-// the FIR tools the main window's load makes.
-class EditorEqPopups : public EditorEmulatorFixture {
-protected:
-    EditorEqPopups()
-    {
-        for (int k = 0; k < kGenericMenuItems; ++k) {
-            QAction* item = generic.addAction(QString());
-            QObject::connect(item, &QAction::triggered, [this, k] {
-                RoutePopupChoice(PopupMenu::Generic, context.shell.menuOwner, k, targets);
-            });
-        }
-        for (int k = 0; k < kPeqMenuItems; ++k) {
-            QAction* item = peq.addAction(QStringLiteral("type %1").arg(k));
-            QObject::connect(item, &QAction::triggered,
-                             [this, k] { RoutePopupChoice(PopupMenu::Peq, context.shell.menuOwner, k, targets); });
-        }
-        host.UseMenus(EditorMenus{[this] { return &generic; }, [this] { return &peq; }}, targets);
-        channelDesigner.LoadDesignerTables(DesignerTables::Default().Serialize());
-        xoverDesigner.SetSampleRateHz(48000.0);
-        host.SetFirTools([this] { return EqFirTools{&fft, &channelDesigner, &xoverDesigner}; });
-        messages.answer = kMessageYes;
-    }
-
-    ParameterRecord& Image() { return context.session.MutableImages().Parameters(kSlot); }
-
-    // Shows the channel's page with the band editor of an input open.
-    FrmEditDevice& Show(int channel)
-    {
-        FrmEditDevice& e = *host.Window();
-        e.SetPageTab(kSlot, channel);
-        if (channel < 4) {
-            emit e.UCBtnOpenInpEQ[0]->Click();
-        }
-        return e;
-    }
-
-    // The visible items of a menu, in order.
-    static std::vector<int> Shown(QMenu& menu)
-    {
-        std::vector<int> shown;
-        const QList<QAction*> items = menu.actions();
-        for (int k = 0; k < items.size(); ++k) {
-            if (items[k]->isVisible()) {
-                shown.push_back(k);
-            }
-        }
-        return shown;
-    }
-    static int Ticked(QMenu& menu)
-    {
-        const QList<QAction*> items = menu.actions();
-        for (int k = 0; k < items.size(); ++k) {
-            if (items[k]->isVisible() && items[k]->isChecked()) {
-                return k;
-            }
-        }
-        return -1;
-    }
-
-    void Choose(QMenu& menu, int item)
-    {
-        menu.hide();
-        menu.actions().at(item)->trigger();
-    }
-
-    QMenu generic;
-    QMenu peq;
-    MenuTargets targets;
-    DspToolObject fft, channelDesigner, xoverDesigner;
-};
+using EditorEqPopups = EditorPopupFixture;
 
 std::string Dump(const std::vector<Bytes>& frames)
 {

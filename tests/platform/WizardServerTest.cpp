@@ -59,7 +59,7 @@ TEST(WizardServer, CarriesDataBothWaysAndReportsClientsComingAndGoing)
     EXPECT_FALSE(server.IsConnected(0));
 }
 
-TEST(WizardServer, RefusesClientsBeyondItsCount)
+TEST(WizardServer, RefusesClientsBeyondItsCountOnceAllAreAdmitted)
 {
     WizardServer server;
     const int port = server.Start(1);
@@ -68,13 +68,49 @@ TEST(WizardServer, RefusesClientsBeyondItsCount)
     QTcpSocket second;
     ASSERT_TRUE(Connect(first, port));
     ASSERT_TRUE(connected.wait(3000));
+    server.Admit(0);
     QSignalSpy dropped(&second, &QTcpSocket::disconnected);
     ASSERT_TRUE(Connect(second, port));
-    // The extra client is dropped at once; the first keeps its slot.
+    // The extra client is dropped at once; the admitted one keeps its slot.
     EXPECT_TRUE(dropped.count() == 1 || dropped.wait(3000));
     EXPECT_EQ(second.state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(connected.count(), 1);
     EXPECT_TRUE(server.IsConnected(0));
+}
+
+// Connections that never present themselves cannot hold the slots: at the
+// cap a newcomer replaces the oldest of them, never an admitted client.
+TEST(WizardServer, ANewcomerAtTheCapPushesOutTheOldestConnectionNotAdmitted)
+{
+    WizardServer server;
+    const int port = server.Start(3);
+    QSignalSpy connected(&server, &WizardServer::ClientConnected);
+    QSignalSpy gone(&server, &WizardServer::ClientDisconnected);
+    QTcpSocket sockets[5];
+    const auto open = [&](QTcpSocket& socket) {
+        const int before = static_cast<int>(connected.count());
+        EXPECT_TRUE(Connect(socket, port));
+        EXPECT_TRUE(connected.count() > before || connected.wait(3000));
+        return connected.last().at(0).toInt();
+    };
+    EXPECT_EQ(open(sockets[0]), 0);
+    EXPECT_EQ(open(sockets[1]), 1);
+    EXPECT_EQ(open(sockets[2]), 2);
+    server.Admit(1);
+
+    // Slot 0 is the oldest not admitted, then slot 2.
+    EXPECT_EQ(open(sockets[3]), 0);
+    ASSERT_EQ(gone.count(), 1);
+    EXPECT_EQ(gone.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(open(sockets[4]), 2);
+    ASSERT_EQ(gone.count(), 2);
+    EXPECT_EQ(gone.at(1).at(0).toInt(), 2);
+    EXPECT_TRUE(server.IsConnected(1));
+    for (QTcpSocket* pushedOut : {&sockets[0], &sockets[2]}) {
+        EXPECT_TRUE(pushedOut->state() == QAbstractSocket::UnconnectedState ||
+                    pushedOut->waitForDisconnected(3000));
+    }
+    EXPECT_EQ(sockets[1].state(), QAbstractSocket::ConnectedState);
 }
 
 TEST(WizardServer, ClosesAConnectionThatSaysNothingValidAndFreesItsSlot)

@@ -7,6 +7,7 @@
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -74,7 +75,11 @@ protected:
     {
         QApplication::processEvents();
         const QImage image = w.grab().toImage();
-        image.save(QStringLiteral("/tmp/") + QString::fromLatin1(name));
+        // The build's own picture folder: nothing lands in the shared
+        // temporary folder, where parallel runs would overwrite each other.
+        const QString folder = QStringLiteral(OLVO_PLOT_PICTURES);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(folder + QStringLiteral("/") + QString::fromLatin1(name)));
         return image;
     }
 

@@ -22,8 +22,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace olvo {
 namespace {
@@ -308,6 +317,71 @@ TEST_F(WizardLinkTest, TheWizardStartsFromTheProgramFoldersBinWithItsArgumentsAn
     token = QByteArray::fromHex(words[2]);
     test::WizardTestClient client;
     Open(client);
+}
+
+// A local program that keeps reopening idle connections, more than the
+// server has slots, must not lock the wizard out: the newcomer pushes out the
+// oldest connection that never presented the token, and a connection that
+// says nothing valid goes after about a second.
+TEST_F(WizardLinkTest, TheWizardIsServedWhileIdleConnectionsFloodTheServer)
+{
+    // More idle connections than the server has slots, each reopened as soon
+    // as the server lets it go.
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::thread attacker([&] {
+        const auto open = [&] {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<uint16_t>(port));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+                ++opened;
+                return fd;
+            }
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return -1;
+        };
+        std::vector<pollfd> idle(static_cast<size_t>(kWizardClients) + 5, pollfd{-1, POLLIN, 0});
+        while (!stop) {
+            for (pollfd& p : idle) {
+                if (p.fd < 0) {
+                    p.fd = open();
+                }
+            }
+            ::poll(idle.data(), idle.size(), 1);
+            for (pollfd& p : idle) {
+                char byte = 0;
+                if (p.fd >= 0 && p.revents != 0 && ::recv(p.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+                    ::close(p.fd);  // the server let it go: come back at once
+                    p.fd = -1;
+                }
+            }
+        }
+        for (const pollfd& p : idle) {
+            if (p.fd >= 0) {
+                ::close(p.fd);
+            }
+        }
+    });
+    // The flood fills every slot before the wizard comes.
+    EXPECT_TRUE(WaitUntil([&] { return opened > kWizardClients + 7; }, 5000));
+
+    const QByteArray request = Wrapped(kSlot, kCmdStatus, 77, QByteArray(8, '\0'));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        test::WizardTestClient client;
+        Open(client);
+        const std::optional<QByteArray> answer = client.Request(request);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->size(), 77);
+        EXPECT_EQ((*answer)[5], 1);
+    }
+    stop = true;
+    attacker.join();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/DeviceEmulator.h"
 
+#include "support/EmulatedCommands.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace olvo::test {
@@ -245,6 +248,19 @@ void DeviceEmulator::FillDefaultImage(int device)
     for (int s = 0; s < 51; ++s) {
         SetMemory(device, 32768u * static_cast<uint32_t>(s + 1) + 192, programName("PROGRAM " + std::to_string(s + 1)));
     }
+}
+
+void DeviceEmulator::FillFactoryImage(int device)
+{
+    std::lock_guard lock(mutex_);
+    Device& d = *devices_.at(static_cast<size_t>(device));
+    FillFactoryMemory(d.memory, d.identity.modelCode, d.identity.name);
+}
+
+void DeviceEmulator::SetLog(std::function<void(const std::string& line)> log)
+{
+    std::lock_guard lock(mutex_);
+    log_ = std::move(log);
 }
 
 std::string DeviceEmulator::StartSerial(SerialFraming framing)
@@ -566,7 +582,24 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
     } else if (fault != EmulatorFault::None && d.faultFrames > 0 && --d.faultFrames == 0) {
         d.fault = EmulatorFault::None;
     }
+    // What the log says of the frame: who got it, what it asked, what came of it.
+    const auto logLine = [&](const std::string& outcome) {
+        if (!log_) {
+            return;
+        }
+        std::string line = d.identity.name + ": " + CommandName(frame[3]);
+        char hex[4];
+        for (size_t i = 4; i + 1 < frame.size() && i < 4 + 9; ++i) {
+            std::snprintf(hex, sizeof hex, " %02X", frame[i]);
+            line += hex;
+        }
+        if (frame.size() > 4 + 9 + 1) {
+            line += " ..";
+        }
+        log_(line + " | " + outcome);
+    };
     if (fault == EmulatorFault::DropLink) {
+        logLine("link dropped");
         if (serial) {
             CloseSerialLocked();
         } else {
@@ -578,9 +611,12 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
         return;
     }
     if (fault == EmulatorFault::Silent) {
+        logLine("not answered");
         return;
     }
-    std::vector<uint8_t> reply = BuildReply(d, frame);
+    std::string changes;
+    std::vector<uint8_t> reply = BuildReply(d, frame, &changes);
+    logLine("answered " + std::to_string(reply.size()) + " bytes | " + changes);
     if (fault == EmulatorFault::WrongIdentify && frame[3] == 0) {
         reply[4] = 0x00;
     } else if (fault == EmulatorFault::ShortReply) {
@@ -621,7 +657,7 @@ void DeviceEmulator::AnswerDiscovery(int fd, int device)
     ::sendto(fd, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
 }
 
-std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uint8_t>& frame)
+std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uint8_t>& frame, std::string* changes)
 {
     const uint8_t command = frame[3];
     std::vector<uint8_t> reply(ReplyLengthOf(frame), 0);
@@ -648,19 +684,15 @@ std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uin
         }
         break;
     }
-    case 21: {
-        const uint32_t address = AddressOf(frame);
-        const size_t length = static_cast<size_t>(frame[7]) * 256 + frame[8];
-        for (size_t i = 0; i < length && address + i < d.memory.size(); ++i) {
-            d.memory[address + i] = frame[9 + i];
-        }
-        break;
-    }
     case 27:
         std::copy(d.status.begin(), d.status.end(), reply.begin() + 4);
         break;
     default:
         break;
+    }
+    const std::vector<MemoryChange> changed = ApplyDeviceCommand(d.memory, d.identity.modelCode, frame);
+    if (changes) {
+        *changes = DescribeChanges(changed);
     }
     return reply;
 }

@@ -10,10 +10,12 @@
 //
 // Each device keeps a memory image (settings at 0, current program at 192,
 // FIRs at 8192 + 1536 c, stored program s at 32768 (s + 1) + 192) that memory
-// reads (command 20) return and memory writes (command 21) change, answers
-// identify (command 0) with its address, unique id, model code and name, and
-// answers every other command with a reply of the length the request routine
-// waits for. Replies begin F0 90 address command and end with F7; a memory
+// reads (command 20) return and that every command changing the device
+// changes where the program's image keeps the value (EmulatedCommands.h:
+// memory writes, the channel commands, program store, recall and factory
+// recall), answers identify (command 0) with its address, unique id, model
+// code and name, and answers every other command with a reply of the length
+// the request routine waits for. Replies begin F0 90 address command and end with F7; a memory
 // read's data stand at reply bytes 4 .. 4 + L - 1, the status poll's 64 bytes
 // at 4 .. 67.
 //
@@ -35,6 +37,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -110,6 +113,14 @@ public:
     // A plausible memory image: name and firmware 1.0 in the settings, names
     // of the current and every stored program.
     void FillDefaultImage(int device);
+    // The memory of a device of its model fresh from the factory (factory
+    // settings with its name, the factory program everywhere, flat FIRs).
+    void FillFactoryImage(int device);
+    // Called with one line for every frame a device received: the device,
+    // the command and its parameters, whether and how long it answered, and
+    // the bytes of its memory the command changed. Runs on the emulator's
+    // thread; set before the emulator starts.
+    void SetLog(std::function<void(const std::string& line)> log);
     // Opens a pseudo-terminal; returns the path a serial link opens, empty on failure.
     std::string StartSerial(SerialFraming framing);
     // Removes the pseudo-terminal, as an unplugged adapter.
@@ -145,13 +156,14 @@ private:
     void ReadFrom(int fd, bool serial);
     void HandleFrame(int fd, bool serial, int device, std::vector<uint8_t> wire, size_t frameStart);
     void CloseSerialLocked();
-    std::vector<uint8_t> BuildReply(Device& d, const std::vector<uint8_t>& frame);
+    std::vector<uint8_t> BuildReply(Device& d, const std::vector<uint8_t>& frame, std::string* changes);
     void AnswerDiscovery(int fd, int device);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable framesChanged_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::vector<EmulatedFrame> frames_;
+    std::function<void(const std::string&)> log_;
     std::map<int, std::vector<uint8_t>> pending_;  // unparsed bytes per fd
     std::map<int, int> listeners_;  // listening fd -> device
     std::map<int, int> discovery_;  // datagram fd -> device

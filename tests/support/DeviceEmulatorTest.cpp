@@ -1,6 +1,7 @@
 // The emulator on its own, over a plain socket: reply lengths and contents
 // per command, so that link tests can trust what it answers.
 #include "support/DeviceEmulator.h"
+#include "support/EmulatedCommands.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +10,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
 
 namespace olvo::test {
 namespace {
@@ -230,6 +234,147 @@ TEST(DeviceEmulatorLanTest, AnswersDiscoveryAndSendsAnnouncements)
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
     EXPECT_EQ(::recv(rx, buf, sizeof buf, 0), 26);
     ::close(rx);
+}
+
+// Each command the program sends lands in the bytes where the program's
+// image keeps its value: device address 192 + image offset for the program,
+// the settings address for a group gain. Addresses are written out here from
+// the image layout, so that a swapped row and column or a wrong field shows.
+TEST(EmulatedCommandsTest, EachCommandChangesTheBytesOfItsField)
+{
+    struct Case {
+        const char* name;
+        uint8_t command;
+        Bytes params;
+        std::map<uint32_t, uint8_t> changed;  // address -> new value
+        uint8_t outputMode = 0;               // crossover mode of output 2
+    };
+    const Case cases[] = {
+        {"input mute", 3, {0, 2, 1}, {{233, 0x04}}},
+        {"output mute", 3, {1, 5, 1}, {{1098, 0x20}}},
+        {"output gain", 4, {1, 3, 0x02, 0x9E}, {{1102, 0x02}, {1110, 0x9E}}},
+        {"group gain of input 1", 4, {2, 1, 0x01, 0x2C}, {{68, 0x01}, {72, 0x2C}}},
+        {"output polarity", 5, {1, 7, 1}, {{1139, 0x80}}},
+        {"input delay", 6, {0, 2, 0x01, 0x2C, 40}, {{244, 0x01}, {248, 0x2C}, {252, 40}}},
+        {"latency alignment of input 3", 6, {3, 3, 2, 17}, {{1941, 2}, {1945, 17}}},
+        {"latency alignment of output 6", 6, {4, 6, 1, 5}, {{1952, 1}, {1960, 5}}},
+        {"routing input 2 to output 5", 7, {0, 2, 5, 0x85}, {{1040, 0x85}}},
+        {"output sum row 3 column 6", 7, {1, 3, 6, 0x80}, {{1894, 0x80}}},
+        {"input EQ section bit 5", 8, {0, 5, 1}, {{271, 0x20}}},
+        {"output EQ bypass", 8, {1, 4, 1}, {{1148, 0x10}}},
+        {"input 1 band 5", 9, {0, 1, 5, 3, 0x03, 0xE8, 20, 36},
+         {{308, 3}, {432, 0x03}, {556, 0xE8}, {680, 20}, {804, 36}}},
+        {"output 2 band 7", 9, {1, 2, 7, 14, 0x01, 0xC8, 9, 31},
+         {{1172, 14}, {1236, 0x01}, {1300, 0xC8}, {1364, 9}, {1428, 31}}},
+        {"output 1 compressor", 10, {1, 1, 11, 12, 13, 14, 15, 16, 0},
+         {{1777, 11}, {1785, 12}, {1769, 13}, {1793, 14}, {1801, 15}, {1809, 16}}},
+        {"input 0 compressor", 10, {0, 0, 21, 22, 23, 24, 25, 26, 0},
+         {{978, 21}, {982, 22}, {974, 23}, {986, 24}, {990, 25}, {994, 26}}},
+        {"output 4 limiter", 11, {4, 7, 0x89, 120}, {{1836, 7}, {1844, 0x89}, {1828, 120}}},
+        {"crossover low pass of output 2, mode 0", 12, {2, 1, 0x07, 0xD0, 9},
+         {{1503, 0x07}, {1511, 0xD0}, {1495, 9}}},
+        {"crossover low pass of output 2, mode 3", 12, {2, 1, 0x07, 0xD0, 4},
+         {{1503, 0x07}, {1511, 0xD0}, {1527, 4}}, 3},
+        {"crossover of output 2, FIR mode: frequency only", 12, {2, 0, 0x01, 0x64, 4},
+         {{1479, 0x01}, {1487, 0x64}}, 2},
+        {"noise gate of input 3", 13, {3, 19, 0x89, 40}, {{262, 19}, {266, 0x89}, {258, 40}}},
+        {"input EQ mode", 17, {0, 1, 2}, {{268, 2}}},
+        {"output crossover mode", 17, {1, 5, 3}, {{1145, 3}}},
+        {"hard limiter of output 1", 18, {1, 44, 2}, {{1849, 44}, {1965, 2}}},
+        {"output FIR bypass", 33, {1, 0, 1}, {{1550, 0x01}}},
+        {"input FIR bypass", 33, {0, 3, 1}, {{892, 0x08}}},
+        {"loudness of input 0", 34, {0, 0x85, 30, 4, 2}, {{1002, 0x85}, {1006, 30}, {1010, 4}, {1014, 2}}},
+        {"filter data: the device takes what its memory holds", 16, {1, 2}, {}},
+        {"handshake", 15, {}, {}},
+        {"program written", 30, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> memory(kEmulatedMemorySize, 0);
+        memory[192 + 948 + 2] = c.outputMode;
+        std::vector<uint8_t> params = c.params;
+        params.resize(c.command == 10 ? 9 : 8, 0);
+        std::vector<uint8_t> frame{0xF0, 0x90, 1, c.command};
+        frame.insert(frame.end(), params.begin(), params.end());
+        frame.push_back(0xF7);
+        const std::vector<MemoryChange> changes = ApplyDeviceCommand(memory, 4, frame);
+        std::map<uint32_t, uint8_t> got;
+        for (const MemoryChange& m : changes) {
+            got[m.address] = m.after;
+            EXPECT_EQ(memory[m.address], m.after);
+        }
+        EXPECT_EQ(got, c.changed);
+    }
+
+    // A mask bit goes off again without touching its neighbours.
+    std::vector<uint8_t> memory(kEmulatedMemorySize, 0);
+    memory[233] = 0x0F;
+    ApplyDeviceCommand(memory, 4, CommandFrame(1, 3, {0, 2, 0}));
+    EXPECT_EQ(memory[233], 0x0B);
+}
+
+// Store copies the current program with its FIRs into a stored slot, recall
+// brings one back, both leave the slot in settings byte 39; the factory
+// recall puts the model's factory program and flat FIRs in place. Over the
+// wire, with the log telling what each frame changed.
+TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
+{
+    DeviceEmulator emulator(EmulatedIdentity{.address = 1, .modelCode = 4, .name = "STAGE"});
+    emulator.FillFactoryImage(0);
+    std::mutex mutex;
+    std::vector<std::string> log;
+    emulator.SetLog([&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        log.push_back(line);
+    });
+    RawClient client(emulator.StartTcp());
+    ASSERT_TRUE(client.Connected());
+    const auto send = [&](uint8_t command, std::initializer_list<uint8_t> params) {
+        client.Send(CommandFrame(1, command, params));
+        return client.Receive();
+    };
+    const Bytes factory = emulator.Memory(0, 192, 1920);
+    const Bytes flatFir = emulator.Memory(0, 8192, 1536);
+    EXPECT_EQ(std::string(factory.begin(), factory.begin() + 16), "FACTORY PRESET  ");
+    EXPECT_EQ((Bytes{flatFir[0], flatFir[1], flatFir[2], flatFir[3]}), (Bytes{0x20, 0, 0, 0}));
+    const std::string name = "STAGE           ";
+    EXPECT_EQ(emulator.Memory(0, 3, 16), Bytes(name.begin(), name.end()));
+
+    // Output 3's gain, and a tap of input 0's FIR, then stored into slot 5.
+    send(4, {1, 3, 0x02, 0x9E});
+    client.Send(Bytes{0xF0, 0x90, 1, 21, 0x00, 0x20, 0x03, 0x00, 0x01, 0x7F, 0xF7});
+    EXPECT_EQ(client.Receive().size(), 5u);
+    send(31, {5});
+    const uint32_t slot5 = 32768 * 6;
+    EXPECT_EQ(emulator.Memory(0, slot5 + 192, 1920), emulator.Memory(0, 192, 1920));
+    EXPECT_EQ(emulator.Memory(0, slot5 + 8192, 12 * 1536), emulator.Memory(0, 8192, 12 * 1536));
+    EXPECT_EQ(emulator.Memory(0, 39, 1), Bytes{5});
+
+    // Gain changed again, then slot 5 recalled: the stored gain is back.
+    send(4, {1, 3, 0x01, 0x00});
+    send(29, {5});
+    EXPECT_EQ(emulator.Memory(0, 1102, 1), Bytes{0x02});
+    EXPECT_EQ(emulator.Memory(0, 1110, 1), Bytes{0x9E});
+    EXPECT_EQ(emulator.Memory(0, 8195, 1), Bytes{0x7F});
+
+    // The factory program: every byte as it left the factory, stored programs kept.
+    send(32, {});
+    EXPECT_EQ(emulator.Memory(0, 192, 1920), factory);
+    EXPECT_EQ(emulator.Memory(0, 8192, 1536), flatFir);
+    EXPECT_EQ(emulator.Memory(0, slot5 + 1110, 1), Bytes{0x9E});
+    // A slot beyond the 51 stored programs changes nothing.
+    const Bytes before = emulator.Memory(0, 0, 192);
+    send(31, {51});
+    EXPECT_EQ(emulator.Memory(0, 0, 192), before);
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[0], "STAGE: gain 01 03 02 9E 00 00 00 00 | answered 5 bytes | 1110 58 -> 9E");
+    EXPECT_EQ(log[1], "STAGE: memory write 00 20 03 00 01 7F | answered 5 bytes | 8195 00 -> 7F");
+    EXPECT_NE(log[2].find("store program 05"), std::string::npos) << log[2];
+    EXPECT_NE(log[2].find("39 00 -> 05"), std::string::npos) << log[2];
+    EXPECT_NE(log[5].find("factory program"), std::string::npos) << log[5];
+    EXPECT_NE(log[6].find("nothing changed"), std::string::npos) << log[6];
 }
 
 } // namespace
