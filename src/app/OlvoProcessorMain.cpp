@@ -1,5 +1,8 @@
 #include "devicelist/DeviceList.h"
 #include "editor/EditorHost.h"
+#include "fir/FormExternalFIRPhase.h"
+#include "fir/FormExternalFIRPhaseOut.h"
+#include "language/FrmWarning.h"
 #include "language/QtMessageSink.h"
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
@@ -122,6 +125,26 @@ int main(int argc, char* argv[])
                                                     .copyChannel = editors.Hooks().copyChannel},
                                slot, editors.Window());
         dialog.exec();
+    };
+    // The FIR windows work with the main window's analysis objects, made at its load.
+    const auto firSetup = [&](int slot, int channel) {
+        return olvo::FirWindowSetup{.session = &context.session,
+                                    .slot = slot,
+                                    .channel = channel,
+                                    .fft = objects.FftAnalyzer(),
+                                    .xoverDesigner = objects.XoverFirDesigner(),
+                                    .names = &context.language.names,
+                                    .programFolder = context.ProgramFolder(),
+                                    .chooseFile = {},
+                                    .confirmStoreInFirMode = [&context] { return olvo::AskExternalFirLoad(context.warnings); }};
+    };
+    editors.Hooks().showInputFirWindow = [&](int slot, int channel) {
+        olvo::FormExternalFIRPhase window(firSetup(slot, channel), editors.Window());
+        window.exec();
+    };
+    editors.Hooks().showOutputFirWindow = [&](int slot, int channel) {
+        olvo::FormExternalFIRPhaseOut window(firSetup(slot, channel), editors.Window());
+        window.exec();
     };
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
