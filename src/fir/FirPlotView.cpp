@@ -22,7 +22,7 @@ FirPlotView::FirPlotView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     readout_ = new QLabel(this);
     readout_->setStyleSheet(QStringLiteral("color: rgb(255,128,0); background: transparent"));
-    readout_->move(kLabelMargin + 8, 6);
+    readout_->move(kLabelMargin + 8, 14);
     readout_->hide();
 }
 
@@ -126,7 +126,7 @@ void FirPlotView::PaintPlot(QPainter& painter)
             continue;
         }
         const int w = metrics.horizontalAdvance(label.text);
-        painter.drawText(r.left() + static_cast<int>(label.position) - w / 2, r.bottom() + 4 + metrics.ascent(), label.text);
+        painter.drawText(r.left() + static_cast<int>(label.position) - w / 2, r.bottom() + 7 + metrics.ascent(), label.text);
     }
 }
 

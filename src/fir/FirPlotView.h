@@ -18,7 +18,7 @@ class FirPlotView : public QWidget {
 public:
     // Room beside and under the picture for the labels.
     static constexpr int kLabelMargin = 40;
-    static constexpr int kFrequencyRow = 18;
+    static constexpr int kFrequencyRow = 22;
 
     explicit FirPlotView(QWidget* parent = nullptr);
 

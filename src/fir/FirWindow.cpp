@@ -40,9 +40,9 @@ const char* const kStyle =
     "QProgressBar { background: rgb(48,48,48); border: 1px solid rgb(82,99,131); color: transparent; }"
     "QProgressBar::chunk { background: rgb(250,160,28); }";
 
-// The step of a failed store in the user's words; the language file has no
-// keys for these, so both languages are here.
-QString FailedStepText(const FirStoreResult& result)
+// The step of a failed store in the user's words, with the linked channel it
+// failed on; the language file has no keys for these, so both languages are here.
+QString FailedStepText(const FirStoreResult& result, int windowChannel)
 {
     const bool spanish = GetLanguageIndex() == 1;
     QString text;
@@ -63,7 +63,7 @@ QString FailedStepText(const FirStoreResult& result)
     case FirStoreStep::Apply: text = spanish ? "El equipo no tomó el nuevo FIR." : "The device did not take the new FIR."; break;
     case FirStoreStep::None: break;
     }
-    if (result.channel >= 0 && result.channel < 12) {
+    if (result.channel != windowChannel && result.channel >= 0 && result.channel < 12) {
         text += (spanish ? QStringLiteral(" (canal ") : QStringLiteral(" (channel ")) +
                 QString::fromLatin1(kChannelLabels[static_cast<size_t>(result.channel)].data(), 1) + QLatin1Char(')');
     }
@@ -166,7 +166,7 @@ FirWindow::FirWindow(const FirWindowSetup& setup, QWidget* parent)
 {
     setModal(true);
     setStyleSheet(QString::fromLatin1(kStyle));
-    setFixedSize(1000, 590);
+    setFixedSize(1050, 566);
     plot_ = new FirPlotView(this);
     plot_->move(6, 4);
     plot_->SetPictureSize(kPictureSize);
@@ -228,22 +228,22 @@ SkinLabel* FirWindow::ImageButton(const QPixmap& picture, const QString& tip, co
 void FirWindow::BuildViewControls()
 {
     frameModeView_ = new QWidget(this);
-    frameModeView_->setGeometry(660, kControlsTop, 150, 90);
+    frameModeView_->setGeometry(652, kControlsTop, 186, 90);
     const char* const options[] = {"StrMagnlc", "StrPhaselc", "StrGroupdelaylc"};
     const char* const units[] = {"dB/Hz", "Deg/Hz", "ms/Hz"};
     for (int i = 0; i < 3; ++i) {
         optionGraph_[i] = new QRadioButton(Text(options[i]), frameModeView_);
-        optionGraph_[i]->setGeometry(0, 4 + 28 * i, 100, 22);
-        labelUnit_[i] = Label(QString::fromLatin1(units[i]), QRect(102, 4 + 28 * i, 48, 22), frameModeView_);
+        optionGraph_[i]->setGeometry(0, 4 + 28 * i, 132, 22);
+        labelUnit_[i] = Label(QString::fromLatin1(units[i]), QRect(134, 4 + 28 * i, 52, 22), frameModeView_);
         connect(optionGraph_[i], &QRadioButton::clicked, this, [this, i] { OptionGraphClick(i); });
     }
 
     auto frame = [this](int top, const char* caption, QComboBox*& combo, const QStringList& items) {
         auto* f = new QWidget(this);
-        f->setGeometry(820, top, 176, 26);
-        Label(Text(caption), QRect(0, 2, 62, 22), f);
+        f->setGeometry(842, top, 200, 26);
+        Label(Text(caption), QRect(0, 2, 66, 22), f);
         combo = new QComboBox(f);
-        combo->setGeometry(62, 1, 112, 22);
+        combo->setGeometry(66, 1, 130, 22);
         combo->addItems(items);
         return f;
     };
@@ -257,21 +257,21 @@ void FirWindow::BuildViewControls()
     connect(comboZoomY_, &QComboBox::activated, this, &FirWindow::ZoomYClick);
 
     frameModeLatency_ = new QWidget(this);
-    frameModeLatency_->setGeometry(820, kControlsTop + 92, 176, 24);
+    frameModeLatency_->setGeometry(842, kControlsTop + 92, 200, 24);
     checkModeLatency_ = new QCheckBox(Text("StrRemoveFIRLatency"), frameModeLatency_);
-    checkModeLatency_->setGeometry(0, 0, 176, 24);
+    checkModeLatency_->setGeometry(0, 0, 200, 24);
     connect(checkModeLatency_, &QCheckBox::clicked, this, &FirWindow::LatencyClick);
 
     // The threshold's box only shows what the slider sets; its frame stays hidden.
     frameThrPhase_ = new QWidget(this);
-    frameThrPhase_->setGeometry(660, kControlsTop + 96, 150, 24);
+    frameThrPhase_->setGeometry(652, kControlsTop + 96, 150, 24);
     Label(Text("StrThrlc") + QStringLiteral(" [dBfs]"), QRect(0, 2, 90, 20), frameThrPhase_);
     textThrPhase_ = new QLineEdit(frameThrPhase_);
     textThrPhase_->setGeometry(92, 0, 50, 22);
     textThrPhase_->setReadOnly(true);
     frameThrPhase_->hide();
     sliderThrPhase_ = new QSlider(Qt::Vertical, this);
-    sliderThrPhase_->setGeometry(974, 12, 20, kPictureSize.height());
+    sliderThrPhase_->setGeometry(990, 12, 20, kPictureSize.height());
     sliderThrPhase_->setRange(0, kFirThresholdSteps);
     sliderThrPhase_->setInvertedAppearance(true);   // position 0 (-40 dBfs) at the top
     sliderThrPhase_->setSingleStep(1);
@@ -355,6 +355,7 @@ void FirWindow::ScaleXClick(int index)
     if (suppressControlEvents_) {
         return;
     }
+    comboScaleX_->setCurrentIndex(index);
     FirViewOptions view = View();
     view.scaleXMode = index;
     ApplyView(view);
@@ -365,6 +366,7 @@ void FirWindow::ModePhaseClick(int index)
     if (suppressControlEvents_) {
         return;
     }
+    comboModePhase_->setCurrentIndex(index);
     FirViewOptions view = View();
     view.phaseMode = index;
     frameZoomY_->setVisible(index != 0);
@@ -376,6 +378,7 @@ void FirWindow::ZoomYClick(int index)
     if (suppressControlEvents_) {
         return;
     }
+    comboZoomY_->setCurrentIndex(index);
     FirViewOptions view = View();
     view.zoomYIndex = index;
     ApplyView(view);
@@ -420,6 +423,12 @@ bool FirWindow::ShowFir(const FirTapSet& fir)
     response_ = std::move(response);
     plot_->SetResponse(&response_);
     return true;
+}
+
+void FirWindow::PlaceStoreButton(int left)
+{
+    imageBtnStore_->move(left, imageBtnStore_->y());
+    labelBtnStore_->move(left - 14, labelBtnStore_->y());
 }
 
 void FirWindow::ShowStoreControls()
@@ -476,7 +485,7 @@ void FirWindow::StoreClick()
     imageBtnStore_->SetHandPointer(true);
     if (!result.Ok()) {
         progressBar1_->hide();
-        ShowMessage(Text("StrFIRnotupdated") + QLatin1Char('\n') + FailedStepText(result), Text("StrStoreFIR"),
+        ShowMessage(Text("StrFIRnotupdated") + QLatin1Char('\n') + FailedStepText(result, channel_), Text("StrStoreFIR"),
                     MessageIcon::Exclamation);
         return;
     }

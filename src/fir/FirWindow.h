@@ -88,6 +88,7 @@ protected:
     bool ShowFir(const FirTapSet& fir);
     // The store controls become visible (after the first new FIR).
     void ShowStoreControls();
+    void PlaceStoreButton(int left);
     void SetFirNotStored(bool notStored) { firNotStored_ = notStored; }
 
     // The channel's FIR as the device image holds it becomes the one shown;

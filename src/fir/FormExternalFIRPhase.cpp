@@ -14,6 +14,7 @@ FormExternalFIRPhase::FormExternalFIRPhase(const FirWindowSetup& setup, QWidget*
     QLabel* lblBtn0 = Label(Text("StrLoadlc"), QRect(2, kControlsTop + 36, 72, 18));
     lblBtn0->setAlignment(Qt::AlignHCenter);
     connect(imageBtn0_, &SkinLabel::Clicked, this, &FormExternalFIRPhase::LoadClick);
+    PlaceStoreButton(92);
     LoadChannelFir();
 }
 
