@@ -172,11 +172,14 @@ int main(int argc, char* argv[])
 
     int exitCode = 0;
     olvo::FrmSplash splash(context, hooks);
-    splash.showMainWindow = [&window, &objects, &announcements, quitAfter] {
+    splash.showMainWindow = [&window, &objects, &announcements, &context, quitAfter] {
         const olvo::LoadResult result = window.Load();
         if (result == olvo::LoadResult::EndProgram) {
             return false;
         }
+        // The channels' FIR responses (a FIR stored, a device read) are
+        // computed with the analysis object the load made.
+        context.session.SetFftObject(objects.FftAnalyzer());
         if (olvo::DiscoveryObject* discovery = objects.Discovery()) {
             QObject::connect(discovery, &olvo::DiscoveryObject::DeviceAnnounce, &window,
                              [&announcements](const QString& address, const QByteArray& data, int reachable) {

@@ -571,7 +571,12 @@ void FrmEditDevice::InputFirClick()
 {
     const int slot = editorDevice_;
     const int channel = ShownChannel();
-    if (!ValidSlot(slot) || channel < 0 || channel > 3) {
+    if (channel >= 4) {
+        // The output strip's load picture: an output's FIR is loaded in its own window.
+        OutputFirEditClick();
+        return;
+    }
+    if (!ValidSlot(slot) || channel < 0) {
         return;
     }
     {

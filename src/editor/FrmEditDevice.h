@@ -123,8 +123,8 @@ public:
     void LatencySideClick(int side);
     // The tool bar's copy button: the channel copy dialog for the device.
     void CopyButtonClick();
-    // ImageLoadInpFirext (input page) and UCBtnFirEdit (output page): the
-    // FIR window of the shown channel.
+    // ImageLoadInpFirext and UCBtnFirEdit: the FIR window of the shown
+    // channel, the input window for an input, the output window for an output.
     void InputFirClick();
     void OutputFirEditClick();
 

@@ -4,6 +4,8 @@
 #include "common/NumericText.h"
 #include "dsp/FirResponse.h"
 
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -37,13 +39,30 @@ bool IsSeparator(char c, FirTextLayout layout)
     return false;
 }
 
+// A value as the number boxes read it. The plain forms (most of every file)
+// are read directly; ParseDouble takes the rest, so both read alike.
+std::optional<double> ReadValue(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t");
+    if (first != std::string::npos) {
+        double value = 0.0;
+        const char* end = text.data() + last + 1;
+        const auto [stop, error] = std::from_chars(text.data() + first, end, value);
+        if (error == std::errc() && stop == end && std::isfinite(value)) {
+            return value;
+        }
+    }
+    return ParseDouble(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 // Appends one value; a result other than Ok ends the file.
 FirFileResult TakeValue(const std::string& text, std::vector<double>& taps)
 {
     if (taps.size() >= static_cast<size_t>(kFirFileMaxTaps)) {
         return FirFileResult::TooManyTaps;
     }
-    const std::optional<double> value = ParseDouble(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    const std::optional<double> value = ReadValue(text);
     if (!value) {
         return FirFileResult::WrongFormat;
     }

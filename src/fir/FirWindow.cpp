@@ -29,6 +29,7 @@ const QColor kSelected(255, 128, 0);
 const QColor kUnselected(192, 192, 192);
 
 const char* const kStyle =
+    "QWidget { font-size: 12px; }"
     "QDialog { background: rgb(32,32,32); }"
     "QLabel, QCheckBox { color: rgb(192,192,192); }"
     "QComboBox { background: rgb(48,48,48); color: rgb(192,192,192); border: 1px solid rgb(82,99,131);"
@@ -165,6 +166,10 @@ FirWindow::FirWindow(const FirWindowSetup& setup, QWidget* parent)
               setup.programFolder + QStringLiteral("/FIR"), setup.names ? setup.names->firTapLimitMessage : QString())
 {
     setModal(true);
+    // The layout is made for this size whatever the desktop's font.
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
     setStyleSheet(QString::fromLatin1(kStyle));
     setFixedSize(1050, 566);
     plot_ = new FirPlotView(this);

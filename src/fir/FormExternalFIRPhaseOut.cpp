@@ -8,6 +8,7 @@
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 
@@ -74,6 +75,7 @@ void FormExternalFIRPhaseOut::BuildDesigner()
         combo->setGeometry(0, 22, width - 10, 22);
         combo->addItems(items);
         combo->setMaxVisibleItems(12);
+        combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
         return frame;
     };
     QStringList taps, windows, attenuations;

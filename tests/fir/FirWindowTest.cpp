@@ -311,7 +311,9 @@ TEST_F(FirWindows, TheEditorOpensTheWindowOfTheShownChannelAndRefreshesAfterIt)
     emit e.UCBtnPage[5]->Click();
     emit e.UCBtnFirEdit->Click();
     EXPECT_EQ(e.UCBtnFirEdit->myStatus(), 0);
-    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{kSlot, 1}, {kSlot, 5}}));
+    // The load picture of an output strip opens the output's own window.
+    emit e.ImageLoadInpFirext[1]->Clicked();
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{kSlot, 1}, {kSlot, 5}, {kSlot, 5}}));
     EXPECT_EQ(busy, std::vector<bool>{true});
     EXPECT_FALSE(context.session.Links().DialogBusyFlag);
     host.Close();
