@@ -49,26 +49,24 @@ void BuildPhaseCurves(std::span<const double> phaseRad, double latency, FirPhase
 {
     const size_t n = std::min<size_t>(phaseRad.size(), kCurvePoints);
     std::vector<double> unwrapped(n), folded(n);
+    // The curve as it is, folded into one turn, both in degrees.
+    const auto keep = [&](std::vector<double>& wrapped, std::vector<double>& continuous) {
+        fdWrapPhase(unwrapped, folded);
+        wrapped.resize(n);
+        continuous.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            wrapped[i] = folded[i] * kDegreesPerRadian;
+            continuous[i] = unwrapped[i] * kDegreesPerRadian;
+        }
+    };
     fdUnwrapPhase(phaseRad.first(n), unwrapped);
-    fdWrapPhase(unwrapped, folded);
-    out.wrapped.resize(n);
-    out.unwrapped.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        out.wrapped[i] = folded[i] * kDegreesPerRadian;
-        out.unwrapped[i] = unwrapped[i] * kDegreesPerRadian;
-    }
+    keep(out.wrapped, out.unwrapped);
     // A delay of L samples at 48 kHz turns the phase by -pi f L / 24000.
     const double k = -(latency / 24000.0) * kFilterPi;
     for (size_t i = 0; i < n; ++i) {
         unwrapped[i] -= AxisFrequency(static_cast<int>(i)) * k;
     }
-    fdWrapPhase(unwrapped, folded);
-    out.wrappedNoLatency.resize(n);
-    out.unwrappedNoLatency.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        out.wrappedNoLatency[i] = folded[i] * kDegreesPerRadian;
-        out.unwrappedNoLatency[i] = unwrapped[i] * kDegreesPerRadian;
-    }
+    keep(out.wrappedNoLatency, out.unwrappedNoLatency);
 }
 
 bool AnalyseFir(std::span<const double> taps, DspToolObject& fft, FirResponse& out)

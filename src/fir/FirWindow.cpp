@@ -355,49 +355,44 @@ void FirWindow::OptionGraphClick(int index)
     ApplyView(view);
 }
 
-void FirWindow::ScaleXClick(int index)
+bool FirWindow::ChangeOption(int index, int FirViewOptions::*option)
 {
     if (suppressControlEvents_) {
-        return;
+        return false;
     }
-    comboScaleX_->setCurrentIndex(index);
     FirViewOptions view = View();
-    view.scaleXMode = index;
+    view.*option = index;
     ApplyView(view);
+    return true;
+}
+
+void FirWindow::ScaleXClick(int index)
+{
+    if (ChangeOption(index, &FirViewOptions::scaleXMode)) {
+        comboScaleX_->setCurrentIndex(index);
+    }
 }
 
 void FirWindow::ModePhaseClick(int index)
 {
-    if (suppressControlEvents_) {
-        return;
+    if (ChangeOption(index, &FirViewOptions::phaseMode)) {
+        comboModePhase_->setCurrentIndex(index);
+        frameZoomY_->setVisible(View().graphKind == kFirPhase && index != 0);
     }
-    comboModePhase_->setCurrentIndex(index);
-    FirViewOptions view = View();
-    view.phaseMode = index;
-    frameZoomY_->setVisible(index != 0);
-    ApplyView(view);
 }
 
 void FirWindow::ZoomYClick(int index)
 {
-    if (suppressControlEvents_) {
-        return;
+    if (ChangeOption(index, &FirViewOptions::zoomYIndex)) {
+        comboZoomY_->setCurrentIndex(index);
     }
-    comboZoomY_->setCurrentIndex(index);
-    FirViewOptions view = View();
-    view.zoomYIndex = index;
-    ApplyView(view);
 }
 
 void FirWindow::LatencyClick(bool checked)
 {
-    if (suppressControlEvents_) {
-        return;
+    if (ChangeOption(checked ? 1 : 0, &FirViewOptions::removeLatency)) {
+        checkModeLatency_->setChecked(checked);
     }
-    checkModeLatency_->setChecked(checked);
-    FirViewOptions view = View();
-    view.removeLatency = checked ? 1 : 0;
-    ApplyView(view);
 }
 
 void FirWindow::SliderThrPhaseChanged(int position)
@@ -428,6 +423,42 @@ bool FirWindow::ShowFir(const FirTapSet& fir)
     response_ = std::move(response);
     plot_->SetResponse(&response_);
     return true;
+}
+
+ChannelFir FirWindow::ShownFir() const
+{
+    ChannelFir fir;
+    fir.name = firName_.toLatin1().toStdString();
+    fir.codes = fir_.codes;
+    fir.tapCount = fir_.count;
+    fir.latency = response_.peakIndex;
+    return fir;
+}
+
+void FirWindow::ShowChannelFirFromImage()
+{
+    const DeviceWorkRecord& work = session_.Work(slot_);
+    std::array<int32_t, kFirTapsPerChannel> codes{};
+    for (int t = 0; t < kFirTapsPerChannel; ++t) {
+        codes[static_cast<size_t>(t)] = work.FirTap(t, channel_);
+    }
+    firName_ = QString::fromLatin1(work.FirNames.at(static_cast<size_t>(channel_)));
+    setWindowTitle(QStringLiteral("Current FIR - ") + firName_);
+    ShowFir(FirTapSetOf(codes));
+}
+
+std::optional<ImportedFirFile> FirWindow::ImportFirFile()
+{
+    std::optional<ImportedFirFile> file = import_.Import();
+    if (!file || !ShowFir(QuantiseFirTaps(file->taps))) {
+        return std::nullopt;
+    }
+    firName_ = FirDisplayName(file->fileTitle);
+    labelTaps_->setText(QStringLiteral("Filter FIR with %1 taps.").arg(file->taps.size()));
+    labelNameFir_->setText(firName_);
+    ShowStoreControls();
+    firNotStored_ = true;
+    return file;
 }
 
 void FirWindow::PlaceStoreButton(int left)

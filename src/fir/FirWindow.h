@@ -69,6 +69,8 @@ public:
     void BlinkTick();
 
     bool FirNotStored() const { return firNotStored_; }
+    // The name the FIR is shown and stored under.
+    QString FirName() const { return firName_; }
     bool StoreShown() const;
     bool StoreLit() const { return storeLit_; }
     const FirTapSet& Fir() const { return fir_; }
@@ -86,6 +88,14 @@ protected:
     // response is computed and drawn. False, nothing changed, when there is
     // no tap or no analysis object.
     bool ShowFir(const FirTapSet& fir);
+    // The FIR shown, under its name, as a channel would hold it.
+    ChannelFir ShownFir() const;
+    // The channel's FIR and its name as the image holds them become the
+    // ones shown, under the caption "Current FIR - name".
+    void ShowChannelFirFromImage();
+    // A coefficient file chosen by the user becomes the FIR shown, with its
+    // name, and waits to be stored. The file, or nothing when none was loaded.
+    std::optional<ImportedFirFile> ImportFirFile();
     // The store controls become visible (after the first new FIR).
     void ShowStoreControls();
     void PlaceStoreButton(int left);
@@ -114,13 +124,15 @@ protected:
     const int channel_;
     FirFileImport import_;
     bool suppressControlEvents_ = false;
-    QLabel* labelTaps_ = nullptr;
-    QLabel* labelNameFir_ = nullptr;
+    QString firName_;
 
 private:
     void BuildViewControls();
     void BuildStoreControls();
     void ApplyView(const FirViewOptions& view);
+    // One option of the phase view set and drawn; false while the window
+    // sets its controls itself.
+    bool ChangeOption(int index, int FirViewOptions::*option);
     void ShowGraphKind(int index);
     void MarkStored(int channel);
     void reject() override;
@@ -151,6 +163,8 @@ private:
     QLabel* labelBtnStore_ = nullptr;
     QTimer* timer1_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
+    QLabel* labelTaps_ = nullptr;
+    QLabel* labelNameFir_ = nullptr;
 };
 
 // The pictures of the windows' image buttons: the store button and the load

@@ -18,46 +18,22 @@ FormExternalFIRPhase::FormExternalFIRPhase(const FirWindowSetup& setup, QWidget*
     LoadChannelFir();
 }
 
-void FormExternalFIRPhase::LoadChannelFir()
-{
-    const DeviceWorkRecord& work = session_.Work(slot_);
-    std::array<int32_t, kFirTapsPerChannel> codes{};
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        codes[static_cast<size_t>(t)] = work.FirTap(t, channel_);
-    }
-    firName_ = QString::fromLatin1(work.FirNames.at(static_cast<size_t>(channel_)));
-    setWindowTitle(QStringLiteral("Current FIR - ") + firName_);
-    ShowFir(FirTapSetOf(codes));
-}
+void FormExternalFIRPhase::LoadChannelFir() { ShowChannelFirFromImage(); }
 
 void FormExternalFIRPhase::LoadClick()
 {
-    const std::optional<ImportedFirFile> file = import_.Import();
-    if (!file || !ShowFir(QuantiseFirTaps(file->taps))) {
+    const std::optional<ImportedFirFile> file = ImportFirFile();
+    if (!file) {
         return;
     }
-    const int n = static_cast<int>(file->taps.size());
-    firName_ = FirDisplayName(file->fileTitle);
-    labelTaps_->setText(QStringLiteral("Filter FIR with %1 taps.").arg(n));
-    labelNameFir_->setText(firName_);
     setWindowTitle(Text("StrImportedFIR") + QStringLiteral(" - ") + firName_ + QStringLiteral(" - ") +
-                   Text("StrTapslc") + QStringLiteral(" = ") + QString::number(n));
+                   Text("StrTapslc") + QStringLiteral(" = ") + QString::number(file->taps.size()));
     if (file->marker == 'A') {
         // A file saved from an imported FIR keeps that mark on the device's program.
         session_.SetParameterCell(slot_, param::FirOriginFlag, 0, 0, 1, WriteMode::ImageOnly);
     }
-    ShowStoreControls();
-    SetFirNotStored(true);
 }
 
-ChannelFir FormExternalFIRPhase::FirToStore() const
-{
-    ChannelFir fir;
-    fir.name = firName_.toLatin1().toStdString();
-    fir.codes = Fir().codes;
-    fir.tapCount = Fir().count;
-    fir.latency = Response().peakIndex;
-    return fir;
-}
+ChannelFir FormExternalFIRPhase::FirToStore() const { return ShownFir(); }
 
 } // namespace olvo

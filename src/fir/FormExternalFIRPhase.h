@@ -17,16 +17,12 @@ public:
     // ImageBtn(0): a coefficient file becomes the window's FIR.
     void LoadClick();
 
-    // The name the FIR is shown and stored under.
-    QString FirName() const { return firName_; }
-
 protected:
     void LoadChannelFir() override;
     ChannelFir FirToStore() const override;
 
 private:
     SkinLabel* imageBtn0_ = nullptr;
-    QString firName_;
 };
 
 } // namespace olvo

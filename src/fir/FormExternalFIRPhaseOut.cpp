@@ -119,14 +119,7 @@ void FormExternalFIRPhaseOut::LoadChannelFir()
     fields_.attenuationIndex = attenuation < kFirAttenuationSteps ? attenuation : 0;
     shown_ = fields_;
     InitFirParam();
-
-    const DeviceWorkRecord& work = session_.Work(slot_);
-    std::array<int32_t, kFirTapsPerChannel> codes{};
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        codes[static_cast<size_t>(t)] = work.FirTap(t, channel_);
-    }
-    setWindowTitle(QStringLiteral("Current FIR - ") + QString::fromLatin1(work.FirNames.at(static_cast<size_t>(channel_))));
-    ShowFir(FirTapSetOf(codes));
+    ShowChannelFirFromImage();
 }
 
 void FormExternalFIRPhaseOut::InitFirParam()
@@ -227,20 +220,15 @@ void FormExternalFIRPhaseOut::TypeClick(int index)
 
 void FormExternalFIRPhaseOut::ImportClick()
 {
-    const std::optional<ImportedFirFile> file = import_.Import();
-    if (!file || !ShowFir(QuantiseFirTaps(file->taps))) {
+    const std::optional<ImportedFirFile> file = ImportFirFile();
+    if (!file) {
         return;
     }
-    const int n = static_cast<int>(file->taps.size());
-    firName_ = FirDisplayName(file->fileTitle);
-    labelTaps_->setText(QStringLiteral("Filter FIR with %1 taps.").arg(n));
-    labelNameFir_->setText(firName_);
-    setWindowTitle(QStringLiteral("Imported FIR - ") + firName_ + QStringLiteral(" - Taps = ") + QString::number(n));
+    setWindowTitle(QStringLiteral("Imported FIR - ") + firName_ + QStringLiteral(" - Taps = ") +
+                   QString::number(file->taps.size()));
     fields_.type = kFirImported;
     shown_ = fields_;
     InitFirParam();
-    ShowStoreControls();
-    SetFirNotStored(true);
 }
 
 void FormExternalFIRPhaseOut::TapsClick(int index)
@@ -318,11 +306,7 @@ bool FormExternalFIRPhaseOut::ConfirmStore()
 
 ChannelFir FormExternalFIRPhaseOut::FirToStore() const
 {
-    ChannelFir fir;
-    fir.name = firName_.toLatin1().toStdString();
-    fir.codes = Fir().codes;
-    fir.tapCount = Fir().count;
-    fir.latency = Response().peakIndex;
+    ChannelFir fir = ShownFir();
     fir.design = OutputFirDesign{shown_.type, shown_.lowPassHz, shown_.highPassHz, shown_.attenuationIndex,
                                  shown_.windowIndex};
     return fir;

@@ -37,7 +37,6 @@ public:
     // What the designer shows and would store.
     const FirDesignFields& Fields() const { return fields_; }
     int ShownType() const { return shown_.type; }
-    QString FirName() const { return firName_; }
     QString FrequencyText(int box) const;
     bool FrequencyShown(int box) const;
     bool ListsShown() const;
@@ -64,7 +63,6 @@ private:
 
     FirDesignFields fields_;   // as the controls hold them
     FirDesignFields shown_;    // those of the FIR shown, the last good design or load
-    QString firName_;
     int litType_ = -1;
     std::array<SkinLabel*, 5> imgFirType_{};
     SkinLabel* imageLoadExt_ = nullptr;

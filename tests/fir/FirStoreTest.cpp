@@ -2,38 +2,16 @@
 // to an output and to linked channels, in order, the device's FIR memory
 // afterwards, and a link that drops in the middle of a store.
 
+#include "EmulatorFir.h"
 #include "channel/ChannelFirTransfer.h"
 #include "channel/ChannelFixture.h"
+#include "channel/WireSteps.h"
 #include "dsp/FirDesign.h"
 
 #include <string>
 
 namespace olvo::test {
 namespace {
-
-using Steps = std::vector<std::string>;
-
-// "21@address/length" for a memory write (address, length, then the data),
-// else the command and its eight parameter bytes.
-Steps Describe(const std::vector<Bytes>& frames)
-{
-    Steps out;
-    for (const Bytes& f : frames) {
-        if (f.size() >= 10 && f[3] == kCmdWriteMemory) {
-            out.push_back("21@" + std::to_string(f[4] << 16 | f[5] << 8 | f[6]) + "/" + std::to_string(f[7] << 8 | f[8]));
-            continue;
-        }
-        if (f.size() < 13) {
-            continue;
-        }
-        std::string s = std::to_string(f[3]);
-        for (size_t k = 4; k < 12; ++k) {
-            s += " " + std::to_string(f[k]);
-        }
-        out.push_back(s);
-    }
-    return out;
-}
 
 Steps Coefficients(int channel)
 {
@@ -71,15 +49,7 @@ protected:
     FirStore() { WithEmulator(); }
 
     // The device's FIR memory of a channel as codes.
-    std::vector<int32_t> DeviceTaps(int channel)
-    {
-        const std::vector<uint8_t> b = emulator.Memory(0, ChannelFirAddress(channel), kFirBytes);
-        std::vector<int32_t> codes;
-        for (size_t t = 0; t + 2 < b.size(); t += 3) {
-            codes.push_back(b[t] << 16 | b[t + 1] << 8 | b[t + 2]);
-        }
-        return codes;
-    }
+    std::vector<int32_t> DeviceTaps(int channel) { return EmulatorFirTaps(emulator, channel); }
     std::string DeviceText(uint32_t address, size_t length)
     {
         const std::vector<uint8_t> b = emulator.Memory(0, address, length);

@@ -2,6 +2,7 @@
 // reaches the device's FIR memory, the linked channels, the crossover-mode
 // question, and a link lost in the middle of a store.
 
+#include "EmulatorFir.h"
 #include "FirWindowFixture.h"
 
 #include "editor/EditorEmulatorFixture.h"
@@ -16,24 +17,7 @@ class FirWindowStore : public FirWindowFixtureOf<EditorEmulatorFixture> {
 protected:
     FirWindowStore() { AddDevice(kSlot, 4); }
 
-    std::vector<int32_t> DeviceTaps(int channel)
-    {
-        const std::vector<uint8_t> b = emulator.Memory(0, ChannelFirAddress(channel), kFirBytes);
-        std::vector<int32_t> codes;
-        for (size_t t = 0; t + 2 < b.size(); t += 3) {
-            codes.push_back(b[t] << 16 | b[t + 1] << 8 | b[t + 2]);
-        }
-        return codes;
-    }
-    std::vector<uint8_t> Commands()
-    {
-        std::vector<uint8_t> out;
-        for (const EmulatedFrame& f : emulator.Frames()) {
-            out.push_back(f.command);
-        }
-        emulator.ClearFrames();
-        return out;
-    }
+    std::vector<int32_t> DeviceTaps(int channel) { return EmulatorFirTaps(emulator, channel); }
     void Link(std::initializer_list<int> channels)
     {
         for (int c : channels) {
