@@ -1,6 +1,9 @@
 #include "controls/ApplicationSkin.h"
 #include "devicelist/DeviceList.h"
 #include "editor/EditorHost.h"
+#include "fir/FormExternalFIRPhase.h"
+#include "fir/FormExternalFIRPhaseOut.h"
+#include "language/FrmWarning.h"
 #include "language/QtMessageSink.h"
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
@@ -125,6 +128,26 @@ int main(int argc, char* argv[])
                                slot, editors.Window());
         dialog.exec();
     };
+    // The FIR windows work with the main window's analysis objects, made at its load.
+    const auto firSetup = [&](int slot, int channel) {
+        return olvo::FirWindowSetup{.session = &context.session,
+                                    .slot = slot,
+                                    .channel = channel,
+                                    .fft = objects.FftAnalyzer(),
+                                    .xoverDesigner = objects.XoverFirDesigner(),
+                                    .names = &context.language.names,
+                                    .programFolder = context.ProgramFolder(),
+                                    .chooseFile = {},
+                                    .confirmStoreInFirMode = [&context] { return olvo::AskExternalFirLoad(context.warnings); }};
+    };
+    editors.Hooks().showInputFirWindow = [&](int slot, int channel) {
+        olvo::FormExternalFIRPhase window(firSetup(slot, channel), editors.Window());
+        window.exec();
+    };
+    editors.Hooks().showOutputFirWindow = [&](int slot, int channel) {
+        olvo::FormExternalFIRPhaseOut window(firSetup(slot, channel), editors.Window());
+        window.exec();
+    };
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
@@ -151,11 +174,14 @@ int main(int argc, char* argv[])
 
     int exitCode = 0;
     olvo::FrmSplash splash(context, hooks);
-    splash.showMainWindow = [&window, &objects, &announcements, quitAfter] {
+    splash.showMainWindow = [&window, &objects, &announcements, &context, quitAfter] {
         const olvo::LoadResult result = window.Load();
         if (result == olvo::LoadResult::EndProgram) {
             return false;
         }
+        // The channels' FIR responses (a FIR stored, a device read) are
+        // computed with the analysis object the load made.
+        context.session.SetFftObject(objects.FftAnalyzer());
         if (olvo::DiscoveryObject* discovery = objects.Discovery()) {
             QObject::connect(discovery, &olvo::DiscoveryObject::DeviceAnnounce, &window,
                              [&announcements](const QString& address, const QByteArray& data, int reachable) {

@@ -117,16 +117,27 @@ std::optional<QByteArray> WriteSafFirFile(const SafFirData& data)
     return ToQt(out.Data());
 }
 
-std::optional<SafFirData> ReadSafFirFile(const QByteArray& bytes)
+std::optional<SafFirData> ReadSafFirFile(const QByteArray& bytes, SafReadError* error)
 {
+    SafReadError dummy = SafReadError::None;
+    SafReadError& why = error ? *error : dummy;
+    why = SafReadError::Damaged;
     RecordReader peek(Bytes(bytes), static_cast<size_t>(bytes.size()));
     int16_t rawLast = 0;
-    if (!peek.I16(rawLast) || rawLast < 0 || rawLast % 3 != 0 || rawLast / 3 > kSafMaxTaps) {
+    if (!peek.I16(rawLast) || rawLast < 0 || rawLast % 3 != 0) {
+        return std::nullopt;
+    }
+    if (rawLast / 3 > kSafMaxTaps) {
+        why = SafReadError::TooManyTaps;
         return std::nullopt;
     }
     RecordReader in(Bytes(bytes), static_cast<size_t>(bytes.size()));
     const std::optional<QByteArray> raw = ReadPacked(in, rawLast + 1, false);
-    if (!raw || in.Remaining() != 0 || ((*raw)[0] != 'A' && (*raw)[0] != 'S')) {
+    if (!raw || in.Remaining() != 0) {
+        return std::nullopt;
+    }
+    if ((*raw)[0] != 'A' && (*raw)[0] != 'S') {
+        why = SafReadError::BadMarker;
         return std::nullopt;
     }
     SafFirData data;
@@ -136,6 +147,7 @@ std::optional<SafFirData> ReadSafFirFile(const QByteArray& bytes)
     for (int t = 0; t < n; ++t) {
         data.taps[static_cast<size_t>(t)] = GetTap(Bytes(*raw) + 1 + 3 * t);
     }
+    why = SafReadError::None;
     return data;
 }
 

@@ -48,7 +48,10 @@ struct SafFirData {
 
 // Nothing when there are more than 512 taps.
 std::optional<QByteArray> WriteSafFirFile(const SafFirData& data);
-std::optional<SafFirData> ReadSafFirFile(const QByteArray& bytes);
+// Why a ".saf" file was refused: more taps than a channel holds, a block
+// whose first character is no marker, or a file cut short or damaged.
+enum class SafReadError { None, TooManyTaps, BadMarker, Damaged };
+std::optional<SafFirData> ReadSafFirFile(const QByteArray& bytes, SafReadError* error = nullptr);
 
 // ---- Channel preset (".chn") ----
 constexpr int16_t kPresetFileFormat = 22;

@@ -101,6 +101,11 @@ EditorHost::EditorHost(ProcessorContext& context)
         eq_.ShowChannelEq(slot, channel);
     };
     hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
+    hooks_.firWindowClosed = [this](int slot, int channel) {
+        eq_.RefreshFirInfoLabels(slot, channel);
+        latency_.CheckLatencyLink(slot);
+        context_.session.RecomputeChannelCurves(slot, channel);
+    };
     hooks_.applyDeviceState = [this](int slot) { apply_.ApplyDeviceState(slot); };
     sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
                                              [this](int slot) { changePoll_.StatusPollArrived(slot); }));

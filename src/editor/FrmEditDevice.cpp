@@ -136,6 +136,10 @@ void FrmEditDevice::ConnectControls()
         }
     });
     connect(ImageBtn[16], &SkinLabel::Clicked, this, &FrmEditDevice::CopyButtonClick);
+    for (int k = 0; k < 2; ++k) {
+        connect(ImageLoadInpFirext[At(k)], &SkinLabel::Clicked, this, &FrmEditDevice::InputFirClick);
+    }
+    connect(UCBtnFirEdit, &ButtonBase::Click, this, &FrmEditDevice::OutputFirEditClick);
     connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
 }
 
@@ -561,6 +565,43 @@ void FrmEditDevice::CopyButtonClick()
     }
     const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
     hooks_.showCopyDialog(editorDevice_);
+}
+
+void FrmEditDevice::InputFirClick()
+{
+    const int slot = editorDevice_;
+    const int channel = ShownChannel();
+    if (channel >= 4) {
+        // The output strip's load picture: an output's FIR is loaded in its own window.
+        OutputFirEditClick();
+        return;
+    }
+    if (!ValidSlot(slot) || channel < 0) {
+        return;
+    }
+    {
+        const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+        hooks_.showInputFirWindow(slot, channel);
+    }
+    hooks_.firWindowClosed(slot, channel);
+}
+
+void FrmEditDevice::OutputFirEditClick()
+{
+    const int slot = editorDevice_;
+    const int channel = ShownChannel();
+    if (!ValidSlot(slot) || channel < 4 || channel > 11) {
+        return;
+    }
+    const QString edit = GetLanguageText(QStringLiteral("StrEDIT"));
+    UCBtnFirEdit->eStatus(1, edit);
+    {
+        const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
+        hooks_.resetPlotCursor();
+        hooks_.showOutputFirWindow(slot, channel);
+    }
+    hooks_.firWindowClosed(slot, channel);
+    UCBtnFirEdit->eStatus(0, edit);
 }
 
 void FrmEditDevice::WizardConnected()

@@ -79,6 +79,12 @@ struct EditorHooks {
     std::function<void(int slot, int side, int row)> latencyLinkClick = [](int, int, int) {};
     // The channel copy dialog for the device (modal).
     std::function<void(int slot)> showCopyDialog = [](int) {};
+    // The FIR windows of an input (0..3) and of an output (4..11), modal.
+    std::function<void(int slot, int channel)> showInputFirWindow = [](int, int) {};
+    std::function<void(int slot, int channel)> showOutputFirWindow = [](int, int) {};
+    // A FIR window has closed: the channel's FIR labels, the latency link
+    // and the channel's curves follow what it may have stored.
+    std::function<void(int slot, int channel)> firWindowClosed = [](int, int) {};
     // The main window's "GUI updating" label while a poll takes a device's changes.
     std::function<void(bool shown)> showGuiUpdating = [](bool) {};
     // The wizard serving the device is told that its channel changed.
@@ -117,6 +123,10 @@ public:
     void LatencySideClick(int side);
     // The tool bar's copy button: the channel copy dialog for the device.
     void CopyButtonClick();
+    // ImageLoadInpFirext and UCBtnFirEdit: the FIR window of the shown
+    // channel, the input window for an input, the output window for an output.
+    void InputFirClick();
+    void OutputFirEditClick();
 
     // Refreshes after a change of the device image; other slots are ignored.
     // A program value: every value shown and the current page again.

@@ -4,39 +4,12 @@
 // whose requests fail.
 
 #include "channel/SyncFixture.h"
+#include "channel/WireSteps.h"
 
 #include <string>
 
 namespace olvo::test {
 namespace {
-
-using Steps = std::vector<std::string>;
-
-// "21@address/length" for a memory write, "10" for the compressor's long
-// command, else the command and its eight parameter bytes.
-Steps Describe(const std::vector<Bytes>& frames)
-{
-    Steps out;
-    for (const Bytes& f : frames) {
-        if (f.size() < 5) {
-            continue;
-        }
-        const uint8_t command = f[3];
-        if (command == kCmdWriteMemory) {
-            const int address = f[4] << 16 | f[5] << 8 | f[6];
-            out.push_back("21@" + std::to_string(address) + "/" + std::to_string(f[7] << 8 | f[8]));
-        } else if (command == kCmdCompressor) {
-            out.push_back("10");
-        } else {
-            std::string s = std::to_string(command);
-            for (size_t k = 4; k < 12 && k < f.size(); ++k) {
-                s += " " + std::to_string(f[k]);
-            }
-            out.push_back(s);
-        }
-    }
-    return out;
-}
 
 std::string Cmd(int command, std::initializer_list<int> params)
 {

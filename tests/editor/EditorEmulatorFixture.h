@@ -31,6 +31,16 @@ protected:
     }
 
     std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }
+    // The command of every frame since the last call.
+    std::vector<uint8_t> Commands()
+    {
+        std::vector<uint8_t> out;
+        for (const EmulatedFrame& f : emulator.Frames()) {
+            out.push_back(f.command);
+        }
+        emulator.ClearFrames();
+        return out;
+    }
 
     DeviceEmulator emulator{EmulatedIdentity{.address = kAddress, .modelCode = 4}};
     uint16_t port = 0;  // where the emulated device listens

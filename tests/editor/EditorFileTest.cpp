@@ -39,15 +39,6 @@ protected:
     QString Path(const QString& name) const { return dir.path() + QStringLiteral("/Preset/") + name; }
     void WriteFile(const QString& name, const QByteArray& bytes) { WriteTestFile(Path(name), bytes); }
     static QByteArray FileBytes(const QString& path) { return ReadTestFile(path); }
-    std::vector<uint8_t> Commands()
-    {
-        std::vector<uint8_t> out;
-        for (const EmulatedFrame& f : emulator.Frames()) {
-            out.push_back(f.command);
-        }
-        emulator.ClearFrames();
-        return out;
-    }
     void SavePicture(QWidget& w, const QString& name)
     {
         QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
