@@ -8,6 +8,7 @@
 #include "common/NumericText.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorFileButtons.h"
+#include "link/WizardDevices.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
 #include "shell/ProcessorContext.h"
@@ -361,6 +362,11 @@ void FrmEditDevice::refreshLanguageFrm(int slot)
     in.delayUnit = session_.Work(slot).DelayUnitWord;
     in.programOptionByte = session_.Parameters(slot)[param::ProgramOptionByte.record];
     RefreshLanguageFrm(*this, texts_, context_.language.names, in);
+    // The wizard has no tables for other models: its button says so instead of starting it.
+    if (!WizardSupportsDevice(session_.Device(slot).ModelCode)) {
+        UCButtonAEQ->eEnabled(false);
+        UCButtonAEQ->Label1()->setToolTip(GetLanguageText(QStringLiteral("StrAEQNotSupported")));
+    }
 }
 
 void FrmEditDevice::ApplyDeviceState(int slot)
