@@ -484,8 +484,13 @@ void FrmWizQuelta::SelectPage(int page)
     default:
         break;
     }
+    // Once a page is chosen the fourth button names the listen page; its first
+    // caption names the verify measurement.
+    const WizardTexts& t = context_.texts;
+    const QString captions[4] = {t.pageButton.value(0), t.pageButton.value(1), t.pageButton.value(2),
+                                 t.panelTitle.value(3)};
     for (int i = 0; i < 4; ++i) {
-        form_.UCBtnSelPage[At(i)]->eStatus(i == currentPage_ ? 1 : 0, context_.texts.pageButton.value(i));
+        form_.UCBtnSelPage[At(i)]->eStatus(i == currentPage_ ? 1 : 0, captions[i]);
     }
     for (int i = 0; i < 4; ++i) {
         form_.FramePages[At(i)]->setVisible(i == currentPage_);
