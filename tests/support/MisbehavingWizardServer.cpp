@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace olvo::test {
 
 MisbehavingWizardServer::MisbehavingWizardServer(ServerFault fault, int lateMs) : fault_(fault), lateMs_(lateMs)
@@ -52,6 +54,12 @@ void MisbehavingWizardServer::SetLocked(bool locked)
 {
     std::lock_guard lock(mutex_);
     locked_ = locked;
+}
+
+void MisbehavingWizardServer::SpareCode(uint8_t code)
+{
+    std::lock_guard lock(mutex_);
+    spared_.push_back(code);
 }
 
 void MisbehavingWizardServer::Notify(uint32_t number, const QByteArray& frame)
@@ -118,12 +126,18 @@ void MisbehavingWizardServer::Handle(const Envelope& e)
         clientFd_ = -1;
         return;
     }
-    if (e.kind != EnvelopeKind::Request || fault_ == ServerFault::Silent) {
+    if (e.kind != EnvelopeKind::Request) {
+        return;
+    }
+    const bool spared = e.bytes.size() > 2 &&
+                        std::find(spared_.begin(), spared_.end(), static_cast<uint8_t>(e.bytes[2])) != spared_.end();
+    const ServerFault fault = spared ? ServerFault::None : fault_;
+    if (fault == ServerFault::Silent) {
         return;
     }
     QByteArray answer = ProperAnswer(e.bytes);
     auto due = std::chrono::steady_clock::now();
-    switch (fault_) {
+    switch (fault) {
     case ServerFault::Short:
         answer.chop(1);
         break;

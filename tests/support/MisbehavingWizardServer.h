@@ -42,6 +42,8 @@ public:
     // For requests that arrive from now on.
     void SetFault(ServerFault fault, int lateMs = 0);
     void SetLocked(bool locked);
+    // Requests of this code are answered properly whatever the fault.
+    void SpareCode(uint8_t code);
     // Sends a notification envelope on the connection.
     void Notify(uint32_t number, const QByteArray& frame);
     // Everything the client sent, in order (hello, requests, notification echoes).
@@ -73,6 +75,7 @@ private:
     ServerFault fault_;
     int lateMs_;
     bool locked_ = false;
+    std::vector<uint8_t> spared_;
     EnvelopeReader reader_;
     std::vector<Envelope> received_;
     std::deque<Outgoing> outgoing_;
