@@ -67,6 +67,7 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, con
 {
     setWindowTitle(QStringLiteral("AEQ"));
     setWindowIcon(WindowIcon());
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     BuildWizardForm(form_, this, plots, tables);
     timerMouseDisplay_ = new QTimer(this);
     timerCheckScroll_ = new QTimer(this);
@@ -75,6 +76,12 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, con
     timerProcessing_ = new QTimer(this);
     timerProcessing_->setInterval(kProcessingTickMs);
     connect(timerMouseDisplay_, &QTimer::timeout, this, &FrmWizQuelta::TimerMouseDisplayTick);
+    // While the engine computes, the busy picture turns; the engine's end
+    // stops the timer and shows picture 0 again.
+    connect(timerProcessing_, &QTimer::timeout, this, [this] {
+        busyStep_ = busyStep_ % 8 + 1;
+        form_.ImageProcessing->SetPicture(BusyImage(busyStep_, form_.ImageProcessing->width()));
+    });
     connect(timerCheckScroll_, &QTimer::timeout, this, [this] {
         timerCheckScroll_->stop();
         wheelScrollBusy_ = false;

@@ -150,6 +150,7 @@ private:
     bool wheelScrollBusy_ = false;
     WheelTargets wheelTargets_;
     bool linkShown_ = false;  // the listen page's Link picture
+    int busyStep_ = 0;
 };
 
 } // namespace olvo::wizard
