@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace olvo {
@@ -87,68 +89,60 @@ private:
     QByteArray token_;
 };
 
-// The wizard, connected to the main program through its hand-off file.
-struct Wizard {
-    explicit Wizard(const QString& folder, const QByteArray& token)
-        : context(wizard::PathsFor(folder), wizard::WizardSettings{})
+// Both programs, the wizard connected to the main program through its
+// hand-off file.
+struct Linked {
+    Linked() : main(folder.path()), context(wizard::PathsFor(folder.path()), wizard::WizardSettings{})
     {
-        context.client.SetToken(token);
+        context.client.SetToken(main.Token());
         ok = context.ReadHandOff() && context.linkClient.ConnectToServer(context.link.serverPort);
     }
+    QTemporaryDir folder;
+    test::FakeServices services;
+    MainProgram main;
     wizard::WizardContext context;
     bool ok = false;
 };
 
-void BM_WizardPassThroughCommand(benchmark::State& state)
+// Runs `operation` (true when it succeeded) per iteration and reports the
+// exchanges of one run.
+void RunOnLink(benchmark::State& state, int linkExchanges, const std::function<bool(Linked&)>& operation)
 {
-    QTemporaryDir folder;
-    test::FakeServices services;
-    MainProgram main(folder.path());
-    Wizard wizard(folder.path(), main.Token());
-    if (!wizard.ok) {
+    Linked both;
+    if (!both.ok) {
         state.SkipWithError("no link");
         return;
     }
     size_t deviceExchanges = 0;
     for (auto _ : state) {
-        main.Emulator().ClearFrames();
-        if (wizard.context.ForwardDeviceCommand(kCmdStatus, DeviceParams{}) != 0) {
-            state.SkipWithError("the command failed");
+        both.main.Emulator().ClearFrames();
+        if (!operation(both)) {
+            state.SkipWithError("the operation failed");
             break;
         }
-        deviceExchanges = main.Emulator().Frames().size();
+        deviceExchanges = both.main.Emulator().Frames().size();
     }
-    state.counters["link_exchanges"] = 1;
+    state.counters["link_exchanges"] = linkExchanges;
     state.counters["device_exchanges"] = static_cast<double>(deviceExchanges);
+}
+
+void BM_WizardPassThroughCommand(benchmark::State& state)
+{
+    RunOnLink(state, 1, [](Linked& both) { return both.context.ForwardDeviceCommand(kCmdStatus, DeviceParams{}) == 0; });
 }
 BENCHMARK(BM_WizardPassThroughCommand)->Unit(benchmark::kMillisecond);
 
 void BM_WizardFirUpload(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    test::FakeServices services;
-    MainProgram main(folder.path());
-    Wizard wizard(folder.path(), main.Token());
-    if (!wizard.ok) {
-        state.SkipWithError("no link");
-        return;
-    }
     wizard::CorrectionSource design;
     for (int t = 0; t < 512; ++t) {
         design.taps.push_back(0.5 * std::exp(-0.02 * t) * std::cos(0.3 * t));
     }
-    size_t deviceExchanges = 0;
-    for (auto _ : state) {
-        main.Emulator().ClearFrames();
-        if (wizard::UploadAeqToDevice(wizard.context.Upload([] { return true; }), wizard::kCorrectionFir, design, true,
-                                      false) != wizard::UploadOutcome::Stored) {
-            state.SkipWithError("the upload failed");
-            break;
-        }
-        deviceExchanges = main.Emulator().Frames().size();
-    }
-    state.counters["link_exchanges"] = 2;  // the lock query and the FIR
-    state.counters["device_exchanges"] = static_cast<double>(deviceExchanges);
+    // The lock query and the FIR.
+    RunOnLink(state, 2, [&design](Linked& both) {
+        return wizard::UploadAeqToDevice(both.context.Upload([] { return true; }), wizard::kCorrectionFir, design, true,
+                                         false) == wizard::UploadOutcome::Stored;
+    });
 }
 BENCHMARK(BM_WizardFirUpload)->Unit(benchmark::kMillisecond);
 

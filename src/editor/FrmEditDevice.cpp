@@ -333,18 +333,7 @@ void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
 void FrmEditDevice::ShowTitle(int slot)
 {
     const DeviceRecord& device = session_.Device(slot);
-    QString link;
-    switch (device.Link) {
-    case LinkType::Usb:
-        link = QStringLiteral("USB");
-        break;
-    case LinkType::Rs485:
-        link = QString::fromStdString(device.IpAddress);
-        break;
-    case LinkType::Lan:
-        link = QStringLiteral("IP:") + QString::fromStdString(device.IpAddress);
-        break;
-    }
+    const QString link = QString::fromStdString(TitleLinkText(device));
     // Another program on the device (a recall): its number and name.
     if (state_.CaptionProgram[At(slot)] != (session_.Settings(slot)[39] & 127)) {
         RebuildProgramCaption(slot);

@@ -22,9 +22,9 @@ namespace olvo::wizard {
 
 namespace {
 
-const QColor kDark(24, 24, 24);
-const QColor kPanel(32, 32, 32);
-const QColor kLight(192, 192, 192);
+const QColor& kDark = kToolBarBack;
+const QColor& kPanel = kPanelBack;
+const QColor& kLight = kLightText;
 
 constexpr int kDisplayFirstTickMs = 1500;
 constexpr int kDisplayTickMs = 150;
@@ -415,20 +415,9 @@ void FrmWizQuelta::StartAEQ()
 void FrmWizQuelta::setTitleCaption()
 {
     const DeviceRecord& device = context_.Device();
-    QString link;
-    switch (device.Link) {
-    case LinkType::Usb:
-        link = QStringLiteral("USB");
-        break;
-    case LinkType::Rs485:
-        link = QString::fromStdString(device.IpAddress);
-        break;
-    case LinkType::Lan:
-        link = QStringLiteral("IP:") + QString::fromStdString(device.IpAddress);
-        break;
-    }
-    setWindowTitle(QStringLiteral("AEQ: ") + QString::fromStdString(device.Name) + QStringLiteral(" - ") + link +
-                   QStringLiteral(" - CH-") + ChannelName(context_.link.channel));
+    setWindowTitle(QStringLiteral("AEQ: ") + QString::fromStdString(device.Name) + QStringLiteral(" - ") +
+                   QString::fromStdString(TitleLinkText(device)) + QStringLiteral(" - CH-") +
+                   ChannelName(context_.link.channel));
 }
 
 void FrmWizQuelta::ShowPageButtons()

@@ -15,10 +15,8 @@ namespace olvo::wizard {
 
 namespace {
 
-const QColor kToolBarBack(24, 24, 24);
-const QColor kPanelBack(32, 32, 32);
 const QColor kTitleBack(64, 64, 64);
-const QColor kLight(192, 192, 192);
+const QColor& kLight = kLightText;
 const QColor kDim(160, 160, 160);
 const QColor kPanelBorder(128, 128, 128);
 

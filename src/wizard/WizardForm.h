@@ -6,6 +6,7 @@
 #include "wizard/PanelAccordion.h"
 #include "wizard/WizardSlots.h"
 
+#include <QColor>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -23,6 +24,11 @@ class UCvScroll;
 } // namespace olvo
 
 namespace olvo::wizard {
+
+// The wizard's greys: the tool bar's back, the panels' back, the light text.
+inline const QColor kToolBarBack{24, 24, 24};
+inline const QColor kPanelBack{32, 32, 32};
+inline const QColor kLightText{192, 192, 192};
 
 // A frame drawn as a border of one colour (ShapeParam, ShapeExternal).
 class BorderShape : public QWidget {

@@ -94,6 +94,29 @@ TEST_F(WizardWindowTest, StartsOnTheWelcomePageWithItsControlsSetUp)
     EXPECT_EQ(w.GenericMenu()->actions().size(), 33);
 }
 
+TEST_F(WizardWindowTest, TheTitleNamesTheDeviceItsLinkAndTheChannel)
+{
+    FrmWizQuelta& w = Open();
+    struct Case {
+        LinkType link;
+        int channel;
+        const char* title;
+    } cases[] = {
+        {LinkType::Usb, 0, "AEQ: X - USB - CH-A"},
+        {LinkType::Rs485, 3, "AEQ: X - 192.168.1.20 - CH-D"},
+        {LinkType::Lan, 11, "AEQ: X - IP:192.168.1.20 - CH-8"},
+        {static_cast<LinkType>(7), 4, "AEQ: X -  - CH-1"},
+    };
+    for (const Case& c : cases) {
+        HandOffContent h = MakeHandOff(4, c.channel);
+        h.record.Name = "X";
+        h.record.Link = c.link;
+        context.CommitHandOff(h);
+        w.setTitleCaption();
+        EXPECT_EQ(w.windowTitle(), QString::fromLatin1(c.title));
+    }
+}
+
 TEST_F(WizardWindowTest, PagesShowTheirToolsAndPlotsAndTheStackFillsTheWindow)
 {
     FrmWizQuelta& w = Open();
