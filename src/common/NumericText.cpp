@@ -68,37 +68,9 @@ int FilterNumericKeyEx(QString& text, int caretPosition, int& keyAscii, bool dec
 int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
                      bool strict)
 {
-    const int k = keyAscii;
-    if (k == kKeyBackspace || IsCopyPasteCutUndo(k) || (k >= '0' && k <= '9')) {
-        return 0;
-    }
-    if (IsLetter(k)) {
-        if (strict) {
-            keyAscii = 0;
-        }
-        return 0;
-    }
-    if (k == '-') {
-        if (strict && (text.contains(QLatin1Char('-')) || caretPosition != 0)) {
-            keyAscii = 0;
-        }
-        return 0;
-    }
-    if (k == '.' || k == ',') {
-        if (!allowDecimal) {
-            keyAscii = 0;
-            return 0;
-        }
-        const QChar separator = DecimalSeparator();
-        keyAscii = text.contains(separator) ? 0 : separator.unicode();
-        return 0;
-    }
-    if (k == kKeyEnter) {
-        ReduceRatio(text);
-        return 1;
-    }
-    keyAscii = 0;
-    return 0;
+    // The main program's filter is the wizard's with the minus sign allowed:
+    // strict keeps letters out and the minus sign at the start, once.
+    return FilterNumericKeyEx(text, caretPosition, keyAscii, allowDecimal, strict, true);
 }
 
 std::optional<double> ReadNumber(const QString& text)

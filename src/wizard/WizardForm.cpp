@@ -224,6 +224,26 @@ void BuildTargetPanel(WizardForm& f, QWidget* panel, const TableFactory& tables)
     SetTwips(f.tables[kGridEQTarget]->Widget(), kRowLabel, 3660, 3195, 1050);
 }
 
+// The magnitude (0) or phase (1) correction's range rows, its band table
+// and its Show button, from `top` on.
+void BuildRangeBlock(WizardForm& f, QWidget* frame, int k, double top, const TableFactory& tables)
+{
+    const size_t i = static_cast<size_t>(k);
+    const int labels[2][3] = {{4, 5, 7}, {11, 10, 9}};
+    const char* designs[3] = {"Min Freq [Hz]", "Max Freq [Hz]", "Auto Range"};
+    for (int row = 0; row < 3; ++row) {
+        f.Label6[static_cast<size_t>(labels[k][row])] =
+            Text(frame, QString::fromLatin1(designs[row]), kRowLabel, top + 360.0 * row, 1800, 255);
+    }
+    f.TextFreqMinMax[2 * i] = Box(frame, kRowValue, top - 15);
+    f.TextFreqMinMax[2 * i + 1] = Box(frame, kRowValue, top + 345);
+    f.UCLabelAutoFreq[i] = Make<UCButton>(frame, kRowValue, top + 705);
+    const WheelTable grid = k == 0 ? kGridAEQMagn : kGridAEQPhase;
+    f.tables[grid] = tables(grid, frame);
+    SetTwips(f.tables[grid]->Widget(), kRowLabel, top + 1080, 3195, 840);
+    f.UCLabelShow[i] = Make<UCButton>(frame, 2355, top + 2010);
+}
+
 void BuildAeqPanel(WizardForm& f, QWidget* panel, const TableFactory& tables)
 {
     const char* types[3] = {"FIR", "IIR", "FIR+IIR"};
@@ -249,28 +269,12 @@ void BuildAeqPanel(WizardForm& f, QWidget* panel, const TableFactory& tables)
     f.Label6[6] = Text(f.FrameMagn, QStringLiteral("Max Boost [dB]"), kRowLabel, 390, 1800, 255);
     f.TextBoost = Box(f.FrameMagn, kRowValue, 375, 735);
     f.UCUpDownBoost = Make<UCUpDown>(f.FrameMagn, 2910, 390);
-    f.Label6[4] = Text(f.FrameMagn, QStringLiteral("Min Freq [Hz]"), kRowLabel, 750, 1800, 255);
-    f.TextFreqMinMax[0] = Box(f.FrameMagn, kRowValue, 735);
-    f.Label6[5] = Text(f.FrameMagn, QStringLiteral("Max Freq [Hz]"), kRowLabel, 1110, 1800, 255);
-    f.TextFreqMinMax[1] = Box(f.FrameMagn, kRowValue, 1095);
-    f.Label6[7] = Text(f.FrameMagn, QStringLiteral("Auto Range"), kRowLabel, 1470, 1800, 255);
-    f.UCLabelAutoFreq[0] = Make<UCButton>(f.FrameMagn, kRowValue, 1455);
-    f.tables[kGridAEQMagn] = tables(kGridAEQMagn, f.FrameMagn);
-    SetTwips(f.tables[kGridAEQMagn]->Widget(), kRowLabel, 1830, 3195, 840);
-    f.UCLabelShow[0] = Make<UCButton>(f.FrameMagn, 2355, 2760);
+    BuildRangeBlock(f, f.FrameMagn, 0, 750, tables);
 
     f.FramePhase = Frame(panel, kPanelBack);
     SetTwips(f.FramePhase, 30, 4650, 3675, 2745);
     Divider(f.FramePhase, QStringLiteral("--------------------- PHASE --------------------"), 30);
-    f.Label6[11] = Text(f.FramePhase, QStringLiteral("Min Freq [Hz]"), kRowLabel, 390, 1800, 255);
-    f.TextFreqMinMax[2] = Box(f.FramePhase, kRowValue, 375);
-    f.Label6[10] = Text(f.FramePhase, QStringLiteral("Max Freq [Hz]"), kRowLabel, 750, 1800, 255);
-    f.TextFreqMinMax[3] = Box(f.FramePhase, kRowValue, 735);
-    f.Label6[9] = Text(f.FramePhase, QStringLiteral("Auto Range"), kRowLabel, 1110, 1800, 255);
-    f.UCLabelAutoFreq[1] = Make<UCButton>(f.FramePhase, kRowValue, 1095);
-    f.tables[kGridAEQPhase] = tables(kGridAEQPhase, f.FramePhase);
-    SetTwips(f.tables[kGridAEQPhase]->Widget(), kRowLabel, 1470, 3195, 840);
-    f.UCLabelShow[1] = Make<UCButton>(f.FramePhase, 2355, 2400);
+    BuildRangeBlock(f, f.FramePhase, 1, 390, tables);
 
     f.FrameFir = Frame(panel, kPanelBack);
     Divider(f.FrameFir, QStringLiteral("----------------------- FIR -----------------------"), 30);
