@@ -36,7 +36,6 @@ int main(int argc, char* argv[])
     context.client.SetToken(token);
 
     FrmWizQuelta window(context);
-    int code = 0;
     QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });
     if (!window.FormLoad()) {
         return kRefusedStart;
@@ -45,6 +44,5 @@ int main(int argc, char* argv[])
     if (!context.linkClient.ConnectToServer(context.link.serverPort)) {
         return kRefusedStart;
     }
-    code = app.exec();
-    return code;
+    return app.exec();
 }

@@ -11,7 +11,10 @@
 #include "controls/Cursors.h"
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
+#include "controls/RoutingCell.h"
+#include "controls/TextBoxes.h"
 #include "wizard/FrmWizQuelta.h"
+#include "wizard/KeyHandlers.h"
 #include "wizard/UploadConfirm.h"
 #include "wizard/WindowGeometry.h"
 
@@ -265,6 +268,47 @@ TEST_F(WizardWindowTest, ClosingSavesTheStateDisconnectsAndEndsTheProgram)
     context.linkClient.ServerDisconnected();
     EXPECT_EQ(otherEnded.count(), 1);
     EXPECT_EQ(transport.disconnects, 1);
+}
+
+TEST(WizardKeyFilters, StandInFrontOfTheBoxesOwnKeys)
+{
+    olvo::test::DecimalCommaScope comma(true);
+    olvo::test::FakeServices services;
+    QLineEdit latency;
+    InstallNumericKeyEx(&latency, true, true, false);
+    QSignalSpy entered(&latency, &QLineEdit::returnPressed);
+    QTest::keyClicks(&latency, QStringLiteral("1.5.x-"));
+    EXPECT_EQ(latency.text(), QStringLiteral("1,5"));
+    latency.setText(QStringLiteral("1:4"));
+    QTest::keyClick(&latency, Qt::Key_Return);
+    EXPECT_EQ(latency.text(), QStringLiteral("4"));
+    EXPECT_EQ(entered.count(), 1);
+
+    UCShapeText box;
+    box.Inizialize(8, QStringLiteral("12,5"), true, 285, 1095);
+    InstallWizardKeys(&box, true);
+    QSignalSpy reported(&box, &TextBoxBase::KeyPress);
+    QTest::keyClick(box.Text1(), Qt::Key_X);
+    EXPECT_EQ(box.Text1()->text(), QStringLiteral("12,5")) << "the stored text again";
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.at(0).at(0).toString(), QStringLiteral("x"));
+    box.Text1()->setText(QStringLiteral(" 7 "));
+    QTest::keyClick(box.Text1(), Qt::Key_Return);
+    ASSERT_EQ(reported.count(), 2) << "Enter reported once";
+    EXPECT_EQ(reported.at(1).at(0).toString(), QStringLiteral("7"));
+
+    UCRout rout;
+    rout.Inizialize(10, 1);
+    InstallWizardKeys(&rout);
+    QSignalSpy gain(&rout, &UCRout::GainChanged);
+    rout.Text1()->setText(QStringLiteral("-10,5"));
+    QTest::keyClick(rout.Text1(), Qt::Key_Return);
+    ASSERT_EQ(gain.count(), 1);
+    EXPECT_EQ(gain.at(0).at(0).toInt(), 19);
+    EXPECT_EQ(rout.Text1()->text(), QStringLiteral("-11"));
+    QTest::keyClick(rout.Text1(), Qt::Key_Q);
+    EXPECT_EQ(services.messages.shown.size(), 1);
+    EXPECT_TRUE(rout.Text1()->text().contains(QLatin1Char('?')));
 }
 
 // Pictures of every page and of the upload's boxes, in both languages.
