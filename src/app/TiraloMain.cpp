@@ -1,15 +1,50 @@
+// Tiralo, the auto-EQ wizard. The main program starts it for one channel of
+// one device, with two words (device slot, server port), a hand-off file in
+// its own Bin folder and a start token in its environment. Every check of
+// the start that fails ends the program silently.
+#include "common/Services.h"
 #include "controls/ApplicationSkin.h"
+#include "language/QtMessageSink.h"
+#include "platform/WizardClient.h"
+#include "wizard/FrmWizQuelta.h"
+#include "wizard/WizardContext.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+
+namespace {
+constexpr int kRefusedStart = 1;
+}
 
 int main(int argc, char* argv[])
 {
+    using namespace olvo::wizard;
+    // Before anything else: no later program of ours inherits the token.
+    const QByteArray token = olvo::WizardClient::TakeTokenFromEnvironment();
     QApplication app(argc, argv);
     olvo::ApplyApplicationSkin(app);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tiralo"));
-    window.resize(1024, 700);
-    window.show();
+    QStringList words = QCoreApplication::arguments();
+    words.removeFirst();
+    const std::optional<QString> base = BaseFolderOf(QCoreApplication::applicationDirPath());
+    if (!ParseStartWords(words) || !base || !QDir::setCurrent(*base)) {
+        return kRefusedStart;
+    }
+    WizardContext context(PathsFor(*base), LoadWizardSettings(*base));
+    if (!context.ReadHandOff()) {
+        return kRefusedStart;
+    }
+    olvo::QtMessageSink messages;
+    const olvo::ScopedServices services(&context.language, &messages);
+    context.client.SetToken(token);
+
+    FrmWizQuelta window(context);
+    QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });
+    if (!window.FormLoad()) {
+        return kRefusedStart;
+    }
+    window.showMaximized();
+    if (!context.linkClient.ConnectToServer(context.link.serverPort)) {
+        return kRefusedStart;
+    }
     return app.exec();
 }

@@ -4,10 +4,16 @@
 
 namespace olvo {
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+namespace {
+
+bool Write(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
         return false;
     }
     if (file.write(bytes) != bytes.size()) {
@@ -16,5 +22,11 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     }
     return file.commit();
 }
+
+} // namespace
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) { return Write(path, bytes, false); }
+
+bool WritePrivateFileAtomically(const QString& path, const QByteArray& bytes) { return Write(path, bytes, true); }
 
 } // namespace olvo

@@ -10,4 +10,9 @@ namespace olvo {
 // False when the file could not be written whole; the old file is then as it was.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The same for a file only its owner may read and write: the temporary file
+// gets those permissions before any byte is written, so no other user ever
+// reads its content.
+bool WritePrivateFileAtomically(const QString& path, const QByteArray& bytes);
+
 } // namespace olvo

@@ -13,46 +13,64 @@ bool IsCopyPasteCutUndo(int key) { return key == 3 || key == 22 || key == 24 || 
 
 } // namespace
 
-int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
-                     bool strict)
+namespace {
+
+bool IsLetter(int k) { return (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z'); }
+
+QChar DecimalSeparator() { return DecimalCommaFlag() ? QLatin1Char(',') : QLatin1Char('.'); }
+
+// "1:n" and "n:1" become "n".
+void ReduceRatio(QString& text)
+{
+    if (text.startsWith(QLatin1String("1:"))) {
+        text = text.mid(2);
+    }
+    const int ratio = text.indexOf(QLatin1String(":1"));
+    if (ratio >= 0) {
+        text.truncate(ratio);
+    }
+}
+
+} // namespace
+
+int FilterNumericKeyEx(QString& text, int caretPosition, int& keyAscii, bool decimalAllowed, bool numbersOnly,
+                       bool minusAllowed)
 {
     const int k = keyAscii;
     if (k == kKeyBackspace || IsCopyPasteCutUndo(k) || (k >= '0' && k <= '9')) {
         return 0;
     }
-    if ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) {
-        if (strict) {
+    if (IsLetter(k)) {
+        if (numbersOnly) {
             keyAscii = 0;
         }
         return 0;
     }
     if (k == '-') {
-        if (strict && (text.contains(QLatin1Char('-')) || caretPosition != 0)) {
+        if (numbersOnly && (!minusAllowed || text.contains(QLatin1Char('-')) || caretPosition != 0)) {
             keyAscii = 0;
         }
         return 0;
     }
     if (k == '.' || k == ',') {
-        if (!allowDecimal) {
-            keyAscii = 0;
-            return 0;
-        }
-        const QChar separator = DecimalCommaFlag() ? QLatin1Char(',') : QLatin1Char('.');
-        keyAscii = text.contains(separator) ? 0 : separator.unicode();
+        const QChar separator = DecimalSeparator();
+        keyAscii = !decimalAllowed || text.contains(separator) ? 0 : separator.unicode();
         return 0;
     }
     if (k == kKeyEnter) {
-        if (text.startsWith(QLatin1String("1:"))) {
-            text = text.mid(2);
-        }
-        const int ratio = text.indexOf(QLatin1String(":1"));
-        if (ratio >= 0) {
-            text.truncate(ratio);
-        }
+        ReduceRatio(text);
         return 1;
     }
     keyAscii = 0;
     return 0;
+}
+
+int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
+                     bool strict)
+{
+    // The main program's filter is the wizard's with the minus sign allowed:
+    // strict keeps letters out and the minus sign at the start, once.
+    return FilterNumericKeyEx(text, caretPosition, keyAscii, allowDecimal, strict, true);
 }
 
 std::optional<double> ReadNumber(const QString& text)

@@ -21,6 +21,15 @@ constexpr int kKeyEnter = 13;
 int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
                      bool strict);
 
+// The wizard's keystroke filter of its plain numeric boxes, with the three
+// switches each box sets: `decimalAllowed` lets one decimal separator in (as
+// the user's separator), `numbersOnly` keeps letters out and puts the minus
+// sign under `minusAllowed`, which lets one leading minus in. Refused keys
+// become 0. On Enter the typed ratio is reduced as FilterNumericKey does and
+// the result is 1; else 0. FilterNumericKey stays as the main program uses it.
+int FilterNumericKeyEx(QString& text, int caretPosition, int& keyAscii, bool decimalAllowed, bool numbersOnly,
+                       bool minusAllowed);
+
 // A whole text read as a number the way a box reads it on Enter: surrounding
 // spaces, a sign and an exponent are accepted, and "." or "," as the decimal
 // separator whatever the locale. nullopt when it is no number.

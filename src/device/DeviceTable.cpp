@@ -82,6 +82,16 @@ std::optional<DeviceRecord> ReadDeviceRecord(RecordReader& in)
     return r;
 }
 
+std::string TitleLinkText(const DeviceRecord& record)
+{
+    switch (record.Link) {
+    case LinkType::Usb: return "USB";
+    case LinkType::Rs485: return record.IpAddress;
+    case LinkType::Lan: return "IP:" + record.IpAddress;
+    }
+    return {};
+}
+
 int InputCountForModel(int modelCode)
 {
     const ModelCapability* m = FindModel(modelCode);

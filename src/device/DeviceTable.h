@@ -49,6 +49,10 @@ void WriteDeviceRecord(const DeviceRecord& record, RecordWriter& out);
 // Nothing when the data end early; the reader is then no longer Ok().
 std::optional<DeviceRecord> ReadDeviceRecord(RecordReader& in);
 
+// The link as the windows' titles name it: "USB", the RS-485 address text
+// as it stands, "IP:" and the address; empty for another link type.
+std::string TitleLinkText(const DeviceRecord& record);
+
 // Inputs and outputs of a model code; 0 for codes without capabilities.
 int InputCountForModel(int modelCode);
 int OutputCountForModel(int modelCode);

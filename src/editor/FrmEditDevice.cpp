@@ -8,6 +8,7 @@
 #include "common/NumericText.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorFileButtons.h"
+#include "link/WizardDevices.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
 #include "shell/ProcessorContext.h"
@@ -336,18 +337,7 @@ void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
 void FrmEditDevice::ShowTitle(int slot)
 {
     const DeviceRecord& device = session_.Device(slot);
-    QString link;
-    switch (device.Link) {
-    case LinkType::Usb:
-        link = QStringLiteral("USB");
-        break;
-    case LinkType::Rs485:
-        link = QString::fromStdString(device.IpAddress);
-        break;
-    case LinkType::Lan:
-        link = QStringLiteral("IP:") + QString::fromStdString(device.IpAddress);
-        break;
-    }
+    const QString link = QString::fromStdString(TitleLinkText(device));
     // Another program on the device (a recall): its number and name.
     if (state_.CaptionProgram[At(slot)] != (session_.Settings(slot)[39] & 127)) {
         RebuildProgramCaption(slot);
@@ -365,6 +355,11 @@ void FrmEditDevice::refreshLanguageFrm(int slot)
     in.delayUnit = session_.Work(slot).DelayUnitWord;
     in.programOptionByte = session_.Parameters(slot)[param::ProgramOptionByte.record];
     RefreshLanguageFrm(*this, texts_, context_.language.names, in);
+    // The wizard has no tables for other models: its button says so instead of starting it.
+    if (!WizardSupportsDevice(session_.Device(slot).ModelCode)) {
+        UCButtonAEQ->eEnabled(false);
+        UCButtonAEQ->Label1()->setToolTip(GetLanguageText(QStringLiteral("StrAEQNotSupported")));
+    }
 }
 
 void FrmEditDevice::ApplyDeviceState(int slot)

@@ -103,41 +103,48 @@ void LanguageTable::MakeBlank()
     spanish_ = keys_;
 }
 
-bool LanguageTable::LoadFromBytes(const QByteArray& bytes)
+LanguageTable::LoadOutcome LanguageTable::Parse(const QByteArray& bytes)
 {
     const QStringList lines = ReadLanguageLines(bytes);
-    QStringList keys = GetLanguageSectionKeys(lines, QLatin1String(kSpanishSection));
+    const QString second = QLatin1String(spec_.secondSection);
+    QStringList keys = GetLanguageSectionKeys(lines, second);
     if (keys.isEmpty()) {
-        return false;
+        return LoadOutcome::NoEntries;
+    }
+    QStringList english = GetLanguageSectionTexts(lines, QLatin1String(kEnglishSection));
+    if (spec_.strict && english.isEmpty()) {
+        return LoadOutcome::NoEnglishEntries;
     }
     keys_ = std::move(keys);
-    english_ = GetLanguageSectionTexts(lines, QLatin1String(kEnglishSection));
-    spanish_ = GetLanguageSectionTexts(lines, QLatin1String(kSpanishSection));
-    return true;
+    english_ = std::move(english);
+    spanish_ = GetLanguageSectionTexts(lines, second);
+    return LoadOutcome::Loaded;
 }
 
 LanguageTable::LoadOutcome LanguageTable::LoadLanguageFile(const QString& programFolder)
 {
-    const QString path = QDir(programFolder).filePath(QLatin1String(kLanguageFileName));
+    const QString path = QDir(programFolder).filePath(QLatin1String(spec_.fileName));
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString consequence = spec_.strict ? QStringLiteral("the program ends.")
+                                             : QStringLiteral("the program runs without texts.");
     QFile file(path);
     if (!file.exists()) {
         MakeBlank();
-        Report(QStringLiteral("Language file %1 not found: the program runs without texts.")
-                   .arg(QDir::toNativeSeparators(path)));
+        Report(QStringLiteral("Language file %1 not found: the program runs without texts.").arg(shown));
         return LoadOutcome::Missing;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        Report(QStringLiteral("Language file %1 cannot be read (%2): the program runs without texts.")
-                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+        Report(QStringLiteral("Language file %1 cannot be read (%2): %3").arg(shown, file.errorString(), consequence));
         return LoadOutcome::Unreadable;
     }
-    if (!LoadFromBytes(file.readAll())) {
+    const LoadOutcome outcome = Parse(file.readAll());
+    if (outcome != LoadOutcome::Loaded) {
+        const char* section = outcome == LoadOutcome::NoEntries ? spec_.secondSection : kEnglishSection;
         Report(QStringLiteral("Language file %1 holds no entries in a [%2] section (lines must end "
-                              "with CR LF): the program runs without texts.")
-                   .arg(QDir::toNativeSeparators(path), QLatin1String(kSpanishSection)));
-        return LoadOutcome::NoEntries;
+                              "with CR LF): %3")
+                   .arg(shown, QLatin1String(section), consequence));
     }
-    return LoadOutcome::Loaded;
+    return outcome;
 }
 
 QString LanguageTable::Text(const QString& key) const

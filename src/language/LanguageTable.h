@@ -1,8 +1,11 @@
 #pragma once
-// The language table of the main program: every shown text is looked up by
+// The language tables of both programs: every shown text is looked up by
 // its "Str..." key in English or Spanish.
 //
-// The language file "OlvoLanguages.ini" lies directly in the program folder.
+// Each program has its own language file beside its program folder:
+// "OlvoLanguages.ini" with the sections "StringEN" and "StringESP" for the
+// main program, "OlvoLanguagesAeq.ini" with "StringEN" and "StringCN" for
+// the wizard (LanguageFileSpec). Both second sections hold Spanish.
 // Encoding: the Western Windows code page (1252), one byte per character, as
 // a text editor on that system saves it: Latin-1 letters (accents, ñ, ¿, ¡)
 // and its own punctuation in 0x80..0x9F (…, €, curly quotes). Lines end with
@@ -11,13 +14,10 @@
 // section name (case-sensitive) and runs to the next line beginning with
 // "[". An entry is a line with at least one "=": key before the first "=",
 // text up to the second "=" (or the line end), both trimmed of blanks.
-// The "StringESP" section gives the keys and the Spanish texts; the
-// "StringEN" section gives the English texts, paired with the Spanish
-// entries by position (its own keys are not read), so both sections must
-// list the same keys in the same order.
-//
-// The wizard reuses the line reader, the section readers and the lookup with
-// its own file and second section.
+// The second section gives the keys and the Spanish texts; the "StringEN"
+// section gives the English texts, paired with the Spanish entries by
+// position (its own keys are not read), so both sections must list the same
+// keys in the same order.
 
 #include "common/Services.h"
 
@@ -30,6 +30,18 @@ inline constexpr const char* kLanguageFileName = "OlvoLanguages.ini";
 inline constexpr const char* kEnglishSection = "StringEN";
 inline constexpr const char* kSpanishSection = "StringESP";
 
+// Which file a table reads, and how strictly.
+struct LanguageFileSpec {
+    const char* fileName;
+    const char* secondSection;  // keys and Spanish texts
+    // A file that exists but cannot be read, or lacks entries in either
+    // section, ends the program (the wizard) instead of leaving it without
+    // texts (the main program).
+    bool strict;
+};
+inline constexpr LanguageFileSpec kProcessorLanguageFile{kLanguageFileName, kSpanishSection, false};
+inline constexpr LanguageFileSpec kWizardLanguageFile{"OlvoLanguagesAeq.ini", "StringCN", true};
+
 // Splits raw file bytes into lines at every CR LF (a final CR LF gives a last,
 // empty line) and trims the blanks at both ends of each line.
 QStringList ReadLanguageLines(const QByteArray& bytes);
@@ -41,18 +53,21 @@ QStringList GetLanguageSectionTexts(const QStringList& lines, const QString& sec
 
 class LanguageTable final : public TextLookup {
 public:
-    enum class LoadOutcome { Loaded, Missing, Unreadable, NoEntries };
+    enum class LoadOutcome { Loaded, Missing, Unreadable, NoEntries, NoEnglishEntries };
 
-    // Loads "OlvoLanguages.ini" from the program folder. A missing file leaves
+    explicit LanguageTable(const LanguageFileSpec& spec = kProcessorLanguageFile) : spec_(spec) {}
+
+    // Loads the spec's file from the program folder. A missing file leaves
     // the blank table (501 blank keys and texts, so every "Str" key gives the
-    // empty text); a file that cannot be read, or that holds no entries,
-    // changes nothing in the table. Every outcome but Loaded is reported on
-    // stderr; none is shown in a box, as the texts for one are missing.
+    // empty text); a file that cannot be read, or that holds no entries in
+    // the second section (a strict spec: in either section), changes nothing
+    // in the table. Every outcome but Loaded is reported on stderr, naming
+    // the file; none is shown in a box, as the texts for one are missing.
     LoadOutcome LoadLanguageFile(const QString& programFolder);
 
     // Fills the table from file bytes; false, and nothing changed, when they
-    // hold no Spanish entry.
-    bool LoadFromBytes(const QByteArray& bytes);
+    // hold no entry in the second section (strict: or none in "StringEN").
+    bool LoadFromBytes(const QByteArray& bytes) { return Parse(bytes) == LoadOutcome::Loaded; }
 
     // GetLanguageText: the Spanish text while the index is 1, else the
     // English one; empty for an unknown key (exact, case-sensitive match) and
@@ -67,8 +82,13 @@ public:
     const QStringList& EnglishTexts() const { return english_; }
     const QStringList& SpanishTexts() const { return spanish_; }
 
+    const LanguageFileSpec& Spec() const { return spec_; }
+
 private:
     void MakeBlank();
+    LoadOutcome Parse(const QByteArray& bytes);
+
+    LanguageFileSpec spec_;
 
     QStringList keys_;
     QStringList english_;

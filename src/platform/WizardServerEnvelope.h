@@ -13,7 +13,9 @@
 // - Answer (main -> wizard): number = the request's number, bytes = the
 //   answer frame (possibly empty).
 // - Notify (main -> wizard) and NotifyAnswer (wizard -> main): a
-//   notification frame and its echo.
+//   notification frame and its echo. Notifications are numbered from 1 on
+//   each connection after its hello, rising; an echo carries the number of
+//   the notification it answers.
 //
 // Shared by the server side and the wizard's client.
 

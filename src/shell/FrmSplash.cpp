@@ -2,6 +2,7 @@
 
 #include "controls/SkinCommon.h"
 #include "device/CommonHelpers.h"
+#include "link/HandOffCodec.h"
 #include "common/Services.h"
 #include "shell/SessionService.h"
 
@@ -93,7 +94,7 @@ void FrmSplash::FormLoad()
     // The program folder is the one main() made current; every path hangs off it.
     const QString root = context_.ProgramFolder();
     s.aeqFolder = root + QStringLiteral("/AEQ");
-    s.handOffPath = root + QStringLiteral("/Bin/bin.ini");
+    s.handOffPath = root + QString::fromLatin1(kHandOffFile);
     s.wizardProgramPath = root + QStringLiteral("/Bin/Tiralo");
     const QStringList folders = {
         s.aeqFolder,

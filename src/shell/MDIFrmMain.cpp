@@ -7,7 +7,7 @@
 #include "dsp/FilterSection.h"
 #include "common/Services.h"
 #include "shell/ToolIcons.h"
-#include "shell/WizardLinkFrames.h"
+#include "link/WizardLinkFrames.h"
 
 #include <QAction>
 #include <QCloseEvent>

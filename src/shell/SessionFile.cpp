@@ -1,7 +1,6 @@
 #include "shell/SessionFile.h"
 
 #include "dsp/FilterSection.h"
-#include "platform/BlockCodecObject.h"
 
 namespace olvo {
 
@@ -63,30 +62,6 @@ BlockRead ReadDeviceBlock(RecordReader& r, SessionDeviceBlock& d)
 }
 
 } // namespace
-
-void WriteEncodedBlock(RecordWriter& w, const QByteArray& block, int16_t sizeMark)
-{
-    const QByteArray encoded = BlockCodecObject::Encode(block);
-    w.I16(static_cast<int16_t>(encoded.size() - 1));
-    w.I16(sizeMark);
-    w.Bytes(reinterpret_cast<const uint8_t*>(encoded.constData()), static_cast<size_t>(encoded.size()));
-}
-
-std::optional<QByteArray> ReadEncodedBlock(RecordReader& r, int16_t sizeMark)
-{
-    int16_t highest = -1;
-    int16_t mark = -1;
-    r.I16(highest);
-    r.I16(mark);
-    if (!r.Ok() || mark != sizeMark || highest != sizeMark) {
-        return std::nullopt;
-    }
-    QByteArray encoded(highest + 1, '\0');
-    if (!r.Bytes(reinterpret_cast<uint8_t*>(encoded.data()), static_cast<size_t>(encoded.size()))) {
-        return std::nullopt;
-    }
-    return BlockCodecObject::Decode(encoded);
-}
 
 QByteArray WriteSessionContent(const SessionContent& content)
 {

@@ -7,6 +7,7 @@
 
 #include "device/DeviceImages.h"
 #include "device/DeviceWorkRecord.h"
+#include "link/FileBlocks.h"
 #include "shell/SessionRecords.h"
 
 #include <QByteArray>
@@ -50,12 +51,6 @@ struct SessionRead {
     // out of range); they come back empty, the rest of the file is kept.
     std::vector<int> droppedSlots;
 };
-
-// A block passed through the packing object as these files store it: Int16
-// highest index, Int16 size mark, the encoded bytes.
-void WriteEncodedBlock(RecordWriter& w, const QByteArray& block, int16_t sizeMark);
-// The decoded block; nothing unless it holds exactly sizeMark + 1 bytes.
-std::optional<QByteArray> ReadEncodedBlock(RecordReader& r, int16_t sizeMark);
 
 QByteArray WriteSessionContent(const SessionContent& content);
 // A wrong format number, or a short or damaged file whose blocks cannot be

@@ -1,7 +1,5 @@
 #include "shell/SessionRecords.h"
 
-#include "device/DeviceTransaction.h"
-
 #include <bit>
 
 namespace olvo {
@@ -123,14 +121,6 @@ bool ReadGroupRecord(RecordReader& r, GroupRecordData& g)
     ReadWords(r, g.memberStates);
     r.I16(g.reserved13);
     return r.Ok();
-}
-
-bool DeviceRecordFitsTables(const DeviceRecord& r)
-{
-    const auto link = static_cast<int16_t>(r.Link);
-    const auto cellOk = [](int16_t c) { return (c >= 0 && c < 36) || c == kNoSlot; };
-    return link >= 0 && link <= 2 && r.ModelCode >= 0 && r.ModelCode <= 36 && cellOk(r.TileCell) &&
-           cellOk(r.TileCell2) && Rs485IdFits(r.Rs485Id) && r.ComPort >= 0;
 }
 
 } // namespace olvo

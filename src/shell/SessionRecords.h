@@ -41,8 +41,4 @@ bool ReadFloatArray(RecordReader& r, std::vector<float>& values);
 void WriteGroupRecord(RecordWriter& w, const GroupRecordData& g);
 bool ReadGroupRecord(RecordReader& r, GroupRecordData& g);
 
-// A device record read from a file can be used without further checks: its
-// link type, model code and tile cells are values the program writes.
-bool DeviceRecordFitsTables(const DeviceRecord& r);
-
 } // namespace olvo

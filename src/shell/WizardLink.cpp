@@ -58,7 +58,7 @@ bool WizardLink::WriteWizardHandoff(int slot, int channel)
     const HandOffContent content =
         CollectHandOff(context_.session, slot, channel, context_.shell.wizardServerPort, view_.mainWindowHandle(),
                        static_cast<int16_t>(context_.language.table.LanguageIndex()));
-    return WriteHandOffFile(context_.PathInProgram(QStringLiteral("/Bin/bin.ini")), content);
+    return WriteHandOffFile(context_.PathInProgram(QString::fromLatin1(kHandOffFile)), content);
 }
 
 bool WizardLink::StartWizard(int slot)
@@ -67,7 +67,7 @@ bool WizardLink::StartWizard(int slot)
         return false;
     }
     const int channel = context_.session.Devices().EditorChannel(slot);
-    const QString handOff = context_.PathInProgram(QStringLiteral("/Bin/bin.ini"));
+    const QString handOff = context_.PathInProgram(QString::fromLatin1(kHandOffFile));
     bool started = WriteWizardHandoff(slot, channel);
     if (started) {
         // The program folder's own copy, never one found on a search path or
@@ -151,6 +151,7 @@ bool WizardLink::AcceptHello(int raw, const Envelope& hello)
         return false;
     }
     connections_[static_cast<size_t>(raw)].client = client;
+    connections_[static_cast<size_t>(raw)].notifyNumber = 0;
     server_->Admit(raw);
     ServerClientConnected(client);
     return true;
@@ -307,8 +308,11 @@ int WizardLink::WriteDataToClient(int client, const QByteArray& frame, int answe
         return 1;
     }
     const int raw = RawOf(client);
+    // The wizard takes a notification only when its number rises on the
+    // connection; an echo names the notification it answers.
+    const uint32_t number = raw >= 0 ? ++connections_[static_cast<size_t>(raw)].notifyNumber : 0;
     if (server_ == nullptr || raw < 0 ||
-        !server_->Send(raw, EncodeEnvelope({EnvelopeKind::Notify, 0, frame}))) {
+        !server_->Send(raw, EncodeEnvelope({EnvelopeKind::Notify, number, frame}))) {
         s.wizardClientLinked[static_cast<size_t>(client)] = 0;
         return kNotSent;
     }
@@ -319,7 +323,9 @@ int WizardLink::WriteDataToClient(int client, const QByteArray& frame, int answe
         Connection& c = connections_[static_cast<size_t>(raw)];
         if (std::optional<Envelope> e = c.reader.Next()) {
             if (e->kind == EnvelopeKind::NotifyAnswer) {
-                answer = std::move(e);
+                if (e->number == number) {
+                    answer = std::move(e);
+                }  // else the late echo of an earlier notification
             } else {
                 c.queued.push_back(std::move(*e));
             }

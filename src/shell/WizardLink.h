@@ -79,6 +79,7 @@ private:
         EnvelopeReader reader;
         std::deque<Envelope> queued;  // read while a notification waited for its echo
         int client = 0;               // the device index once the token was accepted
+        uint32_t notifyNumber = 0;    // the last notification's number; 0 again at the hello
     };
 
     void OnConnected(int raw);

@@ -7,7 +7,7 @@
 
 #include "channel/EqCommands.h"
 #include "language/NameTables.h"
-#include "shell/WizardLinkFrames.h"
+#include "link/WizardLinkFrames.h"
 
 #include <cstdint>
 #include <functional>

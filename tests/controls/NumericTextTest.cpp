@@ -57,6 +57,61 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterPlain", "12", 2, 13, false, true, false, 13, "12", 1}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+// The wizard's filter, with the switches of its boxes: TextLatency (decimal,
+// numbers), TextTaps (numbers), TextTargetLevel (decimal, numbers, minus),
+// TextBoost (numbers).
+TEST(FilterNumericKeyExTest, FiltersByTheBoxSwitchesInBothLocales)
+{
+    struct Box {
+        bool decimal, numbers, minus;
+    };
+    constexpr Box kLatency{true, true, false}, kTaps{false, true, false}, kTargetLevel{true, true, true},
+        kBoost{false, true, false}, kFree{false, false, false};
+    struct Case {
+        const char* name;
+        Box box;
+        bool comma;
+        const char* text;
+        int caret;
+        int key;
+        int expectedKey;
+        const char* expectedText;
+        int expectedResult;
+    } cases[] = {
+        {"point into latency, comma locale", kLatency, true, "1", 1, '.', ',', "1", 0},
+        {"comma into latency, point locale", kLatency, false, "1", 1, ',', '.', "1", 0},
+        {"second separator", kLatency, true, "1,5", 3, '.', 0, "1,5", 0},
+        {"second separator, point locale", kLatency, false, "1.5", 3, ',', 0, "1.5", 0},
+        {"separator into taps", kTaps, true, "12", 2, ',', 0, "12", 0},
+        {"minus at the start", kTargetLevel, false, "3", 0, '-', '-', "3", 0},
+        {"second minus", kTargetLevel, false, "-3", 0, '-', 0, "-3", 0},
+        {"minus after a digit", kTargetLevel, false, "3", 1, '-', 0, "3", 0},
+        {"minus into boost", kBoost, false, "", 0, '-', 0, "", 0},
+        {"minus anywhere in a free box", kFree, false, "-3", 2, '-', '-', "-3", 0},
+        {"letter", kTaps, false, "1", 1, 'x', 0, "1", 0},
+        {"letter in a free box", kFree, false, "1", 1, 'x', 'x', "1", 0},
+        {"plus", kTargetLevel, false, "1", 1, '+', 0, "1", 0},
+        {"blank", kFree, false, "1", 1, ' ', 0, "1", 0},
+        {"backspace", kTaps, false, "12", 2, 8, 8, "12", 0},
+        {"undo", kTaps, false, "12", 2, 26, 26, "12", 0},
+        {"digit", kTaps, true, "1", 1, '9', '9', "1", 0},
+        {"enter 1:4", kTaps, false, "1:4", 3, 13, 13, "4", 1},
+        {"enter 8:1", kTaps, false, "8:1", 3, 13, 13, "8", 1},
+        {"enter 1:2:1", kTaps, false, "1:2:1", 5, 13, 13, "2", 1},
+        {"enter 12", kTaps, false, "12", 2, 13, 13, "12", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecimalCommaScope scope(c.comma);
+        QString text = QString::fromLatin1(c.text);
+        int key = c.key;
+        EXPECT_EQ(FilterNumericKeyEx(text, c.caret, key, c.box.decimal, c.box.numbers, c.box.minus),
+                  c.expectedResult);
+        EXPECT_EQ(key, c.expectedKey);
+        EXPECT_EQ(text, QString::fromLatin1(c.expectedText));
+    }
+}
+
 TEST(ParseDoubleTest, ReadsMantissaAndExponent)
 {
     struct Case {

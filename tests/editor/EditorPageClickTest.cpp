@@ -113,5 +113,29 @@ TEST_F(EditorWizardButton, DoesNothingWhileAWizardIsConnected)
     EXPECT_EQ(e.UCButtonAEQ->myStatus(), 0);
 }
 
+TEST_F(EditorWizardButton, IsOfferedOnlyForDevicesTheWizardServes)
+{
+    struct Case {
+        int model;
+        bool offered;
+    } cases[] = {{0, true}, {4, true}, {9, true}, {10, false}, {36, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        FrmEditDevice& e = Open(3, c.model);
+        EXPECT_EQ(e.UCButtonAEQ->myEnable(), c.offered);
+        const QString tip = e.UCButtonAEQ->Label1()->toolTip();
+        EXPECT_EQ(tip, GetLanguageText(c.offered ? QStringLiteral("StrOpenAutoEQ") : QStringLiteral("StrAEQNotSupported")));
+        EXPECT_FALSE(tip.isEmpty());
+        host.Close();
+    }
+    // Spanish too.
+    context.language.table.SetLanguageIndex(1);
+    FrmEditDevice& e = Open(3, 10);
+    EXPECT_EQ(e.UCButtonAEQ->Label1()->toolTip(), context.language.table.SpanishTexts().at(
+                                                      context.language.table.Keys().indexOf(QStringLiteral("StrAEQNotSupported"))));
+    EXPECT_NE(e.UCButtonAEQ->Label1()->toolTip(), context.language.table.EnglishTexts().at(
+                                                      context.language.table.Keys().indexOf(QStringLiteral("StrAEQNotSupported"))));
+}
+
 } // namespace
 } // namespace olvo::test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace olvo {
 namespace {
@@ -241,6 +242,57 @@ TEST_F(LanguageFileLoad, FileWithoutEntriesIsReported)
     EXPECT_EQ(table.LoadLanguageFile(folder.path()), LanguageTable::LoadOutcome::NoEntries);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("no entries"), std::string::npos);
     EXPECT_EQ(table.Text(QStringLiteral("StrA")), QString());
+}
+
+// The wizard's table: its own file and second section, and a file lacking
+// either section is an error that ends it.
+TEST(WizardLanguageFile, ReadsItsOwnFileAndRefusesAMissingSection)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;  // nullptr: no file at all
+        LanguageTable::LoadOutcome outcome;
+        const char* english;  // StrB in English after the load ("": empty text)
+        const char* spanish;
+    } cases[] = {
+        {"both sections", {"[StringEN]", "StrA = a", "StrB = b", "[StringCN]", "StrA = aa", "StrB = bb"},
+         LanguageTable::LoadOutcome::Loaded, "b", "bb"},
+        {"the main program's section is not the wizard's",
+         {"[StringEN]", "StrA = a", "[StringESP]", "StrA = aa"}, LanguageTable::LoadOutcome::NoEntries, "", ""},
+        {"no English section", {"[StringCN]", "StrA = aa", "StrB = bb"},
+         LanguageTable::LoadOutcome::NoEnglishEntries, "", ""},
+        {"a short English section: later keys have no text in either language",
+         {"[StringEN]", "StrA = a", "[StringCN]", "StrA = aa", "StrB = bb"}, LanguageTable::LoadOutcome::Loaded, "",
+         ""},
+        {"no file", {}, LanguageTable::LoadOutcome::Missing, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        if (!c.lines.empty()) {
+            QFile file(QDir(folder.path()).filePath(QStringLiteral("OlvoLanguagesAeq.ini")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            for (const char* line : c.lines) {
+                file.write(line);
+                file.write("\r\n");
+            }
+        }
+        LanguageTable table(kWizardLanguageFile);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(table.LoadLanguageFile(folder.path()), c.outcome);
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        if (c.outcome != LanguageTable::LoadOutcome::Loaded) {
+            EXPECT_NE(console.find("OlvoLanguagesAeq.ini"), std::string::npos) << "the file is named";
+        }
+        if (c.outcome == LanguageTable::LoadOutcome::NoEntries ||
+            c.outcome == LanguageTable::LoadOutcome::NoEnglishEntries) {
+            EXPECT_NE(console.find("the program ends"), std::string::npos);
+            EXPECT_TRUE(table.Keys().isEmpty()) << "nothing is taken from a refused file";
+        }
+        EXPECT_EQ(table.Text(QStringLiteral("StrB")), QString::fromLatin1(c.english));
+        table.SetLanguageIndex(1);
+        EXPECT_EQ(table.Text(QStringLiteral("StrB")), QString::fromLatin1(c.spanish));
+    }
 }
 
 } // namespace

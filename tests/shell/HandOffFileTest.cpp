@@ -192,5 +192,28 @@ TEST(HandOffFile, CarriesTheDeviceButNoPassword)
     EXPECT_EQ(program.Elem(param::ProgramPassword, 0), '1');
 }
 
+TEST(HandOffFile, OnlyItsOwnerMayReadTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bin.ini"));
+    // An older file that others could read keeps none of its permissions.
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                   QFileDevice::ReadOther));
+    HandOffContent c;
+    c.device = 3;
+    ASSERT_TRUE(WriteHandOffFile(path, c));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), EncodeHandOffFile(c));
+}
+
 } // namespace
 } // namespace olvo

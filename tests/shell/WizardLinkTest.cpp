@@ -275,6 +275,23 @@ TEST_F(WizardLinkTest, NotificationsReachTheLinkedWizardAndTheLinkEndsWithIt)
     EXPECT_EQ(released, std::vector<int>{kSlot});
 }
 
+TEST_F(WizardLinkTest, NotificationNumbersRiseOnAConnectionAndStartAgainAtTheHello)
+{
+    for (int connection = 0; connection < 2; ++connection) {
+        SCOPED_TRACE(connection);
+        {
+            test::WizardTestClient client;
+            Open(client);
+            for (uint8_t value = 0; value < 3; ++value) {
+                ASSERT_TRUE(link.NotifyWizardClient(kSlot, 0x90, 35, value));
+            }
+            EXPECT_EQ(client.NotificationNumbers(), (std::vector<uint32_t>{1, 2, 3}));
+        }
+        ASSERT_TRUE(WaitUntil([this] { return !context.shell.wizardLinked; }));
+        token = link.IssueToken(kSlot);
+    }
+}
+
 TEST_F(WizardLinkTest, TheWizardStartsFromTheProgramFoldersBinWithItsArgumentsAndToken)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Bin")));

@@ -99,6 +99,7 @@ void WizardTestClient::Poll(int timeoutMs)
     while (std::optional<Envelope> e = reader_.Next()) {
         if (e->kind == EnvelopeKind::Notify) {
             notifications_.push_back(e->bytes);
+            notificationNumbers_.push_back(e->number);
             if (echo_) {
                 Write(EncodeEnvelope({EnvelopeKind::NotifyAnswer, e->number, e->bytes}));
             }
@@ -183,6 +184,13 @@ std::vector<QByteArray> WizardTestClient::Notifications()
 {
     std::vector<QByteArray> out;
     Run([&] { out = notifications_; });
+    return out;
+}
+
+std::vector<uint32_t> WizardTestClient::NotificationNumbers()
+{
+    std::vector<uint32_t> out;
+    Run([&] { out = notificationNumbers_; });
     return out;
 }
 

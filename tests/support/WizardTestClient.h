@@ -52,6 +52,8 @@ public:
     // Whether notifications are echoed (default yes); each one is kept.
     void SetEchoNotifications(bool echo);
     std::vector<QByteArray> Notifications();
+    // The envelope numbers of those notifications, in order.
+    std::vector<uint32_t> NotificationNumbers();
 
 private:
     void Run(const std::function<void()>& task);
@@ -73,6 +75,7 @@ private:
     EnvelopeReader reader_;
     std::vector<Envelope> answers_;
     std::vector<QByteArray> notifications_;
+    std::vector<uint32_t> notificationNumbers_;
 };
 
 } // namespace olvo::test

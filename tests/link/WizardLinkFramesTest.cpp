@@ -1,7 +1,7 @@
 // The link frame codecs, the duplicate filter and the envelopes that carry
 // the frames over TCP.
 #include "platform/WizardServerEnvelope.h"
-#include "shell/WizardLinkFrames.h"
+#include "link/WizardLinkFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/WizardLinkFrames.h"
+#include "link/WizardLinkFrames.h"
 
 #include <algorithm>
 #include <cmath>

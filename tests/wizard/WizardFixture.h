@@ -1,0 +1,124 @@
+#pragma once
+// The wizard's context in a temporary installation folder: the shipped
+// wizard language file beside it, a served device committed as a hand-off
+// read would commit it, a link transport that records what the wizard sends
+// and answers as a test says, and fake message boxes.
+
+#include "device/ParameterRecord.h"
+#include "support/FakeServices.h"
+#include "wizard/WizardContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace olvo::wizard::test {
+
+inline QByteArray ShippedWizardLanguageFile()
+{
+    QFile file(qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/OlvoLanguagesAeq.ini"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The link client object, faked: frames are recorded and answered by
+// `answer` (default: bytes 0..5 of the request, or an empty answer for a
+// shorter one; a device command gets its answer length).
+class FakeTransport final : public LinkTransport {
+public:
+    int Connect(int port, int device, int) override
+    {
+        connects.push_back({port, device});
+        return connectResult;
+    }
+    void Disconnect() override { ++disconnects; }
+    int Send(const QByteArray& frame) override
+    {
+        sent.push_back(frame);
+        return sendResult;
+    }
+    int Receive(QByteArray& reply, int length) override
+    {
+        if (receiveResult != 0) {
+            return receiveResult;
+        }
+        const QByteArray a = answer ? answer(sent.back()) : Echo(sent.back(), length);
+        if (a.size() != length) {
+            return 7;
+        }
+        reply = a;
+        return 0;
+    }
+    int Answer(const QByteArray& bytes) override
+    {
+        answers.push_back(bytes);
+        return 0;
+    }
+    static QByteArray Echo(const QByteArray& request, int length)
+    {
+        QByteArray a = request.left(length);
+        a.resize(length, '\0');
+        return a;
+    }
+
+    std::vector<std::pair<int, int>> connects;
+    std::vector<QByteArray> sent;
+    std::vector<QByteArray> answers;
+    std::function<QByteArray(const QByteArray&)> answer;
+    int connectResult = 0;
+    int sendResult = 0;
+    int receiveResult = 0;
+    int disconnects = 0;
+};
+
+// A hand-off content for a device of `model` served on `channel`.
+inline HandOffContent MakeHandOff(int model, int channel, const std::function<void(ParameterRecord&)>& edit = {},
+                                  int slot = 3)
+{
+    HandOffContent c;
+    c.device = static_cast<int16_t>(slot);
+    c.channel = static_cast<int16_t>(channel);
+    c.port = 50123;
+    c.record.Present = true;
+    c.record.Active = true;
+    c.record.Name = "FOH LEFT";
+    c.record.Link = LinkType::Lan;
+    c.record.IpAddress = "192.168.1.20";
+    c.record.ModelCode = static_cast<int16_t>(model);
+    ParameterRecord p;
+    if (edit) {
+        edit(p);
+    }
+    PackParameterImage(p, c.image.data() + kImageBlockParameterStart);
+    return c;
+}
+
+class WizardFixture : public ::testing::Test {
+protected:
+    WizardFixture()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("Bin"));
+        QDir(dir.path()).mkpath(QStringLiteral("AEQ/Tmp"));
+        QFile language(dir.filePath(QStringLiteral("OlvoLanguagesAeq.ini")));
+        if (language.open(QIODevice::WriteOnly)) {
+            language.write(ShippedWizardLanguageFile());
+        }
+    }
+
+    void Serve(int model, int channel, const std::function<void(ParameterRecord&)>& edit = {})
+    {
+        context.CommitHandOff(MakeHandOff(model, channel, edit));
+    }
+
+    QTemporaryDir dir;
+    FakeTransport transport;
+    WizardContext context{PathsFor(dir.path()), WizardSettings{}, &transport};
+    olvo::test::FakeMessageSink messages;
+    ScopedServices services{&context.language, &messages};
+};
+
+} // namespace olvo::wizard::test
