@@ -451,8 +451,30 @@ std::vector<Complex> IirResponse(const std::vector<IirBandCode>& bands, const Gr
     return out;
 }
 
-DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage& cut, const ParamSnapshot& p,
-                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache)
+// The trigonometry of the uniform axes of the transforms the design uses,
+// kept between designs.
+class UniformTrig {
+public:
+    const GridTrig& Get(size_t nfft)
+    {
+        for (auto& [n, trig] : trigs_) {
+            if (n == nfft) {
+                return trig;
+            }
+        }
+        if (trigs_.size() >= 4) {
+            trigs_.erase(trigs_.begin());
+        }
+        trigs_.emplace_back(nfft, GridTrig(UniformAxis(nfft)));
+        return trigs_.back().second;
+    }
+
+private:
+    std::vector<std::pair<size_t, GridTrig>> trigs_;
+};
+
+DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage& cut, long ref, const ParamSnapshot& p,
+                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache, UniformTrig& uniform)
 {
     DesignStage st;
     const int type = p.CorrectionType;
@@ -664,8 +686,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
             fft.Forward(taps_, bins);
         }
         if (!bands.empty()) {
-            const GridTrig trig(UniformAxis(nfft));
-            const std::vector<Complex> iir = IirResponse(bands, trig);
+            const std::vector<Complex> iir = IirResponse(bands, uniform.Get(nfft));
             for (size_t k = 0; k < bins.size(); ++k) {
                 bins[k] *= iir[k];
             }
@@ -700,6 +721,27 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         for (size_t k = 0; k < bins.size(); ++k) {
             bins[k] *= cb[k];
         }
+        // IR-CS Equalized: the equalised cut IR smoothed as IR-CS is, so
+        // that it predicts what a new measurement through the device shows
+        // (a smoothed curve plus the correction would not, where the
+        // correction varies within the smoothing width).
+        const double binHz = kRate / static_cast<double>(nfft);
+        const double eqDelay = static_cast<double>(ref) + delay;
+        const std::vector<double> csMag =
+            SmoothMagnitudeDb(bins, BinWidths(p.smoothMagn, bins.size(), binHz), binHz);
+        const std::vector<Complex> csComplex =
+            SmoothComplex(bins, BinWidths(p.smoothPhase, bins.size(), binHz), binHz, eqDelay, nfft);
+        std::vector<double> shifted(bins.size()), csUnwr;
+        for (size_t k = 0; k < bins.size(); ++k) {
+            const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(nfft);
+            shifted[k] = std::norm(csComplex[k]) > 0.0 ? Wrap(std::arg(csComplex[k]) + w * eqDelay) : 0.0;
+        }
+        Unwrap(shifted, csUnwr);
+        for (size_t k = 0; k < bins.size(); ++k) {
+            csUnwr[k] -= 2.0 * kPi * static_cast<double>(k) / static_cast<double>(nfft) * eqDelay;
+        }
+        f.csEqMagn = OnDesignAxis(csMag, binHz);
+        f.csEqPhaseUnwr = OnDesignAxis(csUnwr, binHz);
         fft.Inverse(bins, circ);
         const size_t len = std::min(count + extra, nfft);
         f.eqTimeAxis.resize(len);
@@ -715,15 +757,11 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
     f.eqMagn.resize(na);
     f.eqPhase.resize(na);
     f.eqPhaseUnwr.resize(na);
-    f.csEqMagn.resize(na);
     f.csEqPhase.resize(na);
-    f.csEqPhaseUnwr.resize(na);
     for (size_t k = 0; k < na; ++k) {
         f.eqMagn[k] = cut.designDb[k] + f.magn[k];
         f.eqPhaseUnwr[k] = cut.designUnwr[k] + corrUnwr[k];
         f.eqPhase[k] = Wrap(f.eqPhaseUnwr[k]);
-        f.csEqMagn[k] = sm.designDb[k] + f.magn[k];
-        f.csEqPhaseUnwr[k] = sm.designUnwr[k] + corrUnwr[k];
         f.csEqPhase[k] = Wrap(f.csEqPhaseUnwr[k]);
     }
     GroupDelayMs(axis, f.eqPhaseUnwr, f.eqGroupDly);
@@ -741,6 +779,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
 struct CorrectionEngine::State {
     FftCache ffts;
     FirFactorCache firCache;
+    UniformTrig uniformTrig;
     long irVersion = 0;
     bool irLoaded = false;
     std::vector<double> pendingIr;  // set by LoadIr, analysed by Run
@@ -906,7 +945,7 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     }
     const DesignKey dk{s.planVersion, p.fir, p.iir, p.CorrectionType, p.MaxBoost, p.phaseCorr.On};
     if (!(dk == s.designKey)) {
-        DesignStage d = Design(s.plan, s.smooth, s.cut, p, cancel, s.ffts, s.firCache);
+        DesignStage d = Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.uniformTrig);
         if (cancelled()) {
             return false;
         }

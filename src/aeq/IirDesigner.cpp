@@ -5,7 +5,9 @@
 #include "aeq/SpectrumMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <unordered_map>
 
@@ -28,14 +30,43 @@ FilterSection SectionOf(const Theta& t) { return BellBand(std::exp2(t.u), std::e
 
 FilterSection SectionOf(const IirBandCode& b) { return BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain)); }
 
+// A band's curve in dB over the grid: the power of the section by plain
+// array arithmetic, then its logarithm by the exponent and a short series,
+// without branches, so both loops vectorise.
 void CurveOf(const FilterSection& s, const GridTrig& g, std::vector<double>& out)
 {
-    out.assign(g.size(), 0.0);
+    const size_t n = g.size();
+    out.assign(n, 0.0);
     if (s == FilterSection::Unity()) {
         return;
     }
-    for (size_t i = 0; i < g.size(); ++i) {
-        out[i] = FastPowerDb(SectionPower(s, g, i));
+    const double a1 = -s.NegA1, a2 = -s.NegA2;
+    const double n0 = s.B0 * s.B0 + s.B1 * s.B1 + s.B2 * s.B2;
+    const double n1 = 2.0 * (s.B0 * s.B1 + s.B1 * s.B2);
+    const double n2 = 2.0 * s.B0 * s.B2;
+    const double d0 = 1.0 + a1 * a1 + a2 * a2;
+    const double d1 = 2.0 * (a1 + a1 * a2);
+    const double d2 = 2.0 * a2;
+    const double* c1 = g.c1.data();
+    const double* c2 = g.c2.data();
+    double* o = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        const double p = (n0 + n1 * c1[i] + n2 * c2[i]) / (d0 + d1 * c1[i] + d2 * c2[i]);
+        o[i] = p > 1e-20 ? p : 1e-20;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t bits = std::bit_cast<uint64_t>(o[i]);
+        // m in [1, 2), then folded to [sqrt(1/2), sqrt(2)).
+        double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+        double e = static_cast<double>(static_cast<int64_t>(bits >> 52) - 1023);
+        const bool high = m > 1.4142135623730951;
+        m = high ? m * 0.5 : m;
+        e = high ? e + 1.0 : e;
+        const double t = (m - 1.0) / (m + 1.0);
+        const double t2 = t * t;
+        const double series =
+            t * (2.0 + t2 * (2.0 / 3.0 + t2 * (2.0 / 5.0 + t2 * (2.0 / 7.0 + t2 * (2.0 / 9.0 + t2 * (2.0 / 11.0))))));
+        o[i] = 4.342944819032518 * (series + e * 0.6931471805599453);
     }
 }
 
@@ -137,9 +168,6 @@ private:
                              static_cast<uint16_t>(c.q);
         auto it = curves_.find(key);
         if (it == curves_.end()) {
-            if (curves_.size() >= 4096) {
-                curves_.clear();
-            }
             it = curves_.emplace(key, std::vector<double>()).first;
             CurveOf(SectionOf(c), trig_, it->second);
         }
@@ -177,7 +205,10 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
     const int np = static_cast<int>(free.size()) * 3;
     LmProblem p;
     p.params = np;
-    p.residuals = static_cast<int>(2 * k_);
+    // One residual a point: the weighted error, plus the hinge of the boost
+    // bound where the sum passes it (there the error has the same sign, so
+    // the two only add up).
+    p.residuals = static_cast<int>(k_);
     for (size_t f = 0; f < free.size(); ++f) {
         p.lower.insert(p.lower.end(), {std::log2(static_cast<double>(kIirMinFreq)), gainLo, std::log2(0.4)});
         p.upper.insert(p.upper.end(), {std::log2(static_cast<double>(kIirMaxFreq)), gainHi, std::log2(128.0)});
@@ -195,10 +226,8 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
             }
         }
         for (size_t i = 0; i < k_; ++i) {
-            const double sw = std::sqrt(in_.weight[i]);
-            r[i] = sw * (sum[i] - in_.desiredDb[i]);
             const double over = sum[i] - in_.maxBoost;
-            r[k_ + i] = over > 0.0 ? hinge * over : 0.0;
+            r[i] = std::sqrt(in_.weight[i]) * (sum[i] - in_.desiredDb[i]) + (over > 0.0 ? hinge * over : 0.0);
         }
         if (!jac) {
             return;
@@ -208,14 +237,9 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
             const Theta t{x[3 * f], x[3 * f + 1], x[3 * f + 2]};
             Derivatives(t, trig_, deriv.data());
             for (size_t i = 0; i < k_; ++i) {
-                const double sw = std::sqrt(in_.weight[i]);
-                const bool over = sum[i] > in_.maxBoost;
+                const double scale = std::sqrt(in_.weight[i]) + (sum[i] > in_.maxBoost ? hinge : 0.0);
                 for (size_t j = 0; j < 3; ++j) {
-                    const double d = deriv[i * 3 + j];
-                    jac[i * static_cast<size_t>(np) + 3 * f + j] = sw * d;
-                    if (over) {
-                        jac[(k_ + i) * static_cast<size_t>(np) + 3 * f + j] = hinge * d;
-                    }
+                    jac[i * static_cast<size_t>(np) + 3 * f + j] = scale * deriv[i * 3 + j];
                 }
             }
         }
@@ -278,6 +302,11 @@ bool Designer::Seed(const std::vector<double>& sum, Theta& seed) const
 
 std::vector<IirBandCode> Designer::Quantize(const std::vector<Theta>& bands, double& costOut)
 {
+    // The code curves stay valid through one quantisation (references to
+    // them are held); between two the cache is bounded.
+    if (curves_.size() > 6000) {
+        curves_.clear();
+    }
     const size_t nb = bands.size();
     std::vector<IirBandCode> codes(nb);
     std::vector<std::vector<double>> curves(nb);
@@ -299,13 +328,24 @@ std::vector<IirBandCode> Designer::Quantize(const std::vector<Theta>& bands, dou
             return;
         }
         const std::vector<double>& curve = CodeCurve(c);
+        // The candidate's cost in one pass, without writing the sum it
+        // would give; beyond the boost bound it is no candidate.
+        const double* sp = sum.data();
+        const double* op = curves[b].data();
+        const double* cp = curve.data();
+        const double* dp = in_.desiredDb.data();
+        const double* wp = in_.weight.data();
+        double cost = 0.0;
+        double over = 0.0;
         for (size_t i = 0; i < k_; ++i) {
-            trial[i] = sum[i] - curves[b][i] + curve[i];
+            const double v = sp[i] - op[i] + cp[i];
+            const double e = v - dp[i];
+            cost += wp[i] * e * e;
+            over = std::max(over, v - in_.maxBoost);
         }
-        if (!WithinBoost(trial)) {
+        if (over > 1e-9) {
             return;
         }
-        const double cost = Cost(trial);
         if (cost < bestCost) {
             bestCost = cost;
             best = c;
@@ -381,17 +421,22 @@ std::vector<IirBandCode> Designer::Quantize(const std::vector<Theta>& bands, dou
                             cb.gain > in_.maxGainCode) {
                             continue;
                         }
-                        const std::vector<double> curveA = CodeCurve(ca);
+                        const std::vector<double>& curveA = CodeCurve(ca);
                         const std::vector<double>& curveB = CodeCurve(cb);
+                        double c = 0.0, over = 0.0;
                         for (size_t i = 0; i < k_; ++i) {
-                            trial[i] = sum[i] - curves[a][i] - curves[b][i] + curveA[i] + curveB[i];
+                            const double v = sum[i] - curves[a][i] - curves[b][i] + curveA[i] + curveB[i];
+                            const double e = v - in_.desiredDb[i];
+                            c += in_.weight[i] * e * e;
+                            over = std::max(over, v - in_.maxBoost);
                         }
-                        if (!WithinBoost(trial)) {
+                        if (over > 1e-9) {
                             continue;
                         }
-                        const double c = Cost(trial);
                         if (c < cost - 1e-12) {
-                            sum = trial;
+                            for (size_t i = 0; i < k_; ++i) {
+                                sum[i] += curveA[i] + curveB[i] - curves[a][i] - curves[b][i];
+                            }
                             curves[a] = curveA;
                             curves[b] = curveB;
                             codes[a] = ca;

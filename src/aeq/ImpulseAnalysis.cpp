@@ -116,32 +116,32 @@ AutoWindow FindAutoWindow(std::span<const double> circular, size_t pre, long ref
     const long tLast = ln - static_cast<long>(pre) - 1;
     auto idx = [&](long t) { return static_cast<size_t>(((t % ln) + ln) % ln); };
     // The energy-time curve of the IR itself (a band-pass would smear
-    // reflections and pre-ringing in time), smoothed over 0.1 ms.
-    auto smoothed = [&](auto&& value) {
-        std::vector<double> e(n);
-        const long half = 2;
-        for (long t = 0; t < ln; ++t) {
-            double sum = 0.0;
-            for (long k = -half; k <= half; ++k) {
-                const double v = value(idx(t + k));
-                sum += v * v;
-            }
-            e[static_cast<size_t>(t)] = DbPower(sum / (2 * half + 1));
+    // reflections and pre-ringing in time), smoothed over 0.1 ms; kept as
+    // power and in dB.
+    std::vector<double> power(n), broad(n);
+    for (long t = 0; t < ln; ++t) {
+        double sum = 0.0;
+        for (long k = -2; k <= 2; ++k) {
+            const double v = circular[idx(t + k)];
+            sum += v * v;
         }
-        return e;
-    };
-    const std::vector<double> broad = smoothed([&](size_t i) { return circular[i]; });
+        power[static_cast<size_t>(t)] = sum / 5.0;
+        broad[static_cast<size_t>(t)] = DbPower(sum / 5.0);
+    }
     auto broadDb = [&](long t) { return broad[idx(t)]; };
+    auto meanDb = [&](long from, long count) {
+        double e = 0.0;
+        for (long k = 0; k < count; ++k) {
+            e += power[idx(from + k)];
+        }
+        return DbPower(e / static_cast<double>(count));
+    };
 
     // Noise floor: the quietest tenth of the IR in 5 ms blocks.
-    auto floorOf = [&](auto&& db, double peak) {
+    auto floorOf = [&](double peak) {
         std::vector<double> blocks;
         for (long t = tFirst; t + 240 <= tLast; t += 240) {
-            double e = 0.0;
-            for (long k = 0; k < 240; ++k) {
-                e += std::pow(10.0, db(t + k) / 10.0);
-            }
-            blocks.push_back(DbPower(e / 240.0));
+            blocks.push_back(meanDb(t, 240));
         }
         double floor = peak - 150.0;
         if (!blocks.empty()) {
@@ -154,7 +154,7 @@ AutoWindow FindAutoWindow(std::span<const double> circular, size_t pre, long ref
     for (long t = ref - 24; t <= ref + 24; ++t) {
         broadPeak = std::max(broadPeak, broadDb(t));
     }
-    const double broadNoise = floorOf(broadDb, broadPeak);
+    const double broadNoise = floorOf(broadPeak);
 
     // Pre-ringing: how long before the reference the IR stays above -60 dB
     // (or above its noise).
@@ -176,11 +176,7 @@ AutoWindow FindAutoWindow(std::span<const double> circular, size_t pre, long ref
     // comes within 5 dB of the floor.
     double noiseCross = lastTime;
     for (long t = ref; t + 96 <= tLast; t += 96) {
-        double e = 0.0;
-        for (long k = 0; k < 96; ++k) {
-            e += std::pow(10.0, broadDb(t + k) / 10.0);
-        }
-        if (DbPower(e / 96.0) < broadNoise + 5.0) {
+        if (meanDb(t, 96) < broadNoise + 5.0) {
             noiseCross = static_cast<double>(t) / kRate;
             break;
         }

@@ -40,7 +40,10 @@ struct Recorder {
 
     explicit Recorder(AeqEngineObject& e)
     {
-        QObject::connect(&e, &AeqEngineObject::StartProcessing, [this] { Note("start"); });
+        QObject::connect(&e, &AeqEngineObject::StartProcessing, [this] {
+            Note("start");
+            ended = false;
+        });
         QObject::connect(&e, &AeqEngineObject::DataAvailable, [this, &e] {
             Note("data");
             ++data;
@@ -56,12 +59,23 @@ struct Recorder {
         events.push_back(what);
         onUiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
     }
+    // Until the engine has ended and stays idle: calls made one after the
+    // other may be taken as two computations, each with its own events.
     bool WaitEnd()
     {
-        const bool ok = SpinUntil([this] { return ended; });
-        // Anything still queued arrives now.
-        QCoreApplication::processEvents();
-        return ok;
+        for (;;) {
+            if (!SpinUntil([this] { return ended; })) {
+                return false;
+            }
+            QElapsedTimer quiet;
+            quiet.start();
+            while (ended && quiet.elapsed() < 300) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            if (ended) {
+                return true;
+            }
+        }
     }
     void Reset()
     {
@@ -113,11 +127,21 @@ TEST(AeqEngineObject, EventsInOrderOnTheUserInterfaceThread)
     EXPECT_TRUE(rec.events.empty());  // nothing before the loop runs
     ASSERT_TRUE(rec.WaitEnd());
     ASSERT_GE(rec.events.size(), 3u);
-    EXPECT_EQ(rec.events.front(), "start");
-    EXPECT_EQ(rec.events.back(), "end");
-    for (size_t i = 1; i + 1 < rec.events.size(); ++i) {
-        EXPECT_EQ(rec.events[i], "data");
+    // One or more cycles, each start, data once or more, end.
+    std::string state = "idle";
+    for (const std::string& e : rec.events) {
+        if (e == "start") {
+            EXPECT_EQ(state, "idle");
+            state = "started";
+        } else if (e == "data") {
+            EXPECT_NE(state, "idle");
+            state = "data";
+        } else {
+            EXPECT_EQ(state, "data");
+            state = "idle";
+        }
     }
+    EXPECT_EQ(state, "idle");
     for (bool ui : rec.onUiThread) {
         EXPECT_TRUE(ui);
     }
@@ -152,7 +176,6 @@ TEST(AeqEngineObject, BurstCoalescesToTheLastParameters)
     last.postEq = post;
     ASSERT_TRUE(rec.WaitEnd());
     EXPECT_EQ(rec.events.front(), "start");
-    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "start"), 1);
     EXPECT_LT(rec.data, kCalls / 2);
 
     // The same parameters from scratch.
@@ -180,23 +203,21 @@ TEST(AeqEngineObject, AbsentFamiliesKeepTheirCurvesInTheStore)
         irPresent.push_back(engine.Results().ir.present);
         TakeResults(store, engine.Results(), ctx, magn, phase, am, ap);
     });
-    bool ended = false;
-    QObject::connect(&engine, &AeqEngineObject::EndProcessing, [&] { ended = true; });
+    Recorder rec(engine);
     synth::Table t = Loudspeaker();
     Param p = CompleteParam(DefaultSnapshot());
     p.AeqMode = 1;
     engine.ApplyParam(p);
     engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
-    ASSERT_TRUE(SpinUntil([&] { return ended; }));
+    ASSERT_TRUE(rec.WaitEnd());
     const std::vector<double> irCurve = store.curves.IrMagn;
     ASSERT_GT(irCurve.size(), 1000u);
     irPresent.clear();
-    ended = false;
     PostEq post = p.postEq;
     post.Bands[2].BandOn = true;
     post.Bands[2].BandGain = 4.0;
     engine.ApplyPostEq(post);
-    ASSERT_TRUE(SpinUntil([&] { return ended; }));
+    ASSERT_TRUE(rec.WaitEnd());
     ASSERT_FALSE(irPresent.empty());
     for (bool present : irPresent) {
         EXPECT_FALSE(present);
@@ -209,13 +230,12 @@ TEST(AeqEngineObject, AbsentFamiliesKeepTheirCurvesInTheStore)
 TEST(AeqEngineObject, HandsBackTheEnginesValues)
 {
     AeqEngineObject engine;
-    bool ended = false;
-    QObject::connect(&engine, &AeqEngineObject::EndProcessing, [&] { ended = true; });
+    Recorder rec(engine);
     synth::Table t = Loudspeaker();
     Param p = CompleteParam(DefaultSnapshot());
     engine.ApplyParam(p);
     engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
-    ASSERT_TRUE(SpinUntil([&] { return ended; }));
+    ASSERT_TRUE(rec.WaitEnd());
     IrWindow w;
     w.CutStartA = -0.05;
     engine.ApplyIrWindow(w);
