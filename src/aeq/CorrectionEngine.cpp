@@ -234,18 +234,7 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
     f.present = true;
     f.magn = SmoothMagnitudeDb(cut.bins, wm, cut.binHz);
     const std::vector<Complex> cs = SmoothComplex(cut.bins, wp, cut.binHz, static_cast<double>(ref), cut.nfft);
-    f.phase.resize(nb);
-    std::vector<double> shifted(nb);
-    for (size_t k = 0; k < nb; ++k) {
-        f.phase[k] = std::norm(cs[k]) > 0.0 ? std::arg(cs[k]) : 0.0;
-        const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(cut.nfft);
-        shifted[k] = Wrap(f.phase[k] + w * static_cast<double>(ref));
-    }
-    Unwrap(shifted, f.phaseUnwr);
-    for (size_t k = 0; k < nb; ++k) {
-        const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(cut.nfft);
-        f.phaseUnwr[k] -= w * static_cast<double>(ref);
-    }
+    PhaseAroundDelay(cs, cut.family.freqLin, static_cast<double>(ref), f.phase, f.phaseUnwr);
     GroupDelayMs(cut.family.freqLin, f.phaseUnwr, f.groupDly);
 
     st.designDb = OnDesignAxis(f.magn, cut.binHz);
@@ -417,24 +406,6 @@ struct DesignKey {
 };
 
 double DesignWeight(double f, double amount) { return ErbDensity(f) * (0.05 + amount); }
-
-// Unwrapped phase of a response along the design axis: the delay is taken
-// out before the unwrap (the axis is too coarse at the top for a 5 ms ramp)
-// and put back after.
-std::vector<double> UnwrapWithDelay(const std::vector<Complex>& resp, const std::vector<double>& freqs, double delay)
-{
-    std::vector<double> shifted(resp.size());
-    for (size_t k = 0; k < resp.size(); ++k) {
-        const double w = 2.0 * kPi * freqs[k] / kRate;
-        shifted[k] = std::norm(resp[k]) > 0.0 ? std::arg(resp[k] * std::polar(1.0, w * delay)) : 0.0;
-    }
-    std::vector<double> out;
-    Unwrap(shifted, out);
-    for (size_t k = 0; k < out.size(); ++k) {
-        out[k] -= 2.0 * kPi * freqs[k] / kRate * delay;
-    }
-    return out;
-}
 
 std::vector<Complex> IirResponse(const std::vector<IirBandCode>& bands, const GridTrig& trig)
 {
@@ -667,14 +638,12 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
             corr[k] *= fr[k];
         }
     }
-    const std::vector<double> corrUnwr = UnwrapWithDelay(corr, axis, delay);
+    PhaseAroundDelay(corr, axis, delay, f.phase, f.phaseUnwr);
+    const std::vector<double>& corrUnwr = f.phaseUnwr;
     f.magn.resize(na);
-    f.phase.resize(na);
     for (size_t k = 0; k < na; ++k) {
         f.magn[k] = MagDb(corr[k]);
-        f.phase[k] = Wrap(corrUnwr[k]);
     }
-    f.phaseUnwr = corrUnwr;
     GroupDelayMs(axis, f.phaseUnwr, f.groupDly);
 
     // The correction in time and the equalised IR-C, by transforms long
@@ -731,15 +700,8 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
             SmoothMagnitudeDb(bins, BinWidths(p.smoothMagn, bins.size(), binHz), binHz);
         const std::vector<Complex> csComplex =
             SmoothComplex(bins, BinWidths(p.smoothPhase, bins.size(), binHz), binHz, eqDelay, nfft);
-        std::vector<double> shifted(bins.size()), csUnwr;
-        for (size_t k = 0; k < bins.size(); ++k) {
-            const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(nfft);
-            shifted[k] = std::norm(csComplex[k]) > 0.0 ? Wrap(std::arg(csComplex[k]) + w * eqDelay) : 0.0;
-        }
-        Unwrap(shifted, csUnwr);
-        for (size_t k = 0; k < bins.size(); ++k) {
-            csUnwr[k] -= 2.0 * kPi * static_cast<double>(k) / static_cast<double>(nfft) * eqDelay;
-        }
+        std::vector<double> csWrapped, csUnwr;
+        PhaseAroundDelay(csComplex, UniformAxis(nfft), eqDelay, csWrapped, csUnwr);
         f.csEqMagn = OnDesignAxis(csMag, binHz);
         f.csEqPhaseUnwr = OnDesignAxis(csUnwr, binHz);
         fft.Inverse(bins, circ);

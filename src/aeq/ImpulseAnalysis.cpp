@@ -315,7 +315,13 @@ double RoundDecimals(double value, int decimals)
     return std::nearbyint(value * scale) / scale;
 }
 
-PanelValue TypedCutStart(std::string_view text, double irTimeFirst)
+namespace {
+
+// A typed cut time (ms) brought within its side's limits: at least 2 ms
+// from zero, and within 100 ms before zero or 500 ms after it when the IR's
+// axis reaches that far, else within the axis's end. side is -1 for the
+// start, +1 for the stop.
+PanelValue TypedCut(std::string_view text, double axisEnd, int side, double reach)
 {
     PanelValue out;
     auto v = ParsePanelNumber(text);
@@ -324,40 +330,24 @@ PanelValue TypedCutStart(std::string_view text, double irTimeFirst)
         out.titleKey = "StrIRCutWin";
         return out;
     }
-    double ms = RoundDecimals(*v, 3);
-    if (ms > -2.0) {
-        ms = -2.0;
+    // In the stop's direction: larger is further from zero.
+    double ms = side * RoundDecimals(*v, 3);
+    const double end = side * axisEnd * 1000.0;
+    ms = std::max(ms, 2.0);
+    if (end > reach) {
+        ms = std::min(ms, reach);
+    } else if (ms > end) {
+        ms = RoundDecimals(end, 3);
     }
-    if (irTimeFirst < -0.1) {
-        ms = std::max(ms, -100.0);
-    } else if (ms < irTimeFirst * 1000.0) {
-        ms = RoundDecimals(irTimeFirst * 1000.0, 3);
-    }
-    out.value = ms;
+    out.value = side * ms;
     return out;
 }
 
-PanelValue TypedCutStop(std::string_view text, double irTimeLast)
-{
-    PanelValue out;
-    auto v = ParsePanelNumber(text);
-    if (!v) {
-        out.messageKey = "StrWrongValue";
-        out.titleKey = "StrIRCutWin";
-        return out;
-    }
-    double ms = RoundDecimals(*v, 3);
-    if (ms < 2.0) {
-        ms = 2.0;
-    }
-    if (irTimeLast > 0.5) {
-        ms = std::min(ms, 500.0);
-    } else if (ms > irTimeLast * 1000.0) {
-        ms = RoundDecimals(irTimeLast * 1000.0, 3);
-    }
-    out.value = ms;
-    return out;
-}
+} // namespace
+
+PanelValue TypedCutStart(std::string_view text, double irTimeFirst) { return TypedCut(text, irTimeFirst, -1, 100.0); }
+
+PanelValue TypedCutStop(std::string_view text, double irTimeLast) { return TypedCut(text, irTimeLast, 1, 500.0); }
 
 PanelValue TypedTaper(std::string_view text)
 {

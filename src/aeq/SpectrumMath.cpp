@@ -99,6 +99,23 @@ void Unwrap(std::span<const double> phase, std::vector<double>& out)
     }
 }
 
+void PhaseAroundDelay(std::span<const Complex> response, std::span<const double> freqs, double delaySamples,
+                      std::vector<double>& wrapped, std::vector<double>& unwrapped)
+{
+    const size_t n = std::min(response.size(), freqs.size());
+    wrapped.resize(n);
+    std::vector<double> shifted(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double w = 2.0 * kPi * freqs[k] / kRate;
+        wrapped[k] = std::norm(response[k]) > 0.0 ? std::arg(response[k]) : 0.0;
+        shifted[k] = std::remainder(wrapped[k] + w * delaySamples, 2.0 * kPi);
+    }
+    Unwrap(shifted, unwrapped);
+    for (size_t k = 0; k < n; ++k) {
+        unwrapped[k] -= 2.0 * kPi * freqs[k] / kRate * delaySamples;
+    }
+}
+
 void GroupDelayMs(std::span<const double> freq, std::span<const double> unwrapped,
                   std::vector<double>& out)
 {
@@ -132,29 +149,19 @@ void CircularSpectrum(std::span<const double> circular, size_t pre, double delay
     fft.Forward(ramp, rampBins);
 
     out.magn.resize(nb);
-    out.phase.resize(nb);
     out.groupDly.resize(nb);
     double peak = 0.0;
     for (const Complex& z : bins) {
         peak = std::max(peak, std::norm(z));
     }
     const double floor = std::max(peak * 1e-12, 1e-300);
-    std::vector<double> shifted(nb);
     for (size_t k = 0; k < nb; ++k) {
         const Complex& z = bins[k];
         out.magn[k] = MagDb(z);
-        out.phase[k] = std::norm(z) > 0.0 ? std::arg(z) : 0.0;
-        const double p2 = std::norm(z);
-        const double tau = (rampBins[k] * std::conj(z)).real() / std::max(p2, floor);
+        const double tau = (rampBins[k] * std::conj(z)).real() / std::max(std::norm(z), floor);
         out.groupDly[k] = std::isfinite(tau) ? tau / kRate * 1000.0 : 0.0;
-        const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(n);
-        shifted[k] = std::remainder(out.phase[k] + w * delaySamples, 2.0 * kPi);
     }
-    Unwrap(shifted, out.phaseUnwr);
-    for (size_t k = 0; k < nb; ++k) {
-        const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(n);
-        out.phaseUnwr[k] -= w * delaySamples;
-    }
+    PhaseAroundDelay(bins, UniformAxis(n), delaySamples, out.phase, out.phaseUnwr);
 }
 
 double InterpolateUniform(std::span<const double> curve, double binHz, double f)

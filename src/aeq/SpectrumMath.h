@@ -44,6 +44,11 @@ std::vector<double> UniformAxis(size_t n, double rate = kRate);
 
 // Phase unwrapping, radians.
 void Unwrap(std::span<const double> phase, std::vector<double>& out);
+// The phase of a response at the given frequencies (Hz, 48 kHz), wrapped
+// and unwrapped. The delay (samples) is taken out before the unwrap and put
+// back after, so that a long delay on a coarse axis does not break it.
+void PhaseAroundDelay(std::span<const Complex> response, std::span<const double> freqs, double delaySamples,
+                      std::vector<double>& wrapped, std::vector<double>& unwrapped);
 // Group delay in ms from an unwrapped phase over its frequency axis:
 // -d(phase)/d(omega), central differences, one-sided at the ends.
 void GroupDelayMs(std::span<const double> freq, std::span<const double> unwrapped,
