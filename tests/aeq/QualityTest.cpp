@@ -372,5 +372,37 @@ TEST(Quality, FuzzedInputStaysFinite)
     EXPECT_EQ(bad, 0);
 }
 
+// G4: the scanned delay against a brute force that solves the full problem
+// (boost bound included) at every delay.
+TEST(Quality, AutoLatencyAgainstBruteForce)
+{
+    const int n = std::min(CorpusSize(3), 10);
+    std::vector<double> gaps;
+    for (int i = 0; i < n; ++i) {
+        const System sys = Anechoic(static_cast<uint64_t>(i + 1));
+        ParamSnapshot p = DefaultSnapshot();
+        p.AeqMode = 1;
+        p.fir.MinimizeLatency = false;  // the smallest error is the optimum
+        CorrectionEngine engine;
+        const Table t = TableOf(SystemIr(sys, kIrLength, -80.0, static_cast<uint64_t>(i)));
+        engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+        test::RunOnce(engine, p);
+        const auto& d = engine.LastDesign();
+        FirDesignInput in = d.fir;
+        FirFactorCache cache;
+        in.cache = &cache;
+        in.mode = FirDelayMode::Fixed;
+        double best = 1e9;
+        for (int tau = 0; tau <= in.maxDelay; ++tau) {
+            in.fixedDelay = tau;
+            best = std::min(best, DesignFir(in).errorDb);
+        }
+        gaps.push_back(d.firResult.errorDb - best);
+        EXPECT_LE(d.firResult.errorDb, best + 0.1) << i;
+    }
+    std::printf("G4 auto latency, %d loudspeakers: chosen delay's error above the brute-force optimum, "
+                "largest %.4f dB\n", n, *std::max_element(gaps.begin(), gaps.end()));
+}
+
 } // namespace
 } // namespace olvo::aeq
