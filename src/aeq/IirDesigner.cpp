@@ -362,7 +362,7 @@ std::vector<IirBandCode> Designer::Quantize(const std::vector<Theta>& bands, dou
         IirBandCode best{std::clamp(fBase, kIirMinFreq, kIirMaxFreq),
                          std::clamp(static_cast<int>(std::lround(gCode)), in_.minGainCode, in_.maxGainCode), qBase};
         std::vector<double> bestCurve;
-        for (int df = -2; df <= 2; ++df) {
+        for (int df = -1; df <= 1; ++df) {
             for (int gc : {static_cast<int>(std::floor(gCode)), static_cast<int>(std::ceil(gCode))}) {
                 for (int dq = -1; dq <= 1; ++dq) {
                     tryCode(b, IirBandCode{fBase + df * step, gc, qBase + dq}, bestCost, best, bestCurve);
@@ -511,7 +511,7 @@ IirDesignResult Designer::Run()
         Refine(bands, {bands.size() - 1}, 12, -kSeedGainLimit, kSeedGainLimit);
         std::vector<size_t> all(bands.size());
         std::iota(all.begin(), all.end(), 0);
-        Refine(bands, all, 12, gMin_, gMax_);
+        Refine(bands, all, 8, gMin_, gMax_);
         curves.clear();
         for (const Theta& t : bands) {
             CurveOf(SectionOf(t), trig_, curve);
