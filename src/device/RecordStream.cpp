@@ -1,6 +1,7 @@
 #include "device/RecordStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace olvo {
@@ -16,6 +17,14 @@ void RecordWriter::I32(int32_t v)
 {
     const auto u = static_cast<uint32_t>(v);
     for (int shift = 0; shift < 32; shift += 8) {
+        out_.push_back(static_cast<uint8_t>(u >> shift));
+    }
+}
+
+void RecordWriter::F64(double v)
+{
+    const auto u = std::bit_cast<uint64_t>(v);
+    for (int shift = 0; shift < 64; shift += 8) {
         out_.push_back(static_cast<uint8_t>(u >> shift));
     }
 }
@@ -64,6 +73,32 @@ bool RecordReader::I32(int32_t& v)
                                  (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
     }
     return p != nullptr;
+}
+
+bool RecordReader::F64(double& v)
+{
+    const uint8_t* p = Take(8);
+    if (p) {
+        uint64_t u = 0;
+        for (int i = 7; i >= 0; --i) {
+            u = (u << 8) | p[i];
+        }
+        v = std::bit_cast<double>(u);
+    }
+    return p != nullptr;
+}
+
+bool RecordReader::F64Array(std::vector<double>& values, size_t count, size_t maxCount)
+{
+    if (!ok_ || count > maxCount || count > Remaining() / 8) {
+        ok_ = false;
+        return false;
+    }
+    values.resize(count);
+    for (double& v : values) {
+        F64(v);
+    }
+    return ok_;
 }
 
 bool RecordReader::Text(std::string& text)

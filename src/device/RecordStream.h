@@ -17,6 +17,7 @@ public:
     void U8(uint8_t v) { out_.push_back(v); }
     void I16(int16_t v);
     void I32(int32_t v);
+    void F64(double v);  // IEEE 754 binary64
     // A text longer than 65535 bytes is cut to that length.
     void Text(std::string_view text);
     void Bytes(const uint8_t* data, size_t size) { out_.insert(out_.end(), data, data + size); }
@@ -35,6 +36,10 @@ public:
     bool U8(uint8_t& v);
     bool I16(int16_t& v);
     bool I32(int32_t& v);
+    bool F64(double& v);
+    // `count` values read into `values`; fails, reading nothing, when the
+    // count exceeds maxCount or the bytes left.
+    bool F64Array(std::vector<double>& values, size_t count, size_t maxCount);
     bool Text(std::string& text);
     bool Bytes(uint8_t* out, size_t size);
 

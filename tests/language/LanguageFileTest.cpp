@@ -37,7 +37,9 @@ protected:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (path.contains(QStringLiteral("/src/wizard/"))) {
+            // The wizard's texts (its windows and its correction engine's
+            // messages) are in the wizard's own language file.
+            if (path.contains(QStringLiteral("/src/wizard/")) || path.contains(QStringLiteral("/src/aeq/"))) {
                 continue;
             }
             QFile file(path);

@@ -1,0 +1,975 @@
+#include "aeq/CorrectionEngine.h"
+
+#include "aeq/CorrectionRange.h"
+#include "aeq/DeviceBell.h"
+#include "aeq/FirDesigner.h"
+#include "aeq/IirDesigner.h"
+#include "aeq/ImpulseAnalysis.h"
+#include "aeq/Smoothing.h"
+#include "aeq/SpectrumMath.h"
+#include "aeq/TargetCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace olvo::aeq {
+
+namespace {
+
+constexpr size_t kCutFftMin = size_t{1} << 15;
+constexpr size_t kEqFftMin = size_t{1} << 16;
+constexpr size_t kCorrectionFft = size_t{1} << 14;
+constexpr long kIirTail = 2400;  // samples of an IIR's decay shown after the FIR
+constexpr double kExcessDelayCapMs = 1.0;
+
+size_t PowerOfTwoAtLeast(size_t n)
+{
+    size_t m = 2;
+    while (m < n) {
+        m <<= 1;
+    }
+    return m;
+}
+
+double Wrap(double phase) { return std::remainder(phase, 2.0 * kPi); }
+
+// ---- The stages' outputs ----
+
+struct IrStage {
+    bool valid = false;
+    std::vector<double> circ;
+    size_t pre = 0;
+    long ref = 0;
+    AutoWindow autoWin;
+    IrFamily family;
+};
+
+struct CutStage {
+    bool valid = false;
+    long first = 0;  // time index of the first cut sample
+    size_t nfft = 0;
+    size_t pre = 0;
+    double binHz = 1.0;
+    double windowRight = 0.1;
+    std::vector<double> circ;  // the cut IR, circular over nfft
+    std::vector<Complex> bins;
+    IrCFamily family;
+    std::vector<double> designDb, designUnwr, directDb;
+};
+
+struct SmoothStage {
+    bool valid = false;
+    IrCsFamily family;
+    std::vector<double> designDb, designUnwr, designMag, excess, excessGd;
+};
+
+struct PlanStage {
+    bool valid = false;
+    double magnLo = 300.0, magnHi = 8000.0, phaseLo = 300.0, phaseHi = 8000.0;
+    std::vector<double> target, post, targetPost, amountM, amountP, desiredDb;
+    CorrectionProposal magn, phase;
+};
+
+struct DesignStage {
+    bool valid = false;
+    AeqFamily family;
+    CorrectionEngine::Diagnostics diagnostics;
+};
+
+// ---- The IR ----
+
+IrStage AnalyseIr(std::vector<double> circ)
+{
+    IrStage st;
+    const size_t n = circ.size();
+    if (n < 4 || n > kMaxSamples || !AllFinite(circ)) {
+        return st;
+    }
+    FftCache ffts;
+    st.pre = std::min<size_t>(static_cast<size_t>(0.2 * kRate), n / 4);
+    const std::vector<double> env = BandEnvelope(circ, ffts);
+    st.ref = ReferenceFromEnvelope(env, st.pre).sample;
+    st.autoWin = FindAutoWindow(circ, st.pre, st.ref);
+    IrFamily& f = st.family;
+    f.present = true;
+    f.timeAxis.resize(n);
+    f.timeLin.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t src = (i + n - st.pre) % n;
+        f.timeAxis[i] = (static_cast<double>(i) - static_cast<double>(st.pre)) / kRate;
+        f.timeLin[i] = circ[src];
+    }
+    LevelDb(f.timeLin, f.timeLog);
+    std::vector<Complex> bins;
+    SpectrumCurves sc;
+    CircularSpectrum(circ, st.pre, static_cast<double>(st.ref), ffts, bins, sc);
+    f.freqLin = UniformAxis(n);
+    LogAxis(f.freqLin, f.freqLog);
+    f.magn = std::move(sc.magn);
+    f.phase = std::move(sc.phase);
+    f.phaseUnwr = std::move(sc.phaseUnwr);
+    f.groupDly = std::move(sc.groupDly);
+    f.refOffset = static_cast<int32_t>(st.ref);
+    st.circ = std::move(circ);
+    st.valid = true;
+    return st;
+}
+
+double IrSample(const IrStage& ir, long t)
+{
+    const long n = static_cast<long>(ir.circ.size());
+    if (t < -static_cast<long>(ir.pre) || t > n - static_cast<long>(ir.pre) - 1) {
+        return 0.0;
+    }
+    return ir.circ[static_cast<size_t>((t % n + n) % n)];
+}
+
+// The window the engine works with: the automatic pair while Auto Win is on.
+struct EffectiveWindow {
+    double start = 0.0, stop = 0.0;
+    int32_t taper = 0;
+    bool operator==(const EffectiveWindow&) const = default;
+};
+
+EffectiveWindow ChooseWindow(const IrWindow& w, int32_t mode, const AutoWindow& a)
+{
+    const bool pairA = mode == 0;
+    if (w.AutoWin) {
+        return {pairA ? a.startA : a.startB, pairA ? a.stopA : a.stopB, a.taper};
+    }
+    return {pairA ? w.CutStartA : w.CutStartB, pairA ? w.CutStopA : w.CutStopB, w.Taper};
+}
+
+std::vector<double> OnDesignAxis(std::span<const double> curve, double binHz)
+{
+    const auto& axis = DesignAxis();
+    std::vector<double> out(axis.size());
+    for (size_t k = 0; k < axis.size(); ++k) {
+        out[k] = InterpolateUniform(curve, binHz, axis[k]);
+    }
+    return out;
+}
+
+CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
+{
+    CutStage st;
+    if (!ir.valid) {
+        return st;
+    }
+    const int32_t ref = static_cast<int32_t>(ir.ref);
+    const WindowCurve win = CutWindowCurve(w.start, w.stop, ref, w.taper);
+    if (win.gain.empty()) {
+        return st;
+    }
+    const auto sides = CutWindowSides(w.start, w.stop, ref);
+    const size_t count = win.gain.size();
+    st.first = ir.ref - sides->nl - 1;
+    st.windowRight = static_cast<double>(sides->nr) / kRate;
+    IrCFamily& f = st.family;
+    f.present = true;
+    f.timeAxis.resize(count);
+    f.timeLin.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const long t = st.first + static_cast<long>(i);
+        f.timeAxis[i] = static_cast<double>(t) / kRate;
+        f.timeLin[i] = IrSample(ir, t) * win.gain[i];
+    }
+    LevelDb(f.timeLin, f.timeLog);
+    st.nfft = std::max(kCutFftMin, PowerOfTwoAtLeast(count + 1));
+    st.pre = st.first < 0 ? static_cast<size_t>(-st.first) : 0;
+    st.circ.assign(st.nfft, 0.0);
+    for (size_t i = 0; i < count; ++i) {
+        const long t = st.first + static_cast<long>(i);
+        const long n = static_cast<long>(st.nfft);
+        st.circ[static_cast<size_t>((t % n + n) % n)] = f.timeLin[i];
+    }
+    SpectrumCurves sc;
+    CircularSpectrum(st.circ, st.pre, static_cast<double>(ir.ref), ffts, st.bins, sc);
+    st.binHz = kRate / static_cast<double>(st.nfft);
+    f.freqLin = UniformAxis(st.nfft);
+    LogAxis(f.freqLin, f.freqLog);
+    f.aeqFreqLin = DesignAxis();
+    LogAxis(f.aeqFreqLin, f.aeqFreqLog);
+    f.magn = std::move(sc.magn);
+    f.phase = std::move(sc.phase);
+    f.phaseUnwr = std::move(sc.phaseUnwr);
+    f.groupDly = std::move(sc.groupDly);
+    st.designDb = OnDesignAxis(f.magn, st.binHz);
+    st.designUnwr = OnDesignAxis(f.phaseUnwr, st.binHz);
+
+    // The direct sound alone (-1 ms .. +2.5 ms), for telling reflection dips
+    // from the speaker's own.
+    const WindowCurve direct = CutWindowCurve(-0.001 + ir.ref / kRate, 0.0025 + ir.ref / kRate, ref, 50);
+    std::vector<double> dc(st.nfft, 0.0);
+    if (!direct.gain.empty()) {
+        const long first = ir.ref - std::lround(0.001 * kRate) - 1;
+        for (size_t i = 0; i < direct.gain.size(); ++i) {
+            const long t = first + static_cast<long>(i);
+            const long n = static_cast<long>(st.nfft);
+            dc[static_cast<size_t>((t % n + n) % n)] = IrSample(ir, t) * direct.gain[i];
+        }
+    }
+    std::vector<Complex> dbins(st.nfft / 2 + 1);
+    ffts.Get(st.nfft).Forward(dc, dbins);
+    std::vector<double> ddb(dbins.size());
+    for (size_t k = 0; k < dbins.size(); ++k) {
+        ddb[k] = MagDb(dbins[k]);
+    }
+    st.directDb = SmoothOnAxis(OnDesignAxis(ddb, st.binHz), 1.0 / 12.0);
+    st.valid = true;
+    return st;
+}
+
+SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothing& phase, long ref, FftCache& ffts)
+{
+    SmoothStage st;
+    if (!cut.valid) {
+        return st;
+    }
+    const size_t nb = cut.bins.size();
+    const std::vector<double> wm = BinWidths(magn, nb, cut.binHz);
+    const std::vector<double> wp = BinWidths(phase, nb, cut.binHz);
+    IrCsFamily& f = st.family;
+    f.present = true;
+    f.magn = SmoothMagnitudeDb(cut.bins, wm, cut.binHz);
+    const std::vector<Complex> cs = SmoothComplex(cut.bins, wp, cut.binHz, static_cast<double>(ref), cut.nfft);
+    PhaseAroundDelay(cs, cut.family.freqLin, static_cast<double>(ref), f.phase, f.phaseUnwr);
+    GroupDelayMs(cut.family.freqLin, f.phaseUnwr, f.groupDly);
+
+    st.designDb = OnDesignAxis(f.magn, cut.binHz);
+    st.designUnwr = OnDesignAxis(f.phaseUnwr, cut.binHz);
+    // What the designs see: at least 1/48 octave of smoothing, so a raw
+    // response's fine detail between design points does not alias.
+    std::vector<double> wd(wm);
+    for (double& w : wd) {
+        w = std::max(w, 1.0 / 48.0);
+    }
+    st.designMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
+
+    // Excess phase: the smoothed phase less the minimum phase of the
+    // smoothed magnitude, less its best-fitting pure delay.
+    std::vector<double> minPhase;
+    MinimumPhase(f.magn, ffts, minPhase);
+    const std::vector<double> minOnAxis = OnDesignAxis(minPhase, cut.binHz);
+    const auto& axis = DesignAxis();
+    st.excess.resize(axis.size());
+    // Least-squares line a + b w over 200 Hz .. 10 kHz: the delay b is no
+    // excess phase, nor is the offset a as far as it is whole half turns (a
+    // polarity the correction must not flip within its range only).
+    double sw = 0.0, sww = 0.0, sp = 0.0, swp = 0.0, count = 0.0;
+    for (size_t k = 0; k < axis.size(); ++k) {
+        st.excess[k] = st.designUnwr[k] - minOnAxis[k];
+        if (axis[k] >= 200.0 && axis[k] <= 10000.0) {
+            const double w = 2.0 * kPi * axis[k];
+            sw += w;
+            sww += w * w;
+            sp += st.excess[k];
+            swp += w * st.excess[k];
+            count += 1.0;
+        }
+    }
+    const double det = count * sww - sw * sw;
+    const double slope = det > 0.0 ? (count * swp - sw * sp) / det : 0.0;
+    const double offset = count > 0.0 ? (sp - slope * sw) / count : 0.0;
+    const double turns = std::round(offset / kPi) * kPi;
+    for (size_t k = 0; k < axis.size(); ++k) {
+        st.excess[k] -= slope * 2.0 * kPi * axis[k] + turns;
+    }
+    GroupDelayMs(axis, st.excess, st.excessGd);
+    st.valid = true;
+    return st;
+}
+
+// ---- Ranges, target, amounts ----
+
+struct PlanKey {
+    long smoothVersion = -1;
+    Target target;
+    PostEq postEq;
+    Correction magn, phase;
+    int32_t taps = 0;
+    double latency = 0.0;
+    bool autoLatency = false;
+    double firFreqLimit = 0.0;
+    int32_t correctionType = 0;
+    double maxBoost = 0.0;
+    bool operator==(const PlanKey&) const = default;
+};
+
+Correction WithoutEngineValues(Correction c)
+{
+    c.AutoMinFreq = 0.0;
+    c.AutoMaxFreq = 0.0;
+    return c;
+}
+
+double LatencyBudgetMs(const AeqFir& fir)
+{
+    return fir.AutoLatency ? (std::max(fir.Taps, 48) - 48) / 48.0 : std::max(fir.Latency, 0.0);
+}
+
+bool FiniteBands(const std::vector<PeqBand>& bands)
+{
+    return std::all_of(bands.begin(), bands.end(), [](const PeqBand& b) {
+        return std::isfinite(b.BandFreq) && std::isfinite(b.BandGain) && std::isfinite(b.BandQ);
+    });
+}
+
+bool ValidCorrection(const Correction& c)
+{
+    return std::isfinite(c.MinFreq) && std::isfinite(c.MaxFreq) &&
+           std::all_of(c.Bands.begin(), c.Bands.end(), [](const CorrBand& b) {
+               return std::isfinite(b.CorrFreq) && std::isfinite(b.CorrAmount) && std::isfinite(b.CorrBw);
+           });
+}
+
+PlanStage MakePlan(const SmoothStage& sm, const CutStage& cut, const ParamSnapshot& p)
+{
+    PlanStage st;
+    const auto& axis = DesignAxis();
+    const bool paramsOk = std::isfinite(p.MaxBoost) && std::isfinite(p.target.TargetLevel) &&
+                          AllFinite(p.target.SegmentStarts) && AllFinite(p.target.SegmentStops) &&
+                          AllFinite(p.target.SegmentSlopes) && FiniteBands(p.target.Bands) &&
+                          FiniteBands(p.postEq.Bands) && ValidCorrection(p.magnCorr) && ValidCorrection(p.phaseCorr) &&
+                          std::isfinite(p.fir.Latency) && std::isfinite(p.fir.FirFreqLimit) &&
+                          p.target.SegmentStarts.size() <= kMaxTargetSegments;
+    if (!sm.valid || !paramsOk) {
+        return st;
+    }
+    RangeInputs ri;
+    ri.freqs = axis;
+    ri.measuredDb = sm.designMag;
+    ri.excessGroupDelayMs = sm.excessGd;
+    ri.windowRight = cut.windowRight;
+    ri.correctionType = p.CorrectionType;
+    ri.taps = std::clamp(p.fir.Taps, 16, 8192);
+    ri.latencyBudgetMs = LatencyBudgetMs(p.fir);
+    ri.firFreqLimit = p.fir.FirFreqLimit;
+    const AutoRanges ar = FindAutoRanges(ri);
+    std::tie(st.magnLo, st.magnHi) = EffectiveRange(p.magnCorr, ar.magnMin, ar.magnMax);
+    std::tie(st.phaseLo, st.phaseHi) = EffectiveRange(p.phaseCorr, ar.phaseMin, ar.phaseMax);
+    st.magn.AutoMinFreq = ar.magnMin;
+    st.magn.AutoMaxFreq = ar.magnMax;
+    st.phase.AutoMinFreq = ar.phaseMin;
+    st.phase.AutoMaxFreq = ar.phaseMax;
+
+    const double level = EnergyMeanDb(axis, sm.designMag, st.magnLo, st.magnHi);
+    st.target = TargetCurveDb(p.target, axis, level, sm.designMag);
+    st.post = PeqCurveDb(p.postEq.Bands, axis);
+    st.targetPost.resize(axis.size());
+    std::vector<double> needed(axis.size()), directNeed(axis.size());
+    for (size_t k = 0; k < axis.size(); ++k) {
+        st.targetPost[k] = st.target[k] + st.post[k];
+        needed[k] = st.targetPost[k] - sm.designMag[k];
+        directNeed[k] = st.targetPost[k] - cut.directDb[k];
+    }
+    const double maxBoost = std::clamp(p.MaxBoost, 0.0, 30.0);
+    SuggestInputs si;
+    si.freqs = axis;
+    si.neededDb = needed;
+    si.directNeedDb = directNeed;
+    si.excessGroupDelayMs = sm.excessGd;
+    si.maxBoost = maxBoost;
+    si.latencyBudgetMs = ri.latencyBudgetMs;
+    si.lo = st.magnLo;
+    si.hi = st.magnHi;
+    st.magn.Suggestions = SuggestPoints(si);
+    si.phase = true;
+    si.lo = st.phaseLo;
+    si.hi = st.phaseHi;
+    st.phase.Suggestions = SuggestPoints(si);
+
+    const std::vector<CorrBand>& pointsM = p.magnCorr.AutoPoints ? st.magn.Suggestions : p.magnCorr.Bands;
+    const std::vector<CorrBand>& pointsP = p.phaseCorr.AutoPoints ? st.phase.Suggestions : p.phaseCorr.Bands;
+    st.amountM = p.magnCorr.On ? AmountCurve(axis, st.magnLo, st.magnHi, pointsM) : std::vector<double>(axis.size(), 0.0);
+    st.amountP = p.phaseCorr.On && p.CorrectionType != 1 ? AmountCurve(axis, st.phaseLo, st.phaseHi, pointsP)
+                                                          : std::vector<double>(axis.size(), 0.0);
+    st.desiredDb.resize(axis.size());
+    for (size_t k = 0; k < axis.size(); ++k) {
+        st.desiredDb[k] = std::min(st.amountM[k] * needed[k], maxBoost);
+    }
+    st.valid = true;
+    return st;
+}
+
+// ---- The design ----
+
+struct DesignKey {
+    long planVersion = -1;
+    AeqFir fir;
+    AeqIir iir;
+    int32_t correctionType = 0;
+    double maxBoost = 0.0;
+    bool phaseOn = false;
+    bool operator==(const DesignKey&) const = default;
+};
+
+double DesignWeight(double f, double amount) { return ErbDensity(f) * (0.05 + amount); }
+
+std::vector<Complex> IirResponse(const std::vector<IirBandCode>& bands, const GridTrig& trig)
+{
+    std::vector<Complex> out(trig.size(), Complex(1.0, 0.0));
+    for (const IirBandCode& b : bands) {
+        const FilterSection s = BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain));
+        if (s == FilterSection::Unity()) {
+            continue;
+        }
+        for (size_t i = 0; i < trig.size(); ++i) {
+            out[i] *= SectionResponse(s, trig, i);
+        }
+    }
+    return out;
+}
+
+// The trigonometry of the uniform axes of the transforms the design uses,
+// kept between designs.
+class UniformTrig {
+public:
+    const GridTrig& Get(size_t nfft)
+    {
+        for (auto& [n, trig] : trigs_) {
+            if (n == nfft) {
+                return trig;
+            }
+        }
+        if (trigs_.size() >= 4) {
+            trigs_.erase(trigs_.begin());
+        }
+        trigs_.emplace_back(nfft, GridTrig(UniformAxis(nfft)));
+        return trigs_.back().second;
+    }
+
+private:
+    std::vector<std::pair<size_t, GridTrig>> trigs_;
+};
+
+DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage& cut, long ref, const ParamSnapshot& p,
+                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache, UniformTrig& uniform)
+{
+    DesignStage st;
+    const int type = p.CorrectionType;
+    if (!plan.valid || type < 0 || type > 2 || p.fir.Taps < 16 || p.fir.Taps > 8192 || p.iir.IirCount < 0 ||
+        p.iir.IirCount > kMaxIirBands || !std::isfinite(p.iir.IirMaxGain) || !std::isfinite(p.iir.IirMinGain)) {
+        return st;
+    }
+    const auto& axis = DesignAxis();
+    const size_t na = axis.size();
+    const double maxBoost = std::clamp(p.MaxBoost, 0.0, 30.0);
+    const int taps = p.fir.Taps;
+    const double firFloor = 3.0 * kRate / taps;
+    AeqFamily& f = st.family;
+    f.present = true;
+
+    // IIR first: the FIR then works on what it leaves.
+    std::vector<IirBandCode> bands;
+    if (type == 1 || type == 2) {
+        IirDesignInput in;
+        for (size_t k = 0; k < na; ++k) {
+            if (axis[k] < kIirMinFreq || axis[k] > kIirMaxFreq) {
+                continue;
+            }
+            in.freqs.push_back(axis[k]);
+            in.desiredDb.push_back(plan.desiredDb[k]);
+            double w = DesignWeight(axis[k], plan.amountM[k]);
+            if (type == 2 && axis[k] < firFloor) {
+                w *= 2.0;
+            }
+            in.weight.push_back(w);
+        }
+        in.maxBoost = maxBoost;
+        in.count = p.iir.IirCount;
+        in.maxGainCode = MaxGainCodeFor(p.iir.IirMaxGain);
+        in.minGainCode = MinGainCodeFor(p.iir.IirMinGain);
+        in.cancel = cancel;
+        if (in.minGainCode > in.maxGainCode) {
+            return st;
+        }
+        const IirDesignResult r = DesignIir(in);
+        if (!r.ok) {
+            return st;
+        }
+        st.diagnostics.iirDesigned = true;
+        st.diagnostics.iir = in;
+        st.diagnostics.iir.cancel = nullptr;
+        st.diagnostics.iirResult = r;
+        bands = r.bands;
+        for (const IirBandCode& b : bands) {
+            f.iirFreq.push_back(b.freq);
+            f.iirGain.push_back(b.gain);
+            f.iirQ.push_back(b.q);
+        }
+    }
+    if (cancel && cancel->load()) {
+        return st;
+    }
+    const GridTrig axisTrig(axis);
+    const std::vector<Complex> iirOnAxis = IirResponse(bands, axisTrig);
+    std::vector<double> iirDb(na), iirPhase(na);
+    {
+        std::vector<double> ph(na);
+        for (size_t k = 0; k < na; ++k) {
+            iirDb[k] = MagDb(iirOnAxis[k]);
+            ph[k] = std::arg(iirOnAxis[k]);
+        }
+        Unwrap(ph, iirPhase);
+    }
+
+    std::vector<double> taps_;
+    double delay = 0.0;
+    if (type == 0 || type == 2) {
+        FirDesignInput in;
+        in.taps = taps;
+        in.maxDelay = std::max(taps - 48, 0);
+        in.minimizeLatency = p.fir.MinimizeLatency;
+        in.minimizeError = p.fir.MinimizeError;
+        in.cancel = cancel;
+        in.cache = &firCache;
+        const bool phaseOn = p.phaseCorr.On;
+        if (phaseOn) {
+            in.mode = p.fir.AutoLatency ? FirDelayMode::Auto : FirDelayMode::Fixed;
+        } else if (p.fir.LinearPhase) {
+            in.mode = FirDelayMode::LinearPhase;
+        } else if (p.fir.MinimumPhase) {
+            in.mode = FirDelayMode::MinimumPhase;
+        } else {
+            in.mode = p.fir.AutoLatency ? FirDelayMode::Auto : FirDelayMode::Fixed;
+        }
+        in.fixedDelay = std::clamp(p.fir.Latency, 0.0, 1000.0) * kRate / 1000.0;
+        // Desired magnitude and phase on the design axis.
+        std::vector<double> magDb(na), phase(na, 0.0), weight(na), boundDb(na);
+        // Excess phase is only taken out as far as its delay fits well
+        // within the filter's pre-response: around a deep notch, where the
+        // excess delay leaps, less of it (the gain smoothed over 1/6 octave).
+        std::vector<double> phaseGain(na, 1.0);
+        if (phaseOn) {
+            std::vector<double> raw(na);
+            for (size_t k = 0; k < na; ++k) {
+                const double gd = std::fabs(sm.excessGd[k]);
+                raw[k] = gd > kExcessDelayCapMs ? kExcessDelayCapMs / gd : 1.0;
+            }
+            for (size_t k = 0; k < na; ++k) {
+                double sum = 0.0;
+                int count = 0;
+                for (size_t j = k >= 4 ? k - 4 : 0; j <= std::min(na - 1, k + 4); ++j) {
+                    sum += raw[j];
+                    ++count;
+                }
+                phaseGain[k] = std::min(raw[k], sum / count);
+            }
+        }
+        for (size_t k = 0; k < na; ++k) {
+            magDb[k] = plan.desiredDb[k] - iirDb[k];
+            boundDb[k] = maxBoost - iirDb[k];
+            const double amount = std::max(plan.amountM[k], plan.amountP[k]);
+            weight[k] = DesignWeight(axis[k], amount);
+            if (phaseOn) {
+                phase[k] = -plan.amountP[k] * phaseGain[k] * sm.excess[k];
+            }
+        }
+        // The design points: the log axis and a uniform floor grid.
+        constexpr int kUniform = 1024;
+        std::vector<double> freqs(axis.begin(), axis.end());
+        for (int i = 0; i <= kUniform; ++i) {
+            const double fu = i * (kRate / 2.0) / kUniform;
+            if (fu > axis.back() || fu < axis.front()) {
+                freqs.push_back(std::max(fu, 1.0));
+            } else {
+                freqs.push_back(fu);
+            }
+        }
+        const size_t nf = freqs.size();
+        in.freqs = freqs;
+        in.weight.resize(nf);
+        in.desired.resize(nf);
+        in.bound.resize(nf);
+        std::vector<double> mags(nf), phases(nf);
+        for (size_t k = 0; k < nf; ++k) {
+            const bool onAxis = k < na;
+            const double fk = freqs[k];
+            mags[k] = onAxis ? magDb[k] : InterpolateSorted(axis, magDb, fk);
+            phases[k] = onAxis ? phase[k] : InterpolateSorted(axis, phase, fk);
+            in.weight[k] = onAxis ? weight[k] : 0.1 * InterpolateSorted(axis, weight, fk);
+            in.bound[k] = std::pow(10.0, (onAxis ? boundDb[k] : InterpolateSorted(axis, boundDb, fk)) / 20.0);
+        }
+        // The magnitude part of the correction takes its minimum phase when it
+        // is to be minimum phase, and when the phase is corrected: only the
+        // excess phase is then taken out, and the equalised response keeps
+        // the minimum phase of its new magnitude instead of pre-ringing.
+        if (in.mode == FirDelayMode::MinimumPhase || phaseOn) {
+            const size_t nfft = 16384;
+            std::vector<double> uni(nfft / 2 + 1);
+            for (size_t b = 0; b < uni.size(); ++b) {
+                uni[b] = InterpolateSorted(axis, magDb, static_cast<double>(b) * kRate / nfft);
+            }
+            std::vector<double> mp;
+            MinimumPhase(uni, ffts, mp);
+            for (size_t k = 0; k < nf; ++k) {
+                phases[k] += InterpolateUniform(mp, kRate / nfft, freqs[k]);
+            }
+        }
+        for (size_t k = 0; k < nf; ++k) {
+            in.desired[k] = std::polar(std::pow(10.0, mags[k] / 20.0), phases[k]);
+        }
+        const FirDesignResult r = DesignFir(in);
+        if (!r.ok) {
+            return st;
+        }
+        st.diagnostics.firDesigned = true;
+        st.diagnostics.fir = in;
+        st.diagnostics.fir.cancel = nullptr;
+        st.diagnostics.fir.cache = nullptr;
+        st.diagnostics.firResult = r;
+        taps_ = r.taps;
+        delay = r.delay;
+        f.firTaps = taps_;
+    }
+    if (cancel && cancel->load()) {
+        return st;
+    }
+    f.latencyMs = delay / (kRate / 1000.0);
+    f.latencySamples = static_cast<int32_t>(std::nearbyint(delay));
+
+    // The correction on the design axis.
+    std::vector<Complex> corr = iirOnAxis;
+    if (!taps_.empty()) {
+        const std::vector<Complex> fr = FirResponse(taps_, axis);
+        for (size_t k = 0; k < na; ++k) {
+            corr[k] *= fr[k];
+        }
+    }
+    PhaseAroundDelay(corr, axis, delay, f.phase, f.phaseUnwr);
+    const std::vector<double>& corrUnwr = f.phaseUnwr;
+    f.magn.resize(na);
+    for (size_t k = 0; k < na; ++k) {
+        f.magn[k] = MagDb(corr[k]);
+    }
+    GroupDelayMs(axis, f.phaseUnwr, f.groupDly);
+
+    // The correction in time and the equalised IR-C, by transforms long
+    // enough that the IIR's decay does not wrap round.
+    auto correctionBins = [&](size_t nfft) {
+        RealFft& fft = ffts.Get(nfft);
+        std::vector<Complex> bins(fft.Bins(), Complex(1.0, 0.0));
+        if (!taps_.empty()) {
+            fft.Forward(taps_, bins);
+        }
+        if (!bands.empty()) {
+            const std::vector<Complex> iir = IirResponse(bands, uniform.Get(nfft));
+            for (size_t k = 0; k < bins.size(); ++k) {
+                bins[k] *= iir[k];
+            }
+        }
+        return bins;
+    };
+    {
+        const size_t len = std::min<size_t>(kCorrectionFft, (taps_.empty() ? 1 : taps_.size()) +
+                                                                 (bands.empty() ? 0 : static_cast<size_t>(kIirTail)));
+        const std::vector<Complex> bins = correctionBins(kCorrectionFft);
+        std::vector<double> t(kCorrectionFft);
+        ffts.Get(kCorrectionFft).Inverse(bins, t);
+        f.timeLin.assign(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(len));
+        f.timeAxis.resize(len);
+        TimeAxis(f.timeAxis, 0.0);
+        LevelDb(f.timeLin, f.timeLog);
+    }
+    {
+        const size_t count = cut.family.timeLin.size();
+        const size_t extra = taps_.size() + (bands.empty() ? 0 : static_cast<size_t>(kIirTail));
+        const size_t nfft = std::max(kEqFftMin, PowerOfTwoAtLeast(count + extra + 1));
+        RealFft& fft = ffts.Get(nfft);
+        std::vector<double> circ(nfft, 0.0);
+        const long n = static_cast<long>(nfft);
+        for (size_t i = 0; i < count; ++i) {
+            const long t = cut.first + static_cast<long>(i);
+            circ[static_cast<size_t>((t % n + n) % n)] = cut.family.timeLin[i];
+        }
+        std::vector<Complex> bins(fft.Bins());
+        fft.Forward(circ, bins);
+        const std::vector<Complex> cb = correctionBins(nfft);
+        for (size_t k = 0; k < bins.size(); ++k) {
+            bins[k] *= cb[k];
+        }
+        // IR-CS Equalized: the equalised cut IR smoothed as IR-CS is, so
+        // that it predicts what a new measurement through the device shows
+        // (a smoothed curve plus the correction would not, where the
+        // correction varies within the smoothing width).
+        const double binHz = kRate / static_cast<double>(nfft);
+        const double eqDelay = static_cast<double>(ref) + delay;
+        const std::vector<double> csMag =
+            SmoothMagnitudeDb(bins, BinWidths(p.smoothMagn, bins.size(), binHz), binHz);
+        const std::vector<Complex> csComplex =
+            SmoothComplex(bins, BinWidths(p.smoothPhase, bins.size(), binHz), binHz, eqDelay, nfft);
+        std::vector<double> csWrapped, csUnwr;
+        PhaseAroundDelay(csComplex, UniformAxis(nfft), eqDelay, csWrapped, csUnwr);
+        f.csEqMagn = OnDesignAxis(csMag, binHz);
+        f.csEqPhaseUnwr = OnDesignAxis(csUnwr, binHz);
+        fft.Inverse(bins, circ);
+        const size_t len = std::min(count + extra, nfft);
+        f.eqTimeAxis.resize(len);
+        f.eqTimeLin.resize(len);
+        for (size_t i = 0; i < len; ++i) {
+            const long t = cut.first + static_cast<long>(i);
+            f.eqTimeAxis[i] = static_cast<double>(t) / kRate;
+            f.eqTimeLin[i] = circ[static_cast<size_t>((t % n + n) % n)];
+        }
+        LevelDb(f.eqTimeLin, f.eqTimeLog);
+    }
+    // IR-C and IR-CS equalised on the design axis.
+    f.eqMagn.resize(na);
+    f.eqPhase.resize(na);
+    f.eqPhaseUnwr.resize(na);
+    f.csEqPhase.resize(na);
+    for (size_t k = 0; k < na; ++k) {
+        f.eqMagn[k] = cut.designDb[k] + f.magn[k];
+        f.eqPhaseUnwr[k] = cut.designUnwr[k] + corrUnwr[k];
+        f.eqPhase[k] = Wrap(f.eqPhaseUnwr[k]);
+        f.csEqPhase[k] = Wrap(f.csEqPhaseUnwr[k]);
+    }
+    GroupDelayMs(axis, f.eqPhaseUnwr, f.eqGroupDly);
+    GroupDelayMs(axis, f.csEqPhaseUnwr, f.csEqGroupDly);
+    st.diagnostics.desiredDb = plan.desiredDb;
+    st.diagnostics.designMagDb = sm.designMag;
+    st.valid = true;
+    return st;
+}
+
+} // namespace
+
+// ---- The engine ----
+
+struct CorrectionEngine::State {
+    FftCache ffts;
+    FirFactorCache firCache;
+    UniformTrig uniformTrig;
+    long irVersion = 0;
+    bool irLoaded = false;
+    std::vector<double> pendingIr;  // set by LoadIr, analysed by Run
+
+    IrStage ir;
+    long irStageVersion = -1;
+    IrWindow window;  // the snapshot's window with the automatic values
+
+    CutStage cut;
+    struct CutKey {
+        long irVersion = -1;
+        EffectiveWindow w;
+        bool operator==(const CutKey&) const = default;
+    } cutKey;
+    long cutVersion = 0;
+
+    SmoothStage smooth;
+    struct SmoothKey {
+        long cutVersion = -1;
+        Smoothing magn, phase;
+        bool operator==(const SmoothKey&) const = default;
+    } smoothKey;
+    long smoothVersion = 0;
+
+    PlanStage plan;
+    PlanKey planKey;
+    long planVersion = 0;
+
+    DesignStage design;
+    DesignKey designKey;
+
+    // Families computed and not yet reported.
+    bool pendIr = false, pendCut = false, pendSmooth = false, pendPlan = false, pendDesign = false;
+};
+
+CorrectionEngine::CorrectionEngine() : s_(std::make_unique<State>()) {}
+CorrectionEngine::~CorrectionEngine() = default;
+
+void CorrectionEngine::LoadIr(std::span<const double> freq, std::span<const double> magnDb,
+                              std::span<const double> phaseDeg)
+{
+    s_->pendingIr = SpectrumToIr(freq, magnDb, phaseDeg);
+    s_->irLoaded = true;
+    ++s_->irVersion;
+}
+
+void CorrectionEngine::LoadIrSamples(std::span<const double> circular)
+{
+    s_->pendingIr.assign(circular.begin(), circular.end());
+    s_->irLoaded = true;
+    ++s_->irVersion;
+}
+
+IrWindow CorrectionEngine::Window() const { return s_->window; }
+const CorrectionEngine::Diagnostics& CorrectionEngine::LastDesign() const { return s_->design.diagnostics; }
+CorrectionProposal CorrectionEngine::MagnProposal() const { return s_->plan.magn; }
+CorrectionProposal CorrectionEngine::PhaseProposal() const { return s_->plan.phase; }
+
+bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* cancel, const Deliver& deliver)
+{
+    State& s = *s_;
+    auto cancelled = [&] { return cancel && cancel->load(); };
+    bool delivered = false;
+    auto finish = [&](ResultSet&& r) {
+        r.window = s.window;
+        r.magnCorr = s.plan.magn;
+        r.phaseCorr = s.plan.phase;
+        deliver(std::move(r));
+        delivered = true;
+    };
+
+    if (s.irLoaded && s.irStageVersion != s.irVersion) {
+        s.ir = AnalyseIr(std::move(s.pendingIr));
+        s.pendingIr.clear();
+        s.ir.family.present = true;
+        s.irStageVersion = s.irVersion;
+        s.pendIr = true;
+    }
+    s.window = p.irWindow;
+    s.window.AutoCutStartA = s.ir.autoWin.startA;
+    s.window.AutoCutStopA = s.ir.autoWin.stopA;
+    s.window.AutoCutStartB = s.ir.autoWin.startB;
+    s.window.AutoCutStopB = s.ir.autoWin.stopB;
+    s.window.AutoTaper = s.ir.autoWin.taper;
+    if (!s.irLoaded) {
+        // Nothing to analyse yet: one empty report.
+        finish(ResultSet{});
+        return true;
+    }
+    if (cancelled()) {
+        return false;
+    }
+
+    const State::CutKey ck{s.irStageVersion, ChooseWindow(p.irWindow, p.AeqMode, s.ir.autoWin)};
+    if (!(ck == s.cutKey)) {
+        s.cut = CutIr(s.ir, ck.w, s.ffts);
+        s.cut.family.present = true;
+        s.cutKey = ck;
+        ++s.cutVersion;
+        s.pendCut = true;
+    }
+    if (cancelled()) {
+        return false;
+    }
+    const State::SmoothKey sk{s.cutVersion, p.smoothMagn, p.smoothPhase};
+    if (!(sk == s.smoothKey)) {
+        s.smooth = SmoothCut(s.cut, p.smoothMagn, p.smoothPhase, s.ir.ref, s.ffts);
+        s.smooth.family.present = true;
+        s.smoothKey = sk;
+        ++s.smoothVersion;
+        s.pendSmooth = true;
+    }
+    if (cancelled()) {
+        return false;
+    }
+    PlanKey pk{s.smoothVersion,
+               p.target,
+               p.postEq,
+               WithoutEngineValues(p.magnCorr),
+               WithoutEngineValues(p.phaseCorr),
+               p.fir.Taps,
+               p.fir.Latency,
+               p.fir.AutoLatency,
+               p.fir.FirFreqLimit,
+               p.CorrectionType,
+               p.MaxBoost};
+    if (!(pk == s.planKey)) {
+        s.plan = MakePlan(s.smooth, s.cut, p);
+        s.planKey = std::move(pk);
+        ++s.planVersion;
+        s.pendPlan = true;
+    }
+    if (s.pendIr || s.pendCut || s.pendSmooth || s.pendPlan) {
+        ResultSet r;
+        if (s.pendIr) {
+            r.ir = s.ir.family;
+        }
+        if (s.pendCut) {
+            r.irC = s.cut.family;
+        }
+        if (s.pendSmooth) {
+            r.irCs = s.smooth.family;
+        }
+        if (s.pendPlan) {
+            auto percent = [](const std::vector<double>& a) {
+                std::vector<double> out(a.size());
+                for (size_t i = 0; i < a.size(); ++i) {
+                    out[i] = a[i] * 100.0;
+                }
+                return out;
+            };
+            r.target = {true, s.plan.target};
+            r.postEq = {true, s.plan.post};
+            r.targetPostEq = {true, s.plan.targetPost};
+            r.magnAmount = {true, percent(s.plan.amountM)};
+            r.phaseAmount = {true, percent(s.plan.amountP)};
+        }
+        s.pendIr = s.pendCut = s.pendSmooth = s.pendPlan = false;
+        finish(std::move(r));
+    }
+    if (cancelled()) {
+        return false;
+    }
+    const DesignKey dk{s.planVersion, p.fir, p.iir, p.CorrectionType, p.MaxBoost, p.phaseCorr.On};
+    if (!(dk == s.designKey)) {
+        DesignStage d = Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.uniformTrig);
+        if (cancelled()) {
+            return false;
+        }
+        s.design = std::move(d);
+        s.design.family.present = true;
+        s.designKey = dk;
+        s.pendDesign = true;
+    }
+    if (s.pendDesign) {
+        ResultSet r;
+        r.aeq = s.design.family;
+        s.pendDesign = false;
+        finish(std::move(r));
+    }
+    if (!delivered) {
+        finish(ResultSet{});
+    }
+    return true;
+}
+
+VerifyCurves Verify(std::span<const double> samples, int32_t aeqMode, IrWindow& window, const Smoothing& smoothMagn,
+                    const Smoothing& smoothPhase)
+{
+    VerifyCurves v;
+    if (samples.empty() || samples.size() > kMaxSamples || !AllFinite(samples)) {
+        return v;
+    }
+    // As a measured IR comes in: its reference moved to time zero.
+    const size_t n = RealFft::FastSize(samples.size());
+    std::vector<double> circ(n, 0.0);
+    std::copy(samples.begin(), samples.end(), circ.begin());
+    FftCache ffts;
+    const long ref = FindReference(circ, 0, ffts).sample;
+    std::vector<double> rotated(n);
+    for (size_t i = 0; i < n; ++i) {
+        const long ln = static_cast<long>(n);
+        rotated[i] = circ[static_cast<size_t>(((static_cast<long>(i) + ref) % ln + ln) % ln)];
+    }
+    const IrStage ir = AnalyseIr(std::move(rotated));
+    window.AutoCutStartA = ir.autoWin.startA;
+    window.AutoCutStopA = ir.autoWin.stopA;
+    window.AutoCutStartB = ir.autoWin.startB;
+    window.AutoCutStopB = ir.autoWin.stopB;
+    window.AutoTaper = ir.autoWin.taper;
+    const CutStage cut = CutIr(ir, ChooseWindow(window, aeqMode, ir.autoWin), ffts);
+    if (!cut.valid) {
+        return v;
+    }
+    const SmoothStage sm = SmoothCut(cut, smoothMagn, smoothPhase, ir.ref, ffts);
+    v.afterIr = cut.family.timeLin;
+    v.afterIrLevel = cut.family.timeLog;
+    v.freqLin = cut.family.freqLin;
+    v.freqLog = cut.family.freqLog;
+    v.magC = cut.family.magn;
+    v.phaseC = cut.family.phase;
+    v.phaseUnwrC = cut.family.phaseUnwr;
+    v.groupDlyC = cut.family.groupDly;
+    v.magCS = sm.family.magn;
+    v.phaseCS = sm.family.phase;
+    v.phaseUnwrCS = sm.family.phaseUnwr;
+    v.groupDlyCS = sm.family.groupDly;
+    return v;
+}
+
+} // namespace olvo::aeq

@@ -1,0 +1,55 @@
+#pragma once
+// The parametric correction, designed where the device lives: in its codes
+// (whole hertz, half-dB gain steps, the Q table). Greedy seeding on the
+// residual's largest lobe, joint refinement of all bands, then quantisation
+// band by band, a discrete local search and pruning. The result after k
+// bands is kept whenever it beats the one after k - 1, so more bands never
+// fit worse.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace olvo::aeq {
+
+struct IirBandCode {
+    int32_t freq = 1000;  // Hz
+    int32_t gain = 30;    // code, dB = code / 2 - 15
+    int32_t q = 16;       // index into the Q table
+    bool operator==(const IirBandCode&) const = default;
+};
+
+struct IirDesignInput {
+    std::vector<double> freqs;      // Hz
+    std::vector<double> desiredDb;  // the correction wanted
+    std::vector<double> weight;     // >= 0
+    double maxBoost = 20.0;         // bound of the bands' sum, dB
+    int count = 10;                 // most bands
+    int minGainCode = 0;
+    int maxGainCode = 60;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct IirDesignResult {
+    bool ok = false;
+    std::vector<IirBandCode> bands;  // sorted by frequency
+    double cost = 0.0;               // weighted squared error of the codes
+    double rmsDb = 0.0;              // sqrt(cost / sum of weights)
+    double continuousRmsDb = 0.0;    // the same before quantisation
+    double overshootDb = 0.0;        // sum beyond maxBoost on a dense grid
+};
+
+IirDesignResult DesignIir(const IirDesignInput& in);
+
+// Sum in dB of the device's bands at the frequencies.
+std::vector<double> IirCurveDb(const std::vector<IirBandCode>& bands, const std::vector<double>& freqs);
+
+// Weighted squared error of a band set against the design input.
+double IirCost(const IirDesignInput& in, const std::vector<IirBandCode>& bands);
+
+// Gain codes the limits allow: the largest at or below maxDb, the smallest
+// at or above minDb.
+int MaxGainCodeFor(double maxDb);
+int MinGainCodeFor(double minDb);
+
+} // namespace olvo::aeq

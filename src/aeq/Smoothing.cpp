@@ -1,0 +1,145 @@
+#include "aeq/Smoothing.h"
+
+#include "aeq/SpectrumMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace olvo::aeq {
+
+namespace {
+
+// Width of the last segment covering f, 0 where none does. A segment that
+// starts at or below 0 Hz covers everything below its stop.
+double SegmentWidth(const Smoothing& s, double f)
+{
+    const size_t n = std::min({s.Starts.size(), s.Stops.size(), s.Widths.size()});
+    double w = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double width = s.Widths[i];
+        if (std::isfinite(width) && width > 0.0 && f >= s.Starts[i] && f <= s.Stops[i]) {
+            w = std::min(width, 4.0);
+        } else if (f >= s.Starts[i] && f <= s.Stops[i]) {
+            w = 0.0;
+        }
+    }
+    return w;
+}
+
+} // namespace
+
+std::vector<double> BinWidths(const Smoothing& segments, size_t bins, double binHz)
+{
+    std::vector<double> widths(bins, 0.0);
+    // The blended width on a 1/96-octave table from 1 Hz, then read per bin.
+    constexpr double kStep = 1.0 / 96.0;
+    constexpr int kTable = 96 * 15 + 1;  // 1 Hz .. 32 kHz
+    std::vector<double> table(kTable);
+    for (int t = 0; t < kTable; ++t) {
+        const double x = t * kStep;
+        double sum = 0.0;
+        constexpr int kTaps = 9;  // samples across +-1/12 octave
+        for (int k = 0; k < kTaps; ++k) {
+            const double dx = (k - (kTaps - 1) / 2) * (1.0 / 12.0) / ((kTaps - 1) / 2);
+            sum += SegmentWidth(segments, std::exp2(x + dx));
+        }
+        table[static_cast<size_t>(t)] = sum / kTaps;
+    }
+    for (size_t k = 1; k < bins; ++k) {
+        const double x = std::log2(static_cast<double>(k) * binHz) / kStep;
+        const double xi = std::clamp(x, 0.0, static_cast<double>(kTable - 1));
+        const size_t i = std::min(static_cast<size_t>(xi), static_cast<size_t>(kTable - 2));
+        const double t = xi - static_cast<double>(i);
+        widths[k] = table[i] + t * (table[i + 1] - table[i]);
+    }
+    return widths;
+}
+
+std::vector<double> SmoothReal(std::span<const double> values, std::span<const double> widths,
+                               double /*binHz*/)
+{
+    const size_t n = values.size();
+    std::vector<double> out(values.begin(), values.end());
+    if (n < 2) {
+        return out;
+    }
+    // Running sums of v and j v (extended precision: the local sums can be
+    // far smaller than the totals).
+    std::vector<long double> s0(n + 1, 0.0L), s1(n + 1, 0.0L);
+    for (size_t j = 0; j < n; ++j) {
+        s0[j + 1] = s0[j] + values[j];
+        s1[j + 1] = s1[j] + static_cast<long double>(j) * values[j];
+    }
+    auto sum0 = [&](long a, long b) { return s0[static_cast<size_t>(b + 1)] - s0[static_cast<size_t>(a)]; };
+    auto sum1 = [&](long a, long b) { return s1[static_cast<size_t>(b + 1)] - s1[static_cast<size_t>(a)]; };
+    const long last = static_cast<long>(n) - 1;
+    for (size_t c = 1; c < n; ++c) {
+        const double w = c < widths.size() ? widths[c] : 0.0;
+        if (!(w > 0.0)) {
+            continue;
+        }
+        const double fc = static_cast<double>(c);
+        const double lo = std::max(fc * std::exp2(-w / 2.0), 0.0);
+        const double hi = fc * std::exp2(w / 2.0);
+        long double num = values[c];
+        long double den = 1.0L;
+        // Left side: weights (j - lo) / (c - lo) for lo < j < c.
+        const long a = std::max<long>(static_cast<long>(std::floor(lo)) + 1, 0);
+        const long b = static_cast<long>(c) - 1;
+        if (a <= b && fc - lo > 0.0) {
+            const long double span = fc - lo;
+            num += (sum1(a, b) - lo * sum0(a, b)) / span;
+            const long double cnt = b - a + 1;
+            den += ((static_cast<long double>(a + b) / 2.0L) * cnt - lo * cnt) / span;
+        }
+        // Right side: weights (hi - j) / (hi - c) for c < j < hi.
+        const long a2 = static_cast<long>(c) + 1;
+        const long b2 = std::min<long>(static_cast<long>(std::ceil(hi)) - 1, last);
+        if (a2 <= b2 && hi - fc > 0.0) {
+            const long double span = hi - fc;
+            num += (hi * sum0(a2, b2) - sum1(a2, b2)) / span;
+            const long double cnt = b2 - a2 + 1;
+            den += (hi * cnt - (static_cast<long double>(a2 + b2) / 2.0L) * cnt) / span;
+        }
+        out[c] = static_cast<double>(num / den);
+    }
+    return out;
+}
+
+std::vector<double> SmoothMagnitudeDb(std::span<const Complex> bins, std::span<const double> widths,
+                                      double binHz)
+{
+    std::vector<double> power(bins.size());
+    for (size_t k = 0; k < bins.size(); ++k) {
+        power[k] = std::norm(bins[k]);
+    }
+    const std::vector<double> smoothed = SmoothReal(power, widths, binHz);
+    std::vector<double> db(bins.size());
+    for (size_t k = 0; k < bins.size(); ++k) {
+        db[k] = DbPower(std::max(smoothed[k], 0.0));
+    }
+    return db;
+}
+
+std::vector<Complex> SmoothComplex(std::span<const Complex> bins, std::span<const double> widths,
+                                   double binHz, double delaySamples, size_t fftLength)
+{
+    const size_t n = bins.size();
+    std::vector<double> re(n), im(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(fftLength);
+        const Complex z = bins[k] * std::polar(1.0, w * delaySamples);
+        re[k] = z.real();
+        im[k] = z.imag();
+    }
+    const std::vector<double> sr = SmoothReal(re, widths, binHz);
+    const std::vector<double> si = SmoothReal(im, widths, binHz);
+    std::vector<Complex> out(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(fftLength);
+        out[k] = Complex(sr[k], si[k]) * std::polar(1.0, -w * delaySamples);
+    }
+    return out;
+}
+
+} // namespace olvo::aeq

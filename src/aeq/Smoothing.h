@@ -1,0 +1,33 @@
+#pragma once
+// Fractional-octave smoothing on the uniform bins of a spectrum. The width
+// of each bin comes from the user's segments, blended over 1/12 octave at
+// their edges so that the smoothed curve has no steps there. Magnitudes are
+// power averages; phases come from the complex average of the response with
+// its reference delay taken out, so a pure delay stays that delay.
+
+#include "aeq/AeqParamObjects.h"
+#include "aeq/RealFft.h"
+
+#include <span>
+#include <vector>
+
+namespace olvo::aeq {
+
+// Width in octaves of every bin of a uniform axis (binHz apart).
+std::vector<double> BinWidths(const Smoothing& segments, size_t bins, double binHz);
+
+// Triangular-weighted average over [f 2^-w/2, f 2^+w/2] of each bin, exact
+// for any width by running sums; width 0 returns the input bin.
+std::vector<double> SmoothReal(std::span<const double> values, std::span<const double> widths,
+                               double binHz);
+
+// Smoothed magnitude (dB) of a spectrum: power average.
+std::vector<double> SmoothMagnitudeDb(std::span<const Complex> bins, std::span<const double> widths,
+                                      double binHz);
+
+// Smoothed complex response; delaySamples is taken out before the average
+// and put back after.
+std::vector<Complex> SmoothComplex(std::span<const Complex> bins, std::span<const double> widths,
+                                   double binHz, double delaySamples, size_t fftLength);
+
+} // namespace olvo::aeq

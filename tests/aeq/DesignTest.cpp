@@ -1,0 +1,338 @@
+#include "EngineRun.h"
+
+#include "aeq/CorrectionRange.h"
+#include "aeq/DeviceBell.h"
+#include "aeq/SpectrumMath.h"
+#include "aeq/synth/Baselines.h"
+#include "dsp/FilterSection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace olvo::aeq {
+namespace {
+
+using test::At;
+
+constexpr size_t kIrLength = 52800;
+
+std::vector<double> Loudspeaker(uint64_t seed)
+{
+    synth::System s;
+    s.speaker = synth::RandomSpeaker(seed);
+    s.room = synth::QuasiAnechoicRoom(seed);
+    s.delay = 0.004;
+    return synth::SystemIr(s, kIrLength, -80.0, seed);
+}
+
+ParamSnapshot FirDefaults()
+{
+    ParamSnapshot p = DefaultSnapshot();
+    p.AeqMode = 1;
+    return p;
+}
+
+// Deviation (dB) of a magnitude from the target, 1/6-octave smoothed, over
+// the correction range, as its largest absolute value.
+double LargestDeviation(const std::vector<double>& freqs, const std::vector<double>& magn,
+                        const std::vector<double>& target, double lo, double hi)
+{
+    std::vector<double> e(freqs.size());
+    for (size_t i = 0; i < freqs.size(); ++i) {
+        e[i] = magn[i] - target[i];
+    }
+    double worst = 0.0;
+    for (size_t i = 0; i < freqs.size(); ++i) {
+        if (freqs[i] < lo || freqs[i] > hi) {
+            continue;
+        }
+        double s = 0.0;
+        int c = 0;
+        for (size_t j = i >= 4 ? i - 4 : 0; j <= std::min(freqs.size() - 1, i + 4); ++j) {
+            s += e[j];
+            ++c;
+        }
+        worst = std::max(worst, std::fabs(s / c));
+    }
+    return worst;
+}
+
+// The FIR correction convolved with the cut IR is flat (on its target)
+// within 1 dB, 1/6-octave smoothed, over the correction range.
+TEST(FirDesign, CorrectedLoudspeakerIsFlatOverTheRange)
+{
+    for (uint64_t seed : {2u, 5u, 9u}) {
+        const ResultSet r = test::RunIr(Loudspeaker(seed), FirDefaults());
+        ASSERT_TRUE(r.aeq.present);
+        // The equalised cut IR, as time samples, back to a spectrum.
+        std::vector<double> circ(65536, 0.0);
+        for (size_t i = 0; i < r.aeq.eqTimeLin.size(); ++i) {
+            const long t = std::lround(r.aeq.eqTimeAxis[i] * 48000.0);
+            circ[static_cast<size_t>((t % 65536 + 65536) % 65536)] = r.aeq.eqTimeLin[i];
+        }
+        const synth::Table t = synth::TableOf(circ);
+        const auto& axis = DesignAxis();
+        std::vector<double> mag(axis.size());
+        for (size_t k = 0; k < axis.size(); ++k) {
+            mag[k] = InterpolateUniform(t.magnDb, 48000.0 / 65536.0, axis[k]);
+        }
+        const double lo = r.magnCorr.AutoMinFreq * std::exp2(1.0 / 3.0);
+        const double hi = r.magnCorr.AutoMaxFreq;
+        EXPECT_LT(LargestDeviation(axis, SmoothOnAxis(mag, 1.0 / 12.0), r.targetPostEq.magn, lo, hi), 1.0) << seed;
+    }
+}
+
+// Max Boost holds on the whole correction, and outside the range the
+// correction fades to unity.
+TEST(FirDesign, BoostBoundAndUnityOutsideTheRange)
+{
+    ParamSnapshot p = FirDefaults();
+    p.MaxBoost = 3.0;
+    p.magnCorr.AutoRange = false;
+    p.magnCorr.MinFreq = 800.0;
+    p.magnCorr.MaxFreq = 5000.0;
+    p.phaseCorr.On = false;
+    // A speaker 8 dB down inside the range: the correction wants more than 3 dB.
+    synth::Speaker sp = synth::RandomSpeaker(4);
+    sp.breakupHz = 2000.0;
+    sp.breakupQ = 1.0;
+    sp.breakupDb = -8.0;
+    synth::System sys;
+    sys.speaker = sp;
+    sys.delay = 0.004;
+    const ResultSet r = test::RunIr(synth::SystemIr(sys, kIrLength, -90.0, 1), p);
+    ASSERT_TRUE(r.aeq.present);
+    std::vector<double> dense;
+    for (double f = 10.0; f < 24000.0; f *= std::exp2(1.0 / 200.0)) {
+        dense.push_back(f);
+    }
+    const std::vector<Complex> c = FirResponse(r.aeq.firTaps, dense);
+    double peak = -1e9;
+    for (const Complex& z : c) {
+        peak = std::max(peak, MagDb(z));
+    }
+    EXPECT_LE(peak, 3.0 + 0.05);
+    EXPECT_GT(peak, 2.0);  // it does boost, up to the bound
+    for (double f : {60.0, 150.0, 15000.0}) {
+        EXPECT_NEAR(MagDb(FirResponse(r.aeq.firTaps, {f})[0]), 0.0, 0.5) << f;
+    }
+}
+
+// Taps and latency: the tap count asked for, the latency within
+// (taps - 48) / 48 ms or as typed, linear phase symmetric, minimum phase at 0.
+TEST(FirDesign, TapsLatencyAndPhaseModes)
+{
+    const std::vector<double> ir = Loudspeaker(7);
+    struct Case {
+        int taps;
+        bool autoLatency, phaseOn, linear, minimum;
+        double latency;
+    };
+    const Case cases[] = {
+        {512, true, true, false, false, 5.0},  {256, true, false, false, false, 5.0},
+        {512, false, true, false, false, 3.0}, {512, false, false, true, false, 5.0},
+        {400, false, false, true, false, 5.0}, {512, false, false, false, true, 5.0},
+    };
+    for (const Case& c : cases) {
+        ParamSnapshot p = FirDefaults();
+        p.fir.Taps = c.taps;
+        p.fir.AutoLatency = c.autoLatency;
+        p.fir.Latency = c.latency;
+        p.phaseCorr.On = c.phaseOn;
+        p.fir.LinearPhase = c.linear;
+        p.fir.MinimumPhase = c.minimum;
+        const ResultSet r = test::RunIr(ir, p);
+        ASSERT_TRUE(r.aeq.present);
+        const auto& taps = r.aeq.firTaps;
+        ASSERT_EQ(taps.size(), static_cast<size_t>(c.taps));
+        EXPECT_LE(r.aeq.latencyMs, (c.taps - 48) / 48.0 + 1e-9);
+        for (double v : taps) {
+            // Every tap is a device code: c * 2^21 whole, within -4 .. 4.
+            EXPECT_DOUBLE_EQ(v * 2097152.0, std::round(v * 2097152.0));
+            EXPECT_LT(std::fabs(v), 4.0);
+        }
+        if (c.linear) {
+            EXPECT_DOUBLE_EQ(r.aeq.latencyMs, (c.taps - 1) / 2.0 / 48.0);
+            for (int i = 0; i < c.taps; ++i) {
+                EXPECT_DOUBLE_EQ(taps[static_cast<size_t>(i)], taps[static_cast<size_t>(c.taps - 1 - i)]) << i;
+            }
+        } else if (c.minimum) {
+            EXPECT_EQ(r.aeq.latencyMs, 0.0);
+            EXPECT_EQ(r.aeq.latencySamples, 0);
+        } else if (!c.autoLatency) {
+            EXPECT_DOUBLE_EQ(r.aeq.latencyMs, c.latency);
+            EXPECT_EQ(r.aeq.latencySamples, static_cast<int32_t>(c.latency * 48));
+        }
+    }
+}
+
+// The automatic latency is the scan's choice by the rule of the two
+// switches, over every delay up to taps - 48.
+TEST(FirDesign, AutoLatencyFollowsItsRule)
+{
+    const std::vector<double> ir = Loudspeaker(3);
+    CorrectionEngine engine;
+    const synth::Table t = synth::TableOf(ir);
+    engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+    struct Rule {
+        bool latency, error;
+        double tolerance;
+    };
+    for (const Rule rule : {Rule{false, true, 0.0}, Rule{true, false, 0.25}, Rule{true, true, 0.1}}) {
+        ParamSnapshot p = FirDefaults();
+        p.fir.MinimizeLatency = rule.latency;
+        p.fir.MinimizeError = rule.error;
+        test::RunOnce(engine, p);
+        const auto& d = engine.LastDesign();
+        const auto& scan = d.firResult.scanErrorDb;
+        ASSERT_EQ(scan.size(), 465u);
+        double best = 1e9;
+        for (double e : scan) {
+            if (e >= 0.0) {
+                best = std::min(best, e);
+            }
+        }
+        const size_t chosen = static_cast<size_t>(d.firResult.delay);
+        ASSERT_GE(scan[chosen], 0.0);
+        EXPECT_LE(scan[chosen], best + rule.tolerance + 1e-9);
+        for (size_t tau = 0; tau < chosen; ++tau) {
+            if (scan[tau] >= 0.0) {
+                EXPECT_GT(scan[tau], best + rule.tolerance) << tau;
+            }
+        }
+    }
+}
+
+IirDesignInput ProblemFrom(const std::vector<double>& desiredDb)
+{
+    IirDesignInput in;
+    for (double f : DesignAxis()) {
+        if (f >= 20.0 && f <= 20000.0) {
+            in.freqs.push_back(f);
+        }
+    }
+    in.desiredDb = desiredDb;
+    in.weight.assign(in.freqs.size(), 1.0);
+    for (size_t i = 0; i < in.freqs.size(); ++i) {
+        in.weight[i] = ErbDensity(in.freqs[i]) * 1.05;
+    }
+    return in;
+}
+
+// A single known resonance on a flat response is recovered within one code
+// step, with a residual of 0.1 dB at most.
+TEST(IirDesign, KnownResonanceWithinOneCodeStep)
+{
+    struct Resonance {
+        int freq, gain, q;
+    };
+    for (const Resonance res : {Resonance{120, 46, 40}, Resonance{1250, 20, 30}, Resonance{5000, 50, 60}}) {
+        IirDesignInput in = ProblemFrom({});
+        const std::vector<double> curve = IirCurveDb({{res.freq, res.gain, res.q}}, in.freqs);
+        // The correction wanted is the resonance's inverse.
+        in.desiredDb.resize(curve.size());
+        std::transform(curve.begin(), curve.end(), in.desiredDb.begin(), [](double v) { return -v; });
+        in.count = 10;
+        const IirDesignResult r = DesignIir(in);
+        ASSERT_TRUE(r.ok);
+        ASSERT_GE(r.bands.size(), 1u);
+        // The largest band is the resonance's mirror.
+        const auto main = *std::max_element(r.bands.begin(), r.bands.end(), [](const auto& a, const auto& b) {
+            return std::abs(a.gain - 30) < std::abs(b.gain - 30);
+        });
+        EXPECT_NEAR(main.freq, res.freq, std::max(1.0, res.freq * 0.004) + 1e-9);
+        EXPECT_NEAR(main.gain, 60 - res.gain, 1);
+        EXPECT_NEAR(main.q, res.q, 1);
+        EXPECT_LE(r.rmsDb, 0.1);
+    }
+}
+
+// Codes within the device's ranges and count; what the design predicts is
+// what the device's filter maths draws.
+TEST(IirDesign, CodesInRangeAndTheDeviceDrawsThePrediction)
+{
+    synth::System s;
+    s.speaker = synth::RandomSpeaker(21);
+    s.room = synth::ListeningRoom(21);
+    s.delay = 0.004;
+    ParamSnapshot p = DefaultSnapshot();
+    p.CorrectionType = 1;
+    p.iir.IirCount = 7;
+    p.iir.IirMaxGain = 6.0;
+    p.iir.IirMinGain = -12.0;
+    p.magnCorr.AutoRange = false;
+    p.magnCorr.MinFreq = 20.0;
+    p.magnCorr.MaxFreq = 20000.0;
+    const ResultSet r = test::RunIr(synth::SystemIr(s, kIrLength, -80.0, 2), p);
+    ASSERT_TRUE(r.aeq.present);
+    const auto& a = r.aeq;
+    ASSERT_EQ(a.iirFreq.size(), a.iirGain.size());
+    ASSERT_EQ(a.iirFreq.size(), a.iirQ.size());
+    EXPECT_GE(a.iirFreq.size(), 1u);
+    EXPECT_LE(a.iirFreq.size(), 7u);
+    std::vector<IirBandCode> bands;
+    for (size_t b = 0; b < a.iirFreq.size(); ++b) {
+        EXPECT_GE(a.iirFreq[b], 20);
+        EXPECT_LE(a.iirFreq[b], 20000);
+        EXPECT_GE(a.iirGain[b], MinGainCodeFor(-12.0));
+        EXPECT_LE(a.iirGain[b], MaxGainCodeFor(6.0));
+        EXPECT_GE(a.iirQ[b], 0);
+        EXPECT_LE(a.iirQ[b], 100);
+        if (b > 0) {
+            EXPECT_LE(a.iirFreq[b - 1], a.iirFreq[b]);
+        }
+        bands.push_back({a.iirFreq[b], a.iirGain[b], a.iirQ[b]});
+    }
+    // The device's own curves, on its own axis.
+    std::vector<double> axis, device(kCurvePoints, 0.0);
+    for (int i = 1; i < kCurvePoints; ++i) {
+        axis.push_back(AxisFrequency(i));
+    }
+    for (const IirBandCode& b : bands) {
+        const olvo::Curve c = SectionMagnitudeDb(BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain)));
+        ASSERT_EQ(c.size(), static_cast<size_t>(kCurvePoints));
+        for (int i = 1; i < kCurvePoints; ++i) {
+            device[static_cast<size_t>(i)] += c[static_cast<size_t>(i)];
+        }
+    }
+    const std::vector<double> predicted = IirCurveDb(bands, axis);
+    for (size_t i = 0; i < axis.size(); i += 37) {
+        // The device keeps its curves in single precision.
+        EXPECT_NEAR(predicted[i], device[i + 1], 1e-3) << axis[i];
+    }
+}
+
+// More bands never fit worse; the count is never exceeded.
+TEST(IirDesign, MoreBandsNeverFitWorse)
+{
+    for (uint64_t seed : {3u, 8u}) {
+        synth::System s;
+        s.speaker = synth::RandomSpeaker(seed);
+        s.room = synth::ListeningRoom(seed);
+        s.delay = 0.004;
+        ParamSnapshot p = DefaultSnapshot();
+        p.CorrectionType = 1;
+        p.magnCorr.AutoRange = false;
+        p.magnCorr.MinFreq = 20.0;
+        p.magnCorr.MaxFreq = 20000.0;
+        CorrectionEngine engine;
+        const synth::Table t = synth::TableOf(synth::SystemIr(s, kIrLength, -80.0, seed));
+        engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+        test::RunOnce(engine, p);
+        IirDesignInput in = engine.LastDesign().iir;
+        double previous = 1e300;
+        for (int count = 1; count <= 12; ++count) {
+            in.count = count;
+            const IirDesignResult r = DesignIir(in);
+            ASSERT_TRUE(r.ok);
+            EXPECT_LE(r.bands.size(), static_cast<size_t>(count));
+            EXPECT_LE(r.cost, previous * (1.0 + 1e-12)) << "seed " << seed << " count " << count;
+            previous = r.cost;
+        }
+    }
+}
+
+} // namespace
+} // namespace olvo::aeq

@@ -1,0 +1,188 @@
+#include "EngineRun.h"
+
+#include "aeq/DeviceBell.h"
+#include "aeq/SpectrumMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace olvo::aeq {
+namespace {
+
+using test::At;
+using test::RunIr;
+
+constexpr double kTwoPi = 2.0 * kPi;
+
+std::vector<double> Impulse(size_t n, size_t at)
+{
+    std::vector<double> ir(n, 0.0);
+    ir[at] = 1.0;
+    return ir;
+}
+
+// A delayed impulse: flat magnitude, the delay as the group delay and as the
+// unwrapped phase's slope, on the IR and on the cut IR.
+TEST(SpectrumMath, DelayedImpulseIsFlatWithItsDelay)
+{
+    for (size_t delay : {0u, 37u, 480u}) {
+        ParamSnapshot p = DefaultSnapshot();
+        const ResultSet r = RunIr(Impulse(32768, delay), p);
+        ASSERT_TRUE(r.ir.present);
+        EXPECT_EQ(r.ir.refOffset, static_cast<int32_t>(delay));
+        const double ms = delay / 48.0;
+        for (double f : {50.0, 1000.0, 10000.0, 20000.0}) {
+            EXPECT_NEAR(At(r.ir.freqLin, r.ir.magn, f), 0.0, 1e-3) << f;
+            EXPECT_NEAR(At(r.ir.freqLin, r.ir.groupDly, f), ms, 1e-3) << f;
+            const double fi = At(r.ir.freqLin, r.ir.freqLin, f);
+            EXPECT_NEAR(At(r.ir.freqLin, r.ir.phaseUnwr, f), -kTwoPi * fi * delay / kRate, 1e-3) << f;
+            EXPECT_NEAR(At(r.irC.freqLin, r.irC.magn, f), 0.0, 1e-3) << f;
+            EXPECT_NEAR(At(r.irC.freqLin, r.irC.groupDly, f), ms, 1e-3) << f;
+        }
+        // The reference sits at time zero of the cut IR's axis plus its offset.
+        size_t peak = 0;
+        for (size_t i = 0; i < r.irC.timeLin.size(); ++i) {
+            if (std::fabs(r.irC.timeLin[i]) > std::fabs(r.irC.timeLin[peak])) {
+                peak = i;
+            }
+        }
+        EXPECT_NEAR(r.irC.timeAxis[peak], delay / kRate, 1e-9);
+    }
+}
+
+// The IR of a known biquad (the device's bell) matches its analytic
+// response in magnitude and phase.
+TEST(SpectrumMath, BiquadIrMatchesItsAnalyticResponse)
+{
+    const FilterSection s = BellBand(1000.0, 2.0, 9.0);
+    std::vector<double> ir(32768, 0.0);
+    // Run the section's difference equation on an impulse.
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (size_t n = 0; n < ir.size(); ++n) {
+        const double x = n == 0 ? 1.0 : 0.0;
+        const double y = s.B0 * x + s.B1 * x1 + s.B2 * x2 + s.NegA1 * y1 + s.NegA2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        ir[n] = y;
+    }
+    const ResultSet r = RunIr(ir, DefaultSnapshot());
+    ASSERT_TRUE(r.ir.present);
+    EXPECT_EQ(r.ir.refOffset, 0);
+    for (double f : {100.0, 700.0, 1000.0, 1500.0, 8000.0}) {
+        const double fi = At(r.ir.freqLin, r.ir.freqLin, f);
+        const std::vector<double> one{fi};
+        const GridTrig g(one);
+        const Complex h = SectionResponse(s, g, 0);
+        EXPECT_NEAR(At(r.ir.freqLin, r.ir.magn, f), 20.0 * std::log10(std::abs(h)), 0.01) << f;
+        EXPECT_NEAR(std::remainder(At(r.ir.freqLin, r.ir.phase, f) - std::arg(h), kTwoPi), 0.0, 0.005) << f;
+    }
+}
+
+TEST(SpectrumMath, UnwrapAndGroupDelayOfARamp)
+{
+    // A 2 ms delay sampled every 10 Hz: the wrapped phase unwraps back to the
+    // ramp and its derivative is the delay.
+    std::vector<double> f, wrapped;
+    for (int i = 0; i < 500; ++i) {
+        f.push_back(10.0 * i);
+        wrapped.push_back(std::remainder(-kTwoPi * f.back() * 0.002, kTwoPi));
+    }
+    std::vector<double> unwr, gd;
+    Unwrap(wrapped, unwr);
+    for (size_t i = 0; i < f.size(); ++i) {
+        EXPECT_NEAR(unwr[i], -kTwoPi * f[i] * 0.002, 1e-9);
+    }
+    GroupDelayMs(f, unwr, gd);
+    for (double v : gd) {
+        EXPECT_NEAR(v, 2.0, 1e-9);
+    }
+}
+
+TEST(SpectrumMath, FrequencyAxesByLength)
+{
+    std::vector<double> lin(kDesignPoints), log(1);
+    FrequencyAxes(lin, log);
+    EXPECT_EQ(lin, DesignAxis());
+    EXPECT_DOUBLE_EQ(lin.front(), 10.0);
+    EXPECT_NEAR(lin[48], 20.0, 1e-9);  // 1/48 octave a point
+    EXPECT_NEAR(log[48], std::log10(20.0), 1e-12);
+
+    std::vector<double> uni(16385), ulog;
+    FrequencyAxes(uni, ulog);
+    EXPECT_DOUBLE_EQ(uni.front(), 0.0);
+    EXPECT_DOUBLE_EQ(uni.back(), 24000.0);
+    EXPECT_NEAR(uni[1], 48000.0 / 32768.0, 1e-9);
+    // Finite at 0 Hz as well.
+    EXPECT_TRUE(std::isfinite(ulog.front()));
+}
+
+// A measured IR's latency drops out: the spectrum has its reference at time
+// zero, and the spectrum back to an IR gives the same samples.
+TEST(SpectrumMath, IrToSpectrumMovesTheReferenceToZero)
+{
+    synth::Speaker sp = synth::RandomSpeaker(3);
+    const std::vector<double> ir = synth::SpeakerIr(sp, 0.0125, 24000);
+    std::vector<double> freq, mag, ph;
+    ASSERT_TRUE(IrToSpectrum(ir, 48000, freq, mag, ph));
+    EXPECT_EQ(freq.size(), RealFft::FastSize(ir.size()) / 2 + 1);
+    const std::vector<double> back = SpectrumToIr(freq, mag, ph);
+    ASSERT_FALSE(back.empty());
+    size_t peak = 0;
+    for (size_t i = 0; i < back.size(); ++i) {
+        if (std::fabs(back[i]) > std::fabs(back[peak])) {
+            peak = i;
+        }
+    }
+    // The speaker's peak is within a few samples of time zero (the last
+    // samples are the negative times).
+    const long signedPeak = peak < back.size() / 2 ? static_cast<long>(peak) : static_cast<long>(peak) - static_cast<long>(back.size());
+    EXPECT_LE(std::labs(signedPeak), 8);
+}
+
+TEST(SpectrumMath, RefusesWhatItCannotTake)
+{
+    using V = std::vector<double>;
+    V freq, mag, ph;
+    EXPECT_FALSE(IrToSpectrum(V{}, 48000, freq, mag, ph));
+    EXPECT_FALSE(IrToSpectrum(V{1.0, NAN, 0.0}, 48000, freq, mag, ph));
+    EXPECT_FALSE(IrToSpectrum(V(kMaxSamples + 1, 0.0), 48000, freq, mag, ph));
+    EXPECT_TRUE(freq.empty());
+    EXPECT_TRUE(SpectrumToIr(V{0.0, 24000.0}, V{0.0}, V{0.0, 0.0}).empty());
+    EXPECT_TRUE(SpectrumToIr(V{0.0, 24000.0}, V{0.0, INFINITY}, V{0.0, 0.0}).empty());
+    EXPECT_TRUE(SpectrumToIr(V{0.0, 0.0}, V{0.0, 0.0}, V{0.0, 0.0}).empty());  // not increasing
+    EXPECT_TRUE(SpectrumToIr(V{0.0}, V{0.0}, V{0.0}).empty());
+}
+
+// The default IR (6001 points 0..24 kHz, 0 dB, no phase) is an impulse at
+// time zero; a log-spaced table is resampled and keeps its magnitude.
+TEST(SpectrumMath, SpectrumTablesBackToIrs)
+{
+    std::vector<double> f(6001), m(6001, 0.0), p(6001, 0.0);
+    for (size_t i = 0; i < f.size(); ++i) {
+        f[i] = 4.0 * i;
+    }
+    const std::vector<double> ir = SpectrumToIr(f, m, p);
+    ASSERT_EQ(ir.size(), 12000u);
+    EXPECT_NEAR(ir[0], 1.0, 1e-6);
+    EXPECT_NEAR(ir[1], 0.0, 1e-6);
+
+    std::vector<double> lf, lm, lp;
+    for (double x = 20.0; x <= 20000.0; x *= std::exp2(1.0 / 24.0)) {
+        lf.push_back(x);
+        lm.push_back(x < 1000.0 ? -6.0 : 0.0);
+        lp.push_back(0.0);
+    }
+    const std::vector<double> ir2 = SpectrumToIr(lf, lm, lp);
+    ASSERT_FALSE(ir2.empty());
+    std::vector<double> freq, mag, ph;
+    // Time zero is kept (the IR's own zero), so compare the table directly.
+    const synth::Table t = synth::TableOf(ir2);
+    EXPECT_NEAR(At(t.freq, t.magnDb, 200.0), -6.0, 0.2);
+    EXPECT_NEAR(At(t.freq, t.magnDb, 5000.0), 0.0, 0.2);
+}
+
+} // namespace
+} // namespace olvo::aeq

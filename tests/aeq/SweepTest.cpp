@@ -1,0 +1,160 @@
+#include "aeq/SweepDeconvolution.h"
+
+#include "aeq/SpectrumMath.h"
+#include "aeq/synth/SynthBench.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace olvo::aeq {
+namespace {
+
+constexpr double kTwoPi = 2.0 * kPi;
+
+std::vector<Complex> Spectrum(const std::vector<double>& x, size_t n)
+{
+    RealFft fft(n);
+    std::vector<Complex> out(fft.Bins());
+    fft.Forward(x, out);
+    return out;
+}
+
+TEST(Sweep, SynchronisedSweepStartsEveryHarmonicInPhase)
+{
+    const Sweep s = MakeSweep(SweepSpec{});
+    // f1 L is a whole number, so each harmonic's IR has an exact phase.
+    EXPECT_NEAR(10.0 * s.L, std::round(10.0 * s.L), 1e-12);
+    EXPECT_NEAR(s.L, 0.7, 1e-12);
+    EXPECT_EQ(s.signal.size(), (size_t{1} << 18) + 72000u);
+    EXPECT_NEAR(HarmonicTime(Deconvolved{{}, 48000.0, s.L}, 2), -s.L * std::log(2.0), 1e-15);
+    double peak = 0.0;
+    for (double v : s.signal) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_LE(peak, 1.0);
+    EXPECT_EQ(s.signal.front(), 0.0);  // faded in
+}
+
+TEST(Sweep, RecordingsThatFailTheMeasurement)
+{
+    EXPECT_EQ(CheckRecording({0.1, -0.2, 0.3}), RecordingFault::None);
+    EXPECT_EQ(CheckRecording({0.1, 0.99}), RecordingFault::Clipped);
+    EXPECT_EQ(CheckRecording({0.001, -0.002}), RecordingFault::TooLow);
+    EXPECT_EQ(CheckRecording({0.1, NAN}), RecordingFault::Invalid);
+}
+
+// G1: the IR recovered through a nonlinear, noisy chain with latency and a
+// DC offset: its magnitude and phase, the harmonics' levels, the leakage of
+// the harmonics into the linear window, and the impulse-to-noise ratio
+// against the plain sweep (B0) of the same length.
+TEST(Sweep, RecoversTheIrThroughANonlinearNoisyChain)
+{
+    const Sweep sweep = MakeSweep(SweepSpec{});
+    // A system with content over the whole band, so that every frequency's
+    // error is measured against a real level.
+    synth::Speaker sp = synth::RandomSpeaker(17);
+    sp.ventHz = 12.0;
+    sp.ventQ = 0.7;
+    sp.baffleHz = 150.0;
+    sp.rollOffHz = 22000.0;
+    constexpr size_t kLength = 16384;
+    const std::vector<double> truth = synth::SpeakerIr(sp, 0.002, kLength);
+    synth::Chain chain;
+    chain.a2 = 0.02;
+    chain.a3 = 0.01;
+    chain.noiseDb = -60.0;
+    chain.dc = 0.001;
+    chain.latency = 1234;
+    const std::vector<double> rec = synth::Record(sweep.signal, truth, chain);
+    const Deconvolved d = Deconvolve(rec, sweep);
+    ASSERT_FALSE(d.ir.empty());
+
+    // The linear response around the chain's latency (the sweep's band
+    // edges ring on both sides of it), against the truth at the same place.
+    const double t0 = chain.latency / 48000.0;
+    const size_t before = 4096;
+    const std::vector<double> lin = ExtractIr(d, t0, before, 2 * kLength - before);
+    std::vector<double> placed(2 * kLength, 0.0);
+    std::copy(truth.begin(), truth.end(), placed.begin() + before);
+    const std::vector<Complex> got = Spectrum(lin, 2 * kLength);
+    const std::vector<Complex> want = Spectrum(placed, 2 * kLength);
+    // Odd powers feed the fundamental: x^3 adds 3/4 a3 of it.
+    const double gain = 1.0 + 0.75 * chain.a3;
+    double worstDb = 0.0, worstDeg = 0.0;
+    for (size_t k = 0; k < got.size(); ++k) {
+        const double f = k * 48000.0 / (2 * kLength);
+        if (f < 20.0 || f > 20000.0) {
+            continue;
+        }
+        const Complex ratio = got[k] / (want[k] * gain);
+        worstDb = std::max(worstDb, std::fabs(20.0 * std::log10(std::abs(ratio))));
+        worstDeg = std::max(worstDeg, std::fabs(std::arg(ratio)) * 180.0 / kPi);
+    }
+    const double inr = ImpulseToNoiseDb(d);
+
+    // Harmonics: with a flat system, the k-th harmonic's IR is an impulse
+    // of the harmonic's level at -L ln k.
+    const std::vector<double> delta = [] {
+        std::vector<double> v(64, 0.0);
+        v[0] = 1.0;
+        return v;
+    }();
+    synth::Chain quiet = chain;
+    quiet.noiseDb = -300.0;
+    quiet.dc = 0.0;
+    const Deconvolved dh = Deconvolve(synth::Record(sweep.signal, delta, quiet), sweep);
+    auto harmonicDb = [&](int k) {
+        const std::vector<double> h = ExtractIr(dh, t0 + HarmonicTime(dh, k), 256, 2048);
+        const std::vector<Complex> s = Spectrum(h, 2304);
+        std::vector<double> db;
+        for (size_t b = 0; b < s.size(); ++b) {
+            const double f = b * 48000.0 / 2304;
+            if (f >= 100.0 && f <= 4000.0) {
+                db.push_back(20.0 * std::log10(std::abs(s[b])));
+            }
+        }
+        std::sort(db.begin(), db.end());
+        return db[db.size() / 2];
+    };
+    const double h2 = harmonicDb(2) - 20.0 * std::log10(chain.a2 / 2.0);
+    const double h3 = harmonicDb(3) - 20.0 * std::log10(chain.a3 / 4.0);
+    // Leakage: what the harmonics add to the linear window, against the
+    // same chain without them (the fundamental's share of x^3 taken out).
+    synth::Chain linear = quiet;
+    linear.a2 = linear.a3 = 0.0;
+    const Deconvolved dl = Deconvolve(synth::Record(sweep.signal, delta, linear), sweep);
+    const std::vector<double> withH = ExtractIr(dh, t0, 2400, 24000);
+    const std::vector<double> without = ExtractIr(dl, t0, 2400, 24000);
+    double leak = 0.0;
+    for (size_t i = 0; i < withH.size(); ++i) {
+        const double v = withH[i] - gain * without[i];
+        leak += v * v;
+    }
+    const double leakDb = 10.0 * std::log10(std::max(leak, 1e-300));
+    const double perSampleDb = leakDb - 10.0 * std::log10(static_cast<double>(withH.size()));
+
+    // B0: a plain sweep of the same length by its analytic inverse.
+    SweepSpec plain;
+    plain.synchronised = false;
+    const Sweep b0Sweep = MakeSweep(plain);
+    const Deconvolved b0 = DeconvolveByInverse(synth::Record(b0Sweep.signal, truth, chain), b0Sweep);
+    const double b0Inr = ImpulseToNoiseDb(b0);
+
+    std::printf("G1: magnitude error %.4f dB, phase error %.3f deg (20 Hz-20 kHz); INR %.1f dB (B0 %.1f dB);\n"
+                "    H2 %+.3f dB, H3 %+.3f dB off their levels; harmonic leakage into the 0.55 s linear window\n"
+                "    %.1f dB a sample re the impulse (%.1f dB summed over the window)\n",
+                worstDb, worstDeg, inr, b0Inr, h2, h3, perSampleDb, leakDb);
+    EXPECT_LE(worstDb, 0.05);
+    EXPECT_LE(worstDeg, 1.0);
+    EXPECT_GE(inr, 90.0);
+    EXPECT_GT(inr, b0Inr);
+    EXPECT_LE(std::fabs(h2), 0.5);
+    EXPECT_LE(std::fabs(h3), 0.5);
+    EXPECT_LE(perSampleDb, -100.0);
+}
+
+} // namespace
+} // namespace olvo::aeq

@@ -1,0 +1,34 @@
+#pragma once
+// The baselines the engine's designs are measured against, built here in
+// the test code on the same problems and the same device model:
+//   B0 a plain exponential sweep deconvolved by its analytic inverse (see
+//      SweepDeconvolution's DeconvolveByInverse),
+//   B1 greedy resonances with unlimited gains, gains limited and re-fitted
+//      alone, small bands dropped, then rounded to codes,
+//   B2 greedy bands on the residual, then SLSQP over frequency, Q and gain
+//      within the bounds, then rounded to codes,
+//   B3 the regularised inverse on a dense grid windowed to the tap count,
+//   B5 weighted least squares at exactly the tap count and delay, without
+//      the pre-ringing term or the boost bound.
+
+#include "aeq/FirDesigner.h"
+#include "aeq/IirDesigner.h"
+
+#include <vector>
+
+namespace olvo::aeq::synth {
+
+std::vector<IirBandCode> BaselineB1(const IirDesignInput& in);
+std::vector<IirBandCode> BaselineB2(const IirDesignInput& in);
+std::vector<double> BaselineB3(const FirDesignInput& in, double delay);
+std::vector<double> BaselineB5(const FirDesignInput& in, double delay);
+
+// The quality measure of every goal: the error (dB) smoothed over 1/6
+// octave on the 1/48-octave axis, then its RMS weighted by ERB density over
+// [lo, hi].
+double ResidualRms(const std::vector<double>& freqs, const std::vector<double>& errorDb, double lo, double hi);
+
+// Energy of the taps earlier than tau - 1 ms, dB re the largest tap's.
+double PreRingingDb(const std::vector<double>& taps, double delay);
+
+} // namespace olvo::aeq::synth
