@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
     olvo::PlatformStartupObjects objects(&app, context.session.MutableLinks().Lan());
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
-    olvo::MDIFrmMain window(context, hooks, objects, context.session.Link());
+    olvo::MDIFrmMain window(context, hooks, objects);
     // Before the editor: it unloads the plot docked in it when it goes.
     olvo::PlotWindowHost plots(context, objects.FftAnalyzer(), &window);
     olvo::InstallPlotHooks(hooks, plots);

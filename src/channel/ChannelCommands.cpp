@@ -89,7 +89,7 @@ void ChannelCommands::Send(int slot, uint8_t command, std::initializer_list<int>
     for (int v : params) {
         p.at(k++) = static_cast<uint8_t>(v);
     }
-    lastSendResult_ = session_.SendCommand(slot, command, p);
+    session_.SendCommand(slot, command, p);
 }
 
 void ChannelCommands::ForEachLinked(int slot, int source, const std::function<void(int)>& copy)

@@ -131,9 +131,6 @@ public:
 
     const LanguageNameTables& Names() const { return names_; }
 
-    // Result of the last command sent here (0 or -1).
-    int LastSendResult() const { return lastSendResult_; }
-
 private:
     enum class Transmit { Send, ShowOnly };
 
@@ -180,7 +177,6 @@ private:
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
     std::function<void(int, int)> eqChanged_;
-    int lastSendResult_ = 0;
     bool matrixDrawSuspended_ = false;
 };
 

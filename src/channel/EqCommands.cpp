@@ -2,7 +2,6 @@
 
 #include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
-#include "device/DeviceMemory.h"
 #include "common/NumericText.h"
 #include "device/StartupTables.h"
 #include "device/StepTables.h"
@@ -172,20 +171,7 @@ void EqCommands::Send(int slot, uint8_t command, std::initializer_list<int> para
     for (int v : params) {
         p.at(k++) = static_cast<uint8_t>(v);
     }
-    lastSendResult_ = session_.SendCommand(slot, command, p);
-}
-
-// A run of the current program's image, from the record, as one memory write.
-void EqCommands::WriteBlock(int slot, int recordOffset, int length)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    for (int k = 0; k < length; ++k) {
-        bytes[static_cast<size_t>(k)] = Record(slot)[recordOffset + k];
-    }
-    DeviceMemory memory = session_.Memory();
-    const uint32_t address = kProgramAddress + static_cast<uint32_t>(recordOffset - (param::OutputHpSlope.record -
-                                                                                      param::OutputHpSlope.image));
-    lastSendResult_ = memory.WriteDeviceBlock(slot, address, bytes) ? 0 : -1;
+    session_.SendCommand(slot, command, p);
 }
 
 QString EqCommands::SlopeName(int code) const { return Lookup(names_.xoverSlopeNames, code); }
@@ -707,11 +693,12 @@ void EqCommands::ReconcileXover(int slot, int output, int section, const Paramet
 // ---- Zul crossover ----
 
 namespace {
-// The device blocks of the crossover, as record offset and length.
-constexpr int kXoverFreqBlock = 1291, kXoverFreqBlockLength = 40;
-constexpr int kZulSlopeBlock = 1347, kZulSlopeBlockLength = 16;
-constexpr int kFirLatencyBlock = 1509, kFirLatencyBlockLength = 17;
-constexpr int kLowLatencyBlock = 1363;
+// The device blocks of the crossover, as runs of neighbouring fields.
+void SendXoverFrequencies(DeviceSession& session, int slot)
+{
+    session.SendParameterSpan(slot, param::OutputHpFreqHigh, param::OutputLpFreqLow);
+    session.SendParameterSpan(slot, param::OutputLatency19Flag, param::OutputLatency40Flag);
+}
 } // namespace
 
 void EqCommands::ApplyXoverFrequencies(int slot, int output)
@@ -727,8 +714,7 @@ void EqCommands::ApplyXoverFrequencies(int slot, int output)
         view->SetEqButton(EqButton::LowLatency, 0, GetBit(o, Record(slot)[param::OutputLowLatencyMask.record]),
                           GetLanguageText(QStringLiteral("StrLOWLATENCY")));
     }
-    WriteBlock(slot, kXoverFreqBlock, kXoverFreqBlockLength);
-    WriteBlock(slot, kZulSlopeBlock, kZulSlopeBlockLength);
+    SendXoverFrequencies(session_, slot);
     Send(slot, kCmdApplyFilterData, {1, o});
 }
 
@@ -737,7 +723,7 @@ void EqCommands::UploadChannelFir(int slot, int channel)
     if (!IsChannel(channel)) {
         return;
     }
-    lastSendResult_ = session_.WriteChannelFir(slot, channel);
+    session_.WriteChannelFir(slot, channel);
     Send(slot, kCmdApplyFilterData, {Side(channel), Index(channel)});
 }
 
@@ -758,13 +744,12 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
             Store(slot, *f, 0, t, Record(slot).Elem(*f, o));
         }
         StoreBit(slot, param::OutputLowLatencyMask, t, GetBit(o, Record(slot)[param::OutputLowLatencyMask.record]));
-        WriteBlock(slot, kXoverFreqBlock, kXoverFreqBlockLength);
-        WriteBlock(slot, kZulSlopeBlock, kZulSlopeBlockLength);
+        SendXoverFrequencies(session_, slot);
         Store(slot, param::OutputFirLatencyHigh, 0, t, Record(slot).Elem(param::OutputFirLatencyHigh, o));
         Store(slot, param::OutputFirLatencyLow, 0, t, Record(slot).Elem(param::OutputFirLatencyLow, o));
         StoreBit(slot, param::OutputFirStateMask, t, GetBit(o, Record(slot)[param::OutputFirStateMask.record]));
-        WriteBlock(slot, kFirLatencyBlock, kFirLatencyBlockLength);
-        WriteBlock(slot, kLowLatencyBlock, 1);
+        session_.SendParameterSpan(slot, param::OutputFirLatencyHigh, param::OutputFirStateMask);
+        session_.SendParameterSpan(slot, param::OutputLowLatencyMask, param::OutputLowLatencyMask);
         // The computed FIR goes along whole: every tap and its curves.
         session_.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
             DeviceWorkRecord& work = images.Work(slot);

@@ -119,11 +119,8 @@ public:
     // The poll's share for these blocks, in the poll's order.
     void ReconcileEqBlocks(int slot, const ParameterRecord& polled);
 
-    int LastSendResult() const { return lastSendResult_; }
-
 private:
     void Send(int slot, uint8_t command, std::initializer_list<int> params);
-    void WriteBlock(int slot, int recordOffset, int length);
     void SendPeqBand(int slot, int channel, int band);
     const ParameterRecord& Record(int slot) const;
     void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
@@ -143,7 +140,6 @@ private:
     std::function<void(int, int)> eqChanged_;
     std::function<bool(int, int)> computeAndSendFir_;
     std::function<bool(int, int)> designXoverFir_;
-    int lastSendResult_ = 0;
     bool inputSelected_[31] = {};
     bool outputSelected_[8] = {};
     bool inputFocus_[31] = {};

@@ -34,6 +34,15 @@ constexpr int kPayloadBufferSize = 801;
 constexpr int kReplyBufferSize = 2049;
 
 using DeviceParams = std::array<uint8_t, 8>;
+
+// What a request, or a transfer of several, came to. The request routine
+// itself answers 0 (done, or refused) or -1 (failed); everything above it
+// speaks this type.
+enum class RequestResult { Ok, Failed };
+constexpr RequestResult ResultOf(int code) { return code == -1 ? RequestResult::Failed : RequestResult::Ok; }
+constexpr RequestResult ResultOf(bool done) = delete;  // a transfer's bool says done: TransferResult
+constexpr RequestResult TransferResult(bool done) { return done ? RequestResult::Ok : RequestResult::Failed; }
+constexpr int CodeOf(RequestResult result) { return result == RequestResult::Failed ? -1 : 0; }
 using PayloadBuffer = std::array<uint8_t, kPayloadBufferSize>;
 using ReplyBuffer = std::array<uint8_t, kReplyBufferSize>;
 

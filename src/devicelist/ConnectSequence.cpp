@@ -84,7 +84,7 @@ DeviceConnector::DeviceConnector(ProcessorContext& context) : context_(context) 
 
 int DeviceConnector::Transact(int slot, uint8_t command, const std::array<uint8_t, 8>& params)
 {
-    return context_.session.SendCommand(slot, command, params);
+    return CodeOf(context_.session.SendCommand(slot, command, params));
 }
 
 void DeviceConnector::ReleaseLink(int slot)

@@ -129,7 +129,7 @@ void EditorHost::PollDone(int slot)
         return;
     }
     // The phase check's result stands as the tick's request status.
-    context_.session.RecordRequestStatus(commands_.CheckOutputSumPhase(slot, 0));
+    context_.session.RecordPhaseCheck(commands_.CheckOutputSumPhase(slot, 0) != 0);
     editor->ShowPollState(slot);
 }
 

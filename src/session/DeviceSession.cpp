@@ -100,7 +100,7 @@ private:
 
 DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
     : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(LinkSettingsFrom(*setup.settings)),
-      curves_(std::make_unique<ResponseCurves>())
+      requester_(setup.requester ? setup.requester : &link_), curves_(std::make_unique<ResponseCurves>())
 {
     GroupTable* table = setup.groups;
     if (!table) {
@@ -124,9 +124,11 @@ DeviceMemory DeviceSession::Memory() { return DeviceMemory(*forwarder_, devices_
 
 WorkRecordOps& DeviceSession::Ops() { return *ops_; }
 
-int DeviceSession::Record(int result)
+RequestResult DeviceSession::Record(RequestResult result)
 {
-    hub_.LastRequestStatus = static_cast<int16_t>(result);
+    // The link's status word keeps the routine's own convention.
+    hub_.LastRequestStatus = static_cast<int16_t>(CodeOf(result));
+    lastResult_ = result;
     return result;
 }
 
@@ -153,8 +155,8 @@ FunctionLocks DeviceSession::Locks(int slot) const
     return locks;
 }
 
-int DeviceSession::SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
-                                     WriteMode mode)
+RequestResult DeviceSession::SetParameterField(int slot, int field, int row, int first,
+                                               std::span<const uint8_t> values, WriteMode mode)
 {
     const ParamField& f = kParameterFields.at(static_cast<size_t>(field));
     const int count = static_cast<int>(values.size());
@@ -165,7 +167,7 @@ int DeviceSession::SetParameterField(int slot, int field, int row, int first, st
     for (int j = 0; j < count; ++j) {
         record.Cell(f, row, first + j) = values[static_cast<size_t>(j)];
     }
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     if (mode == WriteMode::Send && count > 0) {
         result = Record(WriteParameterField(*forwarder_, images_, slot, f, row, first, count));
     }
@@ -173,19 +175,20 @@ int DeviceSession::SetParameterField(int slot, int field, int row, int first, st
     return result;
 }
 
-int DeviceSession::SetParameterField(int slot, const ParamField& field, int row, int first,
-                                     std::span<const uint8_t> values, WriteMode mode)
+RequestResult DeviceSession::SetParameterField(int slot, const ParamField& field, int row, int first,
+                                               std::span<const uint8_t> values, WriteMode mode)
 {
     return SetParameterField(slot, ParamFieldId(field), row, first, values, mode);
 }
 
-int DeviceSession::SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value, WriteMode mode)
+RequestResult DeviceSession::SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value,
+                                              WriteMode mode)
 {
     return SetParameterField(slot, ParamFieldId(field), row, col, std::span<const uint8_t>(&value, 1), mode);
 }
 
-int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
-                                   WriteMode mode)
+RequestResult DeviceSession::SetParameterRow(int slot, const ParamField& field, int row,
+                                             std::span<const uint8_t> values, WriteMode mode)
 {
     if (static_cast<int>(values.size()) != field.cols) {
         throw std::out_of_range("parameter row length");
@@ -193,7 +196,8 @@ int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, s
     return SetParameterField(slot, ParamFieldId(field), row, 0, values, mode);
 }
 
-int DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values, WriteMode mode)
+RequestResult DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
+                                               WriteMode mode)
 {
     const int firstId = ParamFieldId(first);
     const int count = static_cast<int>(values.size());
@@ -209,8 +213,8 @@ int DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::spa
     return SetParameterSpan(slot, first, kParameterFields[static_cast<size_t>(firstId + count - 1)], values, mode);
 }
 
-int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
-                                    std::span<const uint8_t> values, WriteMode mode)
+RequestResult DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                                              std::span<const uint8_t> values, WriteMode mode)
 {
     const int first = ParamFieldId(firstField);
     const int last = ParamFieldId(lastField);
@@ -237,7 +241,7 @@ int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, cons
             record.Cell(field, k / field.cols, k % field.cols) = values[at++];
         }
     }
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     if (mode == WriteMode::Send && size > 0) {
         const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
         result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), size));
@@ -251,8 +255,33 @@ int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, cons
     return result;
 }
 
-int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
-                                    WriteMode mode)
+RequestResult DeviceSession::SendParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField)
+{
+    const int first = ParamFieldId(firstField);
+    const int last = ParamFieldId(lastField);
+    if (first < 0 || last < first) {
+        throw std::out_of_range("parameter span fields");
+    }
+    std::vector<uint8_t> bytes;
+    const ParameterRecord& record = images_.Parameters(slot);
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        if (field.image != firstField.image + static_cast<int>(bytes.size())) {
+            throw std::out_of_range("parameter span not contiguous");
+        }
+        for (int k = 0; k < field.ImageSize(); ++k) {
+            bytes.push_back(record.Cell(field, k / field.cols, k % field.cols));
+        }
+    }
+    DeviceMemory memory(*forwarder_, devices_, hub_, images_);
+    const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
+    const RequestResult result = Record(TransferResult(memory.WriteDeviceBlock(slot, address, bytes)));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
+    return result;
+}
+
+RequestResult DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first,
+                                              std::span<const uint8_t> values, WriteMode mode)
 {
     const int count = static_cast<int>(values.size());
     if (first < 0 || first + count > SettingsWidth(field)) {
@@ -263,7 +292,7 @@ int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, 
     for (int j = 0; j < count; ++j) {
         settings[offset + j] = values[static_cast<size_t>(j)];
     }
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     if (mode == WriteMode::Send && count > 0) {
         result = Record(WriteSettingsField(*forwarder_, images_, slot, offset, count));
     }
@@ -271,7 +300,7 @@ int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, 
     return result;
 }
 
-int DeviceSession::SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode)
+RequestResult DeviceSession::SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode)
 {
     return SetSettingsField(slot, field, k, std::span<const uint8_t>(&value, 1), mode);
 }
@@ -363,11 +392,11 @@ void DeviceSession::ResetChannelEq(int slot, int channel)
     emit ImageReplaced(slot, kImageParameters | kImageWork, kFromEdit);
 }
 
-int DeviceSession::WriteChannelFir(int slot, int channel)
+RequestResult DeviceSession::WriteChannelFir(int slot, int channel)
 {
     DeviceMemory memory(*forwarder_, devices_, hub_, images_);
-    const int result = Record(memory.WriteChannelFir(slot, channel) ? 0 : -1);
-    emit CommandSent(slot, kCmdWriteMemory, result);
+    const RequestResult result = Record(TransferResult(memory.WriteChannelFir(slot, channel)));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
     return result;
 }
 
@@ -380,14 +409,14 @@ void DeviceSession::MarkOutputChanged(int slot, int output)
     images_.Work(slot).OutputMarkFlags.at(static_cast<size_t>(output)) = 1;
 }
 
-int DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)
+RequestResult DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)
 {
-    const int result = Record(forwarder_->DeviceTransaction(slot, command, params));
-    emit CommandSent(slot, command, result);
+    const RequestResult result = Record(forwarder_->DeviceTransaction(slot, command, params));
+    emit CommandSent(slot, command, CodeOf(result));
     return result;
 }
 
-int DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload)
+RequestResult DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload)
 {
     PayloadBuffer& buffer = forwarder_->Payload();
     if (payload.size() > buffer.size()) {
@@ -458,9 +487,9 @@ StatusColumn OfflineStatus()
     return s;
 }
 
-int DeviceSession::PollStatus(int slot)
+RequestResult DeviceSession::PollStatus(int slot)
 {
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     statusFresh_.at(static_cast<size_t>(slot)) = !(devices_[slot].Active && requester_->Refuses(slot));
     if (statusFresh_[static_cast<size_t>(slot)]) {
         if (devices_[slot].Active) {
@@ -506,7 +535,7 @@ void DeviceSession::PollDeviceLocks()
     }
 }
 
-int DeviceSession::RemoveGroupBit(int slot, int input)
+RequestResult DeviceSession::RemoveGroupBit(int slot, int input)
 {
     const uint8_t bits = images_.Settings(slot).At(SettingsFieldId::GroupBits);
     return SetSettingsByte(slot, SettingsFieldId::GroupBits, 0, static_cast<uint8_t>(bits & ~(1u << input)));

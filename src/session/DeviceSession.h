@@ -62,6 +62,9 @@ namespace olvo {
 
 struct ProgramSettings;
 class DspToolObject;
+namespace test {
+class SessionTestAccess;
+}
 
 // A device's status as its last poll brought it: 64 rows as the status reply
 // carries them from byte kStatusReplyOffset on.
@@ -114,6 +117,9 @@ struct DeviceSessionSetup {
     const ProgramSettings* settings = nullptr;     // link settings, factory values; required
     const EnteredPasswords* passwords = nullptr;   // function locks of the curves; none: no password typed
     GroupTable* groups = nullptr;                  // the project's groups; none: the session keeps its own
+    // The request routine every request goes through (a test's fake); none:
+    // the session's own routine over its links. Given once, here.
+    DeviceRequester* requester = nullptr;
 };
 
 class DeviceSession : public QObject {
@@ -136,14 +142,14 @@ public:
     uint8_t SettingsByte(int slot, SettingsFieldId field, int k = 0) const;
     const ResponseCurves& Curves() const { return *curves_; }
     const LinkHub& Links() const { return hub_; }
-    // Status of the last request as the landed code records it (0 ok, -1
-    // failed; whole-record writes: -1 ok, 0 failed).
-    int LastRequestStatus() const { return hub_.LastRequestStatus; }
+    // The result of the last request or transfer the session made.
+    RequestResult LastResult() const { return lastResult_; }
     // Both images of the slot as a file holds them (packed through the
     // transfer buffer; the images are unchanged).
     ImageBlock PackImageBlock(int slot) { return images_.PackImageBlock(slot, kOwnRecord); }
-    // Records the result of requests a caller made through Requester().
-    void RecordRequestStatus(int result) { Record(result); }
+    // The output-sum phase check of the meter tick stands as the last result:
+    // Failed when a sum mixes an IIR crossover's phase. No request, no signal.
+    void RecordPhaseCheck(bool phaseMixed) { Record(phaseMixed ? RequestResult::Failed : RequestResult::Ok); }
     // The reply of the last request (a status poll's rows start at byte 4).
     const ReplyBuffer& LastReply() const { return requester_->Reply(); }
     // The device's status rows from its last poll (OfflineStatus while off line).
@@ -156,33 +162,40 @@ public:
     // Elements first .. first+values.size()-1 of row `row` of parameter field
     // `field` (row 0 for one-row fields). Sends one memory write of those
     // bytes to the current program unless ImageOnly. Returns the request's
-    // result (0, also when refused or ImageOnly; -1 failed). Emits
+    // result (Ok also when refused or ImageOnly). Emits
     // ParameterFieldChanged(slot, field, row, first, count).
-    int SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
-                          WriteMode mode = WriteMode::Send);
-    int SetParameterField(int slot, const ParamField& field, int row, int first, std::span<const uint8_t> values,
-                          WriteMode mode = WriteMode::Send);
-    int SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value,
-                         WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
+                                    WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterField(int slot, const ParamField& field, int row, int first,
+                                    std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value,
+                                   WriteMode mode = WriteMode::Send);
     // A whole row (all cols elements).
-    int SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
-                        WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
+                                  WriteMode mode = WriteMode::Send);
     // One-byte fields that follow each other in the image, from `first` on
     // (the channel link masks), in one memory write unless ImageOnly. Emits
     // ParameterFieldChanged once per field. A field that is not one byte, or
     // a run past the table: std::out_of_range, nothing changed.
-    int SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
-                          WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
+                                    WriteMode mode = WriteMode::Send);
     // Fields firstField..lastField, which lie one after the other in the
     // image, in one memory write: `values` holds all their bytes in image
     // order. Emits ParameterFieldChanged for each field (whole rows).
-    int SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
-                         std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                                   std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
+    // Fields firstField..lastField, which lie one after the other in the
+    // image, sent as the image holds them (a block the device takes whole
+    // after several image-only stores): memory writes in pieces the link
+    // takes. The image does not change; emits CommandSent(slot,
+    // kCmdWriteMemory, result code). Failed also when refused.
+    RequestResult SendParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
-    int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
-                         WriteMode mode = WriteMode::Send);
-    int SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode = WriteMode::Send);
+    RequestResult SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
+                                   WriteMode mode = WriteMode::Send);
+    RequestResult SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value,
+                                  WriteMode mode = WriteMode::Send);
 
     // ---- Whole images ----
     // Changes images of the slot in one go through `edit` (a file load, a
@@ -220,9 +233,9 @@ public:
     void ResetChannelEq(int slot, int channel);
 
     // The channel's 512 taps from the work record to the device (memory
-    // writes of 1,536 bytes). Records 0 when every piece went, else -1; emits
-    // CommandSent(slot, kCmdWriteMemory, result).
-    int WriteChannelFir(int slot, int channel);
+    // writes of 1,536 bytes). Failed unless every piece went; emits
+    // CommandSent(slot, kCmdWriteMemory, result code).
+    RequestResult WriteChannelFir(int slot, int channel);
 
     // Program-side bookkeeping of the work record, no request, no signal:
     // the channel link flags derived again from the program's link masks,
@@ -243,10 +256,10 @@ public:
     // ---- Commands, connection, poll ----
     // One command that is not a field write (gain command, handshake,
     // identify). Records the result; emits CommandSent(slot, command, result).
-    int SendCommand(int slot, uint8_t command, const DeviceParams& params);
+    RequestResult SendCommand(int slot, uint8_t command, const DeviceParams& params);
     // A long command whose bytes travel in the payload buffer (the
     // compressor's command 10). Records the result; emits CommandSent.
-    int SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
+    RequestResult SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
     // Looks for the device on the serial ports (the USB ports, or the RS-485
     // bus with its bus id, by its link type) with identify and handshake.
     // The port it answered on, or 0; the device is left inactive with that
@@ -276,7 +289,7 @@ public:
     // A request the routine refuses now (sending suspended) sends nothing and
     // leaves Status(slot) as it was: the reply buffer may hold another
     // device's reply.
-    int PollStatus(int slot);
+    RequestResult PollStatus(int slot);
     // Whether the last PollStatus of the slot stored what the device reported
     // (false when the request was refused and Status kept older rows, whose
     // change flags were handled when they arrived).
@@ -296,7 +309,7 @@ public:
     // ---- Groups (member index m = slot * 4 + input) ----
     // The input's group bit cleared in the image and on the device. Emits
     // SettingsFieldChanged for the group bits.
-    int RemoveGroupBit(int slot, int input);
+    RequestResult RemoveGroupBit(int slot, int input);
     // At exit: every member input leaves its group (image, and the device
     // when it is active).
     void LeaveAllGroups();
@@ -324,9 +337,6 @@ public:
     [[nodiscard]] BusyGuard Busy(BusyFlag flags, bool value = true) { return BusyGuard(hub_, flags, value); }
 
     // ---- Seams for the landed code and tests ----
-    // Requests go through `requester` from now on (a test's fake); the
-    // session's own request routine otherwise.
-    void UseRequester(DeviceRequester& requester) { requester_ = &requester; }
     // The request interface the landed operations use: the session's
     // requester, with a failed request signalled as RequestFailed.
     DeviceRequester& Requester();
@@ -373,9 +383,12 @@ signals:
     void GroupMembersChanged(int group, int slot);
 
 private:
+    // Tests arrange device state through it (tests/support/SessionTestAccess.h).
+    friend class test::SessionTestAccess;
     class Views;
     class Forwarder;
-    int Record(int result);
+    RequestResult Record(RequestResult result);
+    RequestResult Record(int code) { return Record(ResultOf(code)); }
     void TakeOutputMarks(int slot);
     WorkRecordOps& Ops();
     void OnParameterFieldChanged(int slot, int field, int row, int first, int count);
@@ -388,7 +401,8 @@ private:
     DeviceImages images_;
     LinkHub hub_;
     DeviceLink link_{devices_, hub_};
-    DeviceRequester* requester_ = &link_;
+    DeviceRequester* requester_;
+    RequestResult lastResult_ = RequestResult::Ok;
     std::unique_ptr<ResponseCurves> curves_;
     std::unique_ptr<GroupTable> ownGroups_;
     std::unique_ptr<GroupMembership> groups_;

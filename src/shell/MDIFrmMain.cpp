@@ -32,17 +32,15 @@ QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key))
 
 } // namespace
 
-MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects,
-                       DeviceRequester& requester, QWidget* parent)
+MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, QWidget* parent)
     : QMainWindow(parent),
       context_(context),
       hooks_(hooks),
       objects_(objects),
-      sessions_(context, hooks, requester),
-      poll_(context, requester),
+      sessions_(context, hooks),
+      poll_(context),
       wizard_(context, wizardView_)
 {
-    context_.session.UseRequester(requester);
     setWindowTitle(QStringLiteral("OlvoProcessor"));
     wizardView_.mainWindowHandle = [this] { return static_cast<int32_t>(winId()); };
     mdiArea_ = new QMdiArea(this);

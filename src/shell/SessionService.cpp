@@ -86,11 +86,7 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
     }
 }
 
-SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester)
-    : context_(context), hooks_(hooks)
-{
-    context_.session.UseRequester(requester);
-}
+SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks) : context_(context), hooks_(hooks) {}
 
 SessionContent SessionService::CollectContent() const
 {

@@ -291,9 +291,9 @@ QByteArray WizardLink::ForwardWizardDeviceCommand(int client, const QByteArray& 
     if (!session.Requester().Refuses(client)) {
         PayloadBuffer& payload = session.Requester().Payload();
         std::copy(command->payload.begin(), command->payload.end(), payload.begin());
-        const int result = session.SendCommand(client, command->command, command->params);
+        const RequestResult result = session.SendCommand(client, command->command, command->params);
         const int length = std::min(ReplyLength(command->command, command->params), kReplyBufferSize);
-        if (result == 0 && session.Device(client).Active && length > 0) {
+        if (result == RequestResult::Ok && session.Device(client).Active && length > 0) {
             reply = std::span<const uint8_t>(session.LastReply().data(), static_cast<size_t>(length));
         }
     }

@@ -7,6 +7,7 @@
 #include "channel/ChannelFiles.h"
 #include "channel/TestFiles.h"
 #include "device/DeviceMemory.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ protected:
         services.lookup.texts.insert(QStringLiteral("StrMsgLoadPEQ_5"), QStringLiteral("to"));
         FillNameTables(names, services.lookup);
         WithEmulator();
-        DeviceRecord& other = session.MutableDevices()[kOtherSlot];
+        DeviceRecord& other = test::Access(session).Devices()[kOtherSlot];
         other.Present = true;
         other.ModelCode = 4;
         QDir(dir.path()).mkpath(QStringLiteral("Preset"));
@@ -607,7 +608,7 @@ TEST_F(ChannelFilesTest, SavingAProgramNamesItAfterTheFileAndLeavesTheDevicesNam
     for (int k = 0; k < 16; ++k) {
         Set(param::ProgramName, k, 'D');
     }
-    session.MutableDevices()[kSlot].SpareWord = 77;
+    test::Access(session).Devices()[kSlot].SpareWord = 77;
     const ParameterRecord before = session.Parameters(kSlot);
     Answer(QStringLiteral("ABCDEFGHIJKLMNOPQRST.o48"));
     ASSERT_TRUE(files.SaveProgramFile(kSlot));

@@ -5,6 +5,7 @@
 // polls never mix.
 
 #include "channel/SyncFixture.h"
+#include "support/SessionTestAccess.h"
 
 #include <algorithm>
 
@@ -184,14 +185,14 @@ TEST_F(DeviceChangePollTest, AFlagOnlyPollReadsNothingAndKeepsEditsMadeSince)
 TEST_F(DeviceChangePollTest, TwoDevicesPolledWithDifferentChangesStaySeparate)
 {
     constexpr int kOther = 4;
-    DeviceRecord& other = session.MutableDevices()[kOther];
+    DeviceRecord& other = test::Access(session).Devices()[kOther];
     other.Present = true;
     other.ModelCode = 4;
     other.Link = LinkType::Lan;
     const int device = emulator.AddDevice(EmulatedIdentity{.address = 6, .modelCode = 4});
     const uint16_t port = emulator.StartTcp(device);
     ASSERT_NE(port, 0);
-    LinkHub& hub = session.MutableLinks();
+    LinkHub& hub = test::Access(session).Links();
     hub.Lan().SetDevicePort(port);
     ASSERT_EQ(hub.Lan().Connect(kOther, QStringLiteral("127.0.0.1"), 1000), 0);
     hub.DeviceAddress[kOther] = 6;

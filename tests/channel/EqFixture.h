@@ -9,6 +9,7 @@
 #include "editor/EqHandlers.h"
 #include "platform/DspToolObject.h"
 #include "platform/SystemDataFile.h"
+#include "support/SessionTestAccess.h"
 
 #include <QStringList>
 
@@ -96,7 +97,7 @@ protected:
             names.firWindowNames << QStringLiteral("W%1").arg(w);
         }
         channelDesigner.LoadDesignerTables(DesignerTables::Default().Serialize());
-        session.MutableCurves().SizeDeviceCurves(kSlot, true);
+        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
         session.SetFftObject(&fft);
         for (int c = 0; c < 12; ++c) {
             session.RecomputeChannelCurves(kSlot, c);

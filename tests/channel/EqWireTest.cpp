@@ -7,6 +7,7 @@
 #include "device/DeviceMemory.h"
 #include "session/ChannelRecordCurves.h"
 #include "support/FreshCurves.h"
+#include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -384,7 +385,7 @@ TEST_F(EqWireTest, AKnobDragAgainstASlowDeviceSendsTheNewestValueOnly)
     setup.schedule = [](std::function<void()> f) { QTimer::singleShot(0, std::move(f)); };
     EqHandlers handlers(setup);
     OpenEditor(0);
-    session.MutableDevices().EditorChannel(kSlot) = 0;
+    test::Access(session).Devices().EditorChannel(kSlot) = 0;
     emulator.SetFault(0, EmulatorFault::LateReply, -1, 20);
     TakeFrames();
     constexpr int kMoves = 200;
