@@ -38,8 +38,7 @@ void BM_ConnectAndReadWholeDevice(benchmark::State& state)
         }
         exchanges = emu.Frames().size();
         state.PauseTiming();
-        connector.ReleaseLink(1);
-        context.session.SetConnected(1, false);
+        context.session.Disconnect(1);
         state.ResumeTiming();
     }
     state.counters["exchanges"] = static_cast<double>(exchanges);

@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
 
     olvo::ShellHooks hooks;
     olvo::PollMeters meters(context.session);
-    olvo::PlatformStartupObjects objects(&app, context.session.MutableLinks().Lan());
+    olvo::PlatformStartupObjects objects(&app, context.session);
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
     olvo::MDIFrmMain window(context, hooks, objects);

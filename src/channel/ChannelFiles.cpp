@@ -4,7 +4,6 @@
 #include "common/AtomicFile.h"
 #include "common/Services.h"
 #include "device/BitPacking.h"
-#include "device/DeviceMemory.h"
 #include "device/DeviceRequester.h"
 #include "device/StartupTables.h"
 #include "language/NameTables.h"
@@ -16,7 +15,6 @@ namespace olvo {
 
 namespace {
 
-constexpr uint8_t kCmdTakeProgram = 30;
 constexpr uint8_t kBandOffFlat = 158;   // band off, gain code 30 (0 dB)
 constexpr int kTargetBands = 7;
 constexpr qint64 kMaxEqFile = 7 + 5 * kEqFileMaxBands;
@@ -382,8 +380,8 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
 
     // Only a file that passed every check reaches the device's record.
     int applied = loaded;
-    session_.ReplaceImages(slot, kImageParameters, kFromFile, [&](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(slot);
+    {
+        ParameterRecord r = session_.Parameters(slot);
         if (file->firOrigin == 1) {
             r[param::FirOriginFlag.record] = 1;
         }
@@ -408,7 +406,8 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
         uint8_t mask = r[group->maskOffset];
         SetBit(group->bit, file->bypass == 1 ? 1 : 0, mask);
         r[group->maskOffset] = mask;
-    });
+        session_.ReplaceImages(slot, kFromFile, ImageSet{.parameters = r});
+    }
     for (int k = 0; k < applied; ++k) {
         eq_.ApplyPeqBand(slot, channel, first + k);
     }
@@ -581,9 +580,10 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
         }
     }
     setBusyPointer_(true);
-    session_.ReplaceImages(slot, kImageParameters | kImageWork, kFromFile, [&](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(slot);
-        DeviceWorkRecord& w = images.Work(slot);
+    {
+        ImageSet images{.parameters = session_.Parameters(slot), .work = session_.Work(slot)};
+        ParameterRecord& r = *images.parameters;
+        DeviceWorkRecord& w = *images.work;
         for (int t : targets) {
             CopyPresetOutputChannel(staged, file->channel, r, t, recall);
             w.OutputMarkFlags[At(t - 4)] = 0;
@@ -592,11 +592,11 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
                 CopyOutputTaps(w, t, taps);
             }
         }
-    });
-    DeviceMemory memory = session_.Memory();
-    memory.WriteParameterRecord(slot, kOwnRecord);
+        session_.ReplaceImages(slot, kFromFile, std::move(images));
+    }
+    session_.WriteParameterRecord(slot);
     SendFirs(slot, targets);
-    session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
+    session_.SendCommand(slot, kCmdProgramWritten, DeviceParams{});
     // The session rebuilt the device's curves when the images were replaced.
     for (int t : targets) {
         clearEqCompare_(slot, t);
@@ -703,9 +703,9 @@ bool ChannelFiles::LoadProgramFile(int slot)
     }
 
     setBusyPointer_(true);
-    session_.ReplaceImages(slot, kImageParameters | kImageWork, kFromFile, [&](DeviceImages& images) {
-        images.Parameters(slot) = staged;
-        DeviceWorkRecord& w = images.Work(slot);
+    {
+        ImageSet images{.parameters = staged, .work = session_.Work(slot)};
+        DeviceWorkRecord& w = *images.work;
         for (int c : firs) {
             const int mode = IsOutput(c) ? staged.Elem(param::OutputXoverMode, c - 4) : 2;
             if (mode == 2 || mode == 3) {
@@ -714,11 +714,11 @@ bool ChannelFiles::LoadProgramFile(int slot)
                 }
             }
         }
-    });
-    DeviceMemory memory = session_.Memory();
-    memory.WriteParameterRecord(slot, kOwnRecord);
+        session_.ReplaceImages(slot, kFromFile, std::move(images));
+    }
+    session_.WriteParameterRecord(slot);
     SendFirs(slot, firs);
-    session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
+    session_.SendCommand(slot, kCmdProgramWritten, DeviceParams{});
     // The session rebuilt the device's curves when the images were replaced.
     for (int c = 0; c < kWorkChannels; ++c) {
         clearEqCompare_(slot, c);

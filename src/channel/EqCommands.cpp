@@ -20,7 +20,6 @@ using namespace channel;
 
 namespace {
 
-constexpr uint8_t kCmdXoverSection = 12;
 
 constexpr int kMinPeqFreq = 20;
 constexpr int kMaxPeqFreq = 20000;
@@ -489,18 +488,20 @@ void EqCommands::SyncNoiseGeneratorWindow(int slot, const uint8_t* polledSetting
     if (!MayReconcile(slot) || polledSettings == nullptr) {
         return;
     }
+    // The generator's settings as the device's front panel left them.
+    constexpr SettingsFieldId kGeneratorFields[] = {SettingsFieldId::GeneratorOn, SettingsFieldId::GeneratorLevel,
+                                                    SettingsFieldId::GeneratorType, SettingsFieldId::GeneratorInjection,
+                                                    SettingsFieldId::GeneratorOutputMask};
     bool changed = false;
-    for (int offset : {64, 66, 65, 94, 93}) {
-        changed = changed || session_.Settings(slot)[offset] != polledSettings[offset];
+    for (SettingsFieldId field : kGeneratorFields) {
+        changed = changed || session_.Settings(slot).At(field) != polledSettings[SettingsOffset(field)];
     }
     if (!changed) {
         return;
     }
-    session_.ReplaceImages(slot, kImageSettings, kFromEdit, [&](DeviceImages& images) {
-        for (int offset : {64, 66, 65, 94, 93}) {
-            images.Settings(slot)[offset] = polledSettings[offset];
-        }
-    });
+    for (SettingsFieldId field : kGeneratorFields) {
+        session_.SetSettingsByte(slot, field, 0, polledSettings[SettingsOffset(field)], WriteMode::ImageOnly);
+    }
     if (display_.GeneratorShows(slot)) {
         display_.RefreshGenerator(slot);
     }
@@ -751,13 +752,7 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
         session_.SendParameterSpan(slot, param::OutputFirLatencyHigh, param::OutputFirStateMask);
         session_.SendParameterSpan(slot, param::OutputLowLatencyMask, param::OutputLowLatencyMask);
         // The computed FIR goes along whole: every tap and its curves.
-        session_.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
-            DeviceWorkRecord& work = images.Work(slot);
-            for (int tap = 0; tap < kFirTapsPerChannel; ++tap) {
-                work.FirTap(tap, k) = work.FirTap(tap, output);
-            }
-            work.FirNames[static_cast<size_t>(k)] = work.FirNames[static_cast<size_t>(output)];
-        });
+        session_.CopyChannelFir(slot, output, k);
         UploadChannelFir(slot, k);
         MarkOutputEdited(slot, k);
         eqChanged_(slot, k);
@@ -776,8 +771,7 @@ void EqCommands::ResetOutputFirFlat(int slot, int output)
     for (int c = 0; c < 16; ++c) {
         Store(slot, param::OutputFirNames, o, c, static_cast<uint8_t>(c < 4 ? kFlat[c] : ' '));
     }
-    session_.ReplaceImages(slot, kImageWork, kFromEdit,
-                           [&](DeviceImages& images) { images.Work(slot).FirNames[static_cast<size_t>(output)] = "FLAT"; });
+    session_.SetFirName(slot, output, "FLAT");
 }
 
 void EqCommands::ApplyOutputXoverMode(int slot, int output, int mode)
@@ -927,8 +921,7 @@ void EqCommands::ReconcileOutputXoverMode(int slot, int output, int p, const Par
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) {
             name.pop_back();
         }
-        session_.ReplaceImages(slot, kImageWork, kFromEdit,
-                               [&](DeviceImages& images) { images.Work(slot).FirNames[static_cast<size_t>(output)] = name; });
+        session_.SetFirName(slot, output, name);
     };
     switch (p) {
     case 0:

@@ -269,7 +269,9 @@ void FrmAddDevice::UCBtnClick(int index)
                     MessageIcon::Exclamation);
         return;
     }
-    FillAddedDevice(context_.session.MutableDevices(), slot_, request, check);
+    DeviceTable added = context_.session.Devices();
+    FillAddedDevice(added, slot_, request, check);
+    context_.session.SetDeviceRecord(slot_, added[slot_]);
     AllocateDeviceCurves(context_, slot_);
     context_.session.ResetDeviceToFactory(slot_);
     added_ = true;

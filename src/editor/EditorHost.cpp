@@ -186,9 +186,10 @@ void EditorHost::Open(int slot)
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();
         if (previous >= 0 && previous < kDeviceSlots) {
-            DeviceRecord& released = context_.session.MutableDevices()[previous];
+            DeviceRecord released = context_.session.Device(previous);
             released.EditorOpen = false;
             released.EditorWindow = kNoHandle;
+            context_.session.SetDeviceRecord(previous, released);
             hooks_.tileEditorClosed(previous);
         }
         int requested = slot;

@@ -3,10 +3,13 @@
 #include "device/DeviceLookup.h"
 #include "device/DeviceMemory.h"
 #include "device/DeviceNames.h"
+#include "device/DeviceTransaction.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "device/WorkRecordOps.h"
+#include "platform/DspToolObject.h"
 #include "session/ChannelRecordCurves.h"
+#include "session/FirUpload.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -100,7 +103,8 @@ private:
 
 DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
     : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(LinkSettingsFrom(*setup.settings)),
-      requester_(setup.requester ? setup.requester : &link_), curves_(std::make_unique<ResponseCurves>())
+      link_(std::make_unique<DeviceLink>(devices_, hub_)),
+      requester_(setup.requester ? setup.requester : link_.get()), curves_(std::make_unique<ResponseCurves>())
 {
     GroupTable* table = setup.groups;
     if (!table) {
@@ -119,6 +123,12 @@ DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
 DeviceSession::~DeviceSession() = default;
 
 DeviceRequester& DeviceSession::Requester() { return *forwarder_; }
+
+const ReplyBuffer& DeviceSession::LastReply() const { return requester_->Reply(); }
+
+bool DeviceSession::Refuses(int slot) const { return requester_->Refuses(slot); }
+
+ImageBlock DeviceSession::PackImageBlock(int slot) { return images_.PackImageBlock(slot, kOwnRecord); }
 
 DeviceMemory DeviceSession::Memory() { return DeviceMemory(*forwarder_, devices_, hub_, images_); }
 
@@ -194,6 +204,28 @@ RequestResult DeviceSession::SetParameterRow(int slot, const ParamField& field, 
         throw std::out_of_range("parameter row length");
     }
     return SetParameterField(slot, ParamFieldId(field), row, 0, values, mode);
+}
+
+RequestResult DeviceSession::SetParameterWord(int slot, const ParamField& high, const ParamField& low, int row, int col,
+                                              int value, WriteMode mode)
+{
+    const ParamField* fields[] = {&high, &low};
+    for (const ParamField* f : fields) {
+        if (row < 0 || row >= f->rows || col < 0 || col >= f->cols) {
+            throw std::out_of_range("parameter word element");
+        }
+    }
+    // Both bytes are in the image before the first listener hears of either.
+    ParameterRecord& record = images_.Parameters(slot);
+    record.SetWord(high, low, row, col, value);
+    RequestResult result = RequestResult::Ok;
+    if (mode == WriteMode::Send) {
+        Record(WriteParameterField(*forwarder_, images_, slot, high, row, col, 1));
+        result = Record(WriteParameterField(*forwarder_, images_, slot, low, row, col, 1));
+    }
+    emit ParameterFieldChanged(slot, ParamFieldId(high), row, col, 1);
+    emit ParameterFieldChanged(slot, ParamFieldId(low), row, col, 1);
+    return result;
 }
 
 RequestResult DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
@@ -305,11 +337,22 @@ RequestResult DeviceSession::SetSettingsByte(int slot, SettingsFieldId field, in
     return SetSettingsField(slot, field, k, std::span<const uint8_t>(&value, 1), mode);
 }
 
-void DeviceSession::ReplaceImages(int slot, int kinds, ImageSource source,
-                                  const std::function<void(DeviceImages&)>& edit)
+void DeviceSession::ReplaceImages(int slot, ImageSource source, ImageSet images)
 {
     images_.Settings(slot);  // an invalid slot throws before anything changes
-    edit(images_);
+    int kinds = 0;
+    if (images.settings) {
+        images_.Settings(slot) = *images.settings;
+        kinds |= kImageSettings;
+    }
+    if (images.parameters) {
+        images_.Parameters(slot) = *images.parameters;
+        kinds |= kImageParameters;
+    }
+    if (images.work) {
+        images_.Work(slot) = std::move(*images.work);
+        kinds |= kImageWork;
+    }
     emit ImageReplaced(slot, kinds, source);
 }
 
@@ -382,27 +425,50 @@ void DeviceSession::ClearDevice(int slot)
 {
     devices_.ClearDeviceRecord(slot);
     FitDeviceCurves(slot);
+    emit DeviceRecordChanged(slot);
+}
+
+void DeviceSession::SetDeviceRecord(int slot, const DeviceRecord& record)
+{
+    devices_[slot] = record;
+    emit DeviceRecordChanged(slot);
+}
+
+void DeviceSession::SetEditorChannel(int slot, int channel)
+{
+    devices_.EditorChannel(slot) = static_cast<int16_t>(channel);
 }
 
 void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, devices_[slot].Present); }
 
 void DeviceSession::ResetChannelEq(int slot, int channel)
 {
+    const ParameterRecord before = images_.Parameters(slot);
     Ops().ResetChannelEq(slot, channel);
-    emit ImageReplaced(slot, kImageParameters | kImageWork, kFromEdit);
+    SignalParameterChanges(slot, before);
+    // The flat FIR's response was cleared: the totals take it in.
+    if (curves_->IsSized(slot)) {
+        BuildChannel(slot, channel);
+    }
+    emit ChannelFirChanged(slot, channel);
 }
 
 RequestResult DeviceSession::WriteChannelFir(int slot, int channel)
 {
-    DeviceMemory memory(*forwarder_, devices_, hub_, images_);
-    const RequestResult result = Record(TransferResult(memory.WriteChannelFir(slot, channel)));
+    const RequestResult result = Record(TransferResult(Memory().WriteChannelFir(slot, channel)));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
+    return result;
+}
+
+RequestResult DeviceSession::WriteParameterRecord(int slot)
+{
+    const RequestResult result = Record(TransferResult(Memory().WriteParameterRecord(slot, kOwnRecord)));
     emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
     return result;
 }
 
 void DeviceSession::RefreshChannelLinkFlags(int slot) { olvo::RefreshChannelLinkFlags(images_, devices_, slot); }
 
-void DeviceSession::SetDefaultChannelName(int slot, int channel) { Ops().SetChannelName(slot, channel); }
 
 void DeviceSession::MarkOutputChanged(int slot, int output)
 {
@@ -429,12 +495,45 @@ RequestResult DeviceSession::SendLongCommand(int slot, uint8_t command, std::spa
 void DeviceSession::SetWorkWord(int slot, WorkWord word, int index, int16_t value)
 {
     DeviceWorkRecord& work = images_.Work(slot);
+    const auto at = static_cast<size_t>(index);
     switch (word) {
-    case WorkWord::OutputMark: work.OutputMarkFlags.at(static_cast<size_t>(index)) = value; break;
-    case WorkWord::ChannelLink: work.ChannelLinkFlags.at(static_cast<size_t>(index)) = value; break;
+    case WorkWord::OutputMark: work.OutputMarkFlags.at(at) = value; break;
+    case WorkWord::ChannelLink: work.ChannelLinkFlags.at(at) = value; break;
     case WorkWord::DelayUnit: work.DelayUnitWord = value; break;
+    case WorkWord::InputEqOpen: work.InputEqWords.at(at) = value; break;
+    case WorkWord::CursorMode: work.ChannelCursorWords.at(at) = value; break;
+    case WorkWord::ProgramFlag: work.ProgramSlotFlags.at(at) = value; break;
     }
     emit WorkWordChanged(slot, static_cast<int>(word), index);
+}
+
+void DeviceSession::SetChannelFir(int slot, int channel, std::span<const int32_t> taps,
+                                  std::optional<std::string_view> name)
+{
+    if (channel < 0 || channel >= kMaxChannels || taps.size() != static_cast<size_t>(kFirTapsPerChannel)) {
+        throw std::out_of_range("channel FIR");
+    }
+    DeviceWorkRecord& work = images_.Work(slot);
+    for (int t = 0; t < kFirTapsPerChannel; ++t) {
+        work.FirTap(t, channel) = taps[static_cast<size_t>(t)];
+    }
+    if (name) {
+        work.FirNames.at(static_cast<size_t>(channel)) = std::string(*name);
+    }
+    RecomputeFirResponse(slot, channel);
+    emit ChannelFirChanged(slot, channel);
+}
+
+void DeviceSession::SetFirName(int slot, int channel, std::string_view name)
+{
+    images_.Work(slot).FirNames.at(static_cast<size_t>(channel)) = std::string(name);
+    emit ChannelFirChanged(slot, channel);
+}
+
+void DeviceSession::SetChannelName(int slot, int channel, std::string_view name)
+{
+    images_.Work(slot).ChannelNames.at(static_cast<size_t>(channel)) = std::string(name);
+    emit ChannelNameChanged(slot, channel);
 }
 
 int DeviceSession::FindSerialDevice(int slot)
@@ -444,6 +543,10 @@ int DeviceSession::FindSerialDevice(int slot)
     const LookupSetup setup{*requester_, devices_, port, hub_.LastRequestStatus};
     return bus ? FindRs485Device(setup, slot) : FindUsbDevice(setup, slot);
 }
+
+void DeviceSession::ReleaseLink(int slot) { ReleaseDeviceLink(devices_, hub_, slot); }
+
+int DeviceSession::OpenLanLink(int slotCount) { return hub_.Lan().Initialize(slotCount); }
 
 void DeviceSession::SetConnected(int slot, bool active)
 {
@@ -548,9 +651,14 @@ void DeviceSession::LeaveAllGroups()
 
 void DeviceSession::SyncDeviceGroups(int slot)
 {
+    const DeviceSettings before = images_.Settings(slot);
     Ops().SyncDeviceGroups(slot);
-    emit ImageReplaced(slot, kImageSettings, kFromEdit);
+    SignalSettingsChanges(slot, before);
 }
+
+void DeviceSession::ClearGroupPending(int group, int member) { groups_->ClearPending(group, member); }
+
+void DeviceSession::RefreshGroupMembers(int group, int slot) { groups_->RefreshListFrmGroup(group, slot); }
 
 void DeviceSession::BuildChannel(int slot, int channel)
 {
@@ -649,16 +757,10 @@ void DeviceSession::OnImageReplaced(int slot, int kinds)
     RecomputeDeviceCurves(slot);
 }
 
-void DeviceSession::CopyFirName(int slot, int from, int to)
+void DeviceSession::CopyChannelFir(int slot, int from, int to)
 {
     DeviceWorkRecord& work = images_.Work(slot);
     work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
-}
-
-void DeviceSession::CopyChannelFir(int slot, int from, int to)
-{
-    CopyFirName(slot, from, to);
-    DeviceWorkRecord& work = images_.Work(slot);
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
         work.FirTap(t, to) = work.FirTap(t, from);
     }
@@ -666,8 +768,186 @@ void DeviceSession::CopyChannelFir(int slot, int from, int to)
         DeviceCurves& dc = curves_->Device(slot);
         dc.FirMagnitude.at(static_cast<size_t>(to)) = dc.FirMagnitude.at(static_cast<size_t>(from));
         dc.FirPhase.at(static_cast<size_t>(to)) = dc.FirPhase.at(static_cast<size_t>(from));
-        emit ChannelCurvesChanged(slot, to);
+        BuildChannel(slot, to);
     }
+    emit ChannelFirChanged(slot, to);
+}
+
+void DeviceSession::SetImportedResponse(int slot, int channel, std::vector<float> magnitude, std::vector<float> phase)
+{
+    curves_->EnsureSized(slot);
+    DeviceCurves& dc = curves_->Device(slot);
+    dc.ExtIrMagnitude.at(static_cast<size_t>(channel)) = std::move(magnitude);
+    dc.ExtIrPhase.at(static_cast<size_t>(channel)) = std::move(phase);
+    RecomputeChannelCurves(slot, channel);
+    emit ImportedResponseChanged(slot, channel);
+}
+
+void DeviceSession::SetImportedResponseShown(int slot, int channel, bool shown)
+{
+    curves_->EnsureSized(slot);
+    curves_->Device(slot).ExtIrOn.at(static_cast<size_t>(channel)) = static_cast<int16_t>(shown ? 1 : 0);
+    RecomputeChannelCurves(slot, channel);
+    emit ImportedResponseChanged(slot, channel);
+}
+
+void DeviceSession::SignalParameterChanges(int slot, const ParameterRecord& before)
+{
+    const ParameterRecord& now = images_.Parameters(slot);
+    for (size_t id = 0; id < kParameterFields.size(); ++id) {
+        const ParamField& f = kParameterFields[id];
+        for (int row = 0; row < f.rows; ++row) {
+            int first = -1;
+            for (int col = 0; col <= f.cols; ++col) {
+                const bool differs = col < f.cols && now.Cell(f, row, col) != before.Cell(f, row, col);
+                if (differs && first < 0) {
+                    first = col;
+                } else if (!differs && first >= 0) {
+                    emit ParameterFieldChanged(slot, static_cast<int>(id), row, first, col - first);
+                    first = -1;
+                }
+            }
+        }
+    }
+}
+
+void DeviceSession::SignalSettingsChanges(int slot, const DeviceSettings& before)
+{
+    const DeviceSettings& now = images_.Settings(slot);
+    for (const SettingsField& f : kSettingsFields) {
+        int first = -1;
+        for (int k = 0; k <= f.width; ++k) {
+            const bool differs = k < f.width && now[f.offset + k] != before[f.offset + k];
+            if (differs && first < 0) {
+                first = k;
+            } else if (!differs && first >= 0) {
+                emit SettingsFieldChanged(slot, static_cast<int>(f.id), first, k - first);
+                first = -1;
+            }
+        }
+    }
+}
+
+FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirKind kind, const FirDesigners& designers)
+{
+    if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner) {
+        return FirUploadResult::DesignFailed;
+    }
+    const ParameterRecord before = images_.Parameters(slot);
+    DeviceMemory memory = Memory();
+    const FirUploadTools tools{images_, memory, *curves_, *designers.fft, *designers.channelDesigner,
+                               *designers.xoverDesigner};
+    const FirUploadResult result =
+        kind == OutputFirKind::Zul ? ComputeAndSendFir(tools, slot, channel) : DesignXoverFir(tools, slot, channel);
+    if (result == FirUploadResult::Sent || result == FirUploadResult::WriteFailed) {
+        SignalParameterChanges(slot, before);
+        // The taps' own response, then the channel's totals over it.
+        RecomputeFirResponse(slot, channel);
+        RecomputeChannelCurves(slot, channel);
+        emit ChannelFirChanged(slot, channel);
+    }
+    return result;
+}
+
+bool DeviceSession::ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers)
+{
+    if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner) {
+        return false;
+    }
+    DeviceMemory memory = Memory();
+    const FirUploadTools tools{images_, memory, *curves_, *designers.fft, *designers.channelDesigner,
+                               *designers.xoverDesigner};
+    if (!olvo::ComputeOutputFirCurves(tools, slot, channel)) {
+        return false;
+    }
+    emit ChannelCurvesChanged(slot, channel);
+    return true;
+}
+
+PassThroughAnswer DeviceSession::PassThrough(int slot, uint8_t command, const DeviceParams& params,
+                                             std::span<const uint8_t> payload)
+{
+    PassThroughAnswer answer;
+    if (requester_->Refuses(slot)) {
+        return answer;
+    }
+    PayloadBuffer& buffer = forwarder_->Payload();
+    if (payload.size() > buffer.size()) {
+        throw std::out_of_range("pass-through payload");
+    }
+    std::copy(payload.begin(), payload.end(), buffer.begin());
+    // A memory write changes the image as it changes the device; the
+    // listeners hear of it after the request, as of a field write.
+    const bool mirrored = command == kCmdWriteMemory;
+    std::optional<ParameterRecord> programBefore;
+    std::optional<DeviceSettings> settingsBefore;
+    uint16_t firs = 0;
+    if (mirrored) {
+        programBefore = images_.Parameters(slot);
+        settingsBefore = images_.Settings(slot);
+        const uint32_t address = static_cast<uint32_t>(params[0] << 16 | params[1] << 8 | params[2]);
+        const size_t length = std::min<size_t>(static_cast<size_t>(params[3] << 8 | params[4]), payload.size());
+        firs = MirrorMemoryWrite(slot, address, payload.first(length));
+    }
+    answer.sent = true;
+    answer.result = Record(forwarder_->DeviceTransaction(slot, command, params));
+    const int length = std::min(ReplyLength(command, params), kReplyBufferSize);
+    if (answer.result == RequestResult::Ok && devices_[slot].Active && length > 0) {
+        const ReplyBuffer& reply = requester_->Reply();
+        answer.reply.assign(reply.begin(), reply.begin() + length);
+    }
+    if (mirrored) {
+        SignalSettingsChanges(slot, *settingsBefore);
+        SignalParameterChanges(slot, *programBefore);
+        for (int c = 0; c < kMaxChannels; ++c) {
+            if ((firs >> c) & 1u) {
+                RecomputeFirResponse(slot, c);
+                emit ChannelFirChanged(slot, c);
+            }
+        }
+    }
+    emit CommandSent(slot, command, CodeOf(answer.result));
+    return answer;
+}
+
+uint16_t DeviceSession::MirrorMemoryWrite(int slot, uint32_t address, std::span<const uint8_t> bytes)
+{
+    uint16_t firs = 0;
+    ParameterImage program{};
+    PackParameterImage(images_.Parameters(slot), program.data());
+    bool programTouched = false;
+    DeviceWorkRecord& work = images_.Work(slot);
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        const uint32_t at = address + static_cast<uint32_t>(k);
+        if (at < kSettingsAddress + kSettingsSize) {
+            if (at != static_cast<uint32_t>(kSettingsForcedByte)) {
+                images_.Settings(slot)[static_cast<int>(at)] = bytes[k];
+            }
+        } else if (at >= kProgramAddress && at < kProgramAddress + kParameterImageSize) {
+            program[at - kProgramAddress] = bytes[k];
+            programTouched = true;
+        } else if (at >= kFirAddress && at < ChannelFirAddress(kMaxChannels)) {
+            const uint32_t offset = at - kFirAddress;
+            const int channel = static_cast<int>(offset / kFirBytes);
+            const int tap = static_cast<int>(offset % kFirBytes / 3);
+            const int shift = 8 * (2 - static_cast<int>(offset % 3));
+            const auto code = static_cast<uint32_t>(work.FirTap(tap, channel));
+            work.FirTap(tap, channel) =
+                static_cast<int32_t>((code & ~(0xFFu << shift) & 0xFFFFFFu) | (uint32_t{bytes[k]} << shift));
+            firs = static_cast<uint16_t>(firs | (1u << channel));
+        }
+        // Stored programs and the rest of the memory have no image here.
+    }
+    if (programTouched) {
+        UnpackParameterImage(program.data(), images_.Parameters(slot));
+    }
+    return firs;
+}
+
+DeviceTransfer DeviceSession::BeginTransfer(int slot, ImageSource source)
+{
+    images_.Settings(slot);  // an invalid slot throws before anything starts
+    return DeviceTransfer(*this, slot, source);
 }
 
 } // namespace olvo

@@ -1,7 +1,6 @@
 #include "shell/MDIFrmMain.h"
 
 #include "controls/SkinCommon.h"
-#include "device/DeviceTransaction.h"
 #include "device/FieldLayout.h"
 #include "device/StartupTables.h"
 #include "dsp/FilterSection.h"
@@ -300,7 +299,7 @@ LoadResult MDIFrmMain::Load()
     s.defaultAddLinkType = 2;
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         s.deviceUsageLocked[static_cast<size_t>(slot)] = false;
-        context_.session.MutableDevices().EditorChannel(slot) = kNoEditorChannel;
+        context_.session.SetEditorChannel(slot, kNoEditorChannel);
     }
     s.wizardClientLinked.fill(0);
     s.wizardClientLastCommand.fill(0.0);
@@ -468,7 +467,7 @@ void MDIFrmMain::ImgSearchDevClick()
         if (slot == kNoSlot) {
             continue;
         }
-        DeviceRecord& d = context_.session.MutableDevices()[slot];
+        DeviceRecord d = context_.session.Device(slot);
         d.IpAddress = entry.IpAddress;
         d.Link = entry.Link;
         d.ModelCode = entry.ModelCode;
@@ -481,6 +480,7 @@ void MDIFrmMain::ImgSearchDevClick()
         d.EditorOpen = false;
         d.TileCell = d.TileCell2 = kNoSlot;
         d.TileWindow = d.EditorWindow = kNoHandle;
+        context_.session.SetDeviceRecord(slot, d);
         context_.session.ResetDeviceToFactory(slot);
         AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);

@@ -5,7 +5,6 @@
 #include "device/CommonHelpers.h"
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
-#include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
 #include "language/Language.h"

@@ -1,6 +1,6 @@
 #include "shell/SessionRecords.h"
 
-#include "device/DeviceTransaction.h"
+#include "device/DeviceProtocol.h"
 
 #include <bit>
 

@@ -230,13 +230,7 @@ bool WizardResults::WriteTaps(int slot, int channel, const UploadTaps& taps)
     flags = WithBit(flags, k, linear == 0);
     session_.SetParameterSpan(slot, f.latencyHigh, f.stateMask, latency);
 
-    session_.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
-        DeviceWorkRecord& work = images.Work(slot);
-        for (int t = 0; t < kUploadTaps; ++t) {
-            work.FirTap(t, channel) = codes[static_cast<size_t>(t)];
-        }
-        work.FirNames.at(static_cast<size_t>(channel)) = name;
-    });
+    session_.SetChannelFir(slot, channel, codes, name);
     eq_.UploadChannelFir(slot, channel);
     view_.markEqChanged(slot, channel);
     if (!input) {
@@ -274,13 +268,7 @@ void WizardResults::CopyFir(int slot, int from, int to)
     flags = WithBit(flags, b, (flags >> a) & 1u);
     session_.SetParameterSpan(slot, f.latencyHigh, f.stateMask, latency);
 
-    session_.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
-        DeviceWorkRecord& work = images.Work(slot);
-        for (int t = 0; t < kUploadTaps; ++t) {
-            work.FirTap(t, to) = work.FirTap(t, from);
-        }
-        work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
-    });
+    session_.CopyChannelFir(slot, from, to);
     eq_.UploadChannelFir(slot, to);
     if (input) {
         view_.markEqChanged(slot, to);

@@ -1,7 +1,5 @@
 #include "arch/SourceRules.h"
 
-#include <QString>
-
 #include <fstream>
 #include <sstream>
 
@@ -83,7 +81,7 @@ TEST(SourceRules, BuildOrderIsReadFromTheForeachList)
     EXPECT_TRUE(BuildOrder("project(X)\n").empty());
 }
 
-std::string SourceRoot() { return qEnvironmentVariable("OLVO_SOURCE_DIR").toStdString(); }
+std::string SourceRoot() { return OLVO_SOURCE_ROOT; }
 
 std::vector<std::string> TreeOrder()
 {
@@ -100,6 +98,16 @@ TEST(SourceTree, FoldersIncludeOnlyEarlierFolders)
     const SourceTree tree = ReadSourceTree(SourceRoot());
     ASSERT_GT(tree.size(), 100u);
     for (const std::string& fault : LayeringFaults(tree, order)) {
+        ADD_FAILURE() << fault;
+    }
+}
+
+TEST(SourceTree, OnlyTheSessionDrivesTheDevice)
+{
+    const std::vector<std::string> order = TreeOrder();
+    const SourceTree tree = ReadSourceTree(SourceRoot());
+    ASSERT_GT(tree.size(), 100u);
+    for (const std::string& fault : SealFaults(tree, order)) {
         ADD_FAILURE() << fault;
     }
 }

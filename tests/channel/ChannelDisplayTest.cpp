@@ -147,7 +147,7 @@ TEST_F(ChannelDisplayTest, ADelayIsShownInTheDevicesUnit)
 
 TEST_F(ChannelDisplayTest, MutingAnInputRefreshesItsGroupWindows)
 {
-    GroupTable& groups = session.Groups().Table();
+    GroupTable& groups = test::Access(session).Groups().Table();
     for (int g : {4, 1, 6}) {
         groups.groups[static_cast<size_t>(g)].members[kSlot * 4 + 2] = -1;
         groups.groups[static_cast<size_t>(g)].used = g == 6 ? 0 : 1;

@@ -391,10 +391,8 @@ TEST_F(ChannelFilesTest, AnOutputEqFileLoadsIntoTheOutputsBands)
 
 TEST_F(ChannelFilesTest, SavingAFirWritesTheChannelsTapsOrTellsWhyNot)
 {
-    session.ReplaceImages(kSlot, kImageWork, kFromEdit, [](DeviceImages& images) {
-        images.Work(kSlot).FirTap(0, 5) = 16777215;
-        images.Work(kSlot).FirTap(1, 5) = 8388607;
-    });
+    test::Access(session).Images().Work(kSlot).FirTap(0, 5) = 16777215;
+    test::Access(session).Images().Work(kSlot).FirTap(1, 5) = 8388607;
     const struct {
         uint8_t high, low, origin;
         const char* message;   // empty: saved
@@ -635,7 +633,7 @@ TEST_F(ChannelFilesTest, SavingAProgramNamesItAfterTheFileAndLeavesTheDevicesNam
 
 TEST_F(ChannelFilesTest, AnExportCarriesItsPasswordAndLocksOnlyInTheFile)
 {
-    session.ReplaceImages(kSlot, kImageWork, kFromEdit, [](DeviceImages& images) { images.Work(kSlot).AdminFlag = 1; });
+    test::Access(session).Images().Work(kSlot).AdminFlag = 1;
     const ParameterRecord before = session.Parameters(kSlot);
     const ProgramExport exported{{'s', 'e', 'c', 'r', 'e', 't'}, {0x12, 0x34}};
     Answer(QStringLiteral("Export.o48"));

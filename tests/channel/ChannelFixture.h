@@ -103,8 +103,7 @@ protected:
         ParameterRecord polled = session.Parameters(kSlot);
         UnpackParameterImage(image.data(), polled);
         commands.ReconcileChannelBlocks(kSlot, polled);
-        session.ReplaceImages(kSlot, kImageParameters, kFromEdit,
-                              [&](DeviceImages& images) { images.Parameters(kSlot) = polled; });
+        session.ReplaceImages(kSlot, kFromEdit, ImageSet{.parameters = polled});
     }
 
     // The device's front panel changes element k of a one-row field.

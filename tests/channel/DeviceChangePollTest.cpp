@@ -42,7 +42,7 @@ protected:
     // Group 0 in use with input `input` of the device as a member.
     void GroupWith(int input, int16_t pending = 0)
     {
-        GroupRecordData& g = session.Groups().Table().groups[0];
+        GroupRecordData& g = test::Access(session).Groups().Table().groups[0];
         g.used = -1;
         g.members[static_cast<size_t>(kSlot * 4 + input)] = -1;
         g.memberStates[static_cast<size_t>(kSlot * 4 + input)] = pending;

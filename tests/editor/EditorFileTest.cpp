@@ -202,9 +202,11 @@ TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
     EXPECT_EQ(e.windowTitle(), loaded);
 
     // Edits, page switches and a cancelled load keep it.
-    context.session.ReplaceImages(kSlot, kImageParameters, kFromEdit, [](DeviceImages& images) {
-        images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 12;
-    });
+    {
+        ParameterRecord edited = context.session.Parameters(kSlot);
+        edited.Cell(param::InputPeqGain, 0, 3) = 12;
+        context.session.ReplaceImages(kSlot, kFromEdit, ImageSet{.parameters = edited});
+    }
     emit e.UCBtnPage[5]->Click();
     answer.clear();
     emit e.ImageBtn[0]->Clicked();
@@ -213,8 +215,12 @@ TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
     EXPECT_EQ(e.windowTitle(), loaded);
 
     // Another program recalled on the device: its number and name again.
-    context.session.ReplaceImages(kSlot, kImageSettings | kImageParameters, kFromRecall,
-                                  [](DeviceImages& images) { images.Settings(kSlot)[39] = 2; });
+    {
+        DeviceSettings recalled = context.session.Settings(kSlot);
+        recalled[39] = 2;
+        context.session.ReplaceImages(kSlot, kFromRecall,
+                                      ImageSet{.settings = recalled, .parameters = context.session.Parameters(kSlot)});
+    }
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P3: Festival"));
 
     // The editor built again for the device names the program too.

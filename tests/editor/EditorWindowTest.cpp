@@ -497,9 +497,9 @@ TEST_F(Editor, RedrawsFromTheSessionSignalsOfItsDevice)
                                     WriteMode::ImageOnly);
     EXPECT_FALSE(e.FramePar[14]->isEnabled());
 
-    context.session.ReplaceImages(1, kImageParameters, kFromFile, [](DeviceImages& images) {
-        images.Parameters(1).Elem(param::OutputXoverMode, 0) = 1;
-    });
+    ParameterRecord loaded = context.session.Parameters(1);
+    loaded.Elem(param::OutputXoverMode, 0) = 1;
+    context.session.ReplaceImages(1, kFromFile, ImageSet{.parameters = loaded});
     EXPECT_EQ(e.UCComboXoverMode->MyCaption(), context.language.names.outputXoverModeNames.at(1));
 }
 

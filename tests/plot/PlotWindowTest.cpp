@@ -148,11 +148,10 @@ TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)
     const QImage before = Save(frame, "plot_before_reload.png");
     const double handleY = plot->HandleRect(10).CentreY();
     // A reload turns every band of input A into a +12 dB bell.
-    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile, [](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(kSlot);
-        for (int b = 0; b < 31; ++b)
-            r[582 + 4 * b] = 54;
-    });
+    ParameterRecord r = context.session.Parameters(kSlot);
+    for (int b = 0; b < 31; ++b)
+        r[582 + 4 * b] = 54;
+    context.session.ReplaceImages(kSlot, kFromFile, ImageSet{.parameters = r});
     const QImage after = Save(frame, "plot_after_reload.png");
     EXPECT_NE(after, before);
     EXPECT_LT(plot->HandleRect(10).CentreY(), handleY);   // higher up: more gain
@@ -172,8 +171,8 @@ TEST_F(PlotWindowTest, AnAllZeroDeviceDrawsItsLineBelowTheDefaultView)
     // band a bell at 0 Hz, flat everywhere on the axis. Its total is a flat
     // line at -60 dB, under the default -30..30 dB view, and shows once the
     // view is shifted down to it.
-    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile,
-                                  [](DeviceImages& images) { images.Parameters(kSlot).bytes.fill(0); });
+    ParameterRecord zero;
+    context.session.ReplaceImages(kSlot, kFromFile, ImageSet{.parameters = zero});
     const Curve& total = context.session.Curves().Device(kSlot).TotalMagnitude[0];
     for (size_t i = 1; i < kCurvePoints; ++i)
         ASSERT_NEAR(total[i], -60.0f, 1e-4) << i;

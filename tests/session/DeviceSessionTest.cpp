@@ -106,7 +106,7 @@ TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
          "settings x1 ", &Spies::settings, Args({kSlot, int(SettingsFieldId::DeviceName), 0, 16}), 1},
         {"settings byte", [&] { session.SetSettingsByte(kSlot, SettingsFieldId::InputGroupGainLow, 2, 5); },
          "settings x1 ", &Spies::settings, Args({kSlot, int(SettingsFieldId::InputGroupGainLow), 2, 1}), 1},
-        {"whole image", [&] { session.ReplaceImages(kSlot, kImageParameters, kFromRecall, [](DeviceImages&) {}); },
+        {"whole image", [&] { session.ReplaceImages(kSlot, kFromRecall, ImageSet{.parameters = session.Parameters(kSlot)}); },
          "image x1 ", &Spies::image, Args({kSlot, kImageParameters, kFromRecall}), 0},
         {"file block", [&] { session.LoadImageBlock(kSlot, block.data(), block.size()); },
          "image x1 ", &Spies::image, Args({kSlot, kImageSettings | kImageParameters, kFromFile}), 0},
@@ -369,8 +369,8 @@ TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
     });
     // A loaded program with bells, shelves and passes in every channel and
     // crossovers on every output.
-    session.ReplaceImages(kSlot, kImageParameters, kFromFile, [](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(kSlot);
+    {
+        ParameterRecord r = session.Parameters(kSlot);
         for (int ch = 0; ch < 12; ++ch) {
             const bool in = ch < 4;
             const int row = in ? ch : ch - 4;
@@ -388,7 +388,8 @@ TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
             r.Elem(param::OutputHpFreqLow, o) = 90;
             r.Elem(param::OutputLpFreqHigh, o) = 0x10;
         }
-    });
+        session.ReplaceImages(kSlot, kFromFile, ImageSet{.parameters = r});
+    }
     std::vector<int> all(kMaxChannels);
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(rebuilt, all);
@@ -413,18 +414,18 @@ TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
 
 TEST_F(SessionCurvesTest, AChannelFirCopyTakesNameTapsAndResponseAndTellsOnlyTheTarget)
 {
-    session.ReplaceImages(kSlot, kImageWork, kFromEdit, [](DeviceImages& images) {
-        DeviceWorkRecord& w = images.Work(kSlot);
+    {
+        DeviceWorkRecord& w = test::Access(session).Images().Work(kSlot);
         w.FirNames[5] = "Sub 80";
         for (int t = 0; t < kFirTapsPerChannel; ++t) {
             w.FirTap(t, 5) = t * 3 + 1;
         }
-    });
+    }
     test::Access(session).Curves().Device(kSlot).FirMagnitude[5].assign(kCurvePoints, -3.0f);
     std::vector<int> told;
     QObject::connect(&session, &DeviceSession::ChannelCurvesChanged, [&](int, int channel) { told.push_back(channel); });
 
-    session.CopyFirName(kSlot, 5, 6);
+    session.SetFirName(kSlot, 6, session.Work(kSlot).FirNames[5]);
     EXPECT_EQ(session.Work(kSlot).FirNames[6], "Sub 80");
     EXPECT_TRUE(told.empty());   // a name changes no curve
 
@@ -450,7 +451,7 @@ TEST_F(SessionCurvesTest, AFreeSlotComputesNoCurves)
 
 TEST_F(DeviceSessionTest, DisconnectLeavesOnlyTheGroupBitsTheProgramSet)
 {
-    GroupTable& groups = session.Groups().Table();
+    GroupTable& groups = test::Access(session).Groups().Table();
     groups.groups[2].used = -1;
     groups.groups[2].members[kSlot * 4 + 0] = -1;
     groups.groups[2].members[kSlot * 4 + 1] = -1;

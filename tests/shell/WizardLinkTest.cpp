@@ -189,7 +189,7 @@ TEST_F(WizardLinkTest, AnUnknownCodeIsReportedAndNotAnswered)
 
 TEST_F(WizardLinkTest, AFirUploadLandsInTheChannelOnTheDeviceAndInTheImage)
 {
-    QSignalSpy replaced(&context.session, &DeviceSession::ImageReplaced);
+    QSignalSpy replaced(&context.session, &DeviceSession::ChannelFirChanged);
     test::WizardTestClient client;
     Open(client);
     UploadTaps taps{};

@@ -21,7 +21,8 @@ public:
     ResponseCurves& Curves() const { return *session_.curves_; }
     StatusColumn& Status(int slot) const { return session_.status_.at(static_cast<size_t>(slot)); }
     // The session's own request routine over its links.
-    DeviceLink& Link() const { return session_.link_; }
+    DeviceLink& Link() const { return *session_.link_; }
+    GroupMembership& Groups() const { return *session_.groups_; }
     // The routine the session sends through, failures signalled.
     DeviceRequester& Requester() const { return session_.Requester(); }
     DeviceMemory Memory() const { return DeviceMemory(session_.Requester(), session_.devices_, session_.hub_, session_.images_); }
