@@ -260,8 +260,9 @@ void ChannelCommands::CopyGainToLinked(int slot, int channel)
 {
     const int source = ResolveChannel(slot, channel);
     ForEachLinked(slot, source, [&](int k) {
-        CopyCell(slot, kGainHigh.Of(k), Index(source), Index(k));
-        CopyCell(slot, kGainLow.Of(k), Index(source), Index(k));
+        session_.SetParameterWord(slot, kGainHigh.Of(k), kGainLow.Of(k), 0, Index(k),
+                                  Record(slot).Word(kGainHigh.Of(source), kGainLow.Of(source), 0, Index(source)),
+                                  WriteMode::ImageOnly);
         ApplyGain(slot, k);
     });
 }
@@ -275,7 +276,8 @@ void ChannelCommands::ReconcileGain(int slot, int channel, const ParameterRecord
     if (!Differs(slot, fields, Index(channel), polled)) {
         return;
     }
-    StorePolled(slot, fields, Index(channel), polled);
+    session_.SetParameterWord(slot, *fields[0], *fields[1], 0, Index(channel),
+                              polled.Word(*fields[0], *fields[1], 0, Index(channel)), WriteMode::ImageOnly);
     MarkOutputEdited(slot, channel);
     ApplyGain(slot, channel, Transmit::ShowOnly);
     if (display_.EditorPage(slot) == channel) {

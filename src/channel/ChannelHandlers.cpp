@@ -248,10 +248,8 @@ void ChannelHandlers::GainLinkClick(int slot, int side)
 
 void ChannelHandlers::SetGainCode(int slot, int channel, int step)
 {
-    PackBuffer pack;
-    pack.PutLong32BE(step + kGainOffset, 0);
-    session_.SetParameterCell(slot, kGainHigh.Of(channel), 0, Index(channel), pack[2], WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, kGainLow.Of(channel), 0, Index(channel), pack[3], WriteMode::ImageOnly);
+    session_.SetParameterWord(slot, kGainHigh.Of(channel), kGainLow.Of(channel), 0, Index(channel), step + kGainOffset,
+                              WriteMode::ImageOnly);
 }
 
 void ChannelHandlers::SetGainAndCopy(int slot, int item, int step)
@@ -474,10 +472,8 @@ void ChannelHandlers::DelayCoarseChanged(int slot, int ms)
     if (!IsChannel(c)) {
         return;
     }
-    PackBuffer pack;
-    pack.PutLong32BE(std::clamp(ms, 0, 65535), 0);
-    session_.SetParameterCell(slot, kDelayHigh.Of(c), 0, Index(c), pack[2], WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, kDelayLow.Of(c), 0, Index(c), pack[3], WriteMode::ImageOnly);
+    session_.SetParameterWord(slot, kDelayHigh.Of(c), kDelayLow.Of(c), 0, Index(c), std::clamp(ms, 0, 65535),
+                              WriteMode::ImageOnly);
     MarkOutput(session_, slot, c);
     commands_.ApplyDelay(slot, c);
     commands_.CopyDelayToLinked(slot, c);
@@ -497,8 +493,8 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
                     MessageIcon::Exclamation);
         if (IsOutput(c) &&
             session_.Parameters(slot).Word(kDelayHigh.Of(c), kDelayLow.Of(c), 0, k) > kOutputDelayMaxMs) {
-            session_.SetParameterCell(slot, kDelayHigh.Of(c), 0, k, 0, WriteMode::ImageOnly);
-            session_.SetParameterCell(slot, kDelayLow.Of(c), 0, k, kOutputDelayMaxMs, WriteMode::ImageOnly);
+            session_.SetParameterWord(slot, kDelayHigh.Of(c), kDelayLow.Of(c), 0, k, kOutputDelayMaxMs,
+                                      WriteMode::ImageOnly);
         }
         commands_.ShowDelayText(slot, c);
         return false;
@@ -506,10 +502,7 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
     const auto unit = session_.Work(slot).DelayUnitWord == 1 ? DelayUnit::Metres : DelayUnit::Milliseconds;
     const DelayCode code = DelayFromTyped(*value, IsInput(c), unit);
     MarkOutput(session_, slot, c);
-    session_.SetParameterCell(slot, kDelayHigh.Of(c), 0, k, static_cast<uint8_t>(code.coarse >> 8),
-                              WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, kDelayLow.Of(c), 0, k, static_cast<uint8_t>(code.coarse & 0xFF),
-                              WriteMode::ImageOnly);
+    session_.SetParameterWord(slot, kDelayHigh.Of(c), kDelayLow.Of(c), 0, k, code.coarse, WriteMode::ImageOnly);
     session_.SetParameterCell(slot, kDelayFine.Of(c), 0, k, static_cast<uint8_t>(code.fine), WriteMode::ImageOnly);
     commands_.ApplyDelay(slot, c);
     commands_.CopyDelayToLinked(slot, c);

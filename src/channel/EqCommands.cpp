@@ -610,8 +610,8 @@ void EqCommands::ShowXoverSection(EqView* view, int slot, int output, int sectio
     if (capLowPass && section == 1 && freq >= kMaxPeqFreq) {
         freq = kMaxPeqFreq;
         if (Word(Record(slot), SectionHigh(1), SectionLow(1), o) != freq) {
-            Store(slot, param::OutputLpFreqHigh, 0, o, static_cast<uint8_t>(freq >> 8));
-            Store(slot, param::OutputLpFreqLow, 0, o, static_cast<uint8_t>(freq & 0xFF));
+            session_.SetParameterWord(slot, param::OutputLpFreqHigh, param::OutputLpFreqLow, 0, o, freq,
+                                      WriteMode::ImageOnly);
         }
     }
     if (view) {

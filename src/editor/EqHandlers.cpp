@@ -513,10 +513,9 @@ bool EqHandlers::XoverFrequencyTyped(int slot, int side, const QString& text)
     }
     const int f = static_cast<int>(std::lround(std::clamp(*value, side == 0 ? 10.0 : 20.0, 20000.0)));
     const int o = ch - 4;
-    session_.SetParameterCell(slot, side == 0 ? param::OutputHpFreqHigh : param::OutputLpFreqHigh, 0, o,
-                              static_cast<uint8_t>(f >> 8), WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, side == 0 ? param::OutputHpFreqLow : param::OutputLpFreqLow, 0, o,
-                              static_cast<uint8_t>(f & 0xFF), WriteMode::ImageOnly);
+    session_.SetParameterWord(slot, side == 0 ? param::OutputHpFreqHigh : param::OutputLpFreqHigh,
+                              side == 0 ? param::OutputHpFreqLow : param::OutputLpFreqLow, 0, o, f,
+                              WriteMode::ImageOnly);
     LoadHPLP(slot, ch, side);
     return true;
 }
