@@ -8,6 +8,7 @@
 #include "device/StartupTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "common/ChannelLabels.h"
 
 #include <QFileInfo>
 
@@ -23,21 +24,18 @@ constexpr qint64 kMaxProgramFile = 4 * 1024 * 1024;
 
 size_t At(int i) { return static_cast<size_t>(i); }
 bool ValidSlot(int slot) { return slot >= 1 && slot < kDeviceSlots; }
-bool IsInput(int channel) { return channel >= 0 && channel < 4; }
-bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
 
-QString T(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 void WrongFileFormat()
 {
-    ShowMessage(T("StrWrongFileFormat"), T("StrCantloadFile"), MessageIcon::Exclamation);
+    ShowMessage(Text("StrWrongFileFormat"), Text("StrCantloadFile"), MessageIcon::Exclamation);
 }
 
-void FileNotFound() { ShowMessage(QStringLiteral(" File not found. Try again."), T("StrERROR"), MessageIcon::Exclamation); }
+void FileNotFound() { ShowMessage(QStringLiteral(" File not found. Try again."), Text("StrERROR"), MessageIcon::Exclamation); }
 
 void CannotWrite()
 {
-    ShowMessage(T("StrFileNotWritten"), T("StrCantSaveFile"), MessageIcon::Exclamation);
+    ShowMessage(Text("StrFileNotWritten"), Text("StrCantSaveFile"), MessageIcon::Exclamation);
 }
 
 // Reads a file the user chose to load; tells the user when it is missing or
@@ -126,17 +124,17 @@ bool ActiveBand(const EqBandRecord& b) { return (b[4] & 0x80) == 0 && (b[4] & 0x
 
 bool AskBandCount(int inChannel, int inFile, bool fewer)
 {
-    const QString bands = T("StrMsgLoadPEQ_1");
+    const QString bands = Text("StrMsgLoadPEQ_1");
     const QString crlf = QStringLiteral("\r\n");
-    QString text = T("StrMsgLoadPEQ_0") + " " + QString::number(inChannel) + " " + bands + crlf + T("StrMsgLoadPEQ_2") +
+    QString text = Text("StrMsgLoadPEQ_0") + " " + QString::number(inChannel) + " " + bands + crlf + Text("StrMsgLoadPEQ_2") +
                    " " + QString::number(inFile) + " " + bands + crlf;
     if (fewer) {
-        text += T("StrMsgLoadPEQ_4") + " " + QString::number(inFile + 1) + " " + T("StrMsgLoadPEQ_5") + " " +
+        text += Text("StrMsgLoadPEQ_4") + " " + QString::number(inFile + 1) + " " + Text("StrMsgLoadPEQ_5") + " " +
                 QString::number(inChannel) + " ?";
     } else {
-        text += T("StrMsgLoadPEQ_3") + " " + QString::number(inChannel) + " " + bands + "?";
+        text += Text("StrMsgLoadPEQ_3") + " " + QString::number(inChannel) + " " + bands + "?";
     }
-    return ShowMessage(text, T("StrLoadlc"), MessageIcon::None, MessageButtons::YesNo) == kMessageYes;
+    return ShowMessage(text, Text("StrLoadlc"), MessageIcon::None, MessageButtons::YesNo) == kMessageYes;
 }
 
 // ---- Names ----
@@ -203,8 +201,9 @@ void CopyPresetOutputChannel(const ParameterRecord& staged, int source, Paramete
     } else if ((recallOptions & 0x04) == 0) {
         bit(mute);
     }
-    for (int base : {913, 921, 929, 937, 945}) {
-        bytes(base);
+    for (const ParamField* f : {&param::OutputGainHigh, &param::OutputGainLow, &param::OutputDelayHigh,
+                                &param::OutputDelayLow, &param::OutputDelayFine}) {
+        bytes(f->record);
     }
     bit(param::OutputPolarityMask.record);
     bytes(param::OutputXoverMode.record);
@@ -353,12 +352,12 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
     bool switchOffRest = false;
     if (group->target) {
         if (n > kTargetBands) {
-            ShowMessage(T("StrWrongdatamismatchnumberoffilters"), T("StrCantloadFile"), MessageIcon::Exclamation);
+            ShowMessage(Text("StrWrongdatamismatchnumberoffilters"), Text("StrCantloadFile"), MessageIcon::Exclamation);
             return false;
         }
         for (const EqBandRecord& b : file->bands) {
             if (!TargetType(b[0])) {
-                ShowMessage(T("StrWrongdatamismatchtypeoffilters"), T("StrCantloadFile"), MessageIcon::Exclamation);
+                ShowMessage(Text("StrWrongdatamismatchtypeoffilters"), Text("StrCantloadFile"), MessageIcon::Exclamation);
                 return false;
             }
         }

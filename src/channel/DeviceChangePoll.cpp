@@ -19,7 +19,6 @@ using namespace channel;
 
 namespace {
 
-constexpr int kProgramNumberMask = 0x7F;
 constexpr int kChangeRow = 61;
 constexpr int kInputFirRow = 62;
 constexpr int kOutputFirRow = 63;
@@ -27,7 +26,6 @@ constexpr uint8_t kRecordsChanged = 0x02;
 constexpr uint8_t kFurtherChange = 0x04;
 constexpr uint8_t kOutputChangedBit = 0x02;
 
-int ProgramNumber(const DeviceSettings& settings) { return settings.At(SettingsFieldId::ChangeCounter) & kProgramNumberMask; }
 
 bool RowDiffers(const ParameterRecord& a, const ParameterRecord& b, const ParamField& f, int row)
 {

@@ -8,7 +8,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 bool AskYesNo(const QString& text, const QString& title)
 {

@@ -20,7 +20,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 QString ModelName(int code)
 {
     const std::string_view name = code >= 0 && code < kModelCodeCount ? kModelTable[static_cast<size_t>(code)] : "";

@@ -16,7 +16,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 const QColor kNotChosen = QColor(0x80, 0x80, 0x80);
 

@@ -17,7 +17,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 const QColor kCleared = QColor(0xC0, 0xC0, 0xC0);
 

@@ -323,7 +323,7 @@ void FrmEditDevice::RebuildProgramCaption(int slot)
         const char c = static_cast<char>(params.Elem(param::ProgramName, k));
         name.append(c == '\0' ? ' ' : c);
     }
-    const int program = session_.Settings(slot)[39] & 127;
+    const int program = ProgramNumber(session_.Settings(slot));
     state_.ProgramCaption[At(slot)] = QStringLiteral(" - P") + QString::number(program + 1) + QStringLiteral(": ") +
                                       QString::fromLatin1(name).trimmed();
     state_.CaptionProgram[At(slot)] = static_cast<int16_t>(program);
@@ -335,7 +335,7 @@ void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
         return;
     }
     state_.ProgramCaption[At(slot)] = caption;
-    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(session_.Settings(slot)[39] & 127);
+    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(ProgramNumber(session_.Settings(slot)));
     if (slot == editorDevice_) {
         ShowTitle(slot);
     }
@@ -357,7 +357,7 @@ void FrmEditDevice::ShowTitle(int slot)
         break;
     }
     // Another program on the device (a recall): its number and name.
-    if (state_.CaptionProgram[At(slot)] != (session_.Settings(slot)[39] & 127)) {
+    if (state_.CaptionProgram[At(slot)] != (ProgramNumber(session_.Settings(slot)))) {
         RebuildProgramCaption(slot);
     }
     setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + state_.ProgramCaption[At(slot)]);

@@ -21,16 +21,17 @@ constexpr int kRecallKeepLinks = 4;
 
 void MergeImageSettings(const DeviceSettings& image, DeviceSettings& device)
 {
-    const auto take = [&](int first, int last) {
-        for (int b = first; b <= last; ++b) {
+    // Fields first..last, which follow each other in memory.
+    const auto take = [&](SettingsFieldId first, SettingsFieldId last) {
+        for (int b = SettingsOffset(first); b < SettingsOffset(last) + SettingsWidth(last); ++b) {
             device[b] = image[b];
         }
     };
-    take(3, 18);   // name
-    take(47, 48);  // user-mode function locks
-    take(55, 55);  // GUI lock
-    take(57, 59);  // panel lock, recall mode, byte 59
-    take(64, 91);  // generator, per-input values, group bits
+    take(SettingsFieldId::DeviceName, SettingsFieldId::DeviceName);
+    take(SettingsFieldId::UserLockMask, SettingsFieldId::UserLockMask);  // user-mode function locks
+    take(SettingsFieldId::GuiLock, SettingsFieldId::GuiLock);
+    take(SettingsFieldId::PanelLock, SettingsFieldId::SpareByte);        // panel lock, recall mode, byte 59
+    take(SettingsFieldId::GeneratorOn, SettingsFieldId::GroupBits);      // generator, per-input values, group bits
 }
 
 void ApplyRecallMode(uint8_t bits, const ParameterRecord& device, ParameterRecord& image)

@@ -10,6 +10,7 @@
 #include "platform/DspToolObject.h"
 #include "session/ChannelRecordCurves.h"
 #include "session/FirUpload.h"
+#include "common/ChannelLabels.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -19,7 +20,6 @@ namespace olvo {
 
 namespace {
 
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
 
 // Bit 1 of an output's flag byte (the first of its label row): changed since
 // its preset was loaded.

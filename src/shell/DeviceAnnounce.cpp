@@ -12,7 +12,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 // The announced name, blank-padded, into the image only: the device keeps its own.
 void WriteTileName(DeviceSession& session, int slot, std::string name)

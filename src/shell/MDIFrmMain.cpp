@@ -27,7 +27,6 @@ namespace {
 constexpr int kLanguageFrameMinWidthTwips = 9500;
 constexpr int kToolFrameHeightTwips = 615;
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/DspToolObject.h"
 #include "session/DeviceSession.h"
 #include "shell/ShellState.h"
+#include "common/ChannelLabels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +29,6 @@ constexpr double kAnalysisRate = 48000.0;
 constexpr double kPhaseTestRangeDb = 60.0;
 constexpr double kPhaseTolerance = 0.1;
 
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
-bool IsChannel(int channel) { return channel >= 0 && channel < kMaxChannels; }
 int SideIndex(int channel) { return IsInput(channel) ? channel : channel - kFirstOutputChannel; }
 
 struct FirFields {
