@@ -22,7 +22,7 @@ int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 
 
 ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup)
     : session_(*setup.session), display_(*setup.display), names_(*setup.names),
-      checkLatencyLink_(setup.checkLatencyLink), eqChanged_(setup.eqChanged)
+      checkLatencyLink_(setup.checkLatencyLink)
 {
 }
 

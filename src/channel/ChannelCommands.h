@@ -38,8 +38,6 @@ struct ChannelCommandsSetup {
     const LanguageNameTables* names = nullptr;  // required; read at each use
     // Re-aligns the delays of the device's latency-linked outputs.
     std::function<void(int slot)> checkLatencyLink = [](int) {};
-    // The channel's EQ no longer equals a recalled A/B snapshot.
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
 };
 
 class ChannelCommands {
@@ -176,7 +174,6 @@ private:
     ChannelDisplay& display_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
-    std::function<void(int, int)> eqChanged_;
     bool matrixDrawSuspended_ = false;
 };
 

@@ -251,7 +251,7 @@ struct ChannelFiles::Chosen {
 
 ChannelFiles::ChannelFiles(const ChannelFilesSetup& setup)
     : session_(*setup.session), eq_(*setup.eq), names_(*setup.names), programFolder_(setup.programFolder),
-      chooseFile_(setup.chooseFile), computeAndSendFir_(setup.computeAndSendFir), eqChanged_(setup.eqChanged),
+      chooseFile_(setup.chooseFile), computeAndSendFir_(setup.computeAndSendFir),
       clearEqCompare_(setup.clearEqCompare), setBusyPointer_(setup.setBusyPointer)
 {
 }
@@ -327,6 +327,8 @@ bool ChannelFiles::SaveEqFile(int slot, int channel, int kind)
 
 bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
 {
+    // What the load changes is heard once per channel, when it is all in.
+    const ChangeBatch batch = session_.BatchChanges();
     if (!ValidSlot(slot) || !GroupOf(session_.Parameters(slot), channel, kind)) {
         return false;
     }
@@ -418,9 +420,6 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
     }
     eq_.RefreshPlotCursors(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
-    if (!group->target) {
-        eqChanged_(slot, channel);
-    }
     return true;
 }
 
@@ -550,6 +549,8 @@ void ChannelFiles::SendFirs(int slot, const std::vector<int>& channels)
 
 bool ChannelFiles::LoadChannelPreset(int slot, int channel)
 {
+    // What the load changes is heard once per channel, when it is all in.
+    const ChangeBatch batch = session_.BatchChanges();
     if (!ValidSlot(slot) || !IsOutput(channel)) {
         return false;
     }
@@ -649,6 +650,8 @@ bool ChannelFiles::SaveProgramFile(int slot, const ProgramExport* exported)
 
 bool ChannelFiles::LoadProgramFile(int slot)
 {
+    // What the load changes is heard once per channel, when it is all in.
+    const ChangeBatch batch = session_.BatchChanges();
     if (!ValidSlot(slot)) {
         return false;
     }

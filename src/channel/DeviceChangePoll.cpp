@@ -85,7 +85,6 @@ void DeviceChangePoll::ReadChangedFirs(int slot, uint8_t mask, bool outputs)
         }
         const int c = outputs ? kFirstOutputChannel + k : k;
         transfer.ReadChannelFir(c);
-        hooks_.eqChanged(slot, c);
     }
     transfer.End();
 }

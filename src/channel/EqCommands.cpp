@@ -121,7 +121,7 @@ QString FirLatencyText(int samples)
 
 EqCommands::EqCommands(const EqCommandsSetup& setup)
     : session_(*setup.session), display_(*setup.display), names_(*setup.names),
-      checkLatencyLink_(setup.checkLatencyLink), eqChanged_(setup.eqChanged),
+      checkLatencyLink_(setup.checkLatencyLink),
       computeAndSendFir_(setup.computeAndSendFir), designXoverFir_(setup.designXoverFir)
 {
 }
@@ -226,7 +226,6 @@ void EqCommands::CopyPeqBandToLinked(int slot, int channel, int band)
         }
         SendPeqBand(slot, k, band);
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -249,7 +248,6 @@ void EqCommands::ReconcilePeqBand(int slot, int channel, int band, const Paramet
         Store(slot, *field, k, band, polled.Cell(*field, k, band));
     }
     MarkOutputEdited(slot, channel);
-    eqChanged_(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyPeqBand(slot, channel, band);
     }
@@ -399,7 +397,6 @@ void EqCommands::CopyInputEqBypassToLinked(int slot, int input, int section)
         const int v = GetBit(n, Record(slot)[param::InputEqOnMask.record]);
         StoreBit(slot, param::InputEqOnMask, m, v);
         Send(slot, kCmdEqBypass, {0, m, v});
-        eqChanged_(slot, k);
     }
 }
 
@@ -417,7 +414,6 @@ void EqCommands::ReconcileInputEqBypass(int slot, int input, int section, const 
         return;
     }
     StoreBit(slot, param::InputEqOnMask, n, v);
-    eqChanged_(slot, input);
     if (EqView* view = PageView(slot, input)) {
         view->SetEqButton(EqButton::InputEqBypass, section, 1 - v, Lookup(names_.offOnNames, 1 - v));
         view->SetEqButton(EqButton::InputEqBypass, section + 2, 1 - v, Lookup(names_.offOnNames, 1 - v));
@@ -449,7 +445,6 @@ void EqCommands::CopyOutputEqBypassToLinked(int slot, int output)
         StoreBit(slot, param::OutputEqOnMask, k - 4, v);
         Send(slot, kCmdEqBypass, {1, k - 4, v});
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -464,7 +459,6 @@ void EqCommands::ReconcileOutputEqBypass(int slot, int output, const ParameterRe
     }
     StoreBit(slot, param::OutputEqOnMask, output - 4, v);
     MarkOutputEdited(slot, output);
-    eqChanged_(slot, output);
     if (EqView* view = PageView(slot, output)) {
         view->SetEqButton(EqButton::OutputEqBypass, 0, 1 - v, Lookup(names_.offOnNames, 1 - v));
     }
@@ -573,7 +567,6 @@ void EqCommands::CopyFirBypassToLinked(int slot, int channel)
         StoreBit(slot, FirMask(k), Index(k), bit);
         Send(slot, kCmdFirBypass, {Side(k), Index(k), bit});
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -589,7 +582,6 @@ void EqCommands::ReconcileFirBypass(int slot, int channel, const ParameterRecord
     }
     StoreBit(slot, FirMask(channel), Index(channel), now);
     MarkOutputEdited(slot, channel);
-    eqChanged_(slot, channel);
     if (EqView* view = PageView(slot, channel)) {
         const QString caption = Lookup(names_.offOnNames, 1 - now);
         if (IsInput(channel)) {
@@ -660,7 +652,6 @@ void EqCommands::CopyXoverFiltersToLinked(int slot, int output, int section)
               Record(slot).Elem(*slope, t)});
         // Like every other output copy, the target is marked as edited.
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -685,7 +676,6 @@ void EqCommands::ReconcileXover(int slot, int output, int section, const Paramet
         Store(slot, *f, 0, o, polled.Elem(*f, o));
     }
     MarkOutputEdited(slot, output);
-    eqChanged_(slot, output);
     if (display_.EditorPage(slot) == output) {
         ApplyXoverFilters(slot, output, section);
     }
@@ -755,7 +745,6 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
         session_.CopyChannelFir(slot, output, k);
         UploadChannelFir(slot, k);
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -844,7 +833,6 @@ void EqCommands::CopyOutputXoverModeToLinked(int slot, int output)
             continue;
         }
         CopyOutputXoverMode(slot, output, k);
-        eqChanged_(slot, k);
         checkLatencyLink_(slot);
     }
 }
@@ -891,7 +879,6 @@ void EqCommands::ReconcileOutputXoverMode(int slot, int output, int p, const Par
     if (view) {
         view->SetXoverModeCaption(Lookup(names_.outputXoverModeNames, p));
     }
-    eqChanged_(slot, output);
     if (p < 0 || p > 3) {
         return;
     }

@@ -33,7 +33,6 @@ struct EqCommandsSetup {
     EqDisplay* display = nullptr;               // required
     const LanguageNameTables* names = nullptr;  // required
     std::function<void(int slot)> checkLatencyLink = [](int) {};
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
     std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
     std::function<bool(int slot, int channel)> designXoverFir = [](int, int) { return false; };
 };
@@ -137,7 +136,6 @@ private:
     EqDisplay& display_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
-    std::function<void(int, int)> eqChanged_;
     std::function<bool(int, int)> computeAndSendFir_;
     std::function<bool(int, int)> designXoverFir_;
     bool inputSelected_[31] = {};

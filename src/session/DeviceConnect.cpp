@@ -240,6 +240,8 @@ bool DeviceConnect::WriteWholeDevice(int slot)
     // images once, below.
     DeviceImages& images = session_.images_;
     DeviceMemory memory = session_.Memory();
+    const ChangeBatch batch(session_);
+    const ParameterRecord programBefore = images.Parameters(slot);
     const int inputs = session_.Devices().GetInputCount(slot);
     const int outputs = session_.Devices().GetOutputCount(slot);
     bool ok = memory.ReadSettingsRecord(slot, kSpareRecord);
@@ -275,6 +277,7 @@ bool DeviceConnect::WriteWholeDevice(int slot)
     images.Work(slot).OutputMarkFlags.fill(0);
     // The image now holds the device's own settings beside the program's.
     emit session_.ImageReplaced(slot, kImageSettings | kImageParameters, kFromConnect);
+    session_.NoteImageChanges(slot, programBefore, images.Work(slot));
     if (!ok || session_.SendCommand(slot, kCmdProgramWritten, {}) != RequestResult::Ok ||
         !session_.Device(slot).Active) {
         return false;

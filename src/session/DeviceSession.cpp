@@ -173,7 +173,9 @@ RequestResult DeviceSession::SetParameterField(int slot, int field, int row, int
     if (row < 0 || row >= f.rows || first < 0 || first + count > f.cols) {
         throw std::out_of_range("parameter field element");
     }
+    const ChangeBatch batch(*this);
     ParameterRecord& record = images_.Parameters(slot);
+    const ParameterRecord before = record;
     for (int j = 0; j < count; ++j) {
         record.Cell(f, row, first + j) = values[static_cast<size_t>(j)];
     }
@@ -181,7 +183,7 @@ RequestResult DeviceSession::SetParameterField(int slot, int field, int row, int
     if (mode == WriteMode::Send && count > 0) {
         result = Record(WriteParameterField(*forwarder_, images_, slot, f, row, first, count));
     }
-    emit ParameterFieldChanged(slot, field, row, first, count);
+    FieldWritten(slot, field, row, first, count, before);
     return result;
 }
 
@@ -216,15 +218,17 @@ RequestResult DeviceSession::SetParameterWord(int slot, const ParamField& high, 
         }
     }
     // Both bytes are in the image before the first listener hears of either.
+    const ChangeBatch batch(*this);
     ParameterRecord& record = images_.Parameters(slot);
+    const ParameterRecord before = record;
     record.SetWord(high, low, row, col, value);
     RequestResult result = RequestResult::Ok;
     if (mode == WriteMode::Send) {
         Record(WriteParameterField(*forwarder_, images_, slot, high, row, col, 1));
         result = Record(WriteParameterField(*forwarder_, images_, slot, low, row, col, 1));
     }
-    emit ParameterFieldChanged(slot, ParamFieldId(high), row, col, 1);
-    emit ParameterFieldChanged(slot, ParamFieldId(low), row, col, 1);
+    FieldWritten(slot, ParamFieldId(high), row, col, 1, before);
+    FieldWritten(slot, ParamFieldId(low), row, col, 1, before);
     return result;
 }
 
@@ -265,7 +269,9 @@ RequestResult DeviceSession::SetParameterSpan(int slot, const ParamField& firstF
     if (static_cast<int>(values.size()) != size) {
         throw std::out_of_range("parameter span length");
     }
+    const ChangeBatch batch(*this);
     ParameterRecord& record = images_.Parameters(slot);
+    const ParameterRecord before = record;
     size_t at = 0;
     for (int f = first; f <= last; ++f) {
         const ParamField& field = kParameterFields[static_cast<size_t>(f)];
@@ -281,7 +287,7 @@ RequestResult DeviceSession::SetParameterSpan(int slot, const ParamField& firstF
     for (int f = first; f <= last; ++f) {
         const ParamField& field = kParameterFields[static_cast<size_t>(f)];
         for (int row = 0; row < field.rows; ++row) {
-            emit ParameterFieldChanged(slot, f, row, 0, field.cols);
+            FieldWritten(slot, f, row, 0, field.cols, before);
         }
     }
     return result;
@@ -340,6 +346,9 @@ RequestResult DeviceSession::SetSettingsByte(int slot, SettingsFieldId field, in
 void DeviceSession::ReplaceImages(int slot, ImageSource source, ImageSet images)
 {
     images_.Settings(slot);  // an invalid slot throws before anything changes
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
+    const DeviceWorkRecord workBefore = images_.Work(slot);
     int kinds = 0;
     if (images.settings) {
         images_.Settings(slot) = *images.settings;
@@ -354,27 +363,39 @@ void DeviceSession::ReplaceImages(int slot, ImageSource source, ImageSet images)
         kinds |= kImageWork;
     }
     emit ImageReplaced(slot, kinds, source);
+    NoteImageChanges(slot, before, workBefore);
 }
 
 bool DeviceSession::ReadDeviceImages(int slot)
 {
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
+    const DeviceWorkRecord workBefore = images_.Work(slot);
     const bool ok = Ops().SyncDeviceAfterConnect(slot);
     emit ImageReplaced(slot, kImageAll, kFromConnect);
+    NoteImageChanges(slot, before, workBefore);
     return ok;
 }
 
 void DeviceSession::ResetDeviceToFactory(int slot)
 {
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
+    const DeviceWorkRecord workBefore = images_.Work(slot);
     Ops().ResetDeviceToFactory(slot);
     emit ImageReplaced(slot, kImageAll, kFromFactory);
+    NoteImageChanges(slot, before, workBefore);
 }
 
 bool DeviceSession::LoadImageBlock(int slot, const uint8_t* data, size_t size)
 {
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
     if (!images_.UnpackImageBlock(data, size, slot, kOwnRecord)) {
         return false;
     }
     emit ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile);
+    NoteImageChanges(slot, before, images_.Work(slot));
     return true;
 }
 
@@ -383,12 +404,15 @@ void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBi
     if (stored.size() != static_cast<size_t>(kMaxDevices)) {
         throw std::invalid_argument("stored devices");
     }
+    const ChangeBatch batch(*this);
     std::array<bool, kDeviceSlots> wasActive{};
+    std::vector<std::pair<ParameterRecord, DeviceWorkRecord>> before(kDeviceSlots);
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         const StoredDevice& d = stored[static_cast<size_t>(slot - 1)];
         wasActive[static_cast<size_t>(slot)] = devices_[slot].Active;
         devices_[slot] = d.record;
         if (d.record.Present) {
+            before[static_cast<size_t>(slot)] = {images_.Parameters(slot), images_.Work(slot)};
             FitDeviceCurves(slot);
             images_.UnpackImageBlock(d.image, slot, kOwnRecord);
             images_.Work(slot) = d.work;
@@ -417,6 +441,8 @@ void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBi
         }
         if (devices_[slot].Present) {
             emit ImageReplaced(slot, kImageAll, kFromFile);
+            const auto& [params, work] = before[static_cast<size_t>(slot)];
+            NoteImageChanges(slot, params, work);
         }
     }
 }
@@ -443,6 +469,7 @@ void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, 
 
 void DeviceSession::ResetChannelEq(int slot, int channel)
 {
+    const ChangeBatch batch(*this);
     const ParameterRecord before = images_.Parameters(slot);
     Ops().ResetChannelEq(slot, channel);
     SignalParameterChanges(slot, before);
@@ -450,7 +477,7 @@ void DeviceSession::ResetChannelEq(int slot, int channel)
     if (curves_->IsSized(slot)) {
         BuildChannel(slot, channel);
     }
-    emit ChannelFirChanged(slot, channel);
+    NoteChannel(slot, channel, kChannelFir | kChannelEq);
 }
 
 RequestResult DeviceSession::WriteChannelFir(int slot, int channel)
@@ -520,14 +547,16 @@ void DeviceSession::SetChannelFir(int slot, int channel, std::span<const int32_t
     if (name) {
         work.FirNames.at(static_cast<size_t>(channel)) = std::string(*name);
     }
+    const ChangeBatch batch(*this);
     RecomputeFirResponse(slot, channel);
-    emit ChannelFirChanged(slot, channel);
+    NoteChannel(slot, channel, kChannelFir | kChannelEq);
 }
 
 void DeviceSession::SetFirName(int slot, int channel, std::string_view name)
 {
+    const ChangeBatch batch(*this);
     images_.Work(slot).FirNames.at(static_cast<size_t>(channel)) = std::string(name);
-    emit ChannelFirChanged(slot, channel);
+    NoteChannel(slot, channel, kChannelFir | kChannelEq);
 }
 
 void DeviceSession::SetChannelName(int slot, int channel, std::string_view name)
@@ -759,6 +788,7 @@ void DeviceSession::OnImageReplaced(int slot, int kinds)
 
 void DeviceSession::CopyChannelFir(int slot, int from, int to)
 {
+    const ChangeBatch batch(*this);
     DeviceWorkRecord& work = images_.Work(slot);
     work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
@@ -770,7 +800,7 @@ void DeviceSession::CopyChannelFir(int slot, int from, int to)
         dc.FirPhase.at(static_cast<size_t>(to)) = dc.FirPhase.at(static_cast<size_t>(from));
         BuildChannel(slot, to);
     }
-    emit ChannelFirChanged(slot, to);
+    NoteChannel(slot, to, kChannelFir | kChannelEq);
 }
 
 void DeviceSession::SetImportedResponse(int slot, int channel, std::vector<float> magnitude, std::vector<float> phase)
@@ -803,7 +833,7 @@ void DeviceSession::SignalParameterChanges(int slot, const ParameterRecord& befo
                 if (differs && first < 0) {
                     first = col;
                 } else if (!differs && first >= 0) {
-                    emit ParameterFieldChanged(slot, static_cast<int>(id), row, first, col - first);
+                    FieldWritten(slot, static_cast<int>(id), row, first, col - first, before);
                     first = -1;
                 }
             }
@@ -833,6 +863,7 @@ FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirK
     if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner) {
         return FirUploadResult::DesignFailed;
     }
+    const ChangeBatch batch(*this);
     const ParameterRecord before = images_.Parameters(slot);
     DeviceMemory memory = Memory();
     const FirUploadTools tools{images_, memory, *curves_, *designers.fft, *designers.channelDesigner,
@@ -844,7 +875,7 @@ FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirK
         // The taps' own response, then the channel's totals over it.
         RecomputeFirResponse(slot, channel);
         RecomputeChannelCurves(slot, channel);
-        emit ChannelFirChanged(slot, channel);
+        NoteChannel(slot, channel, kChannelFir | kChannelEq);
     }
     return result;
 }
@@ -876,6 +907,7 @@ PassThroughAnswer DeviceSession::PassThrough(int slot, uint8_t command, const De
         throw std::out_of_range("pass-through payload");
     }
     std::copy(payload.begin(), payload.end(), buffer.begin());
+    const ChangeBatch batch(*this);
     // A memory write changes the image as it changes the device; the
     // listeners hear of it after the request, as of a field write.
     const bool mirrored = command == kCmdWriteMemory;
@@ -902,7 +934,7 @@ PassThroughAnswer DeviceSession::PassThrough(int slot, uint8_t command, const De
         for (int c = 0; c < kMaxChannels; ++c) {
             if ((firs >> c) & 1u) {
                 RecomputeFirResponse(slot, c);
-                emit ChannelFirChanged(slot, c);
+                NoteChannel(slot, c, kChannelFir | kChannelEq);
             }
         }
     }
@@ -942,6 +974,69 @@ uint16_t DeviceSession::MirrorMemoryWrite(int slot, uint32_t address, std::span<
         UnpackParameterImage(program.data(), images_.Parameters(slot));
     }
     return firs;
+}
+
+ChangeBatch::ChangeBatch(DeviceSession& session) : session_(&session) { ++session.batchDepth_; }
+
+ChangeBatch::~ChangeBatch()
+{
+    if (session_) {
+        session_->EndBatch();
+    }
+}
+
+void DeviceSession::EndBatch()
+{
+    if (--batchDepth_ > 0) {
+        return;
+    }
+    // Taken out first: a listener may write again, and that write is a batch
+    // of its own.
+    ++batchDepth_;
+    for (int slot = 0; slot < kDeviceSlots; ++slot) {
+        ChannelChanges& pending = pending_[static_cast<size_t>(slot)];
+        for (int c = 0; c < kMaxChannels; ++c) {
+            const uint8_t change = pending[static_cast<size_t>(c)];
+            pending[static_cast<size_t>(c)] = 0;
+            if ((change & kChannelBlock) != 0) {
+                emit ChannelBlockChanged(slot, c);
+            }
+            if ((change & kChannelEq) != 0) {
+                emit ChannelEqChanged(slot, c);
+            }
+            if ((change & kChannelFir) != 0) {
+                emit ChannelFirChanged(slot, c);
+            }
+        }
+    }
+    --batchDepth_;
+}
+
+void DeviceSession::NoteChannel(int slot, int channel, uint8_t change)
+{
+    uint8_t& pending = pending_.at(static_cast<size_t>(slot)).at(static_cast<size_t>(channel));
+    pending = static_cast<uint8_t>(pending | change);
+}
+
+void DeviceSession::FieldWritten(int slot, int field, int row, int first, int count, const ParameterRecord& before)
+{
+    NoteFieldChange(field, row, first, count, before, images_.Parameters(slot), pending_.at(static_cast<size_t>(slot)));
+    emit ParameterFieldChanged(slot, field, row, first, count);
+}
+
+void DeviceSession::NoteImageChanges(int slot, const ParameterRecord& before, const DeviceWorkRecord& workBefore)
+{
+    NoteRecordChanges(before, images_.Parameters(slot), pending_.at(static_cast<size_t>(slot)));
+    const DeviceWorkRecord& work = images_.Work(slot);
+    for (int c = 0; c < kMaxChannels; ++c) {
+        bool differs = work.FirNames[static_cast<size_t>(c)] != workBefore.FirNames[static_cast<size_t>(c)];
+        for (int t = 0; t < kFirTapsPerChannel && !differs; ++t) {
+            differs = work.FirTap(t, c) != workBefore.FirTap(t, c);
+        }
+        if (differs) {
+            NoteChannel(slot, c, kChannelFir | kChannelEq);
+        }
+    }
 }
 
 DeviceTransfer DeviceSession::BeginTransfer(int slot, ImageSource source)

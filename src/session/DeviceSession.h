@@ -52,6 +52,7 @@
 #include "device/ParameterRecord.h"
 #include "dsp/ChannelCurves.h"
 #include "dsp/ResponseCurves.h"
+#include "session/ChannelChanges.h"
 
 #include <QObject>
 
@@ -105,9 +106,9 @@ enum ImageSource : int { kFromConnect, kFromRecall, kFromFile, kFromFactory, kFr
 
 // The whole records a ReplaceImages puts in; the ones left empty stay.
 struct ImageSet {
-    std::optional<DeviceSettings> settings;
-    std::optional<ParameterRecord> parameters;
-    std::optional<DeviceWorkRecord> work;
+    std::optional<DeviceSettings> settings = std::nullopt;
+    std::optional<ParameterRecord> parameters = std::nullopt;
+    std::optional<DeviceWorkRecord> work = std::nullopt;
 };
 
 // The words of the work record that the program keeps per device beside the
@@ -168,6 +169,24 @@ struct PassThroughAnswer {
     bool sent = false;                 // false: refused, nothing sent
     RequestResult result = RequestResult::Ok;
     std::vector<uint8_t> reply;        // the device's reply bytes the command's length covers
+};
+
+class DeviceSession;
+
+// While a guard lives, the session gathers what its writes change in the
+// device's terms and signals it once per channel when the last guard ends
+// (see DeviceSession::BatchChanges).
+class ChangeBatch {
+public:
+    explicit ChangeBatch(DeviceSession& session);
+    ChangeBatch(ChangeBatch&& other) noexcept : session_(other.session_) { other.session_ = nullptr; }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(ChangeBatch&&) = delete;
+    ~ChangeBatch();
+
+private:
+    DeviceSession* session_;
 };
 
 class DeviceSession : public QObject {
@@ -448,13 +467,27 @@ public:
     // Sets the named flags (or clears them, `value` false) until the guard
     // ends, then restores them.
     [[nodiscard]] BusyGuard Busy(BusyFlag flags, bool value = true) { return BusyGuard(hub_, flags, value); }
+    // Every write signals its field at once; what the writes change in the
+    // device's terms (ChannelBlockChanged, ChannelEqChanged, ChannelFirChanged)
+    // is signalled once per channel when the call ends, or, for a user's
+    // action that writes several fields and channels, when the last guard
+    // taken here ends.
+    [[nodiscard]] ChangeBatch BatchChanges() { return ChangeBatch(*this); }
 
 signals:
+    // ---- In the device's terms, once per channel and write (or batch) ----
+    // A block of the channel: gain, mute, polarity, delay, dynamics, routing.
+    void ChannelBlockChanged(int slot, int channel);
+    // The channel's EQ: its bands, EQ mode and bypass, crossover, FIR on/off,
+    // and every change of its FIR (a FIR change is an EQ change too).
+    void ChannelEqChanged(int slot, int channel);
+    // The channel's FIR: taps, name, length, latency, design.
+    void ChannelFirChanged(int slot, int channel);
+
+    // ---- Field by field, with each write ----
     void ParameterFieldChanged(int slot, int field, int row, int first, int count);
     void SettingsFieldChanged(int slot, int field, int first, int count);
     void WorkWordChanged(int slot, int word, int index);
-    // The channel's FIR taps or FIR name in the work record changed.
-    void ChannelFirChanged(int slot, int channel);
     // The channel's name in the work record changed.
     void ChannelNameChanged(int slot, int channel);
     // Stored programs' names or flags were read from the device.
@@ -482,6 +515,7 @@ private:
     friend class DeviceTransfer;
     friend class DeviceConnect;
     friend class DeviceSearch;
+    friend class ChangeBatch;
     class Views;
     class Forwarder;
     RequestResult Record(RequestResult result);
@@ -495,9 +529,16 @@ private:
     void OnParameterFieldChanged(int slot, int field, int row, int first, int count);
     void OnImageReplaced(int slot, int kinds);
     void BuildChannel(int slot, int channel);
+    // ParameterFieldChanged for a write of the program record, with what it
+    // changed in the device's terms noted for the batch.
+    void FieldWritten(int slot, int field, int row, int first, int count, const ParameterRecord& before);
     // Emits ParameterFieldChanged for every element of the program record
     // that differs from `before`, in runs per field row.
     void SignalParameterChanges(int slot, const ParameterRecord& before);
+    // A whole image replaced: what differs from `before` in the device's terms.
+    void NoteImageChanges(int slot, const ParameterRecord& before, const DeviceWorkRecord& workBefore);
+    void NoteChannel(int slot, int channel, uint8_t change);
+    void EndBatch();
     void SignalSettingsChanges(int slot, const DeviceSettings& before);
     // A memory write's bytes into the images where they mirror the device,
     // without a signal; the channels whose FIR taps it touched, as bits.
@@ -520,6 +561,8 @@ private:
     std::unique_ptr<Views> views_;
     std::unique_ptr<Forwarder> forwarder_;
     std::unique_ptr<WorkRecordOps> ops_;
+    int batchDepth_ = 0;
+    std::array<ChannelChanges, kDeviceSlots> pending_{};
 };
 
 // A run of block transfers between one device's memory and the session's
@@ -591,6 +634,9 @@ private:
     int kinds_ = 0;
     uint16_t firsRead_ = 0;
     bool slotNamesRead_ = false;
+    // The records as they were before the first read into them.
+    std::optional<ParameterRecord> parametersBefore_;
+    std::optional<DeviceWorkRecord> workBefore_;
 };
 
 } // namespace olvo

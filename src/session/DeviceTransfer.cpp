@@ -14,7 +14,8 @@ DeviceTransfer::DeviceTransfer(DeviceSession& session, int slot, ImageSource sou
 DeviceTransfer::DeviceTransfer(DeviceTransfer&& other) noexcept
     : session_(other.session_), slot_(other.slot_), source_(other.source_), ok_(other.ok_), ended_(other.ended_),
       lastCommand_(other.lastCommand_), kinds_(other.kinds_), firsRead_(other.firsRead_),
-      slotNamesRead_(other.slotNamesRead_)
+      slotNamesRead_(other.slotNamesRead_), parametersBefore_(std::move(other.parametersBefore_)),
+      workBefore_(std::move(other.workBefore_))
 {
     other.ended_ = true;
 }
@@ -66,7 +67,13 @@ bool DeviceTransfer::WriteSettingsRecord()
 
 bool DeviceTransfer::ReadParameterRecord()
 {
-    if (!ok_ || !Step(session_->Memory().ReadParameterRecord(slot_, kOwnRecord))) {
+    if (!ok_) {
+        return false;
+    }
+    if (!parametersBefore_) {
+        parametersBefore_ = session_->Parameters(slot_);
+    }
+    if (!Step(session_->Memory().ReadParameterRecord(slot_, kOwnRecord))) {
         return false;
     }
     kinds_ |= kImageParameters;
@@ -101,7 +108,13 @@ std::optional<ParameterRecord> DeviceTransfer::ReadParameterAside()
 
 bool DeviceTransfer::ReadChannelFir(int channel)
 {
-    if (!ok_ || !Step(session_->Memory().ReadChannelFir(slot_, channel))) {
+    if (!ok_) {
+        return false;
+    }
+    if (!workBefore_) {
+        workBefore_ = session_->Work(slot_);
+    }
+    if (!Step(session_->Memory().ReadChannelFir(slot_, channel))) {
         return false;
     }
     firsRead_ = static_cast<uint16_t>(firsRead_ | (1u << channel));
@@ -173,14 +186,19 @@ RequestResult DeviceTransfer::End()
     }
     ended_ = true;
     DeviceSession& session = *session_;
+    const ChangeBatch batch(session);
     const RequestResult result = session.Record(ok_ ? RequestResult::Ok : RequestResult::Failed);
     if (kinds_ != 0) {
         emit session.ImageReplaced(slot_, kinds_, source_);
     }
+    if (parametersBefore_ || workBefore_) {
+        session.NoteImageChanges(slot_, parametersBefore_ ? *parametersBefore_ : session.Parameters(slot_),
+                                 workBefore_ ? *workBefore_ : session.Work(slot_));
+    }
     for (int c = 0; c < kMaxChannels; ++c) {
         if ((firsRead_ >> c) & 1u) {
             session.RecomputeFirResponse(slot_, c);
-            emit session.ChannelFirChanged(slot_, c);
+            session.NoteChannel(slot_, c, kChannelFir | kChannelEq);
         }
     }
     if (slotNamesRead_) {

@@ -106,8 +106,7 @@ WizardResults::WizardResults(DeviceSession& session, const ShellState& shell, Wi
       eq_(EqCommandsSetup{.session = &session,
                           .display = &display_,
                           .names = &names_,
-                          .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); },
-                          .eqChanged = [&view](int slot, int channel) { view.markEqChanged(slot, channel); }})
+                          .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); }})
 {
 }
 
@@ -164,7 +163,6 @@ void WizardResults::SetWizardEqEnable(int slot, int channel, uint8_t value)
         eq_.CopyOutputEqBypassToLinked(slot, channel);
     }
     session_.RecomputeChannelCurves(slot, channel);
-    view_.markEqChanged(slot, channel);
 }
 
 void WizardResults::SetWizardFirEnable(int slot, int channel, uint8_t value)
@@ -189,7 +187,6 @@ void WizardResults::SetWizardFirEnable(int slot, int channel, uint8_t value)
     eq_.CopyFirBypassToLinked(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
     view_.checkLatencyLink(slot);
-    view_.markEqChanged(slot, channel);
 }
 
 bool WizardResults::WriteTaps(int slot, int channel, const UploadTaps& taps)
@@ -231,7 +228,6 @@ bool WizardResults::WriteTaps(int slot, int channel, const UploadTaps& taps)
 
     session_.SetChannelFir(slot, channel, codes, name);
     eq_.UploadChannelFir(slot, channel);
-    view_.markEqChanged(slot, channel);
     if (!input) {
         session_.MarkOutputChanged(slot, k);
     }
@@ -269,9 +265,6 @@ void WizardResults::CopyFir(int slot, int from, int to)
 
     session_.CopyChannelFir(slot, from, to);
     eq_.UploadChannelFir(slot, to);
-    if (input) {
-        view_.markEqChanged(slot, to);
-    }
 }
 
 void WizardResults::ApplyWizardFir(int slot, int channel, const UploadTaps& taps)
@@ -345,7 +338,6 @@ void WizardResults::ApplyWizardPeq(int slot, int channel, std::span<const uint8_
     }
     SetFirOriginFlag(slot);
     session_.RecomputeChannelCurves(slot, channel);
-    view_.markEqChanged(slot, channel);
     if (!input) {
         session_.MarkOutputChanged(slot, k);
     }

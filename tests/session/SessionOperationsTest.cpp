@@ -72,18 +72,19 @@ TEST_F(SessionOperationsTest, ATransferSignalsWhatItChangedOnceWhenItEnds)
     {
         DeviceTransfer transfer = session.BeginTransfer(kSlot, kFromRecall);
         EXPECT_TRUE(transfer.ReadBlock(kSettingsAddress, aside));
+        EXPECT_NE(session.Settings(kSlot)[0], 0x11) << "a block read aside leaves the image";
         EXPECT_TRUE(transfer.ReadChannelFir(6));
         EXPECT_TRUE(transfer.ReadProgramSlotName(3));
-        EXPECT_TRUE(transfer.ReadParameterRecord());
+        EXPECT_TRUE(transfer.ReadSettingsRecord());
         EXPECT_TRUE(log.empty()) << "nothing is heard while the transfer runs";
         EXPECT_EQ(transfer.End(), RequestResult::Ok);
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"image 2", "fir 6", "slots"}));
+    // The record first, then what it meant for the channels.
+    EXPECT_EQ(log, (std::vector<std::string>{"image 1", "slots", "fir 6"}));
     EXPECT_EQ(aside[0], 0x11) << "a block read aside is the caller's";
-    EXPECT_NE(session.Settings(kSlot)[0], 0x11) << "... and leaves the image";
     EXPECT_EQ(session.Work(kSlot).FirTap(0, 6), 0x111111);
     EXPECT_EQ(session.Work(kSlot).ProgramSlotNames[3], std::string(16, '\x11'));
-    EXPECT_EQ(session.Parameters(kSlot)[param::InputMuteMask.record], 0x11);
+    EXPECT_EQ(session.Settings(kSlot)[kSettingsSize - 1], 0x11);
     EXPECT_EQ(session.LastResult(), RequestResult::Ok);
 }
 
@@ -141,7 +142,7 @@ TEST_F(SessionOperationsTest, APassedThroughMemoryWriteKeepsTheImageInStepWithTh
           "field " + std::to_string(ParamFieldId(param::OutputLinkMask)) + "/0", "sent 21"}},
         {"settings: the recall mode", static_cast<uint32_t>(SettingsOffset(SettingsFieldId::RecallMode)), {0x1D},
          {"settings " + std::to_string(int(SettingsFieldId::RecallMode)), "sent 21"}},
-        {"a tap of output 2", ChannelFirAddress(6) + 3, {0x12, 0x34, 0x56}, {"fir 6", "sent 21"}},
+        {"a tap of output 2", ChannelFirAddress(6) + 3, {0x12, 0x34, 0x56}, {"sent 21", "fir 6"}},
         {"a stored program has no image here", ProgramSlotAddress(7), {1, 2, 3}, {"sent 21"}},
     };
     for (const Case& c : cases) {
