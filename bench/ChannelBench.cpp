@@ -10,6 +10,7 @@
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 #include "support/DeviceEmulator.h"
+#include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +58,7 @@ void BM_GainFaderToFrame(benchmark::State& state)
     const uint16_t port = emulator.StartTcp();
     ProgramSettings settings;
     DeviceSession session(DeviceSessionSetup{&settings});
-    LinkHub& hub = session.MutableLinks();
+    LinkHub& hub = test::Access(session).Links();
     hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
     hub.Lan().Initialize(kDeviceSlots);
     if (port == 0 || hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) != 0) {
@@ -65,12 +66,12 @@ void BM_GainFaderToFrame(benchmark::State& state)
         return;
     }
     hub.DeviceAddress[kSlot] = kAddress;
-    DeviceRecord& device = session.MutableDevices()[kSlot];
+    DeviceRecord& device = test::Access(session).Devices()[kSlot];
     device.Present = device.Active = device.EditorOpen = true;
     device.ModelCode = 4;
     device.Link = LinkType::Lan;
-    session.MutableDevices().EditorChannel(kSlot) = 5;
-    session.MutableCurves().SizeDeviceCurves(kSlot, true);
+    test::Access(session).Devices().EditorChannel(kSlot) = 5;
+    test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
 
     LanguageNameTables names;
     EditorOnChannel display;
@@ -82,7 +83,7 @@ void BM_GainFaderToFrame(benchmark::State& state)
         handlers.GainFaderMoved(kSlot, 12, step);
         step = (step + 7) % 301;
     }
-    if (commands.LastSendResult() != 0 || !session.Device(kSlot).Active) {
+    if (session.LastResult() != RequestResult::Ok || !session.Device(kSlot).Active) {
         state.SkipWithError("the emulator did not answer");
     }
     benchmark::DoNotOptimize(display.view.shown);

@@ -6,6 +6,7 @@
 #include "devicelist/ConnectSequence.h"
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
+#include "support/SessionTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +21,9 @@ void BM_ConnectAndReadWholeDevice(benchmark::State& state)
     emu.FillDefaultImage(0);
     const uint16_t port = emu.StartTcp();
     ProcessorContext context;
-    context.session.MutableLinks().Lan().Initialize(kDeviceSlots);
-    context.session.MutableLinks().Lan().SetDevicePort(port);
-    DeviceRecord& device = context.session.MutableDevices()[1];
+    test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
+    test::Access(context.session).Links().Lan().SetDevicePort(port);
+    DeviceRecord& device = test::Access(context.session).Devices()[1];
     device.Present = true;
     device.ModelCode = 4;
     device.Link = LinkType::Lan;
@@ -37,8 +38,7 @@ void BM_ConnectAndReadWholeDevice(benchmark::State& state)
         }
         exchanges = emu.Frames().size();
         state.PauseTiming();
-        connector.ReleaseLink(1);
-        context.session.SetConnected(1, false);
+        context.session.Disconnect(1);
         state.ResumeTiming();
     }
     state.counters["exchanges"] = static_cast<double>(exchanges);

@@ -5,6 +5,7 @@
 #include "device/FactoryRecords.h"
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
+#include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,12 +31,12 @@ struct Bench {
             context.language.table.LoadFromBytes(file.readAll());
         }
         context.language.RefreshLanguage();
-        DeviceRecord& d = context.session.MutableDevices()[kSlot];
+        DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = true;
         d.Active = true;
         d.ModelCode = kFourInEightOut;
         d.Name = "Bench";
-        BuildFactoryParameters(kFourInEightOut, context.session.MutableImages().Parameters(kSlot));
+        BuildFactoryParameters(kFourInEightOut, test::Access(context.session).Images().Parameters(kSlot));
         InstallTextLookup(&context.language.table);
     }
     ~Bench() { InstallTextLookup(nullptr); }

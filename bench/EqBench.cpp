@@ -12,6 +12,7 @@
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 #include "support/DeviceEmulator.h"
+#include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
 
@@ -50,18 +51,18 @@ public:
 struct Bench {
     explicit Bench(bool online)
     {
-        DeviceRecord& device = session.MutableDevices()[kSlot];
+        DeviceRecord& device = test::Access(session).Devices()[kSlot];
         device.Present = device.EditorOpen = true;
         device.ModelCode = 4;
         device.Link = LinkType::Lan;
-        session.MutableDevices().EditorChannel(kSlot) = kInput;
-        session.MutableCurves().SizeDeviceCurves(kSlot, true);
+        test::Access(session).Devices().EditorChannel(kSlot) = kInput;
+        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
         for (int c = 0; c < 12; ++c) {
             session.RecomputeChannelCurves(kSlot, c);
         }
         if (online) {
             const uint16_t port = emulator.StartTcp();
-            LinkHub& hub = session.MutableLinks();
+            LinkHub& hub = test::Access(session).Links();
             hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
             hub.Lan().Initialize(kDeviceSlots);
             ok = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) == 0;
@@ -105,7 +106,7 @@ void Run(benchmark::State& state, bool online)
         b.handlers.SliderMoved(kSlot, 15, position);
         position = position % 61 + 1;
     }
-    if (b.curveSignals == 0 || (online && (b.eq.LastSendResult() != 0 || !b.session.Device(kSlot).Active))) {
+    if (b.curveSignals == 0 || (online && (b.session.LastResult() != RequestResult::Ok || !b.session.Device(kSlot).Active))) {
         state.SkipWithError("the curves or the device did not follow");
     }
     benchmark::DoNotOptimize(b.display.view.shown);

@@ -2,6 +2,7 @@
 // spectrum, the four phase curves, the group delay and the first paint), a
 // view change redrawn at 1600 x 900, and reading a 512-value CSV file.
 
+#include "support/SessionTestAccess.h"
 #include "dsp/FirDesign.h"
 #include "fir/FirCoefficientFile.h"
 #include "fir/FirXoverDesign.h"
@@ -39,11 +40,11 @@ void OpenOutputWindow(benchmark::State& state)
     ProcessorContext context(dir.path());
     DspToolObject fft, designer;
     const FirTapSet fir = Crossover(designer, fft);
-    DeviceWorkRecord& work = context.session.MutableImages().Work(kDevice);
+    DeviceWorkRecord& work = test::Access(context.session).Images().Work(kDevice);
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
         work.FirTap(t, kOutput) = fir.codes[static_cast<size_t>(t)];
     }
-    context.session.MutableImages().Parameters(kDevice).Elem(param::OutputFirXoverKind, kOutput - 4) = 2;
+    test::Access(context.session).Images().Parameters(kDevice).Elem(param::OutputFirXoverKind, kOutput - 4) = 2;
     FirWindowSetup setup;
     setup.session = &context.session;
     setup.slot = kDevice;

@@ -5,6 +5,7 @@
 #include "session/ChannelRecordCurves.h"
 #include "plot/FrmPlotEdit.h"
 #include "shell/ProcessorContext.h"
+#include "support/SessionTestAccess.h"
 
 #include <QImage>
 #include <QPainter>
@@ -28,7 +29,7 @@ void FullRedraw(benchmark::State& state)
     TraceSwitchTable traces;
     for (int t = 0; t < 4; ++t)
         traces.Set(kDevice, t, 0, 1);
-    ParameterRecord& r = context.session.MutableImages().Parameters(kDevice);
+    ParameterRecord& r = test::Access(context.session).Images().Parameters(kDevice);
     r[81] = 3;   // both PEQ sections and the FIR
     r[48] = 0x02;
     r[52] = 0x58;
@@ -39,14 +40,14 @@ void FullRedraw(benchmark::State& state)
         r[458 + 4 * b] = 30;
         r[582 + 4 * b] = static_cast<uint8_t>(20 + 2 * b);
     }
-    context.session.MutableImages().Work(kDevice).ChannelCursorWords[0] = 1;
-    context.session.MutableCurves().EnsureSized(kDevice);
-    DeviceCurves& dc = context.session.MutableCurves().Device(kDevice);
+    test::Access(context.session).Images().Work(kDevice).ChannelCursorWords[0] = 1;
+    test::Access(context.session).Curves().EnsureSized(kDevice);
+    DeviceCurves& dc = test::Access(context.session).Curves().Device(kDevice);
     for (int i = 0; i < kCurvePoints; ++i)
         dc.ExtIrMagnitude[0][static_cast<size_t>(i)] = static_cast<float>(3 * std::sin(i * 0.01));
     dc.ExtIrOn[0] = 1;
     for (int b = 0; b < 13; ++b)
-        ComputePeqBandCurve(context.session.MutableCurves(), kDevice, r, 0, b);
+        ComputePeqBandCurve(test::Access(context.session).Curves(), kDevice, r, 0, b);
 
     FrmPlotEdit plot(context, view, traces);
     plot.resize(1600, 900);

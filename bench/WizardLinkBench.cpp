@@ -5,6 +5,7 @@
 // its own, as it would in its own process. Reported with the link exchanges
 // and the device exchanges of one operation.
 
+#include "support/SessionTestAccess.h"
 #include "platform/WizardServer.h"
 #include "shell/ProcessorContext.h"
 #include "shell/WizardLink.h"
@@ -41,16 +42,16 @@ public:
             &holder_,
             [&] {
                 context_ = std::make_unique<ProcessorContext>(folder);
-                LanLink& lan = context_->session.MutableLinks().Lan();
+                LanLink& lan = test::Access(context_->session).Links().Lan();
                 lan.SetDevicePort(devicePort);
                 lan.Initialize(kDeviceSlots);
                 lan.Connect(kSlot, QStringLiteral("127.0.0.1"), 2000);
-                context_->session.MutableLinks().DeviceAddress[kSlot] = kAddress;
-                DeviceRecord& d = context_->session.MutableDevices()[kSlot];
+                test::Access(context_->session).Links().DeviceAddress[kSlot] = kAddress;
+                DeviceRecord& d = test::Access(context_->session).Devices()[kSlot];
                 d = DeviceRecord{.Active = true, .EditorOpen = true, .IpAddress = "127.0.0.1", .Link = LinkType::Lan,
                                  .ModelCode = 4, .Present = true, .Name = "BENCH"};
-                context_->session.MutableDevices().EditorChannel(kSlot) = kChannel;
-                context_->session.MutableImages().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 3;
+                test::Access(context_->session).Devices().EditorChannel(kSlot) = kChannel;
+                test::Access(context_->session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 3;
                 server_ = std::make_unique<WizardServer>();
                 context_->shell.wizardServerPort = server_->Start(kWizardClients);
                 link_ = std::make_unique<WizardLink>(*context_, view_);

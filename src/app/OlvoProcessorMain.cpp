@@ -85,10 +85,10 @@ int main(int argc, char* argv[])
 
     olvo::ShellHooks hooks;
     olvo::PollMeters meters(context.session);
-    olvo::PlatformStartupObjects objects(&app, context.session.MutableLinks().Lan());
+    olvo::PlatformStartupObjects objects(&app, context.session);
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
-    olvo::MDIFrmMain window(context, hooks, objects, context.session.Link());
+    olvo::MDIFrmMain window(context, hooks, objects);
     // Before the editor: it unloads the plot docked in it when it goes.
     olvo::PlotWindowHost plots(context, objects.FftAnalyzer(), &window);
     olvo::InstallPlotHooks(hooks, plots);

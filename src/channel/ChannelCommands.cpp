@@ -22,7 +22,7 @@ int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 
 
 ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup)
     : session_(*setup.session), display_(*setup.display), names_(*setup.names),
-      checkLatencyLink_(setup.checkLatencyLink), eqChanged_(setup.eqChanged)
+      checkLatencyLink_(setup.checkLatencyLink)
 {
 }
 
@@ -89,7 +89,7 @@ void ChannelCommands::Send(int slot, uint8_t command, std::initializer_list<int>
     for (int v : params) {
         p.at(k++) = static_cast<uint8_t>(v);
     }
-    lastSendResult_ = session_.SendCommand(slot, command, p);
+    session_.SendCommand(slot, command, p);
 }
 
 void ChannelCommands::ForEachLinked(int slot, int source, const std::function<void(int)>& copy)
@@ -260,8 +260,9 @@ void ChannelCommands::CopyGainToLinked(int slot, int channel)
 {
     const int source = ResolveChannel(slot, channel);
     ForEachLinked(slot, source, [&](int k) {
-        CopyCell(slot, kGainHigh.Of(k), Index(source), Index(k));
-        CopyCell(slot, kGainLow.Of(k), Index(source), Index(k));
+        session_.SetParameterWord(slot, kGainHigh.Of(k), kGainLow.Of(k), 0, Index(k),
+                                  Record(slot).Word(kGainHigh.Of(source), kGainLow.Of(source), 0, Index(source)),
+                                  WriteMode::ImageOnly);
         ApplyGain(slot, k);
     });
 }
@@ -275,7 +276,8 @@ void ChannelCommands::ReconcileGain(int slot, int channel, const ParameterRecord
     if (!Differs(slot, fields, Index(channel), polled)) {
         return;
     }
-    StorePolled(slot, fields, Index(channel), polled);
+    session_.SetParameterWord(slot, *fields[0], *fields[1], 0, Index(channel),
+                              polled.Word(*fields[0], *fields[1], 0, Index(channel)), WriteMode::ImageOnly);
     MarkOutputEdited(slot, channel);
     ApplyGain(slot, channel, Transmit::ShowOnly);
     if (display_.EditorPage(slot) == channel) {

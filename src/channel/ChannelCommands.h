@@ -38,8 +38,6 @@ struct ChannelCommandsSetup {
     const LanguageNameTables* names = nullptr;  // required; read at each use
     // Re-aligns the delays of the device's latency-linked outputs.
     std::function<void(int slot)> checkLatencyLink = [](int) {};
-    // The channel's EQ no longer equals a recalled A/B snapshot.
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
 };
 
 class ChannelCommands {
@@ -136,9 +134,6 @@ public:
 
     const LanguageNameTables& Names() const { return names_; }
 
-    // Result of the last command sent here (0 or -1).
-    int LastSendResult() const { return lastSendResult_; }
-
 private:
     enum class Transmit { Send, ShowOnly };
 
@@ -184,8 +179,6 @@ private:
     ChannelDisplay& display_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
-    std::function<void(int, int)> eqChanged_;
-    int lastSendResult_ = 0;
     bool matrixDrawSuspended_ = false;
 };
 

@@ -17,7 +17,6 @@ using namespace channel;
 
 namespace {
 
-constexpr int kCmdXover = 12;  // one IIR crossover section
 
 // Order in which the chosen sections run on each side.
 constexpr int kInputOrder[] = {0, 2, 3, 4, 5, 7, 6, 1};
@@ -322,7 +321,8 @@ void ChannelCopy::CopyOutputFilterChain(int slot, int p, int o)
     CopyBit(slot, param::OutputLowLatencyMask, p, o);
     CopyBit(slot, param::OutputFirOnMask, p, o);
     WriteSpan(slot, param::OutputHpShape, param::OutputFirOnMask);
-    session_.CopyFirName(slot, kFirstOutputChannel + p, destination);
+    const std::string firName = session_.Work(slot).FirNames.at(static_cast<size_t>(kFirstOutputChannel + p));
+    session_.SetFirName(slot, destination, firName);
     CopyRow(slot, param::OutputFirNames, p, o);
     WriteRow(slot, param::OutputFirNames, o);
     CopyElem(slot, param::OutputFirTapsHigh, p, o);
@@ -343,9 +343,9 @@ void ChannelCopy::CopyOutputFilterChain(int slot, int p, int o)
     const int m = r.Elem(param::OutputXoverMode, o);
     const int firBypass = GetBit(o, r[param::OutputFirOnMask.record]);
     auto sendXover = [&](const ParamField& hpSlope, const ParamField& lpSlope) {
-        Send(slot, kCmdXover, {o, 0, r.Elem(param::OutputHpFreqHigh, o), r.Elem(param::OutputHpFreqLow, o),
+        Send(slot, kCmdXoverSection, {o, 0, r.Elem(param::OutputHpFreqHigh, o), r.Elem(param::OutputHpFreqLow, o),
                                r.Elem(hpSlope, o)});
-        Send(slot, kCmdXover, {o, 1, r.Elem(param::OutputLpFreqHigh, o), r.Elem(param::OutputLpFreqLow, o),
+        Send(slot, kCmdXoverSection, {o, 1, r.Elem(param::OutputLpFreqHigh, o), r.Elem(param::OutputLpFreqLow, o),
                                r.Elem(lpSlope, o)});
     };
     auto copyFir = [&] {

@@ -42,8 +42,8 @@ void ChannelCommands::ApplyDelay(int slot, int channel, Transmit transmit)
     const int k = Index(channel);
     int coarse = Record(slot).Word(kDelayHigh.Of(channel), kDelayLow.Of(channel), 0, k);
     if (IsOutput(channel) && coarse > kOutputDelayMaxMs) {
-        Store(slot, kDelayHigh.Of(channel), 0, k, 0);
-        Store(slot, kDelayLow.Of(channel), 0, k, kOutputDelayMaxMs);
+        session_.SetParameterWord(slot, kDelayHigh.Of(channel), kDelayLow.Of(channel), 0, k, kOutputDelayMaxMs,
+                                  WriteMode::ImageOnly);
         coarse = kOutputDelayMaxMs;
     }
     const int fine = Record(slot).Elem(kDelayFine.Of(channel), k);
@@ -84,9 +84,10 @@ void ChannelCommands::CopyDelayToLinked(int slot, int channel)
         return;
     }
     ForEachLinked(slot, channel, [&](int k) {
-        for (const ChannelFieldPair* pair : {&kDelayHigh, &kDelayLow, &kDelayFine}) {
-            CopyCell(slot, pair->Of(k), Index(channel), Index(k));
-        }
+        session_.SetParameterWord(slot, kDelayHigh.Of(k), kDelayLow.Of(k), 0, Index(k),
+                                  Record(slot).Word(kDelayHigh.Of(channel), kDelayLow.Of(channel), 0, Index(channel)),
+                                  WriteMode::ImageOnly);
+        CopyCell(slot, kDelayFine.Of(k), Index(channel), Index(k));
         SendDelay(slot, k);
     });
 }

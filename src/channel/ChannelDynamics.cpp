@@ -227,7 +227,7 @@ void ChannelCommands::SendCompressor(int slot, int channel)
                                             r.Elem(f.time, k),  r.Elem(f.bypassTime, k), r.Elem(f.threshold, k),
                                             r.Elem(f.ratio, k), r.Elem(f.knee, k),       r.Elem(f.makeup, k),
                                             0};
-    lastSendResult_ = session_.SendLongCommand(slot, kCmdCompressor, payload);
+    session_.SendLongCommand(slot, kCmdCompressor, payload);
 }
 
 void ChannelCommands::CopyCompressorToLinked(int slot, int channel)

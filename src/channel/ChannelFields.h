@@ -3,16 +3,13 @@
 // of each field (the record's own field names follow the image layout), and
 // the small channel arithmetic every block shares.
 
+#include "common/ChannelLabels.h"
 #include "device/ParameterRecord.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace olvo::channel {
-
-constexpr bool IsInput(int channel) { return channel >= 0 && channel < 4; }
-constexpr bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
-constexpr bool IsChannel(int channel) { return channel >= 0 && channel < 12; }
 // Side byte of a command: 0 input, 1 output.
 constexpr int Side(int channel) { return IsInput(channel) ? 0 : 1; }
 // Index within the side, and the element of a per-channel field.

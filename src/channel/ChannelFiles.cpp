@@ -4,11 +4,11 @@
 #include "common/AtomicFile.h"
 #include "common/Services.h"
 #include "device/BitPacking.h"
-#include "device/DeviceMemory.h"
 #include "device/DeviceRequester.h"
 #include "device/StartupTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "common/ChannelLabels.h"
 
 #include <QFileInfo>
 
@@ -16,7 +16,6 @@ namespace olvo {
 
 namespace {
 
-constexpr uint8_t kCmdTakeProgram = 30;
 constexpr uint8_t kBandOffFlat = 158;   // band off, gain code 30 (0 dB)
 constexpr int kTargetBands = 7;
 constexpr qint64 kMaxEqFile = 7 + 5 * kEqFileMaxBands;
@@ -25,21 +24,18 @@ constexpr qint64 kMaxProgramFile = 4 * 1024 * 1024;
 
 size_t At(int i) { return static_cast<size_t>(i); }
 bool ValidSlot(int slot) { return slot >= 1 && slot < kDeviceSlots; }
-bool IsInput(int channel) { return channel >= 0 && channel < 4; }
-bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
 
-QString T(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 void WrongFileFormat()
 {
-    ShowMessage(T("StrWrongFileFormat"), T("StrCantloadFile"), MessageIcon::Exclamation);
+    ShowMessage(Text("StrWrongFileFormat"), Text("StrCantloadFile"), MessageIcon::Exclamation);
 }
 
-void FileNotFound() { ShowMessage(QStringLiteral(" File not found. Try again."), T("StrERROR"), MessageIcon::Exclamation); }
+void FileNotFound() { ShowMessage(QStringLiteral(" File not found. Try again."), Text("StrERROR"), MessageIcon::Exclamation); }
 
 void CannotWrite()
 {
-    ShowMessage(T("StrFileNotWritten"), T("StrCantSaveFile"), MessageIcon::Exclamation);
+    ShowMessage(Text("StrFileNotWritten"), Text("StrCantSaveFile"), MessageIcon::Exclamation);
 }
 
 // Reads a file the user chose to load; tells the user when it is missing or
@@ -128,17 +124,17 @@ bool ActiveBand(const EqBandRecord& b) { return (b[4] & 0x80) == 0 && (b[4] & 0x
 
 bool AskBandCount(int inChannel, int inFile, bool fewer)
 {
-    const QString bands = T("StrMsgLoadPEQ_1");
+    const QString bands = Text("StrMsgLoadPEQ_1");
     const QString crlf = QStringLiteral("\r\n");
-    QString text = T("StrMsgLoadPEQ_0") + " " + QString::number(inChannel) + " " + bands + crlf + T("StrMsgLoadPEQ_2") +
+    QString text = Text("StrMsgLoadPEQ_0") + " " + QString::number(inChannel) + " " + bands + crlf + Text("StrMsgLoadPEQ_2") +
                    " " + QString::number(inFile) + " " + bands + crlf;
     if (fewer) {
-        text += T("StrMsgLoadPEQ_4") + " " + QString::number(inFile + 1) + " " + T("StrMsgLoadPEQ_5") + " " +
+        text += Text("StrMsgLoadPEQ_4") + " " + QString::number(inFile + 1) + " " + Text("StrMsgLoadPEQ_5") + " " +
                 QString::number(inChannel) + " ?";
     } else {
-        text += T("StrMsgLoadPEQ_3") + " " + QString::number(inChannel) + " " + bands + "?";
+        text += Text("StrMsgLoadPEQ_3") + " " + QString::number(inChannel) + " " + bands + "?";
     }
-    return ShowMessage(text, T("StrLoadlc"), MessageIcon::None, MessageButtons::YesNo) == kMessageYes;
+    return ShowMessage(text, Text("StrLoadlc"), MessageIcon::None, MessageButtons::YesNo) == kMessageYes;
 }
 
 // ---- Names ----
@@ -205,8 +201,9 @@ void CopyPresetOutputChannel(const ParameterRecord& staged, int source, Paramete
     } else if ((recallOptions & 0x04) == 0) {
         bit(mute);
     }
-    for (int base : {913, 921, 929, 937, 945}) {
-        bytes(base);
+    for (const ParamField* f : {&param::OutputGainHigh, &param::OutputGainLow, &param::OutputDelayHigh,
+                                &param::OutputDelayLow, &param::OutputDelayFine}) {
+        bytes(f->record);
     }
     bit(param::OutputPolarityMask.record);
     bytes(param::OutputXoverMode.record);
@@ -254,7 +251,7 @@ struct ChannelFiles::Chosen {
 
 ChannelFiles::ChannelFiles(const ChannelFilesSetup& setup)
     : session_(*setup.session), eq_(*setup.eq), names_(*setup.names), programFolder_(setup.programFolder),
-      chooseFile_(setup.chooseFile), computeAndSendFir_(setup.computeAndSendFir), eqChanged_(setup.eqChanged),
+      chooseFile_(setup.chooseFile), computeAndSendFir_(setup.computeAndSendFir),
       clearEqCompare_(setup.clearEqCompare), setBusyPointer_(setup.setBusyPointer)
 {
 }
@@ -330,6 +327,8 @@ bool ChannelFiles::SaveEqFile(int slot, int channel, int kind)
 
 bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
 {
+    // What the load changes is heard once per channel, when it is all in.
+    const ChangeBatch batch = session_.BatchChanges();
     if (!ValidSlot(slot) || !GroupOf(session_.Parameters(slot), channel, kind)) {
         return false;
     }
@@ -355,12 +354,12 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
     bool switchOffRest = false;
     if (group->target) {
         if (n > kTargetBands) {
-            ShowMessage(T("StrWrongdatamismatchnumberoffilters"), T("StrCantloadFile"), MessageIcon::Exclamation);
+            ShowMessage(Text("StrWrongdatamismatchnumberoffilters"), Text("StrCantloadFile"), MessageIcon::Exclamation);
             return false;
         }
         for (const EqBandRecord& b : file->bands) {
             if (!TargetType(b[0])) {
-                ShowMessage(T("StrWrongdatamismatchtypeoffilters"), T("StrCantloadFile"), MessageIcon::Exclamation);
+                ShowMessage(Text("StrWrongdatamismatchtypeoffilters"), Text("StrCantloadFile"), MessageIcon::Exclamation);
                 return false;
             }
         }
@@ -382,8 +381,8 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
 
     // Only a file that passed every check reaches the device's record.
     int applied = loaded;
-    session_.ReplaceImages(slot, kImageParameters, kFromFile, [&](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(slot);
+    {
+        ParameterRecord r = session_.Parameters(slot);
         if (file->firOrigin == 1) {
             r[param::FirOriginFlag.record] = 1;
         }
@@ -408,7 +407,8 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
         uint8_t mask = r[group->maskOffset];
         SetBit(group->bit, file->bypass == 1 ? 1 : 0, mask);
         r[group->maskOffset] = mask;
-    });
+        session_.ReplaceImages(slot, kFromFile, ImageSet{.parameters = r});
+    }
     for (int k = 0; k < applied; ++k) {
         eq_.ApplyPeqBand(slot, channel, first + k);
     }
@@ -420,9 +420,6 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
     }
     eq_.RefreshPlotCursors(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
-    if (!group->target) {
-        eqChanged_(slot, channel);
-    }
     return true;
 }
 
@@ -552,6 +549,8 @@ void ChannelFiles::SendFirs(int slot, const std::vector<int>& channels)
 
 bool ChannelFiles::LoadChannelPreset(int slot, int channel)
 {
+    // What the load changes is heard once per channel, when it is all in.
+    const ChangeBatch batch = session_.BatchChanges();
     if (!ValidSlot(slot) || !IsOutput(channel)) {
         return false;
     }
@@ -581,9 +580,10 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
         }
     }
     setBusyPointer_(true);
-    session_.ReplaceImages(slot, kImageParameters | kImageWork, kFromFile, [&](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(slot);
-        DeviceWorkRecord& w = images.Work(slot);
+    {
+        ImageSet images{.parameters = session_.Parameters(slot), .work = session_.Work(slot)};
+        ParameterRecord& r = *images.parameters;
+        DeviceWorkRecord& w = *images.work;
         for (int t : targets) {
             CopyPresetOutputChannel(staged, file->channel, r, t, recall);
             w.OutputMarkFlags[At(t - 4)] = 0;
@@ -592,11 +592,11 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
                 CopyOutputTaps(w, t, taps);
             }
         }
-    });
-    DeviceMemory memory = session_.Memory();
-    memory.WriteParameterRecord(slot, kOwnRecord);
+        session_.ReplaceImages(slot, kFromFile, std::move(images));
+    }
+    session_.WriteParameterRecord(slot);
     SendFirs(slot, targets);
-    session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
+    session_.SendCommand(slot, kCmdProgramWritten, DeviceParams{});
     // The session rebuilt the device's curves when the images were replaced.
     for (int t : targets) {
         clearEqCompare_(slot, t);
@@ -650,6 +650,8 @@ bool ChannelFiles::SaveProgramFile(int slot, const ProgramExport* exported)
 
 bool ChannelFiles::LoadProgramFile(int slot)
 {
+    // What the load changes is heard once per channel, when it is all in.
+    const ChangeBatch batch = session_.BatchChanges();
     if (!ValidSlot(slot)) {
         return false;
     }
@@ -703,9 +705,9 @@ bool ChannelFiles::LoadProgramFile(int slot)
     }
 
     setBusyPointer_(true);
-    session_.ReplaceImages(slot, kImageParameters | kImageWork, kFromFile, [&](DeviceImages& images) {
-        images.Parameters(slot) = staged;
-        DeviceWorkRecord& w = images.Work(slot);
+    {
+        ImageSet images{.parameters = staged, .work = session_.Work(slot)};
+        DeviceWorkRecord& w = *images.work;
         for (int c : firs) {
             const int mode = IsOutput(c) ? staged.Elem(param::OutputXoverMode, c - 4) : 2;
             if (mode == 2 || mode == 3) {
@@ -714,11 +716,11 @@ bool ChannelFiles::LoadProgramFile(int slot)
                 }
             }
         }
-    });
-    DeviceMemory memory = session_.Memory();
-    memory.WriteParameterRecord(slot, kOwnRecord);
+        session_.ReplaceImages(slot, kFromFile, std::move(images));
+    }
+    session_.WriteParameterRecord(slot);
     SendFirs(slot, firs);
-    session_.SendCommand(slot, kCmdTakeProgram, DeviceParams{});
+    session_.SendCommand(slot, kCmdProgramWritten, DeviceParams{});
     // The session rebuilt the device's curves when the images were replaced.
     for (int c = 0; c < kWorkChannels; ++c) {
         clearEqCompare_(slot, c);

@@ -36,9 +36,6 @@ struct ChannelFilesSetup {
         [](ChannelFileKind, bool, const QString&, const QString&) { return QString(); };
     // Crossover mode 1: the output's FIR designed from its crossover and sent.
     std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
-    // An EQ file changed the channel's PEQ bands under its A/B memories: the
-    // channel's EQ-edited mark.
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
     // A preset or program replaced the channel: its A/B memories start over.
     std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
     // The busy pointer over the editor while a long load runs.
@@ -94,7 +91,6 @@ private:
     QString programFolder_;
     std::function<QString(ChannelFileKind, bool, const QString&, const QString&)> chooseFile_;
     std::function<bool(int, int)> computeAndSendFir_;
-    std::function<void(int, int)> eqChanged_;
     std::function<void(int, int)> clearEqCompare_;
     std::function<void(bool)> setBusyPointer_;
 };

@@ -33,19 +33,16 @@ std::string Trimmed(const std::string& s)
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-// session: needs a typed call (lead adapts at merge)
 // The taps and the name text the editor shows go into the work record in one
-// change; the session then rebuilds the FIR responses and tells every view.
+// change; the session then rebuilds the FIR response and tells every view.
 void PutFirIntoWorkRecord(DeviceSession& session, int slot, int channel, const ChannelFir& fir,
                           const std::string& nameText)
 {
-    session.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
-        DeviceWorkRecord& work = images.Work(slot);
-        for (int t = 0; t < kFirTapsPerChannel; ++t) {
-            work.FirTap(t, channel) = fir.codes[static_cast<size_t>(t)] & 0xFFFFFF;
-        }
-        work.FirNames.at(static_cast<size_t>(channel)) = nameText;
-    });
+    std::array<int32_t, kFirTapsPerChannel> codes{};
+    for (size_t t = 0; t < codes.size(); ++t) {
+        codes[t] = fir.codes[t] & 0xFFFFFF;
+    }
+    session.SetChannelFir(slot, channel, codes, nameText);
 }
 
 // The fields of one side that a write carries whole: tap counts, latencies.
@@ -108,12 +105,12 @@ bool SendDesign(DeviceSession& session, int slot, int o, const OutputFirDesign& 
     const uint8_t type = static_cast<uint8_t>(mode == kXoverModeWithIir ? kImportedFirType : design.type);
     const std::array<uint8_t, 2> lp{High(design.lowPassHz), Low(design.lowPassHz)};
     const std::array<uint8_t, 2> hp{High(design.highPassHz), Low(design.highPassHz)};
-    return session.SetParameterCell(slot, param::OutputFirXoverKind, 0, o, type) == 0 &&
-           session.SetParameterField(slot, param::OutputFirXoverFreqA, o, 0, lp) == 0 &&
-           session.SetParameterField(slot, param::OutputFirXoverFreqB, o, 0, hp) == 0 &&
+    return session.SetParameterCell(slot, param::OutputFirXoverKind, 0, o, type) == RequestResult::Ok &&
+           session.SetParameterField(slot, param::OutputFirXoverFreqA, o, 0, lp) == RequestResult::Ok &&
+           session.SetParameterField(slot, param::OutputFirXoverFreqB, o, 0, hp) == RequestResult::Ok &&
            session.SetParameterCell(slot, param::OutputFirXoverParam1, 0, o,
-                                    static_cast<uint8_t>(design.attenuationIndex)) == 0 &&
-           session.SetParameterCell(slot, param::OutputFirXoverParam2, 0, o, static_cast<uint8_t>(design.windowIndex)) == 0;
+                                    static_cast<uint8_t>(design.attenuationIndex)) == RequestResult::Ok &&
+           session.SetParameterCell(slot, param::OutputFirXoverParam2, 0, o, static_cast<uint8_t>(design.windowIndex)) == RequestResult::Ok;
 }
 
 // The channel's FIR as the image holds it, for its linked partners.
@@ -162,13 +159,13 @@ FirStoreResult StoreChannelFir(DeviceSession& session, int slot, int channel, co
     }
 
     const std::array<uint8_t, 16> name = FirNameField(fir.name);
-    if (session.SetParameterField(slot, f.name, k, 0, name) != 0) {
+    if (session.SetParameterField(slot, f.name, k, 0, name) != RequestResult::Ok) {
         return failed(FirStoreStep::Name);
     }
     advance();
     const int tapCount = std::clamp(fir.tapCount, 0, kFirTapsPerChannel);
     if (session.SetParameterSpan(slot, f.tapsHigh, f.tapsLow,
-                                 WordBlock(session.Parameters(slot), f.tapsHigh, f.tapsLow, f.count, k, tapCount, nullptr)) != 0) {
+                                 WordBlock(session.Parameters(slot), f.tapsHigh, f.tapsLow, f.count, k, tapCount, nullptr)) != RequestResult::Ok) {
         return failed(FirStoreStep::TapCount);
     }
     advance();
@@ -182,16 +179,16 @@ FirStoreResult StoreChannelFir(DeviceSession& session, int slot, int channel, co
     const int latency = std::clamp(fir.latency, 0, 0xFFFF);
     if (session.SetParameterSpan(slot, f.latencyHigh, f.stateMask,
                                  WordBlock(session.Parameters(slot), f.latencyHigh, f.latencyLow, f.count, k, latency,
-                                           &f.stateMask)) != 0) {
+                                           &f.stateMask)) != RequestResult::Ok) {
         return failed(FirStoreStep::Latency);
     }
     advance();
     PutFirIntoWorkRecord(session, slot, channel, fir, Trimmed(std::string(name.begin(), name.end())));
-    if (session.WriteChannelFir(slot, channel) != 0) {
+    if (session.WriteChannelFir(slot, channel) != RequestResult::Ok) {
         return failed(FirStoreStep::Coefficients);
     }
     advance();
-    if (session.SendCommand(slot, kCmdApplyFilterData, DeviceParams{f.side, static_cast<uint8_t>(k)}) != 0) {
+    if (session.SendCommand(slot, kCmdApplyFilterData, DeviceParams{f.side, static_cast<uint8_t>(k)}) != RequestResult::Ok) {
         return failed(FirStoreStep::Apply);
     }
     advance();

@@ -166,6 +166,7 @@ int ChannelHandlers::EditorChannel(int slot) const { return session_.Devices().E
 
 void ChannelHandlers::MuteButtonClick(int slot, int item)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = item == 12 ? EditorChannel(slot) : item;
     if (!IsChannel(c) || item < 0 || item > 12) {
         return;
@@ -178,6 +179,7 @@ void ChannelHandlers::MuteButtonClick(int slot, int item)
 
 void ChannelHandlers::BlockMuteClick(int slot, int channel)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (!IsChannel(channel)) {
         return;
     }
@@ -189,6 +191,7 @@ void ChannelHandlers::BlockMuteClick(int slot, int channel)
 
 void ChannelHandlers::PolarityClick(int slot)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = EditorChannel(slot);
     if (!IsChannel(c)) {
         return;
@@ -203,6 +206,7 @@ void ChannelHandlers::PolarityClick(int slot)
 
 void ChannelHandlers::LinkClick(int slot, int channel)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (!IsChannel(channel)) {
         return;
     }
@@ -232,6 +236,7 @@ void ChannelHandlers::LinkClick(int slot, int channel)
 
 void ChannelHandlers::GainLinkClick(int slot, int side)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (side != 0 && side != 1) {
         return;
     }
@@ -248,14 +253,14 @@ void ChannelHandlers::GainLinkClick(int slot, int side)
 
 void ChannelHandlers::SetGainCode(int slot, int channel, int step)
 {
-    PackBuffer pack;
-    pack.PutLong32BE(step + kGainOffset, 0);
-    session_.SetParameterCell(slot, kGainHigh.Of(channel), 0, Index(channel), pack[2], WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, kGainLow.Of(channel), 0, Index(channel), pack[3], WriteMode::ImageOnly);
+    const ChangeBatch batch = session_.BatchChanges();
+    session_.SetParameterWord(slot, kGainHigh.Of(channel), kGainLow.Of(channel), 0, Index(channel), step + kGainOffset,
+                              WriteMode::ImageOnly);
 }
 
 void ChannelHandlers::SetGainAndCopy(int slot, int item, int step)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = item < 12 ? item : EditorChannel(slot);
     if (!IsChannel(c)) {
         return;
@@ -267,6 +272,7 @@ void ChannelHandlers::SetGainAndCopy(int slot, int item, int step)
 
 void ChannelHandlers::GainFaderMoved(int slot, int item, int step)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = item == 12 ? EditorChannel(slot) : item;
     if (!IsChannel(c) || item < 0 || item > 12) {
         return;
@@ -285,6 +291,7 @@ void ChannelHandlers::GainFaderMoved(int slot, int item, int step)
 
 bool ChannelHandlers::GainTyped(int slot, int item, const QString& text)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const std::optional<double> value = ReadNumber(text.trimmed());
     if (!value || std::isnan(*value)) {
         WrongValue("StrGAIN");
@@ -296,6 +303,7 @@ bool ChannelHandlers::GainTyped(int slot, int item, const QString& text)
 
 void ChannelHandlers::CalcNewGains(int slot, int item, int step)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = item < 12 ? item : EditorChannel(slot);
     if (!IsChannel(c)) {
         return;
@@ -335,6 +343,7 @@ void ChannelHandlers::CalcNewGains(int slot, int item, int step)
 
 void ChannelHandlers::StoreDynamics(int slot, int channel, const ParamField& field, int code, bool keepBypass)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int k = Index(channel);
     int byte = code;
     if (keepBypass) {
@@ -346,6 +355,7 @@ void ChannelHandlers::StoreDynamics(int slot, int channel, const ParamField& fie
 
 void ChannelHandlers::ApplyAndCopy(int slot, DynamicsControl control, int channel)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     switch (control) {
     case DynamicsControl::Gate:
         commands_.ApplyNoiseGate(slot, channel);
@@ -368,6 +378,7 @@ void ChannelHandlers::ApplyAndCopy(int slot, DynamicsControl control, int channe
 
 void ChannelHandlers::DynamicsFaderMoved(int slot, DynamicsControl control, int item, int step)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = EditorChannel(slot);
     const DynamicsBlock block = BlockOf(control, item);
     const std::optional<DynamicsItem> it = ItemOf(control, item);
@@ -385,6 +396,7 @@ void ChannelHandlers::DynamicsFaderMoved(int slot, DynamicsControl control, int 
 
 bool ChannelHandlers::DynamicsTyped(int slot, DynamicsControl control, int item, const QString& text)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = EditorChannel(slot);
     const DynamicsBlock block = BlockOf(control, item);
     const std::optional<DynamicsItem> it = ItemOf(control, item);
@@ -403,6 +415,7 @@ bool ChannelHandlers::DynamicsTyped(int slot, DynamicsControl control, int item,
 
 void ChannelHandlers::DynamicsBypassClick(int slot, DynamicsControl control, int item)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = EditorChannel(slot);
     const ParamField* field = nullptr;
     switch (control) {
@@ -429,6 +442,7 @@ void ChannelHandlers::DynamicsBypassClick(int slot, DynamicsControl control, int
 
 void ChannelHandlers::LoudnessSpeedClick(int slot, int item, bool lit)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int i = EditorChannel(slot);
     if (lit || !IsInput(i) || item < 0 || item > 2) {
         return;
@@ -444,6 +458,7 @@ void ChannelHandlers::LoudnessSpeedClick(int slot, int item, bool lit)
 
 void ChannelHandlers::DelayUnitClick(int slot, int unit)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if ((unit != 0 && unit != 1) || session_.Work(slot).DelayUnitWord == unit) {
         return;
     }
@@ -457,6 +472,7 @@ void ChannelHandlers::DelayUnitClick(int slot, int unit)
 
 void ChannelHandlers::DelayFineChanged(int slot, int samples)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = EditorChannel(slot);
     if (!IsChannel(c)) {
         return;
@@ -470,14 +486,13 @@ void ChannelHandlers::DelayFineChanged(int slot, int samples)
 
 void ChannelHandlers::DelayCoarseChanged(int slot, int ms)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = EditorChannel(slot);
     if (!IsChannel(c)) {
         return;
     }
-    PackBuffer pack;
-    pack.PutLong32BE(std::clamp(ms, 0, 65535), 0);
-    session_.SetParameterCell(slot, kDelayHigh.Of(c), 0, Index(c), pack[2], WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, kDelayLow.Of(c), 0, Index(c), pack[3], WriteMode::ImageOnly);
+    session_.SetParameterWord(slot, kDelayHigh.Of(c), kDelayLow.Of(c), 0, Index(c), std::clamp(ms, 0, 65535),
+                              WriteMode::ImageOnly);
     MarkOutput(session_, slot, c);
     commands_.ApplyDelay(slot, c);
     commands_.CopyDelayToLinked(slot, c);
@@ -485,6 +500,7 @@ void ChannelHandlers::DelayCoarseChanged(int slot, int ms)
 
 bool ChannelHandlers::DelayTyped(int slot, const QString& text)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int c = EditorChannel(slot);
     if (!IsChannel(c)) {
         return false;
@@ -497,8 +513,8 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
                     MessageIcon::Exclamation);
         if (IsOutput(c) &&
             session_.Parameters(slot).Word(kDelayHigh.Of(c), kDelayLow.Of(c), 0, k) > kOutputDelayMaxMs) {
-            session_.SetParameterCell(slot, kDelayHigh.Of(c), 0, k, 0, WriteMode::ImageOnly);
-            session_.SetParameterCell(slot, kDelayLow.Of(c), 0, k, kOutputDelayMaxMs, WriteMode::ImageOnly);
+            session_.SetParameterWord(slot, kDelayHigh.Of(c), kDelayLow.Of(c), 0, k, kOutputDelayMaxMs,
+                                      WriteMode::ImageOnly);
         }
         commands_.ShowDelayText(slot, c);
         return false;
@@ -506,10 +522,7 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
     const auto unit = session_.Work(slot).DelayUnitWord == 1 ? DelayUnit::Metres : DelayUnit::Milliseconds;
     const DelayCode code = DelayFromTyped(*value, IsInput(c), unit);
     MarkOutput(session_, slot, c);
-    session_.SetParameterCell(slot, kDelayHigh.Of(c), 0, k, static_cast<uint8_t>(code.coarse >> 8),
-                              WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, kDelayLow.Of(c), 0, k, static_cast<uint8_t>(code.coarse & 0xFF),
-                              WriteMode::ImageOnly);
+    session_.SetParameterWord(slot, kDelayHigh.Of(c), kDelayLow.Of(c), 0, k, code.coarse, WriteMode::ImageOnly);
     session_.SetParameterCell(slot, kDelayFine.Of(c), 0, k, static_cast<uint8_t>(code.fine), WriteMode::ImageOnly);
     commands_.ApplyDelay(slot, c);
     commands_.CopyDelayToLinked(slot, c);
@@ -520,6 +533,7 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
 
 void ChannelHandlers::StoreCrossing(int slot, const ParamField& matrix, int row, int col, int on, int gain)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const uint8_t byte = session_.Parameters(slot).Cell(matrix, row, col);
     const int bit = on < 0 ? (byte & 128) : (on == 1 ? 128 : 0);
     const int value = gain < 0 ? (byte & 127) : std::clamp(gain, 0, 127);
@@ -528,6 +542,7 @@ void ChannelHandlers::StoreCrossing(int slot, const ParamField& matrix, int row,
 
 void ChannelHandlers::RoutingCellSwitched(int slot, int cell, int on)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (cell >= 0 && cell < 32) {
         StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, on, -1);
         commands_.ApplyRouting(slot, cell);
@@ -536,6 +551,7 @@ void ChannelHandlers::RoutingCellSwitched(int slot, int cell, int on)
 
 void ChannelHandlers::RoutingCellGain(int slot, int cell, int gain)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (cell >= 0 && cell < 32) {
         StoreCrossing(slot, param::RoutingMatrix, cell / 4, cell & 3, -1, gain);
         commands_.ApplyRouting(slot, cell);
@@ -544,6 +560,7 @@ void ChannelHandlers::RoutingCellGain(int slot, int cell, int gain)
 
 void ChannelHandlers::OutputSumCellSwitched(int slot, int cell, int on)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (cell >= 0 && cell < 64) {
         StoreCrossing(slot, param::OutputSumMatrix, cell & 7, cell / 8, on, -1);
         commands_.ApplyOutputSum(slot, cell);
@@ -555,6 +572,7 @@ void ChannelHandlers::OutputSumCellSwitched(int slot, int cell, int on)
 
 void ChannelHandlers::OutputSumCellGain(int slot, int cell, int gain)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (cell >= 0 && cell < 64) {
         StoreCrossing(slot, param::OutputSumMatrix, cell & 7, cell / 8, -1, gain);
         commands_.ApplyOutputSum(slot, cell);

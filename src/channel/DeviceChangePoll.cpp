@@ -6,7 +6,7 @@
 #include "channel/LatencyAlign.h"
 #include "channel/WholeApply.h"
 #include "device/BitPacking.h"
-#include "device/DeviceMemory.h"
+#include "device/MemoryMap.h"
 #include "session/DeviceSession.h"
 
 #include <algorithm>
@@ -19,7 +19,6 @@ using namespace channel;
 
 namespace {
 
-constexpr int kProgramNumberMask = 0x7F;
 constexpr int kChangeRow = 61;
 constexpr int kInputFirRow = 62;
 constexpr int kOutputFirRow = 63;
@@ -27,7 +26,6 @@ constexpr uint8_t kRecordsChanged = 0x02;
 constexpr uint8_t kFurtherChange = 0x04;
 constexpr uint8_t kOutputChangedBit = 0x02;
 
-int ProgramNumber(const DeviceSettings& settings) { return settings.At(SettingsFieldId::ChangeCounter) & kProgramNumberMask; }
 
 bool RowDiffers(const ParameterRecord& a, const ParameterRecord& b, const ParamField& f, int row)
 {
@@ -61,11 +59,13 @@ DeviceChangePoll::DeviceChangePoll(const DeviceChangePollSetup& setup)
 
 bool DeviceChangePoll::ReadRecords(int slot, Received& received)
 {
-    DeviceMemory memory = session_.Memory();
     std::vector<uint8_t> settings(kSettingsSize);
     std::vector<uint8_t> program(kParameterImageSize);
-    if (!memory.ReadDeviceBlock(slot, kSettingsAddress, settings) ||
-        !memory.ReadDeviceBlock(slot, kProgramAddress, program)) {
+    // Read into this poll's copy: the images change only once it is reconciled.
+    DeviceTransfer transfer = session_.BeginTransfer(slot);
+    transfer.ReadBlock(kSettingsAddress, settings);
+    transfer.ReadBlock(kProgramAddress, program);
+    if (transfer.End() != RequestResult::Ok) {
         return false;
     }
     std::copy(settings.begin(), settings.end(), received.settings.bytes.begin());
@@ -77,17 +77,16 @@ bool DeviceChangePoll::ReadRecords(int slot, Received& received)
 void DeviceChangePoll::ReadChangedFirs(int slot, uint8_t mask, bool outputs)
 {
     const int count = outputs ? session_.Devices().GetOutputCount(slot) : session_.Devices().GetInputCount(slot);
-    DeviceMemory memory = session_.Memory();
+    // The session recomputes each FIR read and signals it when the reads end.
+    DeviceTransfer transfer = session_.BeginTransfer(slot);
     for (int k = 0; k < std::min(count, 8); ++k) {
         if (GetBit(k, mask) == 0) {
             continue;
         }
         const int c = outputs ? kFirstOutputChannel + k : k;
-        if (memory.ReadChannelFir(slot, c)) {
-            session_.RecomputeFirResponse(slot, c);
-        }
-        hooks_.eqChanged(slot, c);
+        transfer.ReadChannelFir(c);
     }
+    transfer.End();
 }
 
 void DeviceChangePoll::WriteGroupBits(int slot, uint8_t bits)
@@ -100,7 +99,7 @@ void DeviceChangePoll::WriteGroupBits(int slot, uint8_t bits)
 // membership on the device get their group bit there.
 void DeviceChangePoll::SyncGroups(int slot)
 {
-    GroupMembership& groups = session_.Groups();
+    const GroupMembership& groups = session_.Groups();
     for (int g = 0; g < kGroupCount; ++g) {
         if (!groups.GroupInUse(g)) {
             continue;
@@ -110,7 +109,7 @@ void DeviceChangePoll::SyncGroups(int slot)
             const bool pending = groups.Table().groups[static_cast<size_t>(g)].memberStates[static_cast<size_t>(m)] == -1;
             const uint8_t bits = session_.Settings(slot).At(SettingsFieldId::GroupBits);
             if (groups.IsMember(g, m) && session_.Device(slot).Active && pending && GetBit(i, bits) == 0) {
-                groups.ClearPending(g, m);
+                session_.ClearGroupPending(g, m);
                 uint8_t set = bits;
                 SetBit(i, 1, set);
                 WriteGroupBits(slot, set);
@@ -119,7 +118,7 @@ void DeviceChangePoll::SyncGroups(int slot)
     }
     for (int g = 0; g < kGroupCount; ++g) {
         if (groups.GroupInUse(g)) {
-            groups.RefreshListFrmGroup(g, slot);
+            session_.RefreshGroupMembers(g, slot);
         }
     }
 }
@@ -154,8 +153,8 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
         return;
     }
     {
-        DeviceMemory memory = session_.Memory();
-        memory.ReadProgramSlotName(slot, ProgramNumber(received.settings));
+        DeviceTransfer transfer = session_.BeginTransfer(slot);
+        transfer.ReadProgramSlotName(ProgramNumber(received.settings));
     }
 
     if (!session_.Device(slot).EditorOpen) {
@@ -167,10 +166,7 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
         for (int o = 0; o < outputs; ++o) {
             channel_.ReconcileMute(slot, kFirstOutputChannel + o, received.parameters);
         }
-        session_.ReplaceImages(slot, kImageSettings | kImageParameters, kFromEdit, [&](DeviceImages& images) {
-            images.Settings(slot) = received.settings;
-            images.Parameters(slot) = received.parameters;
-        });
+        session_.ReplaceImages(slot, kFromEdit, ImageSet{.settings = received.settings, .parameters = received.parameters});
         ReadChangedFirs(slot, report.inputFirMask, false);
         ReadChangedFirs(slot, report.outputFirMask, true);
         SyncGroups(slot);
@@ -179,10 +175,8 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
     }
 
     if (ProgramNumber(session_.Settings(slot)) != ProgramNumber(received.settings)) {
-        session_.ReplaceImages(slot, kImageSettings | kImageParameters, kFromRecall, [&](DeviceImages& images) {
-            images.Settings(slot) = received.settings;
-            images.Parameters(slot) = received.parameters;
-        });
+        session_.ReplaceImages(slot, kFromRecall,
+                               ImageSet{.settings = received.settings, .parameters = received.parameters});
         ReadChangedFirs(slot, report.inputFirMask, false);
         ReadChangedFirs(slot, report.outputFirMask, true);
         {
@@ -277,7 +271,7 @@ void DeviceChangePoll::ReconcileDeviceSettings(int slot, Received& received)
     // Inputs the device dropped from a group that the program still lists
     // go back into it on the device, and the copy the image takes keeps the
     // bit the device now holds again.
-    GroupMembership& groups = session_.Groups();
+    const GroupMembership& groups = session_.Groups();
     const uint8_t nowBits = now.At(SettingsFieldId::GroupBits);
     uint8_t bits = polled.At(SettingsFieldId::GroupBits);
     for (int i = 0; i < kMaxInputs; ++i) {
@@ -287,7 +281,7 @@ void DeviceChangePoll::ReconcileDeviceSettings(int slot, Received& received)
         const int m = slot * 4 + i;
         for (int g = 0; g < kGroupCount; ++g) {
             if (groups.GroupInUse(g) && groups.IsMember(g, m)) {
-                groups.ClearPending(g, m);
+                session_.ClearGroupPending(g, m);
                 SetBit(i, 1, bits);
                 WriteGroupBits(slot, bits);
                 break;
@@ -375,25 +369,23 @@ void DeviceChangePoll::ReconcileDeviceParameters(int slot, ParameterRecord& poll
     const bool flagChanged = before[param::ProgramFlag.record] != polled[param::ProgramFlag.record];
 
     bool namesChanged = false;
-    session_.ReplaceImages(slot, kImageParameters, kFromEdit, [&](DeviceImages& images) {
-        images.Parameters(slot) = polled;
-        DeviceWorkRecord& work = images.Work(slot);
-        for (int c = 0; c < inputs + outputs && c < kMaxChannels; ++c) {
-            const int ch = c < inputs ? c : kFirstOutputChannel + (c - inputs);
-            const ParamField& names = IsInput(ch) ? param::InputNames : param::OutputNames;
-            const ParamField& firNames = IsInput(ch) ? param::InputFirNames : param::OutputFirNames;
-            if (RowDiffers(before, polled, names, Index(ch))) {
-                work.ChannelNames[static_cast<size_t>(ch)] = TrimmedText(polled, names, Index(ch));
-                namesChanged = true;
-            }
-            if (RowDiffers(before, polled, firNames, Index(ch))) {
-                work.FirNames[static_cast<size_t>(ch)] = TrimmedText(polled, firNames, Index(ch));
-            }
+    session_.ReplaceImages(slot, kFromEdit, ImageSet{.parameters = polled});
+    // The names the work record keeps beside the program's fields follow them.
+    for (int c = 0; c < inputs + outputs && c < kMaxChannels; ++c) {
+        const int ch = c < inputs ? c : kFirstOutputChannel + (c - inputs);
+        const ParamField& names = IsInput(ch) ? param::InputNames : param::OutputNames;
+        const ParamField& firNames = IsInput(ch) ? param::InputFirNames : param::OutputFirNames;
+        if (RowDiffers(before, polled, names, Index(ch))) {
+            session_.SetChannelName(slot, ch, TrimmedText(polled, names, Index(ch)));
+            namesChanged = true;
         }
-        if (flagChanged && program < kProgramSlotCount) {
-            work.ProgramSlotFlags[static_cast<size_t>(program)] = polled[param::ProgramFlag.record];
+        if (RowDiffers(before, polled, firNames, Index(ch))) {
+            session_.SetFirName(slot, ch, TrimmedText(polled, firNames, Index(ch)));
         }
-    });
+    }
+    if (flagChanged && program < kProgramSlotCount) {
+        session_.SetWorkWord(slot, WorkWord::ProgramFlag, program, polled[param::ProgramFlag.record]);
+    }
     if (namesChanged) {
         hooks_.refreshNameLabels(slot);
     }

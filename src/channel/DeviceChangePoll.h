@@ -60,8 +60,6 @@ struct DeviceChangePollSetup {
     // Rewrites the hand-off file for the wizard's device and channel and
     // sends the notification with `value`.
     std::function<void(int device, int channel, int value)> notifyWizard = [](int, int, int) {};
-    // The channel's EQ no longer matches its A/B snapshots.
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
     std::function<void(int slot)> refreshSettingsWindow = [](int) {};
     std::function<void(int slot, int channel)> refreshEditorChannelLabel = [](int, int) {};
     std::function<void(int slot)> refreshNameLabels = [](int) {};

@@ -2,7 +2,6 @@
 
 #include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
-#include "device/DeviceMemory.h"
 #include "common/NumericText.h"
 #include "device/StartupTables.h"
 #include "device/StepTables.h"
@@ -21,7 +20,6 @@ using namespace channel;
 
 namespace {
 
-constexpr uint8_t kCmdXoverSection = 12;
 
 constexpr int kMinPeqFreq = 20;
 constexpr int kMaxPeqFreq = 20000;
@@ -123,7 +121,7 @@ QString FirLatencyText(int samples)
 
 EqCommands::EqCommands(const EqCommandsSetup& setup)
     : session_(*setup.session), display_(*setup.display), names_(*setup.names),
-      checkLatencyLink_(setup.checkLatencyLink), eqChanged_(setup.eqChanged),
+      checkLatencyLink_(setup.checkLatencyLink),
       computeAndSendFir_(setup.computeAndSendFir), designXoverFir_(setup.designXoverFir)
 {
 }
@@ -172,20 +170,7 @@ void EqCommands::Send(int slot, uint8_t command, std::initializer_list<int> para
     for (int v : params) {
         p.at(k++) = static_cast<uint8_t>(v);
     }
-    lastSendResult_ = session_.SendCommand(slot, command, p);
-}
-
-// A run of the current program's image, from the record, as one memory write.
-void EqCommands::WriteBlock(int slot, int recordOffset, int length)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    for (int k = 0; k < length; ++k) {
-        bytes[static_cast<size_t>(k)] = Record(slot)[recordOffset + k];
-    }
-    DeviceMemory memory = session_.Memory();
-    const uint32_t address = kProgramAddress + static_cast<uint32_t>(recordOffset - (param::OutputHpSlope.record -
-                                                                                      param::OutputHpSlope.image));
-    lastSendResult_ = memory.WriteDeviceBlock(slot, address, bytes) ? 0 : -1;
+    session_.SendCommand(slot, command, p);
 }
 
 QString EqCommands::SlopeName(int code) const { return Lookup(names_.xoverSlopeNames, code); }
@@ -241,7 +226,6 @@ void EqCommands::CopyPeqBandToLinked(int slot, int channel, int band)
         }
         SendPeqBand(slot, k, band);
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -264,7 +248,6 @@ void EqCommands::ReconcilePeqBand(int slot, int channel, int band, const Paramet
         Store(slot, *field, k, band, polled.Cell(*field, k, band));
     }
     MarkOutputEdited(slot, channel);
-    eqChanged_(slot, channel);
     if (display_.EditorPage(slot) == channel) {
         ApplyPeqBand(slot, channel, band);
     }
@@ -414,7 +397,6 @@ void EqCommands::CopyInputEqBypassToLinked(int slot, int input, int section)
         const int v = GetBit(n, Record(slot)[param::InputEqOnMask.record]);
         StoreBit(slot, param::InputEqOnMask, m, v);
         Send(slot, kCmdEqBypass, {0, m, v});
-        eqChanged_(slot, k);
     }
 }
 
@@ -432,7 +414,6 @@ void EqCommands::ReconcileInputEqBypass(int slot, int input, int section, const 
         return;
     }
     StoreBit(slot, param::InputEqOnMask, n, v);
-    eqChanged_(slot, input);
     if (EqView* view = PageView(slot, input)) {
         view->SetEqButton(EqButton::InputEqBypass, section, 1 - v, Lookup(names_.offOnNames, 1 - v));
         view->SetEqButton(EqButton::InputEqBypass, section + 2, 1 - v, Lookup(names_.offOnNames, 1 - v));
@@ -464,7 +445,6 @@ void EqCommands::CopyOutputEqBypassToLinked(int slot, int output)
         StoreBit(slot, param::OutputEqOnMask, k - 4, v);
         Send(slot, kCmdEqBypass, {1, k - 4, v});
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -479,7 +459,6 @@ void EqCommands::ReconcileOutputEqBypass(int slot, int output, const ParameterRe
     }
     StoreBit(slot, param::OutputEqOnMask, output - 4, v);
     MarkOutputEdited(slot, output);
-    eqChanged_(slot, output);
     if (EqView* view = PageView(slot, output)) {
         view->SetEqButton(EqButton::OutputEqBypass, 0, 1 - v, Lookup(names_.offOnNames, 1 - v));
     }
@@ -503,18 +482,20 @@ void EqCommands::SyncNoiseGeneratorWindow(int slot, const uint8_t* polledSetting
     if (!MayReconcile(slot) || polledSettings == nullptr) {
         return;
     }
+    // The generator's settings as the device's front panel left them.
+    constexpr SettingsFieldId kGeneratorFields[] = {SettingsFieldId::GeneratorOn, SettingsFieldId::GeneratorLevel,
+                                                    SettingsFieldId::GeneratorType, SettingsFieldId::GeneratorInjection,
+                                                    SettingsFieldId::GeneratorOutputMask};
     bool changed = false;
-    for (int offset : {64, 66, 65, 94, 93}) {
-        changed = changed || session_.Settings(slot)[offset] != polledSettings[offset];
+    for (SettingsFieldId field : kGeneratorFields) {
+        changed = changed || session_.Settings(slot).At(field) != polledSettings[SettingsOffset(field)];
     }
     if (!changed) {
         return;
     }
-    session_.ReplaceImages(slot, kImageSettings, kFromEdit, [&](DeviceImages& images) {
-        for (int offset : {64, 66, 65, 94, 93}) {
-            images.Settings(slot)[offset] = polledSettings[offset];
-        }
-    });
+    for (SettingsFieldId field : kGeneratorFields) {
+        session_.SetSettingsByte(slot, field, 0, polledSettings[SettingsOffset(field)], WriteMode::ImageOnly);
+    }
     if (display_.GeneratorShows(slot)) {
         display_.RefreshGenerator(slot);
     }
@@ -586,7 +567,6 @@ void EqCommands::CopyFirBypassToLinked(int slot, int channel)
         StoreBit(slot, FirMask(k), Index(k), bit);
         Send(slot, kCmdFirBypass, {Side(k), Index(k), bit});
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -602,7 +582,6 @@ void EqCommands::ReconcileFirBypass(int slot, int channel, const ParameterRecord
     }
     StoreBit(slot, FirMask(channel), Index(channel), now);
     MarkOutputEdited(slot, channel);
-    eqChanged_(slot, channel);
     if (EqView* view = PageView(slot, channel)) {
         const QString caption = Lookup(names_.offOnNames, 1 - now);
         if (IsInput(channel)) {
@@ -623,8 +602,8 @@ void EqCommands::ShowXoverSection(EqView* view, int slot, int output, int sectio
     if (capLowPass && section == 1 && freq >= kMaxPeqFreq) {
         freq = kMaxPeqFreq;
         if (Word(Record(slot), SectionHigh(1), SectionLow(1), o) != freq) {
-            Store(slot, param::OutputLpFreqHigh, 0, o, static_cast<uint8_t>(freq >> 8));
-            Store(slot, param::OutputLpFreqLow, 0, o, static_cast<uint8_t>(freq & 0xFF));
+            session_.SetParameterWord(slot, param::OutputLpFreqHigh, param::OutputLpFreqLow, 0, o, freq,
+                                      WriteMode::ImageOnly);
         }
     }
     if (view) {
@@ -673,7 +652,6 @@ void EqCommands::CopyXoverFiltersToLinked(int slot, int output, int section)
               Record(slot).Elem(*slope, t)});
         // Like every other output copy, the target is marked as edited.
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -698,7 +676,6 @@ void EqCommands::ReconcileXover(int slot, int output, int section, const Paramet
         Store(slot, *f, 0, o, polled.Elem(*f, o));
     }
     MarkOutputEdited(slot, output);
-    eqChanged_(slot, output);
     if (display_.EditorPage(slot) == output) {
         ApplyXoverFilters(slot, output, section);
     }
@@ -707,11 +684,12 @@ void EqCommands::ReconcileXover(int slot, int output, int section, const Paramet
 // ---- Zul crossover ----
 
 namespace {
-// The device blocks of the crossover, as record offset and length.
-constexpr int kXoverFreqBlock = 1291, kXoverFreqBlockLength = 40;
-constexpr int kZulSlopeBlock = 1347, kZulSlopeBlockLength = 16;
-constexpr int kFirLatencyBlock = 1509, kFirLatencyBlockLength = 17;
-constexpr int kLowLatencyBlock = 1363;
+// The device blocks of the crossover, as runs of neighbouring fields.
+void SendXoverFrequencies(DeviceSession& session, int slot)
+{
+    session.SendParameterSpan(slot, param::OutputHpFreqHigh, param::OutputLpFreqLow);
+    session.SendParameterSpan(slot, param::OutputLatency19Flag, param::OutputLatency40Flag);
+}
 } // namespace
 
 void EqCommands::ApplyXoverFrequencies(int slot, int output)
@@ -727,8 +705,7 @@ void EqCommands::ApplyXoverFrequencies(int slot, int output)
         view->SetEqButton(EqButton::LowLatency, 0, GetBit(o, Record(slot)[param::OutputLowLatencyMask.record]),
                           GetLanguageText(QStringLiteral("StrLOWLATENCY")));
     }
-    WriteBlock(slot, kXoverFreqBlock, kXoverFreqBlockLength);
-    WriteBlock(slot, kZulSlopeBlock, kZulSlopeBlockLength);
+    SendXoverFrequencies(session_, slot);
     Send(slot, kCmdApplyFilterData, {1, o});
 }
 
@@ -737,7 +714,7 @@ void EqCommands::UploadChannelFir(int slot, int channel)
     if (!IsChannel(channel)) {
         return;
     }
-    lastSendResult_ = session_.WriteChannelFir(slot, channel);
+    session_.WriteChannelFir(slot, channel);
     Send(slot, kCmdApplyFilterData, {Side(channel), Index(channel)});
 }
 
@@ -758,24 +735,16 @@ void EqCommands::CopyXoverFrequenciesToLinked(int slot, int output)
             Store(slot, *f, 0, t, Record(slot).Elem(*f, o));
         }
         StoreBit(slot, param::OutputLowLatencyMask, t, GetBit(o, Record(slot)[param::OutputLowLatencyMask.record]));
-        WriteBlock(slot, kXoverFreqBlock, kXoverFreqBlockLength);
-        WriteBlock(slot, kZulSlopeBlock, kZulSlopeBlockLength);
+        SendXoverFrequencies(session_, slot);
         Store(slot, param::OutputFirLatencyHigh, 0, t, Record(slot).Elem(param::OutputFirLatencyHigh, o));
         Store(slot, param::OutputFirLatencyLow, 0, t, Record(slot).Elem(param::OutputFirLatencyLow, o));
         StoreBit(slot, param::OutputFirStateMask, t, GetBit(o, Record(slot)[param::OutputFirStateMask.record]));
-        WriteBlock(slot, kFirLatencyBlock, kFirLatencyBlockLength);
-        WriteBlock(slot, kLowLatencyBlock, 1);
+        session_.SendParameterSpan(slot, param::OutputFirLatencyHigh, param::OutputFirStateMask);
+        session_.SendParameterSpan(slot, param::OutputLowLatencyMask, param::OutputLowLatencyMask);
         // The computed FIR goes along whole: every tap and its curves.
-        session_.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
-            DeviceWorkRecord& work = images.Work(slot);
-            for (int tap = 0; tap < kFirTapsPerChannel; ++tap) {
-                work.FirTap(tap, k) = work.FirTap(tap, output);
-            }
-            work.FirNames[static_cast<size_t>(k)] = work.FirNames[static_cast<size_t>(output)];
-        });
+        session_.CopyChannelFir(slot, output, k);
         UploadChannelFir(slot, k);
         MarkOutputEdited(slot, k);
-        eqChanged_(slot, k);
     }
 }
 
@@ -791,8 +760,7 @@ void EqCommands::ResetOutputFirFlat(int slot, int output)
     for (int c = 0; c < 16; ++c) {
         Store(slot, param::OutputFirNames, o, c, static_cast<uint8_t>(c < 4 ? kFlat[c] : ' '));
     }
-    session_.ReplaceImages(slot, kImageWork, kFromEdit,
-                           [&](DeviceImages& images) { images.Work(slot).FirNames[static_cast<size_t>(output)] = "FLAT"; });
+    session_.SetFirName(slot, output, "FLAT");
 }
 
 void EqCommands::ApplyOutputXoverMode(int slot, int output, int mode)
@@ -865,7 +833,6 @@ void EqCommands::CopyOutputXoverModeToLinked(int slot, int output)
             continue;
         }
         CopyOutputXoverMode(slot, output, k);
-        eqChanged_(slot, k);
         checkLatencyLink_(slot);
     }
 }
@@ -912,7 +879,6 @@ void EqCommands::ReconcileOutputXoverMode(int slot, int output, int p, const Par
     if (view) {
         view->SetXoverModeCaption(Lookup(names_.outputXoverModeNames, p));
     }
-    eqChanged_(slot, output);
     if (p < 0 || p > 3) {
         return;
     }
@@ -942,8 +908,7 @@ void EqCommands::ReconcileOutputXoverMode(int slot, int output, int p, const Par
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) {
             name.pop_back();
         }
-        session_.ReplaceImages(slot, kImageWork, kFromEdit,
-                               [&](DeviceImages& images) { images.Work(slot).FirNames[static_cast<size_t>(output)] = name; });
+        session_.SetFirName(slot, output, name);
     };
     switch (p) {
     case 0:

@@ -33,7 +33,6 @@ struct EqCommandsSetup {
     EqDisplay* display = nullptr;               // required
     const LanguageNameTables* names = nullptr;  // required
     std::function<void(int slot)> checkLatencyLink = [](int) {};
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
     std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
     std::function<bool(int slot, int channel)> designXoverFir = [](int, int) { return false; };
 };
@@ -119,11 +118,8 @@ public:
     // The poll's share for these blocks, in the poll's order.
     void ReconcileEqBlocks(int slot, const ParameterRecord& polled);
 
-    int LastSendResult() const { return lastSendResult_; }
-
 private:
     void Send(int slot, uint8_t command, std::initializer_list<int> params);
-    void WriteBlock(int slot, int recordOffset, int length);
     void SendPeqBand(int slot, int channel, int band);
     const ParameterRecord& Record(int slot) const;
     void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
@@ -140,10 +136,8 @@ private:
     EqDisplay& display_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
-    std::function<void(int, int)> eqChanged_;
     std::function<bool(int, int)> computeAndSendFir_;
     std::function<bool(int, int)> designXoverFir_;
-    int lastSendResult_ = 0;
     bool inputSelected_[31] = {};
     bool outputSelected_[8] = {};
     bool inputFocus_[31] = {};

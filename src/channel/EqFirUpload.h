@@ -1,8 +1,7 @@
 #pragma once
 // The crossover modes' FIR work for the EQ commands: the Zul crossover FIR
-// and the designed crossover FIR, computed and uploaded by the FIR upload
-// through the session's request path; the session then signals the new
-// records (ImageReplaced), on which the curves are rebuilt.
+// and the designed crossover FIR, computed and uploaded by the session
+// (DesignOutputFir), which then signals what changed.
 
 #include "channel/EqCommands.h"
 

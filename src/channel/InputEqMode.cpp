@@ -127,7 +127,6 @@ void ChannelCommands::CopyInputEqModeToLinked(int slot, int input)
         // What was stored goes to the device too, so that device and image agree.
         SendInputEq(slot, k);
         checkLatencyLink_(slot);
-        eqChanged_(slot, k);
     });
 }
 
@@ -141,7 +140,6 @@ void ChannelCommands::ReconcileInputEqMode(int slot, int input, const ParameterR
         return;
     }
     Store(slot, param::InputEqMode, 0, input, mode);
-    eqChanged_(slot, input);
     if (display_.EditorPage(slot) != input) {
         return;
     }

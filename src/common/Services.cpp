@@ -19,6 +19,8 @@ MessageSink* InstalledMessageSink() { return gSink; }
 void InstallDecimalComma(bool decimalComma) { gDecimalComma = decimalComma; }
 bool DecimalCommaFlag() { return gDecimalComma; }
 
+QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
+
 QString GetLanguageText(const QString& key)
 {
     return gLookup ? gLookup->Text(key) : QString();

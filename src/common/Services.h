@@ -49,6 +49,8 @@ MessageSink* InstalledMessageSink();
 
 // Empty text when no lookup is installed or the key is missing.
 QString GetLanguageText(const QString& key);
+// The same for a key written in the code ("StrOK").
+QString Text(const char* key);
 // The installed lookup's language; 0 (English) when none is installed.
 int GetLanguageIndex();
 

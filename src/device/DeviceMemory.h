@@ -4,15 +4,12 @@
 // writers of each area (settings, current program, stored programs, program
 // names and locks, FIR taps).
 //
-// Memory map: settings at 0 (192 bytes), current program at 192 (1920), FIR
-// of channel c at 8192 + 1536 c (512 taps of three bytes), stored program s
-// (0..50) at 32768 (s + 1) + 192.
-//
 // A transfer counts as done only when every piece really went over the link:
 // a request that the routine refuses (device inactive, sending suspended) is
 // a failed piece here, and a record is unpacked only from a complete read.
 
 #include "device/DeviceImages.h"
+#include "device/MemoryMap.h"
 
 #include <cstdint>
 #include <span>
@@ -25,18 +22,9 @@ class DeviceRequester;
 class DeviceTable;
 class LinkHub;
 
-constexpr uint32_t kSettingsAddress = 0;
-constexpr uint32_t kProgramAddress = 192;
-constexpr uint32_t kFirAddress = 8192;
-constexpr uint32_t kFirBytes = 1536;
-constexpr uint32_t kProgramSlotStride = 32768;
 constexpr int kReadPiece = 768;
 constexpr int kUsbWritePiece = 48;
 constexpr int kWritePiece = 384;
-constexpr int kProgramSlotNameBytes = 17;
-
-constexpr uint32_t ProgramSlotAddress(int s) { return kProgramSlotStride * static_cast<uint32_t>(s + 1) + kProgramAddress; }
-constexpr uint32_t ChannelFirAddress(int c) { return kFirAddress + kFirBytes * static_cast<uint32_t>(c); }
 
 // Told when a channel's FIR taps have been read, so its response is redrawn.
 // Only the device session implements it, and signals the new curves.

@@ -3,37 +3,26 @@
 // routine that does the talking. Record writers and transfers are written
 // against this, so they can be exercised with a fake in tests.
 
+#include "device/DeviceProtocol.h"
+
 #include <array>
 #include <cstdint>
 
 namespace olvo {
 
-// The command numbers the programs send.
-constexpr uint8_t kCmdIdentify = 0;
-constexpr uint8_t kCmdMute = 3;
-constexpr uint8_t kCmdGain = 4;
-constexpr uint8_t kCmdPolarity = 5;
-constexpr uint8_t kCmdDelay = 6;
-constexpr uint8_t kCmdRouting = 7;       // a routing or output-sum crossing
-constexpr uint8_t kCmdEqBypass = 8;
-constexpr uint8_t kCmdPeqBand = 9;
-constexpr uint8_t kCmdCompressor = 10;   // long: nine payload bytes
-constexpr uint8_t kCmdLimiter = 11;
-constexpr uint8_t kCmdNoiseGate = 13;
-constexpr uint8_t kCmdLinkHandshake = 15;
-constexpr uint8_t kCmdApplyFilterData = 16;
-constexpr uint8_t kCmdEqMode = 17;       // input EQ mode, output crossover mode
-constexpr uint8_t kCmdHardLimiter = 18;
-constexpr uint8_t kCmdReadMemory = 20;
-constexpr uint8_t kCmdWriteMemory = 21;
-constexpr uint8_t kCmdStatus = 27;
-constexpr uint8_t kCmdFirBypass = 33;
-constexpr uint8_t kCmdLoudness = 34;
-
 constexpr int kPayloadBufferSize = 801;
 constexpr int kReplyBufferSize = 2049;
 
 using DeviceParams = std::array<uint8_t, 8>;
+
+// What a request, or a transfer of several, came to. The request routine
+// itself answers 0 (done, or refused) or -1 (failed); everything above it
+// speaks this type.
+enum class RequestResult { Ok, Failed };
+constexpr RequestResult ResultOf(int code) { return code == -1 ? RequestResult::Failed : RequestResult::Ok; }
+constexpr RequestResult ResultOf(bool done) = delete;  // a transfer's bool says done: TransferResult
+constexpr RequestResult TransferResult(bool done) { return done ? RequestResult::Ok : RequestResult::Failed; }
+constexpr int CodeOf(RequestResult result) { return result == RequestResult::Failed ? -1 : 0; }
 using PayloadBuffer = std::array<uint8_t, kPayloadBufferSize>;
 using ReplyBuffer = std::array<uint8_t, kReplyBufferSize>;
 

@@ -84,4 +84,7 @@ struct DeviceSettings {
     bool operator==(const DeviceSettings&) const = default;
 };
 
+// The number of the program the device runs: the change counter's low seven bits.
+inline int ProgramNumber(const DeviceSettings& settings) { return settings.At(SettingsFieldId::ChangeCounter) & 0x7F; }
+
 } // namespace olvo

@@ -16,7 +16,6 @@ namespace olvo {
 
 class LinkHub;
 
-constexpr uint8_t kIdentifyMark = 0x90;
 constexpr int kUsbBaud = 57600;
 constexpr int kRs485Baud = 115200;
 constexpr int kLookupBaud = 115200;
@@ -38,11 +37,8 @@ std::vector<uint8_t> BuildDeviceFrame(uint8_t address, uint8_t command, const De
 // echoed and F7 at the end. Anything else is a failed attempt.
 bool IsReplyFrame(std::span<const uint8_t> reply, uint8_t address, uint8_t command);
 
-// The two bytes in front of a frame on the RS-485 bus. The first carries the
-// bus id times 4, so only ids up to 63 can be addressed; a larger id would
-// wrap onto another device's id.
-constexpr int kMaxRs485BusId = 63;
-constexpr bool Rs485IdFits(int busId) { return busId >= 0 && busId <= kMaxRs485BusId; }
+// The two bytes in front of a frame on the RS-485 bus (Rs485IdFits: the ids
+// they can carry).
 std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength);
 
 // Lets go of a device's link after a failed request or a disconnect: the USB

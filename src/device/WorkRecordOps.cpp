@@ -7,6 +7,7 @@
 #include "device/GroupMembership.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
+#include "common/ChannelLabels.h"
 
 #include <vector>
 
@@ -35,8 +36,6 @@ void SetRowText(ParameterRecord& record, const ParamField& field, int row, const
     }
 }
 
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
-bool IsChannel(int channel) { return channel >= 0 && channel < kMaxChannels; }
 
 } // namespace
 

@@ -58,11 +58,12 @@ FrmDevice* DeviceTiles::Tile(int slot) const
 
 void DeviceTiles::OpenDeviceTile(int slot)
 {
-    DeviceRecord& device = context_.session.MutableDevices()[slot];
-    if (slot < 1 || slot > kMaxDevices || !device.Present) {
+    if (slot < 1 || slot > kMaxDevices || !context_.session.Device(slot).Present) {
         return;
     }
+    DeviceRecord device = context_.session.Device(slot);
     device.EditorOpen = false;
+    context_.session.SetDeviceRecord(slot, device);
     context_.session.SetConnected(slot, false);
     tileOpeningSlot = slot;
     if (!Tile(slot)) {
@@ -92,12 +93,29 @@ void DeviceTiles::PlaceDeviceTile(int slot)
         OpenDeviceTile(slot);
         return;
     }
-    const GridPoint at = grid_.TilePosition(CellForPlacing(context_.session.MutableDevices(), slot));
+    // The cell rules work on a copy of the table; the session takes the cell.
+    DeviceTable cells = context_.session.Devices();
+    const GridPoint at = grid_.TilePosition(CellForPlacing(cells, slot));
+    TakeTileCell(slot, cells);
     QWidget* placed = qobject_cast<QMdiSubWindow*>(tile->parentWidget()) ? tile->parentWidget() : tile;
     placed->move(TwipsToPixels(at.left), TwipsToPixels(at.top));
 }
 
-void DeviceTiles::AssignTileCell(int slot) { olvo::AssignTileCell(context_.session.MutableDevices(), slot); }
+void DeviceTiles::AssignTileCell(int slot)
+{
+    DeviceTable cells = context_.session.Devices();
+    olvo::AssignTileCell(cells, slot);
+    TakeTileCell(slot, cells);
+}
+
+void DeviceTiles::TakeTileCell(int slot, const DeviceTable& cells)
+{
+    if (context_.session.Device(slot).TileCell != cells[slot].TileCell) {
+        DeviceRecord device = context_.session.Device(slot);
+        device.TileCell = cells[slot].TileCell;
+        context_.session.SetDeviceRecord(slot, device);
+    }
+}
 
 void DeviceTiles::CloseTile(int slot)
 {
@@ -112,12 +130,10 @@ void DeviceTiles::CloseTile(int slot)
 
 void DeviceTiles::RemoveDevice(int slot)
 {
-    DeviceRecord& device = context_.session.MutableDevices()[slot];
-    if (device.EditorOpen) {
+    if (context_.session.Device(slot).EditorOpen) {
         hooks_.closeEditor(slot);
-        device.EditorOpen = false;
     }
-    context_.session.MutableDevices().ClearDeviceRecord(slot);
+    context_.session.ClearDevice(slot);
     CloseTile(slot);
 }
 
@@ -159,7 +175,9 @@ void DeviceTiles::RefreshTileName(int slot)
     if (!context_.session.Device(slot).Present) {
         return;
     }
-    context_.session.MutableDevices()[slot].Name = GetDeviceName(context_.session.Images(), slot);
+    DeviceRecord device = context_.session.Device(slot);
+    device.Name = GetDeviceName(context_.session.Images(), slot);
+    context_.session.SetDeviceRecord(slot, device);
     if (FrmDevice* tile = Tile(slot)) {
         tile->ShowName(QString::fromStdString(context_.session.Device(slot).Name));
     }

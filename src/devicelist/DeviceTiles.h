@@ -40,6 +40,8 @@ public:
     void OpenDeviceTile(int slot);
     void PlaceDeviceTile(int slot);
     void AssignTileCell(int slot);
+    // The slot's cell as the cell rules left it in `cells`, into the session.
+    void TakeTileCell(int slot, const DeviceTable& cells);
     // The tile closes (nothing else changes).
     void CloseTile(int slot);
     // RemoveDevice: the editor lets the device go, the record is cleared, the tile closes.

@@ -22,7 +22,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 QString ModelName(int code)
 {
     const std::string_view name = code >= 0 && code < kModelCodeCount ? kModelTable[static_cast<size_t>(code)] : "";
@@ -310,7 +309,9 @@ void FrmAddDevice::UCBtnClick(int index)
                     MessageIcon::Exclamation);
         return;
     }
-    FillAddedDevice(context_.session.MutableDevices(), slot_, request, check);
+    DeviceTable added = context_.session.Devices();
+    FillAddedDevice(added, slot_, request, check);
+    context_.session.SetDeviceRecord(slot_, added[slot_]);
     AllocateDeviceCurves(context_, slot_);
     context_.session.ResetDeviceToFactory(slot_);
     added_ = true;

@@ -16,7 +16,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 const QColor kNotChosen = QColor(0x80, 0x80, 0x80);
 
@@ -130,7 +129,6 @@ void FrmConnect::LabelButtonClick(int index)
                 AfterConnect(slot);
             } else {
                 transferFailed = transferFailed || connector_.Result() == ConnectCode::TransferFailed;
-                context_.session.MutableDevices()[slot].Active = false;
                 context_.session.SetConnected(slot, false);
                 tiles_.RefreshTileConnectState(slot);
             }
@@ -143,7 +141,6 @@ void FrmConnect::LabelButtonClick(int index)
     } else if (connector_.SendConnectDevice(request_.slot, direction)) {
         AfterConnect(request_.slot);
     } else {
-        context_.session.MutableDevices()[request_.slot].Active = false;
         context_.session.SetConnected(request_.slot, false);
         tiles_.RefreshTileConnectState(request_.slot);
         const QString key = ConnectMessageKey(connector_.Result());

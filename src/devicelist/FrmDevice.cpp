@@ -22,7 +22,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 QString Latin(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Colours as &HBBGGRR values become QColors.
@@ -236,7 +235,9 @@ void FrmDevice::Load()
         return;
     }
     const DeviceRecord& device = context_.session.Device(slot_);
-    context_.session.MutableDevices()[slot_].TileWindow = static_cast<int32_t>(slot_);  // the tile's handle: its slot
+    DeviceRecord record = context_.session.Device(slot_);
+    record.TileWindow = static_cast<int32_t>(slot_);  // the tile's handle: its slot
+    context_.session.SetDeviceRecord(slot_, record);
     shapeDevPresence_->hide();
     PlaceTwips(imageDevice_, kPictureLeft, kPictureTop, kPictureWidth, kPictureHeight);
     imageDevice_->SetPicture(DevicePicture(device.ModelCode, imageDevice_->width(), imageDevice_->height()));
@@ -639,8 +640,11 @@ void FrmDevice::LabelNameMouseUp()
     QWidget* placed = Placed();
     const int cell = FindTileCellAt(placed->y() * static_cast<int>(kTwipsPerPixel),
                                     placed->x() * static_cast<int>(kTwipsPerPixel));
-    const int displaced = DropTileInCell(context_.session.MutableDevices(), slot, cell);
+    DeviceTable cells = context_.session.Devices();
+    const int displaced = DropTileInCell(cells, slot, cell);
+    host_.TakeTileCell(slot, cells);
     if (displaced != 0) {
+        host_.TakeTileCell(displaced, cells);
         host_.PlaceDeviceTile(displaced);
     }
     host_.PlaceDeviceTile(slot);

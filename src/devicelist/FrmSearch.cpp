@@ -3,9 +3,6 @@
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
-#include "device/BitPacking.h"
-#include "device/DeviceLookup.h"
-#include "device/DeviceTransaction.h"
 #include "common/Services.h"
 #include "shell/ProcessorContext.h"
 
@@ -20,7 +17,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 const QColor kCleared = QColor(0xC0, 0xC0, 0xC0);
 
@@ -34,13 +30,10 @@ QLabel* Caption(QWidget* parent, const QString& text, int left, int top, int wid
 
 int BoxNumber(const QLineEdit* box, bool& ok) { return box->text().trimmed().toInt(&ok); }
 
-constexpr int kIdentifyReply = 30;
-constexpr int kHandshakeReply = 13;
-
 } // namespace
 
 FrmSearch::FrmSearch(ProcessorContext& context, std::function<QStringList()> localAddresses, QWidget* parent)
-    : QDialog(parent), context_(context), localAddresses_(std::move(localAddresses))
+    : QDialog(parent), context_(context), localAddresses_(std::move(localAddresses)), search_(context.session)
 {
     setObjectName(QStringLiteral("FrmSearch"));
     setModal(true);
@@ -304,168 +297,17 @@ void FrmSearch::ScanResponse(const QStringList& hostsFound)
 
 bool FrmSearch::ProbeLanHost(const QString& host, int slot)
 {
-    context_.session.MutableLinks().SuspendDeviceSend = false;
-    if (tcp1_->IsConnected(slot)) {
-        tcp1_->Close(slot);
-    }
-    if (tcp1_->Connect(slot, host, kProbeConnectTimeoutMs) != 0) {
-        return false;
-    }
-    DeviceRecord probe;
-    probe.Link = LinkType::Lan;
-    std::array<uint8_t, kIdentifyReply> reply{};
-    if (SearchTransaction(probe, slot, kCmdIdentify, reply) != 0) {
-        tcp1_->Close(slot);
-        return false;
-    }
-    std::optional<DeviceRecord> entry = DecodeIdentifyReply(reply);
-    entry->Link = LinkType::Lan;
-    entry->IpAddress = host.toStdString();
-    found_.Add(*entry);
-    std::array<uint8_t, kHandshakeReply> handshake{};
-    SearchTransaction(probe, slot, kCmdLinkHandshake, handshake);
-    tcp1_->Close(slot);
-    return true;
-}
-
-int FrmSearch::SearchTransaction(DeviceRecord& target, int lanSlot, uint8_t command, std::span<uint8_t> reply)
-{
-    if (command == kCmdIdentify) {
-        searchDeviceAddress_ = 0;
-    }
-    const PayloadBuffer payload{};
-    const std::vector<uint8_t> frame = BuildDeviceFrame(searchDeviceAddress_, command, DeviceParams{}, payload);
-    const int timeout = command == kCmdIdentify ? kSearchIdentifyTimeoutMs : kSearchHandshakeTimeoutMs;
-    int read = -1;
-    if (target.Link == LinkType::Lan) {
-        tcp1_->Send(lanSlot, frame);
-        read = tcp1_->Read(lanSlot, reply, timeout);
-    } else {
-        SerialLink& serial = context_.session.MutableLinks().Serial(target.Link);
-        if (!serial.IsConnected() && serial.Connect(SerialPortMap::ComName(target.ComPort), kSearchBaud) != 0) {
-            target.Active = false;
-            return -1;
-        }
-        std::vector<uint8_t> wire;
-        if (target.Link == LinkType::Rs485) {
-            const auto prefix = Rs485Prefix(target.Rs485Id, frame.size());
-            wire.assign(prefix.begin(), prefix.end());
-        }
-        wire.insert(wire.end(), frame.begin(), frame.end());
-        serial.WriteCommand(wire);
-        read = serial.ReadCommandResponse(reply, timeout);
-    }
-    if (read != 0 || (command == kCmdIdentify && reply[4] != kIdentifyMark)) {
-        target.Active = false;
-        return -1;
-    }
-    if (command == kCmdIdentify) {
-        searchDeviceAddress_ = reply[2];
-    }
-    return 0;
+    return search_.ProbeLanHost(*tcp1_, slot, host, [this](const DeviceRecord& found) { return found_.Add(found); });
 }
 
 void FrmSearch::ScanUsbPorts()
 {
-    const DeviceTable& devices = context_.session.Devices();
-    if (devices.GetUsbPort() != 0) {
-        return;
-    }
-    SerialLink& usb = context_.session.MutableLinks().Usb();
-    const int busPort = devices.GetRs485Port();
-    for (int n = 1; n <= kHighestComPort; ++n) {
-        if (n == busPort) {
-            continue;
-        }
-        if (usb.IsConnected()) {
-            usb.Disconnect();
-        }
-        if (usb.Connect(SerialPortMap::ComName(n), kSearchBaud) != 0) {
-            continue;
-        }
-        DeviceRecord entry;
-        entry.ComPort = static_cast<int16_t>(n);
-        entry.Active = true;
-        entry.Link = LinkType::Usb;
-        std::array<uint8_t, kIdentifyReply> reply{};
-        if (SearchTransaction(entry, 0, kCmdIdentify, reply) != 0) {
-            continue;
-        }
-        DeviceRecord found = *DecodeIdentifyReply(reply);
-        found.Link = LinkType::Usb;
-        found.ComPort = static_cast<int16_t>(n);
-        found.IpAddress = "USB";
-        std::array<uint8_t, kHandshakeReply> handshake{};
-        SearchTransaction(entry, 0, kCmdLinkHandshake, handshake);
-        found.Active = false;
-        found_.Add(found);
-        if (usb.IsConnected()) {
-            usb.Disconnect();
-        }
-        return;  // one USB device a search
-    }
-    if (usb.IsConnected()) {
-        usb.Disconnect();
-    }
-}
-
-bool FrmSearch::ProbeRs485Id(int port, int id)
-{
-    if (context_.session.Devices().IsRs485IdUsed(id)) {
-        return false;
-    }
-    DeviceRecord entry;
-    entry.ComPort = static_cast<int16_t>(port);
-    entry.Active = true;
-    entry.Link = LinkType::Rs485;
-    entry.Rs485Id = static_cast<int16_t>(id);
-    std::array<uint8_t, kIdentifyReply> reply{};
-    if (SearchTransaction(entry, 0, kCmdIdentify, reply) != 0) {
-        return false;
-    }
-    DeviceRecord found = *DecodeIdentifyReply(reply);
-    found.Link = LinkType::Rs485;
-    found.ComPort = static_cast<int16_t>(port);
-    found.Rs485Id = static_cast<int16_t>(id);
-    found.IpAddress = "RS-485 ID=" + FormatTwoDigits(id);
-    std::array<uint8_t, kHandshakeReply> handshake{};
-    SearchTransaction(entry, 0, kCmdLinkHandshake, handshake);
-    found.Active = false;
-    return found_.Add(found);
+    search_.SearchUsbPorts([this](const DeviceRecord& found) { return found_.Add(found); });
 }
 
 void FrmSearch::ScanRs485Ids(int first, int last)
 {
-    const DeviceTable& devices = context_.session.Devices();
-    if (const int open = devices.GetRs485Port(); open != 0) {
-        for (int id = first; id <= last; ++id) {
-            ProbeRs485Id(open, id);
-        }
-        return;
-    }
-    SerialLink& bus = context_.session.MutableLinks().Rs485();
-    const int usbPort = devices.GetUsbPort();
-    for (int n = 1; n <= kHighestComPort; ++n) {
-        if (n == usbPort) {
-            continue;
-        }
-        if (bus.IsConnected()) {
-            bus.Disconnect();
-        }
-        if (bus.Connect(SerialPortMap::ComName(n), kSearchBaud) != 0) {
-            continue;
-        }
-        bool any = false;
-        for (int id = first; id <= last; ++id) {
-            any = ProbeRs485Id(n, id) || any;
-        }
-        if (any) {
-            return;  // the bus stays open on the port that answered
-        }
-    }
-    if (bus.IsConnected()) {
-        bus.Disconnect();
-    }
+    search_.SearchRs485Bus(first, last, [this](const DeviceRecord& found) { return found_.Add(found); });
 }
 
 } // namespace olvo

@@ -59,21 +59,18 @@ private:
     void RefreshSearchOption(int index);
     void ScanUsbPorts();
     void ScanRs485Ids(int first, int last);
-    bool ProbeRs485Id(int port, int id);
     bool ProbeLanHost(const QString& host, int slot);
-    // One exchange with a found entry (serial) or a LAN probe slot; 0 ok, -1 failed.
-    int SearchTransaction(DeviceRecord& target, int lanSlot, uint8_t command, std::span<uint8_t> reply);
     void SetSearching(bool searching);
     void Finish();
 
     ProcessorContext& context_;
     std::function<QStringList()> localAddresses_;
+    DeviceSearch search_;
     QStringList addresses_;
     std::unique_ptr<LanLink> tcp1_;
     FoundDevices found_;
     bool cancelled_ = true;
     bool mayClose_ = true;
-    uint8_t searchDeviceAddress_ = 0;
     std::array<QCheckBox*, 3> check_{};
     std::array<QWidget*, 2> frameIp_{};
     std::array<QLineEdit*, 8> ip_{};

@@ -87,21 +87,6 @@ std::optional<QStringList> BuildHostList(const std::array<QString, 8>& b, const 
     return hosts;
 }
 
-std::optional<DeviceRecord> DecodeIdentifyReply(std::span<const uint8_t> reply)
-{
-    if (reply.size() < 30 || reply[4] != 0x90) {
-        return std::nullopt;
-    }
-    DeviceRecord entry;
-    for (size_t i = 6; i <= 11; ++i) {
-        entry.UniqueId += ByteToHex2(reply[i]);
-    }
-    entry.ModelCode = reply[12];
-    entry.Name = TrimBlanks(std::string(reinterpret_cast<const char*>(reply.data() + 13), 16));
-    entry.Present = true;
-    return entry;
-}
-
 FoundDevices::FoundDevices()
 {
     for (DeviceRecord& entry : table_) {

@@ -1,9 +1,10 @@
 #pragma once
-// The device search without its dialog: the corrections of the address
-// boxes, the host list of a LAN scan, the identify reply of a found device
-// and the table the found devices go into.
+// The device search's rules without its dialog: the corrections of the
+// address boxes, the host list of a LAN scan and the table the found devices
+// go into (the search itself: session/DeviceSearch.h).
 
 #include "device/DeviceTable.h"
+#include "session/DeviceSearch.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,13 +16,6 @@
 
 namespace olvo {
 
-constexpr int kSearchIdentifyTimeoutMs = 300;
-constexpr int kSearchHandshakeTimeoutMs = 6000;
-constexpr int kScanHostTimeoutMs = 500;
-constexpr int kProbeConnectTimeoutMs = 1000;
-constexpr int kScanWatchdogMs = 10000;
-constexpr int kSearchBaud = 115200;
-
 // Boxes 0..3 the start address, 4..7 the end address. After box `index`
 // changed: its number is kept in range and the end address follows the
 // start as the search dialog does. A box that holds no number is left alone.
@@ -30,10 +24,6 @@ void CorrectAddressBox(std::array<QString, 8>& boxes, int index);
 // The hosts prefix.first .. prefix.last (last octets), without addresses a
 // present device already has. Nothing when an octet is not a number.
 std::optional<QStringList> BuildHostList(const std::array<QString, 8>& boxes, const DeviceTable& devices);
-
-// A found device from an identify reply (30 bytes): nothing unless byte 4
-// is 0x90.
-std::optional<DeviceRecord> DecodeIdentifyReply(std::span<const uint8_t> reply);
 
 // FoundDeviceTable: entries 0..32; a search that finds more keeps the first 33.
 class FoundDevices {

@@ -7,6 +7,7 @@
 #include "dsp/WorkerPool.h"
 #include "dsp/XoverResponse.h"
 #include "platform/Brelvor.h"
+#include "common/ChannelLabels.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +24,6 @@ constexpr double kRadToDeg = 57.2957795130823;
 constexpr float kHalfTurn = 3.14159265358979f;
 constexpr float kFirPhaseFloorDb = -60.0f;
 
-bool IsInput(int channel) { return channel >= 0 && channel < 4; }
-bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
 bool ValidDevice(int device) { return device >= 0 && device < kCurveDevices; }
 bool Bit(uint8_t byte, int n) { return (byte >> n) & 1; }
 

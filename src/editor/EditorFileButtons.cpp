@@ -19,7 +19,6 @@ constexpr int kChannelPresetLock = 13;
 
 bool ValidSlot(int slot) { return slot >= 1 && slot < kDeviceSlots; }
 
-QString T(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 template <typename C, size_t N>
 void OnClick(const Items<C, N>& items, int item, QObject* owner, std::function<void()> action)
@@ -81,7 +80,7 @@ void EditorFileButtons::PresetClick(int slot, int index)
     if (IsFunctionLocked(images, slot, kChannelPresetLock) == 1 &&
         HasAdminAccess(images, context_.passwords, slot) != 1) {
         const QString blank = GetLanguageIndex() == 1 ? QString() : QStringLiteral(" ");
-        ShowMessage(T("StrFunctionLoackedlc"), T("StrOUTPUT") + blank + T("StrCHANNEL") + blank + T("StrPRESET"),
+        ShowMessage(Text("StrFunctionLoackedlc"), Text("StrOUTPUT") + blank + Text("StrCHANNEL") + blank + Text("StrPRESET"),
                     MessageIcon::Exclamation);
         return;
     }
@@ -119,7 +118,7 @@ void EditorFileButtons::ProgramClick(int slot, int index)
         return;
     }
     if (context_.session.Work(slot).AdminFlag == 0 && IsFunctionLocked(context_.session.Images(), slot, kExportProgramLock) == 1) {
-        ShowMessage(T("StrThecurrentprogramcantbeexported"), T("strSavelc"), MessageIcon::Exclamation);
+        ShowMessage(Text("StrThecurrentprogramcantbeexported"), Text("strSavelc"), MessageIcon::Exclamation);
         return;
     }
     files_.SaveProgramFile(slot);

@@ -134,7 +134,7 @@ void EditorHost::PollDone(int slot)
         return;
     }
     // The phase check's result stands as the tick's request status.
-    context_.session.RecordRequestStatus(commands_.CheckOutputSumPhase(slot, 0));
+    context_.session.RecordPhaseCheck(commands_.CheckOutputSumPhase(slot, 0) != 0);
     editor->ShowPollState(slot);
 }
 
@@ -191,9 +191,10 @@ void EditorHost::Open(int slot)
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();
         if (previous >= 0 && previous < kDeviceSlots) {
-            DeviceRecord& released = context_.session.MutableDevices()[previous];
+            DeviceRecord released = context_.session.Device(previous);
             released.EditorOpen = false;
             released.EditorWindow = kNoHandle;
+            context_.session.SetDeviceRecord(previous, released);
             hooks_.tileEditorClosed(previous);
         }
         int requested = slot;

@@ -21,7 +21,6 @@ size_t At(int i) { return static_cast<size_t>(i); }
 const QColor kButtonBack{20, 20, 20};
 const QColor kGrey{192, 192, 192};
 
-QString T(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 QString ShortName(int k) { return QString::fromLatin1(kChannelLabels[At(k)].data(), static_cast<int>(kChannelLabels[At(k)].size())); }
 
@@ -90,7 +89,7 @@ void SetUpEditorControls(EditorForm& f, EditorTexts& texts, const LanguageNameTa
                                  .doubleClickValue = 180});
     }
     const QString off = TableEntry(names.offOnNames, 0);
-    Button(f.UCBtnPolarity, T("StrINV"), 855);
+    Button(f.UCBtnPolarity, Text("StrINV"), 855);
     for (int k = 0; k < 13; ++k) {
         Button(f.UCBtnMute[At(k)], names.muteText, k == 12 ? 855 : 765);
     }
@@ -100,7 +99,7 @@ void SetUpEditorControls(EditorForm& f, EditorTexts& texts, const LanguageNameTa
     for (auto* b : f.UCBtnLinkGain) {
         Button(b, off, 465);
     }
-    Button(f.UCButtonAEQ, T("StrAEQ"), 855, 0, T("StrOpenAutoEQ"));
+    Button(f.UCButtonAEQ, Text("StrAEQ"), 855, 0, Text("StrOpenAutoEQ"));
     Button(f.UCBtnNGByp, off, 765);
     Fader(f.UCSliderNG[0], 6, 4, QStringLiteral("-60"), false, false, 0);
     Fader(f.UCSliderNG[1], 28, 15, QStringLiteral("0"), false, false, 0);
@@ -137,8 +136,8 @@ void SetUpEditorControls(EditorForm& f, EditorTexts& texts, const LanguageNameTa
     Fader(f.UCSliderLim[2], 28, 10, QStringLiteral("10"), true, false, 0);
     Button(f.UCBtnHLim, off, 765);
     Fader(f.UCSliderHLim, 60, 0, QStringLiteral("20"), true, false, 0);
-    Button(f.UCBtnDelayUnit[0], QStringLiteral("ms"), 405, 0, T("StrTimems"));
-    Button(f.UCBtnDelayUnit[1], QStringLiteral("m"), 405, 0, T("StrDistancem"));
+    Button(f.UCBtnDelayUnit[0], QStringLiteral("ms"), 405, 0, Text("StrTimems"));
+    Button(f.UCBtnDelayUnit[1], QStringLiteral("m"), 405, 0, Text("StrDistancem"));
     f.UCUpDownDlyA->Inizialize(0, 600, 0, true, 420, 225);
     f.UCUpDownDlyF->Inizialize(0, 47, 0, true, 420, 225);
     for (int k = 0; k < 16; ++k) {
@@ -166,24 +165,24 @@ void SetUpEditorControls(EditorForm& f, EditorTexts& texts, const LanguageNameTa
         Button(f.UCBtnSaveEq[At(k)], ab, 255, 0, QString(), 255);
     }
     for (auto* b : f.UCBtnInpEqFlat) {
-        Button(b, T("StrFLAT"), 795);
+        Button(b, Text("StrFLAT"), 795);
     }
     for (auto* b : f.UCBtnInpEqByp) {
         Button(b, off, 795);
     }
-    Button(f.UCBtnOutEqFlat, T("StrFLAT"), 795);
+    Button(f.UCBtnOutEqFlat, Text("StrFLAT"), 795);
     Button(f.UCBtnOutEqByp, off, 795);
     for (int k : {0, 2, 1}) {
         Button(f.UCBtnFirByp[At(k)], off, 795);
     }
-    Button(f.UCBtnFirEdit, T("StrEDIT"), 795);
+    Button(f.UCBtnFirEdit, Text("StrEDIT"), 795);
     Combo(f.UCComboXoverMode, TableEntry(names.outputXoverModeNames, 0), QStringLiteral("Out Mode Select"), 2865);
     for (auto* c : f.UCComboHpLpS) {
         Combo(c, TableEntry(names.xoverSlopeNames, 0), QString(), 1875);
     }
     f.UCTextHpLpF[0]->Inizialize(8, QStringLiteral("20"), false, 285, 1035);
     f.UCTextHpLpF[1]->Inizialize(8, QStringLiteral("20000"), false, 285, 1035);
-    Button(f.UCBtnLatency, T("StrLOWLATENCY"), 1455, 1);
+    Button(f.UCBtnLatency, Text("StrLOWLATENCY"), 1455, 1);
 
     // The PEQ strips stack their members in this order.
     auto raise = [](auto& s, size_t i) {
@@ -218,49 +217,49 @@ void CreateFocusBoxes(EditorForm& f)
 
 void RefreshLanguageFrm(EditorForm& f, EditorTexts& texts, const LanguageNameTables& names, const RelabelInputs& in)
 {
-    Tip(f.ImageBtnPreset[0], T("StrLoadlc"));
-    Tip(f.ImageBtnPreset[1], T("strSavelc"));
+    Tip(f.ImageBtnPreset[0], Text("StrLoadlc"));
+    Tip(f.ImageBtnPreset[1], Text("strSavelc"));
     static const std::pair<int, const char*> kCaptions[] = {
         {0, "StrLoadlc"},     {1, "strSavelc"},  {2, "StrStorelc"},   {3, "StrRecalllc"},
         {14, "StrFactorylc"}, {16, "StrCopylc"}, {13, "StrSettingsLC"}, {12, "StrFWUpdatelc"},
         {4, "StrGUI"},        {15, "StrPanellc"}, {18, "StrBackuplc"}, {17, "StrRestorelc"},
         {6, "StrVersionlc"},  {7, "StrSgnGenlc"}};
     for (const auto& [item, key] : kCaptions) {
-        Caption(f.LblBtn[At(item)], T(key));
+        Caption(f.LblBtn[At(item)], Text(key));
     }
-    Caption(f.LabelDspApp, T("StrPLUGINlc"));
-    Caption(f.LblButtonIdentify, T("StrIdentifylc"));
-    Caption(f.LblNameTab[17], T("StrRoutlc"));
-    Caption(f.LblNameTab[16], T("StrLevellc"));
-    Caption(f.LblNameTab[2], T("StrInputslc"));
-    Caption(f.LblNameTab[3], T("StrOutputslc"));
+    Caption(f.LabelDspApp, Text("StrPLUGINlc"));
+    Caption(f.LblButtonIdentify, Text("StrIdentifylc"));
+    Caption(f.LblNameTab[17], Text("StrRoutlc"));
+    Caption(f.LblNameTab[16], Text("StrLevellc"));
+    Caption(f.LblNameTab[2], Text("StrInputslc"));
+    Caption(f.LblNameTab[3], Text("StrOutputslc"));
     static const std::pair<int, const char*> kTips[] = {
         {0, "StrLoadProgramlc"}, {1, "strSaveProgramlc"}, {2, "StrStoreProgram"}, {3, "StrRecallProgram"},
         {14, "StrRecallFactoryProgramlc"}, {16, "StrCopylc"}, {13, "StrSettingsLC"}, {12, "StrFirmwareUpdate"},
         {5, "StrAdminLogin"}, {4, "StrLockGUI"}, {15, "StrLockPanel"}, {18, "StrDeviceBackuplc"},
         {17, "StrDeviceRestorelc"}, {6, "StrAbout"}, {7, "StrSignalGeneratorlc"}};
     for (const auto& [item, key] : kTips) {
-        Tip(f.ImageBtn[At(item)], T(key));
+        Tip(f.ImageBtn[At(item)], Text(key));
     }
-    Tip(f.ImageDspApp, T("StrPLUGINlc"));
-    Tip(f.LblButtonIdentify, T("StrDeviceIdentifylc"));
+    Tip(f.ImageDspApp, Text("StrPLUGINlc"));
+    Tip(f.LblButtonIdentify, Text("StrDeviceIdentifylc"));
     Tip(f.ImageBtn[8], QStringLiteral("RTA"));
     Caption(f.LblBtn[8], QStringLiteral("RTA"));
 
     for (int k = 0; k < 12; ++k) {
-        texts.PageButtonTips[At(k)] = T("StrViewlc") + QStringLiteral("CH-") + ShortName(k);
+        texts.PageButtonTips[At(k)] = Text("StrViewlc") + QStringLiteral("CH-") + ShortName(k);
         PageButton(f.UCBtnPage[At(k)], ShortName(k), texts.PageButtonTips[At(k)]);
     }
-    texts.PageButtonTips[12] = T("StrViewRoutingMutelc");
-    texts.PageButtonTips[13] = T("StrViewGainMuteMeterlc");
+    texts.PageButtonTips[12] = Text("StrViewRoutingMutelc");
+    texts.PageButtonTips[13] = Text("StrViewGainMuteMeterlc");
 
     Caption(f.LabelStatusEdit, TableEntry(names.onlineStateNames, in.online ? 1 : 0));
-    Caption(f.LabelInLink, T("StrINPLINK"));
-    Caption(f.LabelOutLink, T("StrOUTLINK"));
-    Caption(f.Label10[13], T("StrROUTINGINPUTCHTOOUTPUTCH"));
-    Caption(f.Label10[47], T("StrROUTINGOUTPUTCHTOOUTPUT"));
+    Caption(f.LabelInLink, Text("StrINPLINK"));
+    Caption(f.LabelOutLink, Text("StrOUTLINK"));
+    Caption(f.Label10[13], Text("StrROUTINGINPUTCHTOOUTPUTCH"));
+    Caption(f.Label10[47], Text("StrROUTINGOUTPUTCHTOOUTPUT"));
     for (int o = 0; o < 8; ++o) {
-        const QString out = T("StrOUT") + QString::number(o + 1);
+        const QString out = Text("StrOUT") + QString::number(o + 1);
         Caption(f.Label200[At(o + 4)], out);
         Caption(f.LabelOutOut[At(o + 8)], out);
     }
@@ -270,29 +269,29 @@ void RefreshLanguageFrm(EditorForm& f, EditorTexts& texts, const LanguageNameTab
     for (auto* b : f.UCBlockOut) {
         b->RefreshCaptions(names.outputBlockTitles);
     }
-    Caption(f.Label6[0], T("StrKeeplinkedCHsleveloffset"));
-    Caption(f.Label6[1], T("StrKeeplinkedCHsleveloffset"));
+    Caption(f.Label6[0], Text("StrKeeplinkedCHsleveloffset"));
+    Caption(f.Label6[1], Text("StrKeeplinkedCHsleveloffset"));
     for (int k = 0; k < 13; ++k) {
-        Caption(f.LabelGain[At(k)], T("StrGAIN"));
-        Caption(f.LabelLevel[At(k)], T("StrLevellc"));
+        Caption(f.LabelGain[At(k)], Text("StrGAIN"));
+        Caption(f.LabelLevel[At(k)], Text("StrLevellc"));
     }
     for (int k = 0; k < 12; ++k) {
-        Caption(f.LabelMterTitle[At(k)], k < 4 ? T("StrBeforeGainlc") : T("StrAfterProcesslc"));
+        Caption(f.LabelMterTitle[At(k)], k < 4 ? Text("StrBeforeGainlc") : Text("StrAfterProcesslc"));
     }
-    f.UCButtonAEQ->Initialize(T("StrAEQ"), 8, T("StrOpenAutoEQ"), 0, kButtonBack, Qt::black, true, 285, 855);
-    Button(f.UCBtnDelayUnit[0], QStringLiteral("ms"), 405, in.delayUnit == 0 ? 1 : 0, T("StrTimems"));
-    Button(f.UCBtnDelayUnit[1], QStringLiteral("m"), 405, in.delayUnit == 1 ? 1 : 0, T("StrDistancem"));
-    f.UCBtnFirEdit->eStatus(0, T("StrEDIT"));
+    f.UCButtonAEQ->Initialize(Text("StrAEQ"), 8, Text("StrOpenAutoEQ"), 0, kButtonBack, Qt::black, true, 285, 855);
+    Button(f.UCBtnDelayUnit[0], QStringLiteral("ms"), 405, in.delayUnit == 0 ? 1 : 0, Text("StrTimems"));
+    Button(f.UCBtnDelayUnit[1], QStringLiteral("m"), 405, in.delayUnit == 1 ? 1 : 0, Text("StrDistancem"));
+    f.UCBtnFirEdit->eStatus(0, Text("StrEDIT"));
 
     Caption(f.LabelEqTitle[0], QStringLiteral("PEQ"));
-    Caption(f.LabelEqTitle[1], T("StrTARGET"));
-    Caption(f.LabelEqTitle[2], T("StrEQUALIZER"));
-    Caption(f.LabelEqTitle[3], T("StrMODE"));
-    Caption(f.Label10[10], T("StrDELAY"));
-    Caption(f.Label2[8], T("StrAdjlc"));
-    Caption(f.Label3[8], T("StrFinelc"));
+    Caption(f.LabelEqTitle[1], Text("StrTARGET"));
+    Caption(f.LabelEqTitle[2], Text("StrEQUALIZER"));
+    Caption(f.LabelEqTitle[3], Text("StrMODE"));
+    Caption(f.Label10[10], Text("StrDELAY"));
+    Caption(f.Label2[8], Text("StrAdjlc"));
+    Caption(f.Label3[8], Text("StrFinelc"));
     for (auto* b : f.UCBtnOpenInpEQ) {
-        b->eStatus(0, T("StrOPEN"));
+        b->eStatus(0, Text("StrOPEN"));
     }
 
     static const std::pair<int, const char*> kDynTitles[] = {
@@ -301,7 +300,7 @@ void RefreshLanguageFrm(EditorForm& f, EditorTexts& texts, const LanguageNameTab
         {15, "StrHARDLIM"}, {5, "StrPOLARITY"}, {17, "StrOUTMODE"}, {19, "StrHIGHPASSFILTER"},
         {6, "StrLOWPASSFILTER"}, {22, "StrAUTOEQ"}, {23, "StrCHANNEL"}, {24, "StrPRESET"}};
     for (const auto& [item, key] : kDynTitles) {
-        Caption(f.Label10[At(item)], T(key));
+        Caption(f.Label10[At(item)], Text(key));
     }
     static const std::pair<int, const char*> kParams[] = {
         {13, "StrThresholdlc"}, {20, "StrReleaselc1"}, {22, "StrAttacklc1"}, {4, "StrMaxBoostlc"},
@@ -311,59 +310,59 @@ void RefreshLanguageFrm(EditorForm& f, EditorTexts& texts, const LanguageNameTab
         {31, "StrReleaselc1"},  {29, "StrAttacklc1"},  {27, "StrMakeuplc"},  {42, "StrThresholdlc"},
         {38, "StrReleaselc1"},  {40, "StrAttacklc1"},  {44, "StrThresholdlc"}};
     for (const auto& [item, key] : kParams) {
-        Caption(f.LabelCmpPar[At(item)], T(key));
+        Caption(f.LabelCmpPar[At(item)], Text(key));
     }
 
-    Tip(f.ImageLoadEQ[1], T("StrLoadTargetlc"));
-    Tip(f.ImageLoadEQ[3], T("StrLoadTargetlc"));
-    Tip(f.ImageLoadEQ[0], T("StrLoadPEQ"));
-    Tip(f.ImageLoadEQ[2], T("StrLoadPEQ"));
-    Tip(f.ImageSaveEQ[0], T("StrSavePEQlc"));
-    Tip(f.ImageSaveEQ[1], T("StrSaveTargetlc"));
-    Tip(f.ImageLoadInpFirext[1], T("StrLoadexternalFIRlc"));
-    Tip(f.ImageLoadInpFirext[0], T("StrLoadexternalFIRlc"));
-    Tip(f.ImageSaveFirFix[0], T("StrSaveFIRlc"));
-    Tip(f.ImageSaveFirFix[1], T("StrSaveFIRlc"));
+    Tip(f.ImageLoadEQ[1], Text("StrLoadTargetlc"));
+    Tip(f.ImageLoadEQ[3], Text("StrLoadTargetlc"));
+    Tip(f.ImageLoadEQ[0], Text("StrLoadPEQ"));
+    Tip(f.ImageLoadEQ[2], Text("StrLoadPEQ"));
+    Tip(f.ImageSaveEQ[0], Text("StrSavePEQlc"));
+    Tip(f.ImageSaveEQ[1], Text("StrSaveTargetlc"));
+    Tip(f.ImageLoadInpFirext[1], Text("StrLoadexternalFIRlc"));
+    Tip(f.ImageLoadInpFirext[0], Text("StrLoadexternalFIRlc"));
+    Tip(f.ImageSaveFirFix[0], Text("StrSaveFIRlc"));
+    Tip(f.ImageSaveFirFix[1], Text("StrSaveFIRlc"));
 
-    const QString latency = T("StrLatencylc") + QStringLiteral(" [ms]");
+    const QString latency = Text("StrLatencylc") + QStringLiteral(" [ms]");
     for (int k : {5, 0}) {
-        Caption(f.LabelinpFIrInfoFix[At(k)], T("StrNamelc"));
+        Caption(f.LabelinpFIrInfoFix[At(k)], Text("StrNamelc"));
     }
     for (int k : {4, 1}) {
         Caption(f.LabelinpFIrInfoFix[At(k)], latency);
     }
     for (int k : {3, 2}) {
-        Caption(f.LabelinpFIrInfoFix[At(k)], T("StrTapslc"));
+        Caption(f.LabelinpFIrInfoFix[At(k)], Text("StrTapslc"));
     }
 
-    const QString frequency = T("StrFrequencylc") + QStringLiteral(" [Hz]");
+    const QString frequency = Text("StrFrequencylc") + QStringLiteral(" [Hz]");
     Caption(f.Label1[37], frequency);
     Caption(f.Label1[3], frequency);
-    Caption(f.Label1[38], T("StrSlopeTypelc"));
-    Caption(f.Label1[4], T("StrSlopeTypelc"));
-    Caption(f.Label13[23], T("StrTypelc"));
-    Caption(f.Label13[24], T("StrTapslc"));
+    Caption(f.Label1[38], Text("StrSlopeTypelc"));
+    Caption(f.Label1[4], Text("StrSlopeTypelc"));
+    Caption(f.Label13[23], Text("StrTypelc"));
+    Caption(f.Label13[24], Text("StrTapslc"));
     Caption(f.Label13[25], latency);
-    Caption(f.Label13[26], T("StrFreqHlc") + QStringLiteral(" [Hz]"));
-    Caption(f.Label13[27], T("StrFreqLlc") + QStringLiteral(" [Hz]"));
-    Caption(f.Label13[28], T("StrWinlc"));
-    Caption(f.Label13[29], T("StrAttlc"));
-    Caption(f.Label13[30], T("StrNamelc"));
-    Caption(f.LabelAppsTitle[0], T("StrPLUGIN"));
+    Caption(f.Label13[26], Text("StrFreqHlc") + QStringLiteral(" [Hz]"));
+    Caption(f.Label13[27], Text("StrFreqLlc") + QStringLiteral(" [Hz]"));
+    Caption(f.Label13[28], Text("StrWinlc"));
+    Caption(f.Label13[29], Text("StrAttlc"));
+    Caption(f.Label13[30], Text("StrNamelc"));
+    Caption(f.LabelAppsTitle[0], Text("StrPLUGIN"));
     Caption(f.LabelAppsTitle[1], TableEntry(names.appTitleNames, in.programOptionByte == 3 ? 3 : 0));
-    Tip(f.ImageLoadAppFir, T("StrLoadexternalFIRlc"));
-    Caption(f.Label8[0], T("StrLATENCY"));
+    Tip(f.ImageLoadAppFir, Text("StrLoadexternalFIRlc"));
+    Caption(f.Label8[0], Text("StrLATENCY"));
 
     for (auto* b : f.UCBtnInpEqFlat) {
-        b->eStatus(0, T("StrFLAT"));
+        b->eStatus(0, Text("StrFLAT"));
     }
-    f.UCBtnOutEqFlat->eStatus(0, T("StrFLAT"));
-    Caption(f.LabelEqTitle[4], T("StrCOMPARE"));
-    Caption(f.LabelEqTitle[5], T("StrLOAD"));
-    Caption(f.LabelEqTitle[6], T("StrSAVE"));
-    Caption(f.LabelEqTitle[9], T("StrCOMPARE"));
-    Caption(f.LabelEqTitle[8], T("StrLOAD"));
-    Caption(f.LabelEqTitle[7], T("StrSAVE"));
+    f.UCBtnOutEqFlat->eStatus(0, Text("StrFLAT"));
+    Caption(f.LabelEqTitle[4], Text("StrCOMPARE"));
+    Caption(f.LabelEqTitle[5], Text("StrLOAD"));
+    Caption(f.LabelEqTitle[6], Text("StrSAVE"));
+    Caption(f.LabelEqTitle[9], Text("StrCOMPARE"));
+    Caption(f.LabelEqTitle[8], Text("StrLOAD"));
+    Caption(f.LabelEqTitle[7], Text("StrSAVE"));
     texts.FirTapsLimitText = GetLanguageIndex() == 0 ? QStringLiteral("Please load a file with 512 taps or less.")
                                                      : QStringLiteral("Cargue un archivo con 512 taps o menos.");
 }

@@ -83,7 +83,7 @@ const ParamField* SlopeField(int mode, int side)
 
 EqHandlers::EqHandlers(const EqHandlersSetup& setup)
     : session_(*setup.session), eq_(*setup.eq), channel_(*setup.channel), display_(*setup.display),
-      checkLatencyLink_(setup.checkLatencyLink), eqChanged_(setup.eqChanged),
+      checkLatencyLink_(setup.checkLatencyLink),
       confirmXoverChange_(setup.confirmXoverChange)
 {
     dragSender_ = std::make_unique<LatestValueSender<int>>(
@@ -104,6 +104,7 @@ int EqHandlers::Channel(int slot) const { return session_.Devices().EditorChanne
 
 void EqHandlers::StoreBand(int slot, int channel, int band, int field, int value)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     session_.SetParameterCell(slot, FieldOf(channel, field), Index(channel), band, static_cast<uint8_t>(value),
                               WriteMode::ImageOnly);
 }
@@ -112,17 +113,18 @@ void EqHandlers::StoreBand(int slot, int channel, int band, int field, int value
 
 void EqHandlers::ApplyEditedPeqBand(int slot, int channel, int band)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     display_.ResetPlotCursorBig();
     if (IsOutput(channel)) {
         session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
     }
     eq_.ApplyPeqBand(slot, channel, band);
     eq_.CopyPeqBandToLinked(slot, channel, band);
-    eqChanged_(slot, channel);
 }
 
 void EqHandlers::PeqTypeChosen(int slot, int band, int type)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     if (!IsChannel(ch) || band < 0 || band >= (IsInput(ch) ? 31 : 8) || type < 0 || type > 16) {
         return;
@@ -139,6 +141,7 @@ void EqHandlers::PeqTypeChosen(int slot, int band, int type)
 
 void EqHandlers::PeqBypassClick(int slot, int band)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     StoreBand(slot, ch, band, kGain, session_.Parameters(slot).Cell(FieldOf(ch, kGain), Index(ch), band) ^ 0x80);
     ApplyEditedPeqBand(slot, ch, band);
@@ -146,6 +149,7 @@ void EqHandlers::PeqBypassClick(int slot, int band)
 
 void EqHandlers::SetGain(int slot, int band, int code)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const int bypass = session_.Parameters(slot).Cell(FieldOf(ch, kGain), Index(ch), band) & 0x80;
     StoreBand(slot, ch, band, kGain, std::clamp(code, 0, 60) | bypass);
@@ -154,6 +158,7 @@ void EqHandlers::SetGain(int slot, int band, int code)
 
 void EqHandlers::QueueGain(int slot, int band, int code)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const int bypass = session_.Parameters(slot).Cell(FieldOf(ch, kGain), Index(ch), band) & 0x80;
     latestDrag_ = Drag{slot, ch, band, std::clamp(code, 0, 60) | bypass};
@@ -165,6 +170,7 @@ void EqHandlers::KnobDoubleClick(int slot, int band) { SetGain(slot, band, 30); 
 
 void EqHandlers::KnobPressed(int, int, double y)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     dragging_ = true;
     dragStartY_ = y;
 }
@@ -182,6 +188,7 @@ double EqHandlers::KnobMoved(int slot, int band, double knobTop, double y)
 
 void EqHandlers::KnobReleased(int)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     dragging_ = false;
     dragSender_->Flush();
 }
@@ -190,6 +197,7 @@ void EqHandlers::SliderMoved(int slot, int band, int position) { QueueGain(slot,
 
 void EqHandlers::SliderStep(int slot, int band, int steps)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     if (!IsChannel(ch) || band < 0 || band >= (IsInput(ch) ? 31 : 8)) {
         return;
@@ -205,6 +213,7 @@ void EqHandlers::SliderStep(int slot, int band, int steps)
 
 void EqHandlers::SliderFocus(int slot, int band, bool focused)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     if (!IsChannel(ch)) {
         return;
@@ -215,6 +224,7 @@ void EqHandlers::SliderFocus(int slot, int band, bool focused)
 
 bool EqHandlers::GainTyped(int slot, int band, const QString& text)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
     if (!value) {
@@ -226,6 +236,7 @@ bool EqHandlers::GainTyped(int slot, int band, const QString& text)
 
 bool EqHandlers::FrequencyTyped(int slot, int band, const QString& text)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
     if (!value) {
@@ -240,6 +251,7 @@ bool EqHandlers::FrequencyTyped(int slot, int band, const QString& text)
 
 bool EqHandlers::QTyped(int slot, int band, const QString& text, bool bandwidth)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
     if (!value) {
@@ -254,6 +266,7 @@ bool EqHandlers::QTyped(int slot, int band, const QString& text, bool bandwidth)
 
 bool EqHandlers::QStep(int slot, int band, bool up)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const int q = session_.Parameters(slot).Cell(FieldOf(ch, kQ), Index(ch), band);
     if ((up && q >= 100) || (!up && q <= 0)) {
@@ -266,6 +279,7 @@ bool EqHandlers::QStep(int slot, int band, bool up)
 
 void EqHandlers::ReceivePeqFromPlot(int slot, int cursor, int frequency, int gainCode)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const int band = IsOutput(ch) ? cursor - 31 : cursor;
     const int bypass = session_.Parameters(slot).Cell(FieldOf(ch, kGain), Index(ch), band) & 0x80;
@@ -278,6 +292,7 @@ void EqHandlers::ReceivePeqFromPlot(int slot, int cursor, int frequency, int gai
 
 void EqHandlers::ReceivePeqFromPlotQ(int slot, int cursor, int q)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const int band = IsOutput(ch) ? cursor - 31 : cursor;
     StoreBand(slot, ch, band, kQ, q & 0xFF);
@@ -286,6 +301,7 @@ void EqHandlers::ReceivePeqFromPlotQ(int slot, int cursor, int q)
 
 void EqHandlers::ResetFilter(int slot, int channel, int band)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int type = session_.Parameters(slot).Cell(FieldOf(channel, kType), Index(channel), band);
     if (type <= 6) {
         StoreBand(slot, channel, band, kGain, 30);
@@ -303,6 +319,7 @@ void EqHandlers::ResetFilter(int slot, int channel, int band)
 
 bool EqHandlers::EqModeSelectedItem(int slot, int mode)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int in = Channel(slot);
     if (!IsInput(in) || mode < 0 || mode > 3 || session_.Parameters(slot).Elem(param::InputEqMode, in) == mode) {
         return false;
@@ -329,12 +346,12 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
     channel_.CopyInputEqModeToLinked(slot, in);
     checkLatencyLink_(slot);
     eq_.RefreshPlotCursors(slot, in);
-    eqChanged_(slot, in);
     return true;
 }
 
 void EqHandlers::InputEqFlatClick(int slot, int index)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int in = Channel(slot);
     if (!IsInput(in)) {
         return;
@@ -361,11 +378,11 @@ void EqHandlers::InputEqFlatClick(int slot, int index)
     for (int b = first; b <= last; ++b) {
         ResetFilter(slot, in, b);
     }
-    eqChanged_(slot, in);
 }
 
 void EqHandlers::OutputEqFlatClick(int slot)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int out = Channel(slot);
     if (!IsOutput(out) || !Confirm(GetLanguageText(QStringLiteral("StrAreyuoSure")), "StrEQUALIZERFLAT")) {
         return;
@@ -376,11 +393,11 @@ void EqHandlers::OutputEqFlatClick(int slot)
     for (int b = 0; b < bands; ++b) {
         ResetFilter(slot, out, b);
     }
-    eqChanged_(slot, out);
 }
 
 void EqHandlers::InputEqBypassClick(int slot, int index)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int in = Channel(slot);
     if (!IsInput(in)) {
         return;
@@ -395,11 +412,11 @@ void EqHandlers::InputEqBypassClick(int slot, int index)
     eq_.ApplyInputEqBypass(slot, in, index % 2);
     eq_.CopyInputEqBypassToLinked(slot, in, index % 2);
     display_.SetAllPlotCursors(slot, in);
-    eqChanged_(slot, in);
 }
 
 void EqHandlers::OutputEqBypassClick(int slot)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int out = Channel(slot);
     if (!IsOutput(out)) {
         return;
@@ -412,11 +429,11 @@ void EqHandlers::OutputEqBypassClick(int slot)
     eq_.ApplyOutputEqBypass(slot, out);
     eq_.CopyOutputEqBypassToLinked(slot, out);
     display_.SetAllPlotCursors(slot, out);
-    eqChanged_(slot, out);
 }
 
 void EqHandlers::FirBypassClick(int slot, int index)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const bool input = index == 0 || index == 2;
     if ((input && !IsInput(ch)) || (index == 1 && !IsOutput(ch)) || (!input && index != 1)) {
@@ -432,13 +449,13 @@ void EqHandlers::FirBypassClick(int slot, int index)
     eq_.ApplyFirBypass(slot, ch);
     eq_.CopyFirBypassToLinked(slot, ch);
     checkLatencyLink_(slot);
-    eqChanged_(slot, ch);
 }
 
 // ---- Crossover ----
 
 void EqHandlers::HpLpItemSelected(int slot, int side, int code)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     if (!IsOutput(ch) || (side != 0 && side != 1)) {
         return;
@@ -480,6 +497,7 @@ void EqHandlers::HpLpItemSelected(int slot, int side, int code)
 
 void EqHandlers::LoadHPLP(int slot, int channel, int side)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     if (!IsOutput(channel)) {
         return;
     }
@@ -499,11 +517,11 @@ void EqHandlers::LoadHPLP(int slot, int channel, int side)
         return;
     }
     checkLatencyLink_(slot);
-    eqChanged_(slot, channel);
 }
 
 bool EqHandlers::XoverFrequencyTyped(int slot, int side, const QString& text)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const std::optional<double> value = ReadNumber(text.trimmed());
     if (!value || std::isnan(*value)) {
@@ -514,16 +532,16 @@ bool EqHandlers::XoverFrequencyTyped(int slot, int side, const QString& text)
     }
     const int f = static_cast<int>(std::lround(std::clamp(*value, side == 0 ? 10.0 : 20.0, 20000.0)));
     const int o = ch - 4;
-    session_.SetParameterCell(slot, side == 0 ? param::OutputHpFreqHigh : param::OutputLpFreqHigh, 0, o,
-                              static_cast<uint8_t>(f >> 8), WriteMode::ImageOnly);
-    session_.SetParameterCell(slot, side == 0 ? param::OutputHpFreqLow : param::OutputLpFreqLow, 0, o,
-                              static_cast<uint8_t>(f & 0xFF), WriteMode::ImageOnly);
+    session_.SetParameterWord(slot, side == 0 ? param::OutputHpFreqHigh : param::OutputLpFreqHigh,
+                              side == 0 ? param::OutputHpFreqLow : param::OutputLpFreqLow, 0, o, f,
+                              WriteMode::ImageOnly);
     LoadHPLP(slot, ch, side);
     return true;
 }
 
 void EqHandlers::LowLatencyClick(int slot)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     if (!IsOutput(ch)) {
         return;
@@ -574,6 +592,7 @@ bool EqHandlers::XoverChangeNeedsWarning(int slot, int channel) const
 
 bool EqHandlers::OutXoverModeItemSelected(int slot, int mode)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     if (!IsOutput(ch) || mode < 0 || mode > 3 || session_.Parameters(slot).Elem(param::OutputXoverMode, ch - 4) == mode) {
         return false;
@@ -589,12 +608,12 @@ bool EqHandlers::OutXoverModeItemSelected(int slot, int mode)
     eq_.CopyOutputXoverModeToLinked(slot, ch);
     eq_.RefreshPlotCursors(slot, ch);
     channel_.WarnOutputSumPhase(slot, ch);
-    eqChanged_(slot, ch);
     return true;
 }
 
 void EqHandlers::LatencyLinkClick(int slot, int side, int row)
 {
+    const ChangeBatch batch = session_.BatchChanges();
     const ParamField& mask = side == 0 ? param::LatencyLinkOn : param::LatencyLinkMask;
     uint8_t byte = session_.Parameters(slot)[mask.record];
     SetBit(row, 1 - GetBit(row, byte), byte);

@@ -30,7 +30,6 @@ struct EqHandlersSetup {
     ChannelCommands* channel = nullptr;
     EqDisplay* display = nullptr;
     std::function<void(int slot)> checkLatencyLink = [](int) {};
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
     // The crossover-mode warning window: true when the user goes on.
     std::function<bool()> confirmXoverChange = [] { return true; };
     // How a drag's send waits for the events already queued (the interface
@@ -110,7 +109,6 @@ private:
     ChannelCommands& channel_;
     EqDisplay& display_;
     std::function<void(int)> checkLatencyLink_;
-    std::function<void(int, int)> eqChanged_;
     std::function<bool()> confirmXoverChange_;
     std::unique_ptr<LatestValueSender<int>> dragSender_;
     Drag latestDrag_{};

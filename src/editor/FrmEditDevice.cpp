@@ -53,7 +53,13 @@ FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, Edit
     ConnectSession();
 }
 
-DeviceRecord& FrmEditDevice::Editable(int slot) { return context_.session.MutableDevices()[slot]; }
+void FrmEditDevice::MarkEditorOf(int slot, bool open, int32_t window)
+{
+    DeviceRecord device = session_.Device(slot);
+    device.EditorOpen = open;
+    device.EditorWindow = window;
+    context_.session.SetDeviceRecord(slot, device);
+}
 
 void FrmEditDevice::ConnectSession()
 {
@@ -64,6 +70,15 @@ void FrmEditDevice::ConnectSession()
             [this](int slot, int, int, int, int) { ProgramChanged(slot); });
     connect(session, &DeviceSession::SettingsFieldChanged, this,
             [this](int slot, int, int, int) { SettingsChanged(slot); });
+    // The work record's FIR taps and names, channel names, and the words the
+    // editor's pages show (an input's PEQ editor open, the plot's cursors).
+    connect(session, &DeviceSession::ChannelFirChanged, this, [this](int slot, int) { ProgramChanged(slot); });
+    connect(session, &DeviceSession::ChannelNameChanged, this, [this](int slot, int) { ProgramChanged(slot); });
+    connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
+        if (word == static_cast<int>(WorkWord::InputEqOpen) || word == static_cast<int>(WorkWord::CursorMode)) {
+            ProgramChanged(slot);
+        }
+    });
     connect(session, &DeviceSession::ImageReplaced, this, [this](int slot, int kinds, int source) {
         if (slot != editorDevice_ || !session_.Device(slot).EditorOpen) {
             return;
@@ -114,10 +129,7 @@ void FrmEditDevice::ConnectControls()
             if (ch >= 0 && ch < 4) {
                 // The open state of the input's PEQ editor is the program's own:
                 // the image changes, nothing is sent, and the page follows.
-                const int slot = editorDevice_;
-                context_.session.ReplaceImages(slot, kImageWork, kFromEdit, [slot, ch, k](DeviceImages& images) {
-                    images.Work(slot).InputEqWords[At(ch)] = static_cast<int16_t>(k == 0 ? 1 : 0);
-                });
+                context_.session.SetWorkWord(editorDevice_, WorkWord::InputEqOpen, ch, static_cast<int16_t>(k == 0 ? 1 : 0));
             }
         });
     }
@@ -157,7 +169,7 @@ void FrmEditDevice::FormLoad()
 {
     editorDevice_ = state_.RequestedEditorDevice;
     if (ValidSlot(editorDevice_)) {
-        Editable(editorDevice_).EditorWindow = WindowHandle();
+        MarkEditorOf(editorDevice_, session_.Device(editorDevice_).EditorOpen, WindowHandle());
     }
     SetUpEditorControls(*this, texts_, context_.language.names);
     CreateFocusBoxes(*this);
@@ -193,8 +205,8 @@ void FrmEditDevice::InitGUI(int& slot)
     if (!ValidSlot(slot)) {
         return;
     }
-    DeviceRecord& device = Editable(slot);
-    device.EditorWindow = WindowHandle();
+    MarkEditorOf(slot, session_.Device(slot).EditorOpen, WindowHandle());
+    const DeviceRecord& device = session_.Device(slot);
     // Again on every device: the meters forget what they drew for the last one.
     hooks_.setMeterSurface(this);
     for (int i = 0; i < 4; ++i) {
@@ -223,7 +235,7 @@ void FrmEditDevice::InitGUI(int& slot)
 
     {
         const BusyGuard suspend = context_.session.Busy(BusyFlag::SuspendSend);
-        device.EditorOpen = true;
+        MarkEditorOf(slot, true, device.EditorWindow);
         hooks_.applyDeviceState(slot);
         ApplyDeviceState(slot);
     }
@@ -316,7 +328,7 @@ void FrmEditDevice::RebuildProgramCaption(int slot)
         const char c = static_cast<char>(params.Elem(param::ProgramName, k));
         name.append(c == '\0' ? ' ' : c);
     }
-    const int program = session_.Settings(slot)[39] & 127;
+    const int program = ProgramNumber(session_.Settings(slot));
     state_.ProgramCaption[At(slot)] = QStringLiteral(" - P") + QString::number(program + 1) + QStringLiteral(": ") +
                                       QString::fromLatin1(name).trimmed();
     state_.CaptionProgram[At(slot)] = static_cast<int16_t>(program);
@@ -328,7 +340,7 @@ void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
         return;
     }
     state_.ProgramCaption[At(slot)] = caption;
-    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(session_.Settings(slot)[39] & 127);
+    state_.CaptionProgram[At(slot)] = static_cast<int16_t>(ProgramNumber(session_.Settings(slot)));
     if (slot == editorDevice_) {
         ShowTitle(slot);
     }
@@ -339,7 +351,7 @@ void FrmEditDevice::ShowTitle(int slot)
     const DeviceRecord& device = session_.Device(slot);
     const QString link = QString::fromStdString(TitleLinkText(device));
     // Another program on the device (a recall): its number and name.
-    if (state_.CaptionProgram[At(slot)] != (session_.Settings(slot)[39] & 127)) {
+    if (state_.CaptionProgram[At(slot)] != (ProgramNumber(session_.Settings(slot)))) {
         RebuildProgramCaption(slot);
     }
     setWindowTitle(QString::fromStdString(device.Name) + QStringLiteral(" - ") + link + state_.ProgramCaption[At(slot)]);
@@ -384,7 +396,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
     const int inputs = session_.Devices().GetInputCount(slot);
     const int outputs = session_.Devices().GetOutputCount(slot);
     if (page >= 0 && page <= 11) {
-        context_.session.MutableDevices().EditorChannel(slot) = static_cast<int16_t>(page);
+        context_.session.SetEditorChannel(slot, page);
         const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
                                inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
@@ -672,8 +684,7 @@ void FrmEditDevice::closeEvent(QCloseEvent* event)
 {
     const int slot = state_.EditorHandOver ? state_.EditorHandOverDevice : editorDevice_;
     if (ValidSlot(slot)) {
-        Editable(slot).EditorOpen = false;
-        Editable(slot).EditorWindow = kNoHandle;
+        MarkEditorOf(slot, false, kNoHandle);
         hooks_.tileEditorClosed(slot);
     }
     TimerDevLockPwd->stop();

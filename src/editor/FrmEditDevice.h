@@ -170,9 +170,8 @@ private:
     void ShowOnline(bool active);
     void ConnectControls();
     void ConnectSession();
-    // The program's own flags of the device record (editor open, window,
-    // channel shown); the device's state is read through the session only.
-    DeviceRecord& Editable(int slot);
+    // The program's own flags of the device record: editor open, its window.
+    void MarkEditorOf(int slot, bool open, int32_t window);
 
     ProcessorContext& context_;
     const DeviceSession& session_;

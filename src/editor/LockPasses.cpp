@@ -97,7 +97,8 @@ EditorLockState ReadLockState(const DeviceImages& images, const EnteredPasswords
 bool IsOutputPresetHiddenByLock(const DeviceImages& images, int slot)
 {
     const DeviceSettings& settings = images.Settings(slot);
-    const uint32_t mask = (static_cast<uint32_t>(settings[47]) << 8) | settings[48];
+    const uint32_t mask = (static_cast<uint32_t>(settings.At(SettingsFieldId::UserLockMask, 0)) << 8) |
+                          settings.At(SettingsFieldId::UserLockMask, 1);
     const bool hideLocked = (mask >> lockbit::kHideLocked) & 1u;
     const bool presetLocked = (mask >> lockbit::kOutputChannelPreset) & 1u;
     return hideLocked && presetLocked && images.Work(slot).AdminFlag == 0;

@@ -148,11 +148,12 @@ QString FrmImportFdt::SmoothingText() const { return smoothingFix_->text(); }
 
 void FrmImportFdt::ShowChannelExtIr()
 {
-    ResponseCurves& rc = context_.session.MutableCurves();
-    rc.EnsureSized(device_);
-    const DeviceCurves& dc = rc.Device(device_);
-    const Curve& mag = dc.ExtIrMagnitude[static_cast<size_t>(channel_)];
-    const Curve& ph = dc.ExtIrPhase[static_cast<size_t>(channel_)];
+    const ResponseCurves& rc = context_.session.Curves();
+    // A device whose curves are not kept yet has none imported: zeros.
+    const Curve none(static_cast<size_t>(ResponseCurves::PointCount()), 0.0f);
+    const bool kept = rc.IsSized(device_);
+    const Curve& mag = kept ? rc.Device(device_).ExtIrMagnitude[static_cast<size_t>(channel_)] : none;
+    const Curve& ph = kept ? rc.Device(device_).ExtIrPhase[static_cast<size_t>(channel_)] : none;
     const size_t n = std::min(mag.size(), ph.size());
     frequencies_.assign(rc.FreqAxis().begin(), rc.FreqAxis().begin() + static_cast<std::ptrdiff_t>(std::min(n, rc.FreqAxis().size())));
     std::vector<double> wrapped(ph.begin(), ph.begin() + static_cast<std::ptrdiff_t>(n));
@@ -244,15 +245,12 @@ void FrmImportFdt::BlinkTick()
 
 void FrmImportFdt::ApplyImportedExtIr()
 {
-    ResponseCurves& rc = context_.session.MutableCurves();
-    rc.EnsureSized(device_);
-    DeviceCurves& dc = rc.Device(device_);
     const ProcessedResponse& p = state_.Processed();
-    dc.ExtIrMagnitude[static_cast<size_t>(channel_)] = p.channelMagnitudeDb;
-    dc.ExtIrPhase[static_cast<size_t>(channel_)] = p.channelPhase;
     ExternalResponseData& record = context_.store.external[static_cast<size_t>(device_)];
     record.values[static_cast<size_t>(12 + channel_)] = 1;
     record.names[static_cast<size_t>(channel_)] = state_.Name();
+    // The session builds the channel with it and tells every plot.
+    context_.session.SetImportedResponse(device_, channel_, p.channelMagnitudeDb, p.channelPhase);
     emit Confirmed(device_, channel_);
 }
 

@@ -257,6 +257,21 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, TraceS
         if (slot == view_.currentDevice && channel == EditorChannelOf(slot))
             RefreshPlot(slot, channel);
     });
+    // The words of the plot's own channel: its cursors shown, an input's PEQ
+    // editor open. The handles follow; the curves stay as they are.
+    connect(&session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
+        if (slot != plotDevice_ ||
+            (word != static_cast<int>(WorkWord::CursorMode) && word != static_cast<int>(WorkWord::InputEqOpen)))
+            return;
+        SetAllPosCursor(slot, EditorChannelOf(slot));
+        DrawPlot();
+    });
+    // An imported response switched or replaced: every plot of the channel
+    // shows its switch (the session has built the channel's curves anew).
+    connect(&session, &DeviceSession::ImportedResponseChanged, this, [this](int slot, int channel) {
+        if (slot == plotDevice_ && channel == EditorChannelOf(slot))
+            PrintExtIR(slot, channel);
+    });
     // A reconnect or a reload replaces the bands under the plot: the handles
     // move and the curves on show are recomputed and drawn anew.
     connect(&session, &DeviceSession::ImageReplaced, this, [this](int slot, int, int) {
@@ -726,11 +741,7 @@ void FrmPlotEdit::ClickCursorButton()
     SetLabelCursor(cursorMode_);
     const int ch = EditorChannelOf(plotDevice_);
     if (plotDevice_ >= 0 && plotDevice_ < kPlotSlots && ch >= 0 && ch <= 11) {
-        const auto mode = static_cast<int16_t>(cursorMode_);
-        const int slot = plotDevice_;
-        context_.session.ReplaceImages(slot, kImageWork, kFromEdit, [slot, ch, mode](DeviceImages& images) {
-            images.Work(slot).ChannelCursorWords[static_cast<size_t>(ch)] = mode;
-        });
+        context_.session.SetWorkWord(plotDevice_, WorkWord::CursorMode, ch, static_cast<int16_t>(cursorMode_));
     }
     SetAllPosCursor(plotDevice_, ch);
 }
@@ -1345,19 +1356,16 @@ void FrmPlotEdit::ClickExtIr(int index)
     if (d < 0 || d >= kPlotSlots || c < 0 || c > 11)
         return;
     if (index == 0) {
-        ResponseCurves& curves = context_.session.MutableCurves();
-        curves.EnsureSized(d);
-        int16_t& shown = curves.Device(d).ExtIrOn[static_cast<size_t>(c)];
-        shown = static_cast<int16_t>(1 - shown);
-        PrintExtIR(d, c);
-        UpdatePlot(d, c);
+        // The session builds the channel with or without it and tells every plot.
+        const ResponseCurves& curves = context_.session.Curves();
+        const bool shown = curves.IsSized(d) && curves.Device(d).ExtIrOn[static_cast<size_t>(c)] == 1;
+        context_.session.SetImportedResponseShown(d, c, !shown);
     } else if (index == 1) {
         view_.pollingPaused = true;
         if (fft_) {
             FrmImportFdt import(context_, importState_, d, c, *fft_, this);
             if (chooseImportFile)
                 import.chooseFile = chooseImportFile;
-            connect(&import, &FrmImportFdt::Confirmed, this, [this](int device, int channel) { UpdatePlot(device, channel); });
             import.exec();
         }
         PrintExtIR(d, c);

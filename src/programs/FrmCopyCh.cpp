@@ -25,7 +25,6 @@ void Place(QWidget* w, double left, double top, double width, double height)
     w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
 }
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 // Lock bits that refuse an output section (section index, bit).
 struct OutputLock {

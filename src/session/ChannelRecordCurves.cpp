@@ -2,6 +2,7 @@
 
 #include "device/StepTables.h"
 #include "dsp/FirResponse.h"
+#include "common/ChannelLabels.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +13,6 @@ namespace olvo {
 
 namespace {
 
-bool IsInput(int channel) { return channel >= 0 && channel < 4; }
-bool IsOutput(int channel) { return channel >= 4 && channel < 12; }
 
 int Word16(uint8_t high, uint8_t low) { return high * 256 + low; }
 

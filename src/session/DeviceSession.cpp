@@ -3,10 +3,14 @@
 #include "device/DeviceLookup.h"
 #include "device/DeviceMemory.h"
 #include "device/DeviceNames.h"
+#include "device/DeviceTransaction.h"
 #include "device/FieldLayout.h"
 #include "device/ProgramSettings.h"
 #include "device/WorkRecordOps.h"
+#include "platform/DspToolObject.h"
 #include "session/ChannelRecordCurves.h"
+#include "session/FirUpload.h"
+#include "common/ChannelLabels.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,7 +20,6 @@ namespace olvo {
 
 namespace {
 
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
 
 // Bit 1 of an output's flag byte (the first of its label row): changed since
 // its preset was loaded.
@@ -100,7 +103,8 @@ private:
 
 DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
     : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(LinkSettingsFrom(*setup.settings)),
-      curves_(std::make_unique<ResponseCurves>())
+      link_(std::make_unique<DeviceLink>(devices_, hub_)),
+      requester_(setup.requester ? setup.requester : link_.get()), curves_(std::make_unique<ResponseCurves>())
 {
     GroupTable* table = setup.groups;
     if (!table) {
@@ -120,13 +124,21 @@ DeviceSession::~DeviceSession() = default;
 
 DeviceRequester& DeviceSession::Requester() { return *forwarder_; }
 
+const ReplyBuffer& DeviceSession::LastReply() const { return requester_->Reply(); }
+
+bool DeviceSession::Refuses(int slot) const { return requester_->Refuses(slot); }
+
+ImageBlock DeviceSession::PackImageBlock(int slot) { return images_.PackImageBlock(slot, kOwnRecord); }
+
 DeviceMemory DeviceSession::Memory() { return DeviceMemory(*forwarder_, devices_, hub_, images_); }
 
 WorkRecordOps& DeviceSession::Ops() { return *ops_; }
 
-int DeviceSession::Record(int result)
+RequestResult DeviceSession::Record(RequestResult result)
 {
-    hub_.LastRequestStatus = static_cast<int16_t>(result);
+    // The link's status word keeps the routine's own convention.
+    hub_.LastRequestStatus = static_cast<int16_t>(CodeOf(result));
+    lastResult_ = result;
     return result;
 }
 
@@ -153,39 +165,42 @@ FunctionLocks DeviceSession::Locks(int slot) const
     return locks;
 }
 
-int DeviceSession::SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
-                                     WriteMode mode)
+RequestResult DeviceSession::SetParameterField(int slot, int field, int row, int first,
+                                               std::span<const uint8_t> values, WriteMode mode)
 {
     const ParamField& f = kParameterFields.at(static_cast<size_t>(field));
     const int count = static_cast<int>(values.size());
     if (row < 0 || row >= f.rows || first < 0 || first + count > f.cols) {
         throw std::out_of_range("parameter field element");
     }
+    const ChangeBatch batch(*this);
     ParameterRecord& record = images_.Parameters(slot);
+    const ParameterRecord before = record;
     for (int j = 0; j < count; ++j) {
         record.Cell(f, row, first + j) = values[static_cast<size_t>(j)];
     }
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     if (mode == WriteMode::Send && count > 0) {
         result = Record(WriteParameterField(*forwarder_, images_, slot, f, row, first, count));
     }
-    emit ParameterFieldChanged(slot, field, row, first, count);
+    FieldWritten(slot, field, row, first, count, before);
     return result;
 }
 
-int DeviceSession::SetParameterField(int slot, const ParamField& field, int row, int first,
-                                     std::span<const uint8_t> values, WriteMode mode)
+RequestResult DeviceSession::SetParameterField(int slot, const ParamField& field, int row, int first,
+                                               std::span<const uint8_t> values, WriteMode mode)
 {
     return SetParameterField(slot, ParamFieldId(field), row, first, values, mode);
 }
 
-int DeviceSession::SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value, WriteMode mode)
+RequestResult DeviceSession::SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value,
+                                              WriteMode mode)
 {
     return SetParameterField(slot, ParamFieldId(field), row, col, std::span<const uint8_t>(&value, 1), mode);
 }
 
-int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
-                                   WriteMode mode)
+RequestResult DeviceSession::SetParameterRow(int slot, const ParamField& field, int row,
+                                             std::span<const uint8_t> values, WriteMode mode)
 {
     if (static_cast<int>(values.size()) != field.cols) {
         throw std::out_of_range("parameter row length");
@@ -193,7 +208,32 @@ int DeviceSession::SetParameterRow(int slot, const ParamField& field, int row, s
     return SetParameterField(slot, ParamFieldId(field), row, 0, values, mode);
 }
 
-int DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values, WriteMode mode)
+RequestResult DeviceSession::SetParameterWord(int slot, const ParamField& high, const ParamField& low, int row, int col,
+                                              int value, WriteMode mode)
+{
+    const ParamField* fields[] = {&high, &low};
+    for (const ParamField* f : fields) {
+        if (row < 0 || row >= f->rows || col < 0 || col >= f->cols) {
+            throw std::out_of_range("parameter word element");
+        }
+    }
+    // Both bytes are in the image before the first listener hears of either.
+    const ChangeBatch batch(*this);
+    ParameterRecord& record = images_.Parameters(slot);
+    const ParameterRecord before = record;
+    record.SetWord(high, low, row, col, value);
+    RequestResult result = RequestResult::Ok;
+    if (mode == WriteMode::Send) {
+        Record(WriteParameterField(*forwarder_, images_, slot, high, row, col, 1));
+        result = Record(WriteParameterField(*forwarder_, images_, slot, low, row, col, 1));
+    }
+    FieldWritten(slot, ParamFieldId(high), row, col, 1, before);
+    FieldWritten(slot, ParamFieldId(low), row, col, 1, before);
+    return result;
+}
+
+RequestResult DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
+                                               WriteMode mode)
 {
     const int firstId = ParamFieldId(first);
     const int count = static_cast<int>(values.size());
@@ -209,8 +249,8 @@ int DeviceSession::SetParameterBytes(int slot, const ParamField& first, std::spa
     return SetParameterSpan(slot, first, kParameterFields[static_cast<size_t>(firstId + count - 1)], values, mode);
 }
 
-int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
-                                    std::span<const uint8_t> values, WriteMode mode)
+RequestResult DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                                              std::span<const uint8_t> values, WriteMode mode)
 {
     const int first = ParamFieldId(firstField);
     const int last = ParamFieldId(lastField);
@@ -229,7 +269,9 @@ int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, cons
     if (static_cast<int>(values.size()) != size) {
         throw std::out_of_range("parameter span length");
     }
+    const ChangeBatch batch(*this);
     ParameterRecord& record = images_.Parameters(slot);
+    const ParameterRecord before = record;
     size_t at = 0;
     for (int f = first; f <= last; ++f) {
         const ParamField& field = kParameterFields[static_cast<size_t>(f)];
@@ -237,7 +279,7 @@ int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, cons
             record.Cell(field, k / field.cols, k % field.cols) = values[at++];
         }
     }
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     if (mode == WriteMode::Send && size > 0) {
         const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
         result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), size));
@@ -245,14 +287,39 @@ int DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, cons
     for (int f = first; f <= last; ++f) {
         const ParamField& field = kParameterFields[static_cast<size_t>(f)];
         for (int row = 0; row < field.rows; ++row) {
-            emit ParameterFieldChanged(slot, f, row, 0, field.cols);
+            FieldWritten(slot, f, row, 0, field.cols, before);
         }
     }
     return result;
 }
 
-int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
-                                    WriteMode mode)
+RequestResult DeviceSession::SendParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField)
+{
+    const int first = ParamFieldId(firstField);
+    const int last = ParamFieldId(lastField);
+    if (first < 0 || last < first) {
+        throw std::out_of_range("parameter span fields");
+    }
+    std::vector<uint8_t> bytes;
+    const ParameterRecord& record = images_.Parameters(slot);
+    for (int f = first; f <= last; ++f) {
+        const ParamField& field = kParameterFields[static_cast<size_t>(f)];
+        if (field.image != firstField.image + static_cast<int>(bytes.size())) {
+            throw std::out_of_range("parameter span not contiguous");
+        }
+        for (int k = 0; k < field.ImageSize(); ++k) {
+            bytes.push_back(record.Cell(field, k / field.cols, k % field.cols));
+        }
+    }
+    DeviceMemory memory(*forwarder_, devices_, hub_, images_);
+    const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
+    const RequestResult result = Record(TransferResult(memory.WriteDeviceBlock(slot, address, bytes)));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
+    return result;
+}
+
+RequestResult DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first,
+                                              std::span<const uint8_t> values, WriteMode mode)
 {
     const int count = static_cast<int>(values.size());
     if (first < 0 || first + count > SettingsWidth(field)) {
@@ -263,7 +330,7 @@ int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, 
     for (int j = 0; j < count; ++j) {
         settings[offset + j] = values[static_cast<size_t>(j)];
     }
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     if (mode == WriteMode::Send && count > 0) {
         result = Record(WriteSettingsField(*forwarder_, images_, slot, offset, count));
     }
@@ -271,38 +338,64 @@ int DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first, 
     return result;
 }
 
-int DeviceSession::SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode)
+RequestResult DeviceSession::SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode)
 {
     return SetSettingsField(slot, field, k, std::span<const uint8_t>(&value, 1), mode);
 }
 
-void DeviceSession::ReplaceImages(int slot, int kinds, ImageSource source,
-                                  const std::function<void(DeviceImages&)>& edit)
+void DeviceSession::ReplaceImages(int slot, ImageSource source, ImageSet images)
 {
     images_.Settings(slot);  // an invalid slot throws before anything changes
-    edit(images_);
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
+    const DeviceWorkRecord workBefore = images_.Work(slot);
+    int kinds = 0;
+    if (images.settings) {
+        images_.Settings(slot) = *images.settings;
+        kinds |= kImageSettings;
+    }
+    if (images.parameters) {
+        images_.Parameters(slot) = *images.parameters;
+        kinds |= kImageParameters;
+    }
+    if (images.work) {
+        images_.Work(slot) = std::move(*images.work);
+        kinds |= kImageWork;
+    }
     emit ImageReplaced(slot, kinds, source);
+    NoteImageChanges(slot, before, workBefore);
 }
 
 bool DeviceSession::ReadDeviceImages(int slot)
 {
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
+    const DeviceWorkRecord workBefore = images_.Work(slot);
     const bool ok = Ops().SyncDeviceAfterConnect(slot);
     emit ImageReplaced(slot, kImageAll, kFromConnect);
+    NoteImageChanges(slot, before, workBefore);
     return ok;
 }
 
 void DeviceSession::ResetDeviceToFactory(int slot)
 {
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
+    const DeviceWorkRecord workBefore = images_.Work(slot);
     Ops().ResetDeviceToFactory(slot);
     emit ImageReplaced(slot, kImageAll, kFromFactory);
+    NoteImageChanges(slot, before, workBefore);
 }
 
 bool DeviceSession::LoadImageBlock(int slot, const uint8_t* data, size_t size)
 {
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
     if (!images_.UnpackImageBlock(data, size, slot, kOwnRecord)) {
         return false;
     }
     emit ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile);
+    NoteImageChanges(slot, before, images_.Work(slot));
     return true;
 }
 
@@ -311,12 +404,15 @@ void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBi
     if (stored.size() != static_cast<size_t>(kMaxDevices)) {
         throw std::invalid_argument("stored devices");
     }
+    const ChangeBatch batch(*this);
     std::array<bool, kDeviceSlots> wasActive{};
+    std::vector<std::pair<ParameterRecord, DeviceWorkRecord>> before(kDeviceSlots);
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         const StoredDevice& d = stored[static_cast<size_t>(slot - 1)];
         wasActive[static_cast<size_t>(slot)] = devices_[slot].Active;
         devices_[slot] = d.record;
         if (d.record.Present) {
+            before[static_cast<size_t>(slot)] = {images_.Parameters(slot), images_.Work(slot)};
             FitDeviceCurves(slot);
             images_.UnpackImageBlock(d.image, slot, kOwnRecord);
             images_.Work(slot) = d.work;
@@ -345,6 +441,8 @@ void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBi
         }
         if (devices_[slot].Present) {
             emit ImageReplaced(slot, kImageAll, kFromFile);
+            const auto& [params, work] = before[static_cast<size_t>(slot)];
+            NoteImageChanges(slot, params, work);
         }
     }
 }
@@ -353,41 +451,65 @@ void DeviceSession::ClearDevice(int slot)
 {
     devices_.ClearDeviceRecord(slot);
     FitDeviceCurves(slot);
+    emit DeviceRecordChanged(slot);
+}
+
+void DeviceSession::SetDeviceRecord(int slot, const DeviceRecord& record)
+{
+    devices_[slot] = record;
+    emit DeviceRecordChanged(slot);
+}
+
+void DeviceSession::SetEditorChannel(int slot, int channel)
+{
+    devices_.EditorChannel(slot) = static_cast<int16_t>(channel);
 }
 
 void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, devices_[slot].Present); }
 
 void DeviceSession::ResetChannelEq(int slot, int channel)
 {
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
     Ops().ResetChannelEq(slot, channel);
-    emit ImageReplaced(slot, kImageParameters | kImageWork, kFromEdit);
+    SignalParameterChanges(slot, before);
+    // The flat FIR's response was cleared: the totals take it in.
+    if (curves_->IsSized(slot)) {
+        BuildChannel(slot, channel);
+    }
+    NoteChannel(slot, channel, kChannelFir | kChannelEq);
 }
 
-int DeviceSession::WriteChannelFir(int slot, int channel)
+RequestResult DeviceSession::WriteChannelFir(int slot, int channel)
 {
-    DeviceMemory memory(*forwarder_, devices_, hub_, images_);
-    const int result = Record(memory.WriteChannelFir(slot, channel) ? 0 : -1);
-    emit CommandSent(slot, kCmdWriteMemory, result);
+    const RequestResult result = Record(TransferResult(Memory().WriteChannelFir(slot, channel)));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
+    return result;
+}
+
+RequestResult DeviceSession::WriteParameterRecord(int slot)
+{
+    const RequestResult result = Record(TransferResult(Memory().WriteParameterRecord(slot, kOwnRecord)));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
     return result;
 }
 
 void DeviceSession::RefreshChannelLinkFlags(int slot) { olvo::RefreshChannelLinkFlags(images_, devices_, slot); }
 
-void DeviceSession::SetDefaultChannelName(int slot, int channel) { Ops().SetChannelName(slot, channel); }
 
 void DeviceSession::MarkOutputChanged(int slot, int output)
 {
     images_.Work(slot).OutputMarkFlags.at(static_cast<size_t>(output)) = 1;
 }
 
-int DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)
+RequestResult DeviceSession::SendCommand(int slot, uint8_t command, const DeviceParams& params)
 {
-    const int result = Record(forwarder_->DeviceTransaction(slot, command, params));
-    emit CommandSent(slot, command, result);
+    const RequestResult result = Record(forwarder_->DeviceTransaction(slot, command, params));
+    emit CommandSent(slot, command, CodeOf(result));
     return result;
 }
 
-int DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload)
+RequestResult DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload)
 {
     PayloadBuffer& buffer = forwarder_->Payload();
     if (payload.size() > buffer.size()) {
@@ -400,12 +522,47 @@ int DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const ui
 void DeviceSession::SetWorkWord(int slot, WorkWord word, int index, int16_t value)
 {
     DeviceWorkRecord& work = images_.Work(slot);
+    const auto at = static_cast<size_t>(index);
     switch (word) {
-    case WorkWord::OutputMark: work.OutputMarkFlags.at(static_cast<size_t>(index)) = value; break;
-    case WorkWord::ChannelLink: work.ChannelLinkFlags.at(static_cast<size_t>(index)) = value; break;
+    case WorkWord::OutputMark: work.OutputMarkFlags.at(at) = value; break;
+    case WorkWord::ChannelLink: work.ChannelLinkFlags.at(at) = value; break;
     case WorkWord::DelayUnit: work.DelayUnitWord = value; break;
+    case WorkWord::InputEqOpen: work.InputEqWords.at(at) = value; break;
+    case WorkWord::CursorMode: work.ChannelCursorWords.at(at) = value; break;
+    case WorkWord::ProgramFlag: work.ProgramSlotFlags.at(at) = value; break;
     }
     emit WorkWordChanged(slot, static_cast<int>(word), index);
+}
+
+void DeviceSession::SetChannelFir(int slot, int channel, std::span<const int32_t> taps,
+                                  std::optional<std::string_view> name)
+{
+    if (channel < 0 || channel >= kMaxChannels || taps.size() != static_cast<size_t>(kFirTapsPerChannel)) {
+        throw std::out_of_range("channel FIR");
+    }
+    DeviceWorkRecord& work = images_.Work(slot);
+    for (int t = 0; t < kFirTapsPerChannel; ++t) {
+        work.FirTap(t, channel) = taps[static_cast<size_t>(t)];
+    }
+    if (name) {
+        work.FirNames.at(static_cast<size_t>(channel)) = std::string(*name);
+    }
+    const ChangeBatch batch(*this);
+    RecomputeFirResponse(slot, channel);
+    NoteChannel(slot, channel, kChannelFir | kChannelEq);
+}
+
+void DeviceSession::SetFirName(int slot, int channel, std::string_view name)
+{
+    const ChangeBatch batch(*this);
+    images_.Work(slot).FirNames.at(static_cast<size_t>(channel)) = std::string(name);
+    NoteChannel(slot, channel, kChannelFir | kChannelEq);
+}
+
+void DeviceSession::SetChannelName(int slot, int channel, std::string_view name)
+{
+    images_.Work(slot).ChannelNames.at(static_cast<size_t>(channel)) = std::string(name);
+    emit ChannelNameChanged(slot, channel);
 }
 
 int DeviceSession::FindSerialDevice(int slot)
@@ -415,6 +572,10 @@ int DeviceSession::FindSerialDevice(int slot)
     const LookupSetup setup{*requester_, devices_, port, hub_.LastRequestStatus};
     return bus ? FindRs485Device(setup, slot) : FindUsbDevice(setup, slot);
 }
+
+void DeviceSession::ReleaseLink(int slot) { ReleaseDeviceLink(devices_, hub_, slot); }
+
+int DeviceSession::OpenLanLink(int slotCount) { return hub_.Lan().Initialize(slotCount); }
 
 void DeviceSession::SetConnected(int slot, bool active)
 {
@@ -458,9 +619,9 @@ StatusColumn OfflineStatus()
     return s;
 }
 
-int DeviceSession::PollStatus(int slot)
+RequestResult DeviceSession::PollStatus(int slot)
 {
-    int result = 0;
+    RequestResult result = RequestResult::Ok;
     statusFresh_.at(static_cast<size_t>(slot)) = !(devices_[slot].Active && requester_->Refuses(slot));
     if (statusFresh_[static_cast<size_t>(slot)]) {
         if (devices_[slot].Active) {
@@ -506,7 +667,7 @@ void DeviceSession::PollDeviceLocks()
     }
 }
 
-int DeviceSession::RemoveGroupBit(int slot, int input)
+RequestResult DeviceSession::RemoveGroupBit(int slot, int input)
 {
     const uint8_t bits = images_.Settings(slot).At(SettingsFieldId::GroupBits);
     return SetSettingsByte(slot, SettingsFieldId::GroupBits, 0, static_cast<uint8_t>(bits & ~(1u << input)));
@@ -519,9 +680,14 @@ void DeviceSession::LeaveAllGroups()
 
 void DeviceSession::SyncDeviceGroups(int slot)
 {
+    const DeviceSettings before = images_.Settings(slot);
     Ops().SyncDeviceGroups(slot);
-    emit ImageReplaced(slot, kImageSettings, kFromEdit);
+    SignalSettingsChanges(slot, before);
 }
+
+void DeviceSession::ClearGroupPending(int group, int member) { groups_->ClearPending(group, member); }
+
+void DeviceSession::RefreshGroupMembers(int group, int slot) { groups_->RefreshListFrmGroup(group, slot); }
 
 void DeviceSession::BuildChannel(int slot, int channel)
 {
@@ -620,16 +786,11 @@ void DeviceSession::OnImageReplaced(int slot, int kinds)
     RecomputeDeviceCurves(slot);
 }
 
-void DeviceSession::CopyFirName(int slot, int from, int to)
-{
-    DeviceWorkRecord& work = images_.Work(slot);
-    work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
-}
-
 void DeviceSession::CopyChannelFir(int slot, int from, int to)
 {
-    CopyFirName(slot, from, to);
+    const ChangeBatch batch(*this);
     DeviceWorkRecord& work = images_.Work(slot);
+    work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
         work.FirTap(t, to) = work.FirTap(t, from);
     }
@@ -637,8 +798,251 @@ void DeviceSession::CopyChannelFir(int slot, int from, int to)
         DeviceCurves& dc = curves_->Device(slot);
         dc.FirMagnitude.at(static_cast<size_t>(to)) = dc.FirMagnitude.at(static_cast<size_t>(from));
         dc.FirPhase.at(static_cast<size_t>(to)) = dc.FirPhase.at(static_cast<size_t>(from));
-        emit ChannelCurvesChanged(slot, to);
+        BuildChannel(slot, to);
     }
+    NoteChannel(slot, to, kChannelFir | kChannelEq);
+}
+
+void DeviceSession::SetImportedResponse(int slot, int channel, std::vector<float> magnitude, std::vector<float> phase)
+{
+    curves_->EnsureSized(slot);
+    DeviceCurves& dc = curves_->Device(slot);
+    dc.ExtIrMagnitude.at(static_cast<size_t>(channel)) = std::move(magnitude);
+    dc.ExtIrPhase.at(static_cast<size_t>(channel)) = std::move(phase);
+    RecomputeChannelCurves(slot, channel);
+    emit ImportedResponseChanged(slot, channel);
+}
+
+void DeviceSession::SetImportedResponseShown(int slot, int channel, bool shown)
+{
+    curves_->EnsureSized(slot);
+    curves_->Device(slot).ExtIrOn.at(static_cast<size_t>(channel)) = static_cast<int16_t>(shown ? 1 : 0);
+    RecomputeChannelCurves(slot, channel);
+    emit ImportedResponseChanged(slot, channel);
+}
+
+void DeviceSession::SignalParameterChanges(int slot, const ParameterRecord& before)
+{
+    const ParameterRecord& now = images_.Parameters(slot);
+    for (size_t id = 0; id < kParameterFields.size(); ++id) {
+        const ParamField& f = kParameterFields[id];
+        for (int row = 0; row < f.rows; ++row) {
+            int first = -1;
+            for (int col = 0; col <= f.cols; ++col) {
+                const bool differs = col < f.cols && now.Cell(f, row, col) != before.Cell(f, row, col);
+                if (differs && first < 0) {
+                    first = col;
+                } else if (!differs && first >= 0) {
+                    FieldWritten(slot, static_cast<int>(id), row, first, col - first, before);
+                    first = -1;
+                }
+            }
+        }
+    }
+}
+
+void DeviceSession::SignalSettingsChanges(int slot, const DeviceSettings& before)
+{
+    const DeviceSettings& now = images_.Settings(slot);
+    for (const SettingsField& f : kSettingsFields) {
+        int first = -1;
+        for (int k = 0; k <= f.width; ++k) {
+            const bool differs = k < f.width && now[f.offset + k] != before[f.offset + k];
+            if (differs && first < 0) {
+                first = k;
+            } else if (!differs && first >= 0) {
+                emit SettingsFieldChanged(slot, static_cast<int>(f.id), first, k - first);
+                first = -1;
+            }
+        }
+    }
+}
+
+FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirKind kind, const FirDesigners& designers)
+{
+    if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner) {
+        return FirUploadResult::DesignFailed;
+    }
+    const ChangeBatch batch(*this);
+    const ParameterRecord before = images_.Parameters(slot);
+    DeviceMemory memory = Memory();
+    const FirUploadTools tools{images_, memory, *curves_, *designers.fft, *designers.channelDesigner,
+                               *designers.xoverDesigner};
+    const FirUploadResult result =
+        kind == OutputFirKind::Zul ? ComputeAndSendFir(tools, slot, channel) : DesignXoverFir(tools, slot, channel);
+    if (result == FirUploadResult::Sent || result == FirUploadResult::WriteFailed) {
+        SignalParameterChanges(slot, before);
+        // The taps' own response, then the channel's totals over it.
+        RecomputeFirResponse(slot, channel);
+        RecomputeChannelCurves(slot, channel);
+        NoteChannel(slot, channel, kChannelFir | kChannelEq);
+    }
+    return result;
+}
+
+bool DeviceSession::ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers)
+{
+    if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner) {
+        return false;
+    }
+    DeviceMemory memory = Memory();
+    const FirUploadTools tools{images_, memory, *curves_, *designers.fft, *designers.channelDesigner,
+                               *designers.xoverDesigner};
+    if (!olvo::ComputeOutputFirCurves(tools, slot, channel)) {
+        return false;
+    }
+    emit ChannelCurvesChanged(slot, channel);
+    return true;
+}
+
+PassThroughAnswer DeviceSession::PassThrough(int slot, uint8_t command, const DeviceParams& params,
+                                             std::span<const uint8_t> payload)
+{
+    PassThroughAnswer answer;
+    if (requester_->Refuses(slot)) {
+        return answer;
+    }
+    PayloadBuffer& buffer = forwarder_->Payload();
+    if (payload.size() > buffer.size()) {
+        throw std::out_of_range("pass-through payload");
+    }
+    std::copy(payload.begin(), payload.end(), buffer.begin());
+    const ChangeBatch batch(*this);
+    // A memory write changes the image as it changes the device; the
+    // listeners hear of it after the request, as of a field write.
+    const bool mirrored = command == kCmdWriteMemory;
+    std::optional<ParameterRecord> programBefore;
+    std::optional<DeviceSettings> settingsBefore;
+    uint16_t firs = 0;
+    if (mirrored) {
+        programBefore = images_.Parameters(slot);
+        settingsBefore = images_.Settings(slot);
+        const uint32_t address = static_cast<uint32_t>(params[0] << 16 | params[1] << 8 | params[2]);
+        const size_t length = std::min<size_t>(static_cast<size_t>(params[3] << 8 | params[4]), payload.size());
+        firs = MirrorMemoryWrite(slot, address, payload.first(length));
+    }
+    answer.sent = true;
+    answer.result = Record(forwarder_->DeviceTransaction(slot, command, params));
+    const int length = std::min(ReplyLength(command, params), kReplyBufferSize);
+    if (answer.result == RequestResult::Ok && devices_[slot].Active && length > 0) {
+        const ReplyBuffer& reply = requester_->Reply();
+        answer.reply.assign(reply.begin(), reply.begin() + length);
+    }
+    if (mirrored) {
+        SignalSettingsChanges(slot, *settingsBefore);
+        SignalParameterChanges(slot, *programBefore);
+        for (int c = 0; c < kMaxChannels; ++c) {
+            if ((firs >> c) & 1u) {
+                RecomputeFirResponse(slot, c);
+                NoteChannel(slot, c, kChannelFir | kChannelEq);
+            }
+        }
+    }
+    emit CommandSent(slot, command, CodeOf(answer.result));
+    return answer;
+}
+
+uint16_t DeviceSession::MirrorMemoryWrite(int slot, uint32_t address, std::span<const uint8_t> bytes)
+{
+    uint16_t firs = 0;
+    ParameterImage program{};
+    PackParameterImage(images_.Parameters(slot), program.data());
+    bool programTouched = false;
+    DeviceWorkRecord& work = images_.Work(slot);
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        const uint32_t at = address + static_cast<uint32_t>(k);
+        if (at < kSettingsAddress + kSettingsSize) {
+            if (at != static_cast<uint32_t>(kSettingsForcedByte)) {
+                images_.Settings(slot)[static_cast<int>(at)] = bytes[k];
+            }
+        } else if (at >= kProgramAddress && at < kProgramAddress + kParameterImageSize) {
+            program[at - kProgramAddress] = bytes[k];
+            programTouched = true;
+        } else if (at >= kFirAddress && at < ChannelFirAddress(kMaxChannels)) {
+            const uint32_t offset = at - kFirAddress;
+            const int channel = static_cast<int>(offset / kFirBytes);
+            const int tap = static_cast<int>(offset % kFirBytes / 3);
+            const int shift = 8 * (2 - static_cast<int>(offset % 3));
+            const auto code = static_cast<uint32_t>(work.FirTap(tap, channel));
+            work.FirTap(tap, channel) =
+                static_cast<int32_t>((code & ~(0xFFu << shift) & 0xFFFFFFu) | (uint32_t{bytes[k]} << shift));
+            firs = static_cast<uint16_t>(firs | (1u << channel));
+        }
+        // Stored programs and the rest of the memory have no image here.
+    }
+    if (programTouched) {
+        UnpackParameterImage(program.data(), images_.Parameters(slot));
+    }
+    return firs;
+}
+
+ChangeBatch::ChangeBatch(DeviceSession& session) : session_(&session) { ++session.batchDepth_; }
+
+ChangeBatch::~ChangeBatch()
+{
+    if (session_) {
+        session_->EndBatch();
+    }
+}
+
+void DeviceSession::EndBatch()
+{
+    if (--batchDepth_ > 0) {
+        return;
+    }
+    // Taken out first: a listener may write again, and that write is a batch
+    // of its own.
+    ++batchDepth_;
+    for (int slot = 0; slot < kDeviceSlots; ++slot) {
+        ChannelChanges& pending = pending_[static_cast<size_t>(slot)];
+        for (int c = 0; c < kMaxChannels; ++c) {
+            const uint8_t change = pending[static_cast<size_t>(c)];
+            pending[static_cast<size_t>(c)] = 0;
+            if ((change & kChannelBlock) != 0) {
+                emit ChannelBlockChanged(slot, c);
+            }
+            if ((change & kChannelEq) != 0) {
+                emit ChannelEqChanged(slot, c);
+            }
+            if ((change & kChannelFir) != 0) {
+                emit ChannelFirChanged(slot, c);
+            }
+        }
+    }
+    --batchDepth_;
+}
+
+void DeviceSession::NoteChannel(int slot, int channel, uint8_t change)
+{
+    uint8_t& pending = pending_.at(static_cast<size_t>(slot)).at(static_cast<size_t>(channel));
+    pending = static_cast<uint8_t>(pending | change);
+}
+
+void DeviceSession::FieldWritten(int slot, int field, int row, int first, int count, const ParameterRecord& before)
+{
+    NoteFieldChange(field, row, first, count, before, images_.Parameters(slot), pending_.at(static_cast<size_t>(slot)));
+    emit ParameterFieldChanged(slot, field, row, first, count);
+}
+
+void DeviceSession::NoteImageChanges(int slot, const ParameterRecord& before, const DeviceWorkRecord& workBefore)
+{
+    NoteRecordChanges(before, images_.Parameters(slot), pending_.at(static_cast<size_t>(slot)));
+    const DeviceWorkRecord& work = images_.Work(slot);
+    for (int c = 0; c < kMaxChannels; ++c) {
+        bool differs = work.FirNames[static_cast<size_t>(c)] != workBefore.FirNames[static_cast<size_t>(c)];
+        for (int t = 0; t < kFirTapsPerChannel && !differs; ++t) {
+            differs = work.FirTap(t, c) != workBefore.FirTap(t, c);
+        }
+        if (differs) {
+            NoteChannel(slot, c, kChannelFir | kChannelEq);
+        }
+    }
+}
+
+DeviceTransfer DeviceSession::BeginTransfer(int slot, ImageSource source)
+{
+    images_.Settings(slot);  // an invalid slot throws before anything starts
+    return DeviceTransfer(*this, slot, source);
 }
 
 } // namespace olvo

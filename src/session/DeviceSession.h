@@ -6,24 +6,28 @@
 // How a window uses it
 // --------------------
 // - Read through the session: Settings(slot), Parameters(slot), Work(slot),
-//   Device(slot), Status(slot), Curves() are const. Keep no copy of device
-//   state.
+//   Device(slot), Status(slot), Curves(), Links() are const. Keep no copy of
+//   device state.
 // - Write through the session: SetParameterField / SetParameterCell /
-//   SetParameterRow (SetParameterSpan for neighbouring fields in one write),
-//   SetSettingsField / SetSettingsByte for one field (it
+//   SetParameterRow / SetParameterWord (SetParameterSpan for neighbouring
+//   fields in one write), SetSettingsField / SetSettingsByte for one field (it
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
-//   records the request status); ReplaceImages / ReadDeviceImages /
+//   records the result); SetWorkWord, SetChannelFir, SetFirName,
+//   CopyChannelFir for the work record; ReplaceImages / ReadDeviceImages /
 //   ResetDeviceToFactory / LoadImageBlock for a whole image, ReplaceDevices
-//   for every device of a project or session file; WriteChannelFir
-//   for a channel's taps from the work record; SendCommand for
-//   a device command that is not a memory write; SetConnected / Disconnect /
-//   PollStatus for the connection and the status poll.
+//   for every device of a project or session file; BeginTransfer for a run of
+//   block transfers with the device's memory (one signal per change, at its
+//   end); SendCommand for a device command that is not a memory write;
+//   ConnectDevice / SetConnected / Disconnect / PollStatus for the connection
+//   and the status poll; SetDeviceRecord for the program's own bookkeeping.
 // - Listen to its signals and redraw from the image: every write emits
-//   exactly one change signal (ParameterFieldChanged, SettingsFieldChanged,
-//   ImageReplaced, CommandSent, ConnectionChanged, StatusPollArrived) after
-//   the request has returned; a request that failed emits RequestFailed first (the
-//   request routine has then taken the device off line; the image keeps the
-//   new value, as the device's own record is re-read on the next connect).
+//   one change signal per change (ParameterFieldChanged,
+//   SettingsFieldChanged, WorkWordChanged, ChannelFirChanged, ImageReplaced,
+//   ImportedResponseChanged, CommandSent, ConnectionChanged,
+//   StatusPollArrived) after the request has returned; a request that failed
+//   emits RequestFailed first (the request routine has then taken the device
+//   off line; the image keeps the new value, as the device's own record is
+//   re-read on the next connect).
 //   The response curves follow field changes by themselves and emit
 //   ChannelCurvesChanged when a channel's curves are new; after a whole
 //   image (ImageReplaced) the device's curves are recomputed at once
@@ -40,15 +44,15 @@
 #include "device/BusyGuard.h"
 #include "device/CommonHelpers.h"
 #include "device/DeviceImages.h"
-#include "device/DeviceMemory.h"
 #include "device/DeviceRequester.h"
 #include "device/DeviceTable.h"
-#include "device/DeviceTransaction.h"
 #include "device/GroupMembership.h"
 #include "device/LinkHub.h"
+#include "device/MemoryMap.h"
 #include "device/ParameterRecord.h"
 #include "dsp/ChannelCurves.h"
 #include "dsp/ResponseCurves.h"
+#include "session/ChannelChanges.h"
 
 #include <QObject>
 
@@ -56,12 +60,24 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace olvo {
 
 struct ProgramSettings;
+class DeviceLink;
+class DeviceMemory;
+class DeviceTransfer;
 class DspToolObject;
+class LanLink;
+class WorkRecordOps;
+namespace test {
+class SessionTestAccess;
+}
 
 // A device's status as its last poll brought it: 64 rows as the status reply
 // carries them from byte kStatusReplyOffset on.
@@ -88,12 +104,22 @@ enum class WriteMode { Send, ImageOnly };
 // the channels' overlays and the overview record).
 enum ImageSource : int { kFromConnect, kFromRecall, kFromFile, kFromFactory, kFromEdit };
 
-// The words of the work record that the channel commands and the editor's
-// handlers keep per device (index: output 0..7, channel 0..11, unused).
+// The whole records a ReplaceImages puts in; the ones left empty stay.
+struct ImageSet {
+    std::optional<DeviceSettings> settings = std::nullopt;
+    std::optional<ParameterRecord> parameters = std::nullopt;
+    std::optional<DeviceWorkRecord> work = std::nullopt;
+};
+
+// The words of the work record that the program keeps per device beside the
+// images (index: output 0..7, channel 0..11, input 0..3, unused).
 enum class WorkWord : int {
-    OutputMark,   // 1 when the output changed; the device's next status poll consumes it
-    ChannelLink,  // 1 when the channel is linked
-    DelayUnit,    // 0 milliseconds, 1 metres
+    OutputMark,    // 1 when the output changed; the device's next status poll consumes it
+    ChannelLink,   // 1 when the channel is linked
+    DelayUnit,     // 0 milliseconds, 1 metres
+    InputEqOpen,   // per input: 1 when its PEQ editor is open on the editor's page
+    CursorMode,    // per channel: the plot's band cursors shown (1) or not (0)
+    ProgramFlag,   // per stored program 0..50: its flag byte
 };
 
 // A device as a project or session file holds it (ReplaceDevices).
@@ -114,6 +140,53 @@ struct DeviceSessionSetup {
     const ProgramSettings* settings = nullptr;     // link settings, factory values; required
     const EnteredPasswords* passwords = nullptr;   // function locks of the curves; none: no password typed
     GroupTable* groups = nullptr;                  // the project's groups; none: the session keeps its own
+    // The request routine every request goes through (a test's fake); none:
+    // the session's own routine over its links. Given once, here.
+    DeviceRequester* requester = nullptr;
+};
+
+// The designers an output's crossover FIR is computed with (the main
+// window's analysis objects).
+struct FirDesigners {
+    DspToolObject* fft = nullptr;             // 16384-point spectra at 48 kHz
+    DspToolObject* channelDesigner = nullptr; // loaded with the system data file's tables
+    DspToolObject* xoverDesigner = nullptr;
+};
+
+// Which FIR an output's crossover mode designs: mode 1 ("Zul") or the
+// windowed crossover FIR of modes 2 and 3.
+enum class OutputFirKind { Zul, Xover };
+
+enum class FirUploadResult {
+    Sent,          // designed, stored and written
+    DesignFailed,  // the designer refused: nothing changed, nothing sent
+    WriteFailed,   // stored, but a write to the device failed (reported)
+    BadChannel,    // slot outside 0..32 or not an output channel 4..11
+};
+
+// What the wizard link's pass-through of a device command came to.
+struct PassThroughAnswer {
+    bool sent = false;                 // false: refused, nothing sent
+    RequestResult result = RequestResult::Ok;
+    std::vector<uint8_t> reply;        // the device's reply bytes the command's length covers
+};
+
+class DeviceSession;
+
+// While a guard lives, the session gathers what its writes change in the
+// device's terms and signals it once per channel when the last guard ends
+// (see DeviceSession::BatchChanges).
+class ChangeBatch {
+public:
+    explicit ChangeBatch(DeviceSession& session);
+    ChangeBatch(ChangeBatch&& other) noexcept : session_(other.session_) { other.session_ = nullptr; }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(ChangeBatch&&) = delete;
+    ~ChangeBatch();
+
+private:
+    DeviceSession* session_;
 };
 
 class DeviceSession : public QObject {
@@ -135,17 +208,17 @@ public:
     uint8_t ParameterCell(int slot, int field, int row, int col) const;
     uint8_t SettingsByte(int slot, SettingsFieldId field, int k = 0) const;
     const ResponseCurves& Curves() const { return *curves_; }
+    // The link flags (busy and hold flags, suspended sending, firmware texts).
     const LinkHub& Links() const { return hub_; }
-    // Status of the last request as the landed code records it (0 ok, -1
-    // failed; whole-record writes: -1 ok, 0 failed).
-    int LastRequestStatus() const { return hub_.LastRequestStatus; }
-    // Both images of the slot as a file holds them (packed through the
-    // transfer buffer; the images are unchanged).
-    ImageBlock PackImageBlock(int slot) { return images_.PackImageBlock(slot, kOwnRecord); }
-    // Records the result of requests a caller made through Requester().
-    void RecordRequestStatus(int result) { Record(result); }
+    // The result of the last request or transfer the session made.
+    RequestResult LastResult() const { return lastResult_; }
+    // The output-sum phase check of the meter tick stands as the last result:
+    // Failed when a sum mixes an IIR crossover's phase. No request, no signal.
+    void RecordPhaseCheck(bool phaseMixed) { Record(phaseMixed ? RequestResult::Failed : RequestResult::Ok); }
+    // Both images of the slot as a file holds them (the images are unchanged).
+    ImageBlock PackImageBlock(int slot);
     // The reply of the last request (a status poll's rows start at byte 4).
-    const ReplyBuffer& LastReply() const { return requester_->Reply(); }
+    const ReplyBuffer& LastReply() const;
     // The device's status rows from its last poll (OfflineStatus while off line).
     const StatusColumn& Status(int slot) const { return status_.at(static_cast<size_t>(slot)); }
     const GroupMembership& Groups() const { return *groups_; }
@@ -156,39 +229,82 @@ public:
     // Elements first .. first+values.size()-1 of row `row` of parameter field
     // `field` (row 0 for one-row fields). Sends one memory write of those
     // bytes to the current program unless ImageOnly. Returns the request's
-    // result (0, also when refused or ImageOnly; -1 failed). Emits
+    // result (Ok also when refused or ImageOnly). Emits
     // ParameterFieldChanged(slot, field, row, first, count).
-    int SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
-                          WriteMode mode = WriteMode::Send);
-    int SetParameterField(int slot, const ParamField& field, int row, int first, std::span<const uint8_t> values,
-                          WriteMode mode = WriteMode::Send);
-    int SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value,
-                         WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterField(int slot, int field, int row, int first, std::span<const uint8_t> values,
+                                    WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterField(int slot, const ParamField& field, int row, int first,
+                                    std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterCell(int slot, const ParamField& field, int row, int col, uint8_t value,
+                                   WriteMode mode = WriteMode::Send);
     // A whole row (all cols elements).
-    int SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
-                        WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterRow(int slot, const ParamField& field, int row, std::span<const uint8_t> values,
+                                  WriteMode mode = WriteMode::Send);
+    // A 16-bit value kept as a high-byte and a low-byte field (a gain, a
+    // delay, a frequency), element (row, col) of both, in one call: no
+    // listener sees half a value. One memory write per field unless
+    // ImageOnly; ParameterFieldChanged for the high field, then the low one.
+    RequestResult SetParameterWord(int slot, const ParamField& high, const ParamField& low, int row, int col,
+                                   int value, WriteMode mode = WriteMode::Send);
     // One-byte fields that follow each other in the image, from `first` on
     // (the channel link masks), in one memory write unless ImageOnly. Emits
     // ParameterFieldChanged once per field. A field that is not one byte, or
     // a run past the table: std::out_of_range, nothing changed.
-    int SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
-                          WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
+                                    WriteMode mode = WriteMode::Send);
     // Fields firstField..lastField, which lie one after the other in the
     // image, in one memory write: `values` holds all their bytes in image
     // order. Emits ParameterFieldChanged for each field (whole rows).
-    int SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
-                         std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
+    RequestResult SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
+                                   std::span<const uint8_t> values, WriteMode mode = WriteMode::Send);
+    // Fields firstField..lastField, which lie one after the other in the
+    // image, sent as the image holds them (a block the device takes whole
+    // after several image-only stores): memory writes in pieces the link
+    // takes. The image does not change; emits CommandSent(slot,
+    // kCmdWriteMemory, result code). Failed also when refused.
+    RequestResult SendParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
-    int SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
-                         WriteMode mode = WriteMode::Send);
-    int SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value, WriteMode mode = WriteMode::Send);
+    RequestResult SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
+                                   WriteMode mode = WriteMode::Send);
+    RequestResult SetSettingsByte(int slot, SettingsFieldId field, int k, uint8_t value,
+                                  WriteMode mode = WriteMode::Send);
+
+    // ---- Work record ----
+    // One word of the work record; nothing is sent, no curve is touched.
+    // Emits WorkWordChanged(slot, word, index). Index outside the word's
+    // range: std::out_of_range.
+    void SetWorkWord(int slot, WorkWord word, int index, int16_t value);
+    // The channel's 512 tap codes (and its FIR name unless nullopt) in the
+    // work record; nothing is sent. Its FIR response is recomputed; emits
+    // ChannelFirChanged(slot, channel).
+    void SetChannelFir(int slot, int channel, std::span<const int32_t> taps,
+                       std::optional<std::string_view> name = std::nullopt);
+    // The channel's FIR name as the editor shows it; nothing is sent. Emits
+    // ChannelFirChanged(slot, channel).
+    void SetFirName(int slot, int channel, std::string_view name);
+    // The channel's name as the work record keeps it beside the program's
+    // name field; nothing is sent. Emits ChannelNameChanged(slot, channel).
+    void SetChannelName(int slot, int channel, std::string_view name);
+    // A channel's FIR name and taps, with their FIR response, onto another
+    // channel of the same device; nothing is sent. The target's curves are
+    // built; emits ChannelFirChanged(slot, to).
+    void CopyChannelFir(int slot, int from, int to);
+    // Program-side bookkeeping of the work record, no request, no signal:
+    // the channel link flags derived again from the program's link masks,
+    // and every channel marked as having new data (a tile opened).
+    void RefreshChannelLinkFlags(int slot);
+    void MarkChannelsReloaded(int slot) { images_.Work(slot).ChannelReloadFlags.fill(-1); }
+    void ClearChannelReloaded(int slot, int channel) { images_.Work(slot).ChannelReloadFlags.at(static_cast<size_t>(channel)) = 0; }
+    // Marks output o (0..7) as changed; the next status poll of the device
+    // turns the mark into the program's changed bit of the output. No signal.
+    void MarkOutputChanged(int slot, int output);
 
     // ---- Whole images ----
-    // Changes images of the slot in one go through `edit` (a file load, a
-    // spare record copied over, the landed loaders), sends nothing, emits
-    // ImageReplaced(slot, kinds, source) once.
-    void ReplaceImages(int slot, int kinds, ImageSource source, const std::function<void(DeviceImages&)>& edit);
+    // The records given in `images` replace the slot's (a file load, a
+    // recall, a poll's copy of the device's records); nothing is sent. Emits
+    // ImageReplaced(slot, kinds, source) once, kinds naming the records given.
+    void ReplaceImages(int slot, ImageSource source, ImageSet images);
     // Connect: reads settings, program, stored-program names and every FIR
     // of the device, then brings its groups in step. False when a read
     // failed. Emits ImageReplaced(slot, kImageAll, kFromConnect).
@@ -208,45 +324,50 @@ public:
     // device is present. Not kMaxDevices entries: std::invalid_argument,
     // nothing changed.
     void ReplaceDevices(std::span<const StoredDevice> stored, GroupBitsOnLoad groupBits);
-    // The slot's device record emptied (a project closed, a tile deleted)
-    // and its curves shrunk. Nothing is sent.
-    void ClearDevice(int slot);
-    // Gives the slot's curves their full length while its device is present
-    // and shrinks them when it is not; sized curves keep their contents.
-    void FitDeviceCurves(int slot);
-
     // The channel gets the flat FIR, image only. Emits ImageReplaced(slot,
     // kImageParameters | kImageWork, kFromEdit).
     void ResetChannelEq(int slot, int channel);
 
+    // ---- Transfers with the device's memory ----
     // The channel's 512 taps from the work record to the device (memory
-    // writes of 1,536 bytes). Records 0 when every piece went, else -1; emits
-    // CommandSent(slot, kCmdWriteMemory, result).
-    int WriteChannelFir(int slot, int channel);
-
-    // Program-side bookkeeping of the work record, no request, no signal:
-    // the channel link flags derived again from the program's link masks,
-    // and every channel marked as having new data (a tile opened).
-    void RefreshChannelLinkFlags(int slot);
-    void MarkChannelsReloaded(int slot) { images_.Work(slot).ChannelReloadFlags.fill(-1); }
-    void ClearChannelReloaded(int slot, int channel) { images_.Work(slot).ChannelReloadFlags.at(static_cast<size_t>(channel)) = 0; }
-    // A channel's FIR name text (and, with the taps, its taps and FIR
-    // response) copied onto another channel of the same device; the taps'
-    // copy ends with ChannelCurvesChanged for the target.
-    void CopyFirName(int slot, int from, int to);
-    void CopyChannelFir(int slot, int from, int to);
-
-    // Marks output o (0..7) as changed; the next status poll of the device
-    // turns the mark into the program's changed bit of the output. No signal.
-    void MarkOutputChanged(int slot, int output);
+    // writes of 1,536 bytes). Failed unless every piece went; emits
+    // CommandSent(slot, kCmdWriteMemory, result code).
+    RequestResult WriteChannelFir(int slot, int channel);
+    // The slot's program record as the image holds it to the device's
+    // current program (pieces of one block write). Failed unless every piece
+    // went; emits CommandSent(slot, kCmdWriteMemory, result code).
+    RequestResult WriteParameterRecord(int slot);
+    // A run of block transfers with one device (see DeviceTransfer below):
+    // nothing is signalled until it ends, then each change once.
+    DeviceTransfer BeginTransfer(int slot, ImageSource source = kFromEdit);
+    // An output's crossover FIR designed from its record, stored (record
+    // fields, taps, name, FIR curves) and written into the device; the
+    // channel's curves are built. Sent, DesignFailed (nothing changed),
+    // WriteFailed (stored, the user told), BadChannel; a designer missing:
+    // DesignFailed. Emits ParameterFieldChanged per changed field and
+    // ChannelFirChanged(slot, channel) when something was stored.
+    FirUploadResult DesignOutputFir(int slot, int channel, OutputFirKind kind, const FirDesigners& designers);
+    // For windows that only show an output: the FIR curves it would have,
+    // without storing or sending anything; ChannelCurvesChanged when computed.
+    bool ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers);
 
     // ---- Commands, connection, poll ----
     // One command that is not a field write (gain command, handshake,
     // identify). Records the result; emits CommandSent(slot, command, result).
-    int SendCommand(int slot, uint8_t command, const DeviceParams& params);
+    RequestResult SendCommand(int slot, uint8_t command, const DeviceParams& params);
     // A long command whose bytes travel in the payload buffer (the
     // compressor's command 10). Records the result; emits CommandSent.
-    int SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
+    RequestResult SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);
+    // A device command the wizard link passes through for the wizard: its
+    // payload bytes (a memory write's data, a long command's bytes) and
+    // parameters as they came. Refused (nothing sent, nothing changed) while
+    // the routine refuses the device. A memory write (21) into the settings,
+    // the current program or a channel's FIR changes the image as it changes
+    // the device: the image takes the bytes first, then the command is sent;
+    // the change signals follow as for a field write (ParameterFieldChanged,
+    // SettingsFieldChanged, ChannelFirChanged). Emits CommandSent.
+    PassThroughAnswer PassThrough(int slot, uint8_t command, const DeviceParams& params,
+                                  std::span<const uint8_t> payload);
     // Looks for the device on the serial ports (the USB ports, or the RS-485
     // bus with its bus id, by its link type) with identify and handshake.
     // The port it answered on, or 0; the device is left inactive with that
@@ -261,7 +382,9 @@ public:
     void Disconnect(int slot);
     // The device's link let go (its port closed unless another device uses
     // the bus); no request, no signal.
-    void ReleaseLink(int slot) { ReleaseDeviceLink(devices_, hub_, slot); }
+    void ReleaseLink(int slot);
+    // The LAN link made ready for `slotCount` connections (start-up); 0 ok.
+    int OpenLanLink(int slotCount);
     // Every serial port and LAN connection closed (the program ends); no
     // request, no signal.
     void CloseLinks();
@@ -276,34 +399,50 @@ public:
     // A request the routine refuses now (sending suspended) sends nothing and
     // leaves Status(slot) as it was: the reply buffer may hold another
     // device's reply.
-    int PollStatus(int slot);
+    RequestResult PollStatus(int slot);
     // Whether the last PollStatus of the slot stored what the device reported
     // (false when the request was refused and Status kept older rows, whose
     // change flags were handled when they arrived).
     bool StatusFresh(int slot) const { return statusFresh_.at(static_cast<size_t>(slot)); }
     // True when a request to the slot would be refused now.
-    bool Refuses(int slot) const { return requester_->Refuses(slot); }
+    bool Refuses(int slot) const;
     // The device-lock tick: DeviceLockPollDue for every present, active
     // device; the usage lock reads its record then. Nothing is sent here.
     void PollDeviceLocks();
 
-    // ---- Work record words ----
-    // One word of the work record; nothing is sent. Emits
-    // WorkWordChanged(slot, word, index). Index outside the word's range:
-    // std::out_of_range.
-    void SetWorkWord(int slot, WorkWord word, int index, int16_t value);
+    // ---- The device table: the program's own bookkeeping, not device memory ----
+    // The slot's record (presence, link type, address, names, tile and
+    // editor windows) replaced whole: an added, found, announced or loaded
+    // device, a tile placed, an editor opened. Nothing is sent. Emits
+    // DeviceRecordChanged(slot). A connection made or lost goes through
+    // ConnectDevice, SetConnected and Disconnect, which signal it; a record
+    // given here with another Active flag does not.
+    void SetDeviceRecord(int slot, const DeviceRecord& record);
+    // The slot's device record emptied (a project closed, a tile deleted)
+    // and its curves shrunk. Nothing is sent. Emits DeviceRecordChanged.
+    void ClearDevice(int slot);
+    // Gives the slot's curves their full length while its device is present
+    // and shrinks them when it is not; sized curves keep their contents.
+    void FitDeviceCurves(int slot);
+    // The editor's current channel of the device (kNoEditorChannel for none).
+    void SetEditorChannel(int slot, int channel);
 
     // ---- Groups (member index m = slot * 4 + input) ----
     // The input's group bit cleared in the image and on the device. Emits
     // SettingsFieldChanged for the group bits.
-    int RemoveGroupBit(int slot, int input);
+    RequestResult RemoveGroupBit(int slot, int input);
     // At exit: every member input leaves its group (image, and the device
     // when it is active).
     void LeaveAllGroups();
     // Each member input of the device gets its group bit and group gain;
     // GroupMembersChanged for each group in use.
     void SyncDeviceGroups(int slot);
-    GroupMembership& Groups() { return *groups_; }
+    // The member has been brought in step with its device (its group bit
+    // written back); no request.
+    void ClearGroupPending(int group, int member);
+    // The group's window rebuilds its strips for the device
+    // (GroupMembersChanged).
+    void RefreshGroupMembers(int group, int slot);
 
     // ---- Curves ----
     // Recomputes every block curve of the channel from the image and builds
@@ -317,47 +456,45 @@ public:
     bool RecomputeFirResponse(int slot, int channel);
     // The FFT object the FIR responses are computed with (start-up sets it).
     void SetFftObject(DspToolObject* fft) { fft_ = fft; }
+    // A measured response imported for the channel (magnitude in dB, phase
+    // in radians, the plot's points) and whether it is shown and added to
+    // the channel's curves. The channel's curves are built; emits
+    // ImportedResponseChanged(slot, channel).
+    void SetImportedResponse(int slot, int channel, std::vector<float> magnitude, std::vector<float> phase);
+    void SetImportedResponseShown(int slot, int channel, bool shown);
 
     // ---- Flags ----
     // Sets the named flags (or clears them, `value` false) until the guard
     // ends, then restores them.
     [[nodiscard]] BusyGuard Busy(BusyFlag flags, bool value = true) { return BusyGuard(hub_, flags, value); }
-
-    // ---- Seams for the landed code and tests ----
-    // Requests go through `requester` from now on (a test's fake); the
-    // session's own request routine otherwise.
-    void UseRequester(DeviceRequester& requester) { requester_ = &requester; }
-    // The request interface the landed operations use: the session's
-    // requester, with a failed request signalled as RequestFailed.
-    DeviceRequester& Requester();
-    DeviceLink& Link() { return link_; }
-    // Block transfers between the device and the images (the whole-device
-    // write of a connect, FIR uploads) through Requester(). They change the
-    // images without a signal: the caller ends with NotifyImagesReplaced.
-    DeviceMemory Memory();
-    // The channel's FIR name in the work record from its program record; no
-    // signal (the caller's whole-image signal follows).
-    void SetDefaultChannelName(int slot, int channel);
-    // The device table is the program's own bookkeeping, not device memory:
-    // presence, link type, address, tile and editor windows, and the Active
-    // flag the request routine needs while a link is taken up (windows hear
-    // of a connection through SetConnected). Changing it sends nothing and
-    // signals nothing; the caller refreshes what shows it.
-    DeviceTable& MutableDevices() { return devices_; }
-    // Images for transfers and loaders that fill a record piece by piece; a
-    // change made here is followed by ReplaceImages or NotifyImagesReplaced.
-    DeviceImages& MutableImages() { return images_; }
-    // The link objects and link flags, for the search and connect dialogs
-    // that open and close ports themselves.
-    LinkHub& MutableLinks() { return hub_; }
-    ResponseCurves& MutableCurves() { return *curves_; }
-    StatusColumn& MutableStatus(int slot) { return status_.at(static_cast<size_t>(slot)); }
-    void NotifyImagesReplaced(int slot, int kinds, ImageSource source) { emit ImageReplaced(slot, kinds, source); }
+    // Every write signals its field at once; what the writes change in the
+    // device's terms (ChannelBlockChanged, ChannelEqChanged, ChannelFirChanged)
+    // is signalled once per channel when the call ends, or, for a user's
+    // action that writes several fields and channels, when the last guard
+    // taken here ends.
+    [[nodiscard]] ChangeBatch BatchChanges() { return ChangeBatch(*this); }
 
 signals:
+    // ---- In the device's terms, once per channel and write (or batch) ----
+    // A block of the channel: gain, mute, polarity, delay, dynamics, routing.
+    void ChannelBlockChanged(int slot, int channel);
+    // The channel's EQ: its bands, EQ mode and bypass, crossover, FIR on/off,
+    // and every change of its FIR (a FIR change is an EQ change too).
+    void ChannelEqChanged(int slot, int channel);
+    // The channel's FIR: taps, name, length, latency, design.
+    void ChannelFirChanged(int slot, int channel);
+
+    // ---- Field by field, with each write ----
     void ParameterFieldChanged(int slot, int field, int row, int first, int count);
     void SettingsFieldChanged(int slot, int field, int first, int count);
+    void WorkWordChanged(int slot, int word, int index);
+    // The channel's name in the work record changed.
+    void ChannelNameChanged(int slot, int channel);
+    // Stored programs' names or flags were read from the device.
+    void ProgramSlotsChanged(int slot);
     void ImageReplaced(int slot, int kinds, int source);
+    void ImportedResponseChanged(int slot, int channel);
+    void DeviceRecordChanged(int slot);
     void ConnectionChanged(int slot, bool active);
     void StatusPollArrived(int slot);
     // The slot's poll and its bookkeeping are done (see PollStatus).
@@ -367,28 +504,54 @@ signals:
     // before the signal of the write that sent it.
     void RequestFailed(int slot, int command, int result);
     void CommandSent(int slot, int command, int result);
-    void WorkWordChanged(int slot, int word, int index);
     void ChannelCurvesChanged(int slot, int channel);
     // A group's members on the device changed (its window rebuilds its strips).
     void GroupMembersChanged(int group, int slot);
 
 private:
+    // Tests arrange device state through it (tests/support/SessionTestAccess.h).
+    friend class test::SessionTestAccess;
+    // The multi-step operations, each in a file of its own.
+    friend class DeviceTransfer;
+    friend class DeviceConnect;
+    friend class DeviceSearch;
+    friend class ChangeBatch;
     class Views;
     class Forwarder;
-    int Record(int result);
+    RequestResult Record(RequestResult result);
+    RequestResult Record(int code) { return Record(ResultOf(code)); }
+    // The request interface of the transfers: the current requester, with a
+    // failed request signalled as RequestFailed.
+    DeviceRequester& Requester();
+    DeviceMemory Memory();
     void TakeOutputMarks(int slot);
     WorkRecordOps& Ops();
     void OnParameterFieldChanged(int slot, int field, int row, int first, int count);
     void OnImageReplaced(int slot, int kinds);
     void BuildChannel(int slot, int channel);
+    // ParameterFieldChanged for a write of the program record, with what it
+    // changed in the device's terms noted for the batch.
+    void FieldWritten(int slot, int field, int row, int first, int count, const ParameterRecord& before);
+    // Emits ParameterFieldChanged for every element of the program record
+    // that differs from `before`, in runs per field row.
+    void SignalParameterChanges(int slot, const ParameterRecord& before);
+    // A whole image replaced: what differs from `before` in the device's terms.
+    void NoteImageChanges(int slot, const ParameterRecord& before, const DeviceWorkRecord& workBefore);
+    void NoteChannel(int slot, int channel, uint8_t change);
+    void EndBatch();
+    void SignalSettingsChanges(int slot, const DeviceSettings& before);
+    // A memory write's bytes into the images where they mirror the device,
+    // without a signal; the channels whose FIR taps it touched, as bits.
+    uint16_t MirrorMemoryWrite(int slot, uint32_t address, std::span<const uint8_t> bytes);
 
     const ProgramSettings& settings_;
     const EnteredPasswords* passwords_;
     DeviceTable devices_;
     DeviceImages images_;
     LinkHub hub_;
-    DeviceLink link_{devices_, hub_};
-    DeviceRequester* requester_ = &link_;
+    std::unique_ptr<DeviceLink> link_;
+    DeviceRequester* requester_;
+    RequestResult lastResult_ = RequestResult::Ok;
     std::unique_ptr<ResponseCurves> curves_;
     std::unique_ptr<GroupTable> ownGroups_;
     std::unique_ptr<GroupMembership> groups_;
@@ -398,6 +561,82 @@ private:
     std::unique_ptr<Views> views_;
     std::unique_ptr<Forwarder> forwarder_;
     std::unique_ptr<WorkRecordOps> ops_;
+    int batchDepth_ = 0;
+    std::array<ChannelChanges, kDeviceSlots> pending_{};
+};
+
+// A run of block transfers between one device's memory and the session's
+// images, as one session call: the whole-device write of a connect, a
+// program file sent whole, FIRs read after a front-panel change, a stored
+// program read or written (program windows), a settings or program record
+// for a backup or a restore. Every step runs unless an earlier one failed
+// (a refused request is a failed piece); what the steps changed is signalled
+// once each when the transfer ends: ImageReplaced(slot, kinds, source) for
+// the settings and program records read, ChannelFirChanged for each FIR
+// read (its response recomputed), ProgramSlotsChanged for stored-program
+// names read, then CommandSent(slot, last command, result) when something
+// was sent. Steps that read into the caller's buffers or aside change
+// nothing. The result is recorded as the session's last result.
+//
+//   DeviceTransfer t = session.BeginTransfer(slot);
+//   t.WriteSettingsRecord();
+//   t.WriteChannelFir(4);
+//   t.Command(kCmdProgramWritten);
+//   if (t.End() == RequestResult::Ok) ...
+class DeviceTransfer {
+public:
+    DeviceTransfer(DeviceTransfer&& other) noexcept;
+    DeviceTransfer& operator=(DeviceTransfer&&) = delete;
+    ~DeviceTransfer();  // ends the transfer when End was not called
+
+    // ---- Raw blocks (any address; the images do not change) ----
+    bool ReadBlock(uint32_t address, std::span<uint8_t> out);
+    bool WriteBlock(uint32_t address, std::span<const uint8_t> data);
+    // ---- The device's own records, into and from the images ----
+    // A read replaces the image only when the whole record arrived.
+    bool ReadSettingsRecord();
+    bool WriteSettingsRecord();
+    bool ReadParameterRecord();
+    bool WriteParameterRecord();
+    // The device's settings or program record read aside: the images do not change.
+    std::optional<DeviceSettings> ReadSettingsAside();
+    std::optional<ParameterRecord> ReadParameterAside();
+    // ---- FIR taps of channel c (0..11) between device and work record ----
+    bool ReadChannelFir(int channel);
+    bool WriteChannelFir(int channel);
+    // ---- Stored programs s (0..50) ----
+    // Its name and flag byte into the work record.
+    bool ReadProgramSlotName(int program);
+    // Its whole record, read aside or written from the caller's record.
+    std::optional<ParameterRecord> ReadProgramSlot(int program);
+    bool WriteProgramSlot(int program, const ParameterRecord& record);
+    // Its password (6 bytes) and lock mask (2 bytes).
+    std::optional<std::array<uint8_t, 8>> ReadProgramSlotLock(int program);
+    // ---- Commands (store 31, recall 29, factory 32, program written 30) ----
+    bool Command(uint8_t command, const DeviceParams& params = {});
+
+    // Whether every step so far went through.
+    bool Ok() const { return ok_; }
+    // Signals what changed, once each; Ok when every step went through.
+    RequestResult End();
+
+private:
+    friend class DeviceSession;
+    DeviceTransfer(DeviceSession& session, int slot, ImageSource source);
+    bool Step(bool done);
+
+    DeviceSession* session_;
+    int slot_;
+    ImageSource source_;
+    bool ok_ = true;
+    bool ended_ = false;
+    int lastCommand_ = -1;  // the last command sent, for CommandSent at the end
+    int kinds_ = 0;
+    uint16_t firsRead_ = 0;
+    bool slotNamesRead_ = false;
+    // The records as they were before the first read into them.
+    std::optional<ParameterRecord> parametersBefore_;
+    std::optional<DeviceWorkRecord> workBefore_;
 };
 
 } // namespace olvo

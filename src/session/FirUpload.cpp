@@ -2,6 +2,7 @@
 
 #include "device/DeviceImages.h"
 #include "device/DeviceMemory.h"
+#include "device/FieldLayout.h"
 #include "session/ChannelRecordCurves.h"
 #include "dsp/FirDesign.h"
 #include "dsp/ResponseCurves.h"
@@ -14,16 +15,29 @@ namespace olvo {
 
 namespace {
 
-// Record offsets of the output FIR fields (o = output 0..7); the device keeps
-// them 6 bytes lower in its image, which starts at address 192.
-constexpr int kHpFreqHigh = 1291, kHpFreqLow = 1299, kLpFreqHigh = 1315, kLpFreqLow = 1323;
-constexpr int kFirHpSlope = 1347, kFirLpSlope = 1355, kLatencyModeMask = 1363;
-constexpr int kFirLengthHigh = 1365, kFirLengthLow = 1373, kFirName = 1381;
-constexpr int kFirLatencyHigh = 1509, kFirLatencyLow = 1517, kFirNoLowPassMask = 1525;
-constexpr int kXoverKind = 1526, kXoverLpHigh = 1534, kXoverLpLow = 1542, kXoverHpHigh = 1550, kXoverHpLow = 1558;
-constexpr int kXoverAttenuation = 1566, kXoverWindow = 1574;
+// Record offsets of the output FIR fields (o = output 0..7).
+constexpr int kHpFreqHigh = param::OutputHpFreqHigh.record, kHpFreqLow = param::OutputHpFreqLow.record;
+constexpr int kLpFreqHigh = param::OutputLpFreqHigh.record, kLpFreqLow = param::OutputLpFreqLow.record;
+// Mode 1 keeps its slopes in the latency flag fields.
+constexpr int kFirHpSlope = param::OutputLatency19Flag.record, kFirLpSlope = param::OutputLatency40Flag.record;
+constexpr int kLatencyModeMask = param::OutputLowLatencyMask.record;
+constexpr int kFirLengthHigh = param::OutputFirTapsHigh.record, kFirLengthLow = param::OutputFirTapsLow.record;
+constexpr int kFirName = param::OutputFirNames.record;
+constexpr int kFirLatencyHigh = param::OutputFirLatencyHigh.record, kFirLatencyLow = param::OutputFirLatencyLow.record;
+constexpr int kFirNoLowPassMask = param::OutputFirStateMask.record;
+constexpr int kXoverKind = param::OutputFirXoverKind.record;
+// Low pass in the A pair, high pass in the B pair, as the designer takes them.
+constexpr int kXoverLpHigh = param::OutputFirXoverFreqA.record, kXoverLpLow = param::OutputFirXoverFreqA.record + 8;
+constexpr int kXoverHpHigh = param::OutputFirXoverFreqB.record, kXoverHpLow = param::OutputFirXoverFreqB.record + 8;
+constexpr int kXoverAttenuation = param::OutputFirXoverParam1.record, kXoverWindow = param::OutputFirXoverParam2.record;
+constexpr int kXoverMode = param::OutputXoverMode.record;
 
-constexpr uint32_t AddressOf(int recordOffset) { return static_cast<uint32_t>(192 + recordOffset - 6); }
+// Where a record byte of the program's tail lies in device memory: the
+// record runs 6 bytes ahead of the image there.
+constexpr uint32_t AddressOf(int recordOffset)
+{
+    return kProgramAddress + static_cast<uint32_t>(recordOffset - (param::OutputHpFreqHigh.record - param::OutputHpFreqHigh.image));
+}
 
 int Word(const ParameterRecord& r, int high, int low) { return r[high] * 256 + r[low]; }
 
@@ -114,7 +128,7 @@ bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel
     if (!ValidOutput(device, channel))
         return false;
     const ParameterRecord& r = tools.images.Parameters(device);
-    if (r[954 + channel - 4] == 1) {
+    if (r[kXoverMode + channel - 4] == 1) {
         const std::optional<ChannelFirDesign> design = DesignChannelFirTaps(ChannelSettings(r, channel - 4), tools.channelDesigner);
         if (!design)
             return false;
@@ -209,7 +223,8 @@ FirUploadResult DesignXoverFir(const FirUploadTools& tools, int device, int chan
     StoreTapCurves(tools, device, channel, work);
 
     if (!WriteAll(tools.memory, device,
-                  {{static_cast<uint32_t>(1567 + 16 * o), std::vector<uint8_t>(name.begin(), name.end())},
+                  {{ProgramFieldAddress(kCurrentProgram, param::OutputFirNames.image, param::OutputFirNames.cols, o, 0),
+                    std::vector<uint8_t>(name.begin(), name.end())},
                    {AddressOf(kFirLengthHigh), RecordBytes(r, kFirLengthHigh, 16)},
                    {AddressOf(kXoverKind) + static_cast<uint32_t>(o), RecordBytes(r, kXoverKind + o, 1)},
                    {AddressOf(kFirLatencyHigh), RecordBytes(r, kFirLatencyHigh, 17)}}) ||

@@ -4,6 +4,8 @@
 // of modes 2 and 3. The image, the work record's taps and the FIR curves
 // change only when a design succeeded; every device write is checked.
 
+#include "session/DeviceSession.h"
+
 #include <cstdint>
 
 namespace olvo {
@@ -22,12 +24,6 @@ struct FirUploadTools {
     DspToolObject& xoverDesigner;
 };
 
-enum class FirUploadResult {
-    Sent,          // designed, stored and written
-    DesignFailed,  // the designer refused: nothing changed, nothing sent
-    WriteFailed,   // stored, but a write to the device failed (reported)
-    BadChannel,    // slot outside 0..32 or not an output channel 4..11
-};
 
 // Crossover mode 1 ("Zul"). A stored low-pass frequency of 20 kHz or more is
 // designed with, and written back as, 20000 Hz.

@@ -12,7 +12,6 @@ namespace olvo {
 
 namespace {
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 // The announced name, blank-padded, into the image only: the device keeps its own.
 void WriteTileName(DeviceSession& session, int slot, std::string name)
@@ -98,7 +97,7 @@ int AnnounceHandler::Ask(const QString& text, bool question)
 
 void AnnounceHandler::Register(int slot, const QString& address, const DeviceAnnouncement& a)
 {
-    DeviceRecord& d = context_.session.MutableDevices()[slot];
+    DeviceRecord d = context_.session.Device(slot);
     d.Rs485Id = static_cast<int16_t>(slot);
     d.IpAddress = address.toStdString();
     d.ModelCode = static_cast<int16_t>(a.modelCode);
@@ -112,6 +111,7 @@ void AnnounceHandler::Register(int slot, const QString& address, const DeviceAnn
     d.EditorOpen = false;
     d.UniqueId = a.uniqueId;
     d.Name = a.name;
+    context_.session.SetDeviceRecord(slot, d);
 }
 
 void AnnounceHandler::ConnectDiscoveredDevice(int slot)
@@ -134,7 +134,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
     const DeviceAnnouncement& a = *decoded;
     // The device table is the program's own record of what it found: no
     // request, and the tiles are refreshed by hand below.
-    DeviceTable& devices = context_.session.MutableDevices();
+    const DeviceTable& devices = context_.session.Devices();
     StringPairList& declined = context_.shell.disconnectedLanIds;
     StringPairList& removed = context_.shell.removedLanIds;
     const std::string ip = address.toStdString();
@@ -184,7 +184,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
 
     // A LAN device the table knows by its unique id.
     for (int s = 1; s <= kMaxDevices; ++s) {
-        DeviceRecord& known = devices[s];
+        const DeviceRecord& known = devices[s];
         if (!known.Present || known.UniqueId != a.uniqueId || known.Link != LinkType::Lan) {
             continue;
         }
@@ -192,9 +192,11 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
             return;
         }
         const auto takeAnnounced = [&] {
-            known.UniqueId = a.uniqueId;
-            known.IpAddress = ip;
-            known.Name = a.name;
+            DeviceRecord taken = known;
+            taken.UniqueId = a.uniqueId;
+            taken.IpAddress = ip;
+            taken.Name = a.name;
+            context_.session.SetDeviceRecord(s, taken);
             if (actions_.showTileLabels) {
                 actions_.showTileLabels(s);
             }
@@ -205,7 +207,6 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
         }
         const int answer = Ask(continueBox, true);
         takeAnnounced();
-        known.Link = LinkType::Lan;
         if (answer == kMessageYes) {
             ConnectDiscoveredDevice(s);
         } else {
@@ -253,7 +254,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
         if (actions_.removeDevice) {
             actions_.removeDevice(s);
         } else {
-            devices.ClearDeviceRecord(s);
+            context_.session.ClearDevice(s);
         }
         break;
     }

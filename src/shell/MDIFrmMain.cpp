@@ -1,7 +1,6 @@
 #include "shell/MDIFrmMain.h"
 
 #include "controls/SkinCommon.h"
-#include "device/DeviceTransaction.h"
 #include "device/FieldLayout.h"
 #include "device/StartupTables.h"
 #include "dsp/FilterSection.h"
@@ -28,21 +27,18 @@ namespace {
 constexpr int kLanguageFrameMinWidthTwips = 9500;
 constexpr int kToolFrameHeightTwips = 615;
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 } // namespace
 
-MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects,
-                       DeviceRequester& requester, QWidget* parent)
+MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, QWidget* parent)
     : QMainWindow(parent),
       context_(context),
       hooks_(hooks),
       objects_(objects),
-      sessions_(context, hooks, requester),
-      poll_(context, requester),
+      sessions_(context, hooks),
+      poll_(context),
       wizard_(context, wizardView_)
 {
-    context_.session.UseRequester(requester);
     setWindowTitle(QStringLiteral("OlvoProcessor"));
     wizardView_.mainWindowHandle = [this] { return static_cast<int32_t>(winId()); };
     mdiArea_ = new QMdiArea(this);
@@ -302,7 +298,7 @@ LoadResult MDIFrmMain::Load()
     s.defaultAddLinkType = 2;
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         s.deviceUsageLocked[static_cast<size_t>(slot)] = false;
-        context_.session.MutableDevices().EditorChannel(slot) = kNoEditorChannel;
+        context_.session.SetEditorChannel(slot, kNoEditorChannel);
     }
     s.wizardClientLinked.fill(0);
     s.wizardClientLastCommand.fill(0.0);
@@ -470,7 +466,7 @@ void MDIFrmMain::ImgSearchDevClick()
         if (slot == kNoSlot) {
             continue;
         }
-        DeviceRecord& d = context_.session.MutableDevices()[slot];
+        DeviceRecord d = context_.session.Device(slot);
         d.IpAddress = entry.IpAddress;
         d.Link = entry.Link;
         d.ModelCode = entry.ModelCode;
@@ -483,6 +479,7 @@ void MDIFrmMain::ImgSearchDevClick()
         d.EditorOpen = false;
         d.TileCell = d.TileCell2 = kNoSlot;
         d.TileWindow = d.EditorWindow = kNoHandle;
+        context_.session.SetDeviceRecord(slot, d);
         context_.session.ResetDeviceToFactory(slot);
         AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);

@@ -3,7 +3,6 @@
 // language button, the shared pop-up menus, the three main-loop timers and
 // the exit sequence. Its Load() is where the program really starts.
 
-#include "device/DeviceRequester.h"
 #include "shell/MeterPollTimer.h"
 #include "shell/PopupMenus.h"
 #include "shell/ProcessorContext.h"
@@ -37,8 +36,7 @@ enum class ToolImage { AddGroup = 0, OpenProject = 1, SaveProject = 2, MeterMute
 class MDIFrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, DeviceRequester& requester,
-               QWidget* parent = nullptr);
+    MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, QWidget* parent = nullptr);
     ~MDIFrmMain() override;
 
     LoadResult Load();

@@ -2,10 +2,7 @@
 
 namespace olvo {
 
-MeterPollTimer::MeterPollTimer(ProcessorContext& context, DeviceRequester& requester) : context_(context)
-{
-    context_.session.UseRequester(requester);
-}
+MeterPollTimer::MeterPollTimer(ProcessorContext& context) : context_(context) {}
 
 void MeterPollTimer::LockWindows(bool locked)
 {

@@ -6,7 +6,6 @@
 // change poll on StatusPollArrived, the editor on StatusPollDone, the usage
 // lock on DeviceLockPollDue).
 
-#include "device/DeviceRequester.h"
 #include "shell/LevelMeters.h"
 #include "shell/ProcessorContext.h"
 
@@ -56,8 +55,8 @@ private:
 class MeterPollTimer : public QObject {
     Q_OBJECT
 public:
-    // Requests go through the context's session, which uses `requester`.
-    MeterPollTimer(ProcessorContext& context, DeviceRequester& requester);
+    // Requests go through the context's session.
+    explicit MeterPollTimer(ProcessorContext& context);
 
     void MeterPollTick();
     void DevLockTick();

@@ -4,8 +4,10 @@
 
 namespace olvo {
 
-ProcessorContext::ProcessorContext(QString programFolder)
-    : settings(LoadProgramSettings(programFolder)), programFolder_(std::move(programFolder))
+ProcessorContext::ProcessorContext(QString programFolder, DeviceRequester* requester)
+    : settings(LoadProgramSettings(programFolder)),
+      session(DeviceSessionSetup{.settings = &settings, .passwords = &passwords, .groups = &store, .requester = requester}),
+      programFolder_(std::move(programFolder))
 {
 }
 

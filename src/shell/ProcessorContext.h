@@ -5,7 +5,6 @@
 #include "device/CommonHelpers.h"
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
-#include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
 #include "device/ProgramSettings.h"
 #include "language/Language.h"
@@ -19,7 +18,9 @@ namespace olvo {
 
 class ProcessorContext {
 public:
-    explicit ProcessorContext(QString programFolder = QString());
+    // `requester`: the request routine of every device request (a test's
+    // fake); none: the session's own routine over its links.
+    explicit ProcessorContext(QString programFolder = QString(), DeviceRequester* requester = nullptr);
 
     const QString& ProgramFolder() const { return programFolder_; }
     // A path below the program folder; `relative` starts with "/".
@@ -32,7 +33,7 @@ public:
     // The device table, images, link and response curves, and the one path
     // by which they change (see session/DeviceSession.h): read through its
     // const accessors, write through its calls, listen to its signals.
-    DeviceSession session{DeviceSessionSetup{&settings, &passwords, &store}};
+    DeviceSession session;
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
     ShellState shell;

@@ -1,5 +1,7 @@
 #include "shell/SessionRecords.h"
 
+#include "device/DeviceProtocol.h"
+
 #include <bit>
 
 namespace olvo {

@@ -1,6 +1,5 @@
 #include "shell/SessionService.h"
 
-#include "device/DeviceTransaction.h"
 #include "common/Services.h"
 #include "shell/FileSet.h"
 
@@ -64,13 +63,14 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         // Flags the program keeps beside the link: nothing is sent, and the
         // tiles opened next draw them.
-        DeviceRecord& d = context.session.MutableDevices()[slot];
-        if (!d.Present) {
+        if (!context.session.Device(slot).Present) {
             continue;
         }
         if (devices == RestoredDevices::Offline) {
+            DeviceRecord d = context.session.Device(slot);
             d.Active = false;
             d.EditorOpen = false;
+            context.session.SetDeviceRecord(slot, d);
         }
         hooks.openDeviceTile(slot);
     }
@@ -86,11 +86,7 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
     }
 }
 
-SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester)
-    : context_(context), hooks_(hooks)
-{
-    context_.session.UseRequester(requester);
-}
+SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks) : context_(context), hooks_(hooks) {}
 
 SessionContent SessionService::CollectContent() const
 {
@@ -280,7 +276,9 @@ void SessionService::CloseCurrentProject()
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.session.Device(slot).EditorOpen) {
             hooks_.closeEditor(slot);
-            context_.session.MutableDevices()[slot].EditorOpen = false;
+            DeviceRecord d = context_.session.Device(slot);
+            d.EditorOpen = false;
+            context_.session.SetDeviceRecord(slot, d);
         }
     }
     // A device that does not answer the handshake has been taken off line by

@@ -3,7 +3,6 @@
 // choice, over the tables of a ProcessorContext.
 
 #include "common/AtomicFile.h"
-#include "device/DeviceRequester.h"
 #include "shell/ProcessorContext.h"
 #include "shell/SessionFile.h"
 #include "shell/ShellHooks.h"
@@ -14,8 +13,8 @@ namespace olvo {
 
 class SessionService {
 public:
-    // Requests go through the context's session, which uses `requester`.
-    SessionService(ProcessorContext& context, ShellHooks& hooks, DeviceRequester& requester);
+    // Requests go through the context's session.
+    SessionService(ProcessorContext& context, ShellHooks& hooks);
 
     // Writes the session file, the language index, view and last-path files
     // into the program folder as one set (all new, or all old after a crash);

@@ -3,6 +3,7 @@
 #include "platform/DiscoveryObject.h"
 #include "platform/DspToolObject.h"
 #include "platform/LanLink.h"
+#include "session/DeviceSession.h"
 #include "platform/SystemDataFile.h"
 #include "platform/WizardServer.h"
 
@@ -10,7 +11,10 @@ namespace olvo {
 
 constexpr double kDesignerRate = 48000.0;
 
-PlatformStartupObjects::PlatformStartupObjects(QObject* owner, LanLink& lan) : owner_(owner), lan_(lan) {}
+PlatformStartupObjects::PlatformStartupObjects(QObject* owner, DeviceSession& session)
+    : owner_(owner), session_(session)
+{
+}
 
 PlatformStartupObjects::~PlatformStartupObjects() = default;
 
@@ -29,7 +33,7 @@ int PlatformStartupObjects::StartWizardServer(int clients)
 
 int PlatformStartupObjects::InitLanLink(int slotCount)
 {
-    return lan_.Initialize(slotCount);
+    return session_.OpenLanLink(slotCount);
 }
 
 int PlatformStartupObjects::LoadSystemData(const QString& path)

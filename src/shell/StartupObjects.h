@@ -13,7 +13,7 @@ namespace olvo {
 class WizardServer;
 class DiscoveryObject;
 class DspToolObject;
-class LanLink;
+class DeviceSession;
 
 class StartupObjects {
 public:
@@ -40,7 +40,8 @@ public:
 // The program's own objects.
 class PlatformStartupObjects : public StartupObjects {
 public:
-    PlatformStartupObjects(QObject* owner, LanLink& lan);
+    // The session's LAN link is made ready by InitLanLink.
+    PlatformStartupObjects(QObject* owner, DeviceSession& session);
     // Where the discovery broadcast goes and announcements arrive; read
     // when the discovery object is created.
     void SetDiscoveryTarget(const QString& broadcastAddress, uint16_t devicePort, uint16_t listenPort);
@@ -66,7 +67,7 @@ public:
 
 private:
     QObject* owner_;
-    LanLink& lan_;
+    DeviceSession& session_;
     std::unique_ptr<DspToolObject> fftAnalyzer_;
     std::unique_ptr<DspToolObject> xoverFirDesigner_;
     std::unique_ptr<DspToolObject> sysDataFirDesigner_;

@@ -1,6 +1,5 @@
 #include "shell/WizardLink.h"
 
-#include "device/DeviceTransaction.h"
 #include "common/Services.h"
 #include "platform/WizardServer.h"
 #include "shell/HandOffFile.h"
@@ -288,17 +287,8 @@ QByteArray WizardLink::ForwardWizardDeviceCommand(int client, const QByteArray& 
         return QByteArray();
     }
     DeviceSession& session = context_.session;
-    std::span<const uint8_t> reply;
-    if (!session.Requester().Refuses(client)) {
-        PayloadBuffer& payload = session.Requester().Payload();
-        std::copy(command->payload.begin(), command->payload.end(), payload.begin());
-        const int result = session.SendCommand(client, command->command, command->params);
-        const int length = std::min(ReplyLength(command->command, command->params), kReplyBufferSize);
-        if (result == 0 && session.Device(client).Active && length > 0) {
-            reply = std::span<const uint8_t>(session.LastReply().data(), static_cast<size_t>(length));
-        }
-    }
-    return DeviceCommandAnswer(frame, *command, session.Device(client).Active, reply);
+    const PassThroughAnswer answer = session.PassThrough(client, command->command, command->params, command->payload);
+    return DeviceCommandAnswer(frame, *command, session.Device(client).Active, answer.reply);
 }
 
 int WizardLink::WriteDataToClient(int client, const QByteArray& frame, int answerLength)

@@ -5,6 +5,7 @@
 #include "platform/DspToolObject.h"
 #include "session/DeviceSession.h"
 #include "shell/ShellState.h"
+#include "common/ChannelLabels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +29,6 @@ constexpr double kAnalysisRate = 48000.0;
 constexpr double kPhaseTestRangeDb = 60.0;
 constexpr double kPhaseTolerance = 0.1;
 
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutputChannel; }
-bool IsChannel(int channel) { return channel >= 0 && channel < kMaxChannels; }
 int SideIndex(int channel) { return IsInput(channel) ? channel : channel - kFirstOutputChannel; }
 
 struct FirFields {
@@ -107,8 +106,7 @@ WizardResults::WizardResults(DeviceSession& session, const ShellState& shell, Wi
       eq_(EqCommandsSetup{.session = &session,
                           .display = &display_,
                           .names = &names_,
-                          .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); },
-                          .eqChanged = [&view](int slot, int channel) { view.markEqChanged(slot, channel); }})
+                          .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); }})
 {
 }
 
@@ -165,7 +163,6 @@ void WizardResults::SetWizardEqEnable(int slot, int channel, uint8_t value)
         eq_.CopyOutputEqBypassToLinked(slot, channel);
     }
     session_.RecomputeChannelCurves(slot, channel);
-    view_.markEqChanged(slot, channel);
 }
 
 void WizardResults::SetWizardFirEnable(int slot, int channel, uint8_t value)
@@ -190,7 +187,6 @@ void WizardResults::SetWizardFirEnable(int slot, int channel, uint8_t value)
     eq_.CopyFirBypassToLinked(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
     view_.checkLatencyLink(slot);
-    view_.markEqChanged(slot, channel);
 }
 
 bool WizardResults::WriteTaps(int slot, int channel, const UploadTaps& taps)
@@ -230,15 +226,8 @@ bool WizardResults::WriteTaps(int slot, int channel, const UploadTaps& taps)
     flags = WithBit(flags, k, linear == 0);
     session_.SetParameterSpan(slot, f.latencyHigh, f.stateMask, latency);
 
-    session_.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
-        DeviceWorkRecord& work = images.Work(slot);
-        for (int t = 0; t < kUploadTaps; ++t) {
-            work.FirTap(t, channel) = codes[static_cast<size_t>(t)];
-        }
-        work.FirNames.at(static_cast<size_t>(channel)) = name;
-    });
+    session_.SetChannelFir(slot, channel, codes, name);
     eq_.UploadChannelFir(slot, channel);
-    view_.markEqChanged(slot, channel);
     if (!input) {
         session_.MarkOutputChanged(slot, k);
     }
@@ -274,17 +263,8 @@ void WizardResults::CopyFir(int slot, int from, int to)
     flags = WithBit(flags, b, (flags >> a) & 1u);
     session_.SetParameterSpan(slot, f.latencyHigh, f.stateMask, latency);
 
-    session_.ReplaceImages(slot, kImageWork, kFromEdit, [&](DeviceImages& images) {
-        DeviceWorkRecord& work = images.Work(slot);
-        for (int t = 0; t < kUploadTaps; ++t) {
-            work.FirTap(t, to) = work.FirTap(t, from);
-        }
-        work.FirNames.at(static_cast<size_t>(to)) = work.FirNames.at(static_cast<size_t>(from));
-    });
+    session_.CopyChannelFir(slot, from, to);
     eq_.UploadChannelFir(slot, to);
-    if (input) {
-        view_.markEqChanged(slot, to);
-    }
 }
 
 void WizardResults::ApplyWizardFir(int slot, int channel, const UploadTaps& taps)
@@ -358,7 +338,6 @@ void WizardResults::ApplyWizardPeq(int slot, int channel, std::span<const uint8_
     }
     SetFirOriginFlag(slot);
     session_.RecomputeChannelCurves(slot, channel);
-    view_.markEqChanged(slot, channel);
     if (!input) {
         session_.MarkOutputChanged(slot, k);
     }

@@ -24,8 +24,6 @@ struct ShellState;
 struct WizardLinkView {
     // The page the editor shows for the device (12: no channel page).
     std::function<int(int slot)> editorPage = [](int) { return 12; };
-    // The channel's state word in the EQ snapshot table := -1.
-    std::function<void(int slot, int channel)> markEqChanged = [](int, int) {};
     std::function<void(int slot)> checkLatencyLink = [](int) {};
     // The editor's wizard button: linked (its own pointer, the editor's
     // pointer back to normal) and released with its normal caption.

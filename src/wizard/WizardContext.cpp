@@ -7,12 +7,9 @@ namespace olvo::wizard {
 WizardContext::WizardContext(const WizardPaths& p, const WizardSettings& s, LinkTransport* transport)
     : paths(p),
       settings(s),
-      session(DeviceSessionSetup{.settings = &programSettings_}),
-      linkClient(transport != nullptr ? *transport : clientTransport, link)
+      linkClient(transport != nullptr ? *transport : clientTransport, link),
+      session(DeviceSessionSetup{.settings = &programSettings_, .requester = &requester})
 {
-    // The one place the session's requests are routed: the wizard reaches
-    // its device only through the main program.
-    session.UseRequester(requester);
     client.SetAnswerTimeout(settings.answerTimeoutMs);
     QObject::connect(&client, &WizardClient::ServerCommandReceived, &linkClient, &LinkClient::ServerCommandReceived);
     QObject::connect(&client, &WizardClient::ServerDisconnected, &linkClient, &LinkClient::ServerDisconnected);
@@ -50,8 +47,8 @@ int WizardContext::ForwardDeviceCommand(uint8_t command, const DeviceParams& par
     if (payload.size() > static_cast<size_t>(kPayloadBufferSize)) {
         return -1;
     }
-    return payload.empty() ? session.SendCommand(link.device, command, params)
-                           : session.SendLongCommand(link.device, command, payload);
+    return CodeOf(payload.empty() ? session.SendCommand(link.device, command, params)
+                                  : session.SendLongCommand(link.device, command, payload));
 }
 
 UploadSetup WizardContext::Upload(std::function<bool()> confirm)

@@ -84,11 +84,12 @@ private:
     ProgramSettings programSettings_;
 
 public:
-    DeviceSession session;
     WizardClient client;
     ClientTransport clientTransport{client};
     LinkClient linkClient;
     WizardLinkRequester requester{linkClient};
+    // Every request of the session goes through the main program.
+    DeviceSession session;
     LanguageTable language{kWizardLanguageFile};
     WizardTexts texts;
     UploadFlags upload;

@@ -2,6 +2,7 @@
 // it (hand-off file, two words, token in its environment) from the Bin folder
 // of a temporary program folder, against the main program's real wizard
 // server and link with the device emulator behind them.
+#include "support/SessionTestAccess.h"
 #include "platform/WizardServer.h"
 #include "shell/EmulatedLanDevice.h"
 #include "shell/ProcessorContext.h"
@@ -39,8 +40,8 @@ protected:
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/OlvoLanguagesAeq.ini"),
                                 dir.filePath(QStringLiteral("OlvoLanguagesAeq.ini"))));
         test::AddEmulatedLanDevice(main, emulator, kSlot, kAddress, 4);
-        main.session.MutableDevices()[kSlot].EditorOpen = true;
-        main.session.MutableDevices().EditorChannel(kSlot) = 5;
+        test::Access(main.session).Devices()[kSlot].EditorOpen = true;
+        test::Access(main.session).Devices().EditorChannel(kSlot) = 5;
         const int port = server.Start(kWizardClients);
         ASSERT_GT(port, 0);
         main.shell.wizardServerPort = port;
@@ -108,7 +109,7 @@ TEST_F(TiraloRun, StartsFromTheMainProgramTalksAndEndsWithItsLink)
 
 TEST_F(TiraloRun, ARefusedStartEndsAtOnceAndLeavesNoHandOffFile)
 {
-    main.session.MutableDevices()[kSlot].ModelCode = 10;  // a device the wizard does not serve
+    test::Access(main.session).Devices()[kSlot].ModelCode = 10;  // a device the wizard does not serve
     ASSERT_TRUE(link.StartWizard(kSlot));
     EXPECT_TRUE(WaitUntil([this] { return BinFolder().size() == 1 && Running().empty(); }, 10000));
     EXPECT_FALSE(main.shell.wizardLinked);

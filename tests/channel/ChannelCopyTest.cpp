@@ -5,6 +5,7 @@
 
 #include "channel/SyncFixture.h"
 #include "channel/WireSteps.h"
+#include "support/SessionTestAccess.h"
 
 #include <string>
 
@@ -154,7 +155,7 @@ TEST_F(ChannelCopyTest, InputEqualiserInAFirModeCarriesBandsBypassAndFirBlocks)
     expected.push_back(Cmd(33, {0, 1, 0}));
     expected.push_back(Cmd(6, {3, 1, P(param::LatencyBytesA, 0), P(param::LatencyBytesB, 0)}));
     expected.push_back(Cmd(3, {0, 1, 0}));
-    session.MutableImages().Work(kSlot).FirTap(5, 0) = 1234;
+    test::Access(session).Images().Work(kSlot).FirTap(5, 0) = 1234;
 
     EXPECT_EQ(Copy(0, 1, Only(kCopyInputEqualizer)), expected);
     EXPECT_EQ(session.Work(kSlot).FirTap(5, 1), 1234);

@@ -5,6 +5,7 @@
 #include "channel/ChannelFixture.h"
 
 #include "device/StartupTables.h"
+#include "support/SessionTestAccess.h"
 
 namespace olvo::test {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ChannelDisplayTest, TheChannelPageFaderFollowsTheEditorsChannel)
     Set(param::OutputGainHigh, 1, 0x02);
     Set(param::OutputGainLow, 1, 0x3A);  // 570: -3.0 dB
     EXPECT_EQ(Shown([&] { commands.ApplyGain(kSlot, 12); }), (Calls{"fader Gain 12 150 -3", "fader Gain 5 150 -3"}));
-    session.MutableDevices().EditorChannel(kSlot) = kNoEditorChannel;
+    test::Access(session).Devices().EditorChannel(kSlot) = kNoEditorChannel;
     EXPECT_TRUE(Shown([&] { commands.ApplyGain(kSlot, 12); }).empty());
     EXPECT_TRUE(Shown([&] { commands.ApplyMute(kSlot, 12); }).empty());
     EXPECT_TRUE(Shown([&] { commands.FormatGainLabel(kSlot, 4); }) == Calls{"grouplabel visible 0"});
@@ -146,7 +147,7 @@ TEST_F(ChannelDisplayTest, ADelayIsShownInTheDevicesUnit)
 
 TEST_F(ChannelDisplayTest, MutingAnInputRefreshesItsGroupWindows)
 {
-    GroupTable& groups = session.Groups().Table();
+    GroupTable& groups = test::Access(session).Groups().Table();
     for (int g : {4, 1, 6}) {
         groups.groups[static_cast<size_t>(g)].members[kSlot * 4 + 2] = -1;
         groups.groups[static_cast<size_t>(g)].used = g == 6 ? 0 : 1;
@@ -162,7 +163,7 @@ TEST_F(ChannelDisplayTest, MutingAnInputRefreshesItsGroupWindows)
 
 TEST_F(ChannelDisplayTest, RoutingPicturesDrawTheModelsCrossingsUnlessSuspended)
 {
-    session.MutableDevices()[kSlot].ModelCode = 0;  // two inputs, four outputs
+    test::Access(session).Devices()[kSlot].ModelCode = 0;  // two inputs, four outputs
     OpenEditor(12);
     for (int o = 0; o < 8; ++o) {
         for (int i = 0; i < 4; ++i) {
@@ -229,7 +230,7 @@ TEST_F(ChannelDisplayTest, ThePhaseCheckMarksSumsThatMixAnIirCrossover)
     EXPECT_EQ(commands.CheckOutputSumPhase(kSlot, 1), 0);
 
     // Model 3: outputs 0..3 and 4..5 are checked apart.
-    session.MutableDevices()[kSlot].ModelCode = 3;
+    test::Access(session).Devices()[kSlot].ModelCode = 3;
     sum(2, 5);
     sum(5, 5);
     Set(param::OutputLpSlope, 2, 4);
@@ -240,11 +241,11 @@ TEST_F(ChannelDisplayTest, ThePhaseCheckMarksSumsThatMixAnIirCrossover)
     EXPECT_EQ(commands.CheckOutputSumPhase(kSlot, 1), 0);
 
     // Model 2: six outputs in one group.
-    session.MutableDevices()[kSlot].ModelCode = 2;
+    test::Access(session).Devices()[kSlot].ModelCode = 2;
     EXPECT_EQ(commands.CheckOutputSumPhase(kSlot, 2), -1);
 
     // A model without groups is not checked, whatever failed before.
-    session.MutableDevices()[kSlot].ModelCode = 7;
+    test::Access(session).Devices()[kSlot].ModelCode = 7;
     EXPECT_EQ(commands.CheckOutputSumPhase(kSlot, 4), 0);
 }
 

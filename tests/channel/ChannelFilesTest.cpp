@@ -7,10 +7,13 @@
 #include "channel/ChannelFiles.h"
 #include "channel/TestFiles.h"
 #include "device/DeviceMemory.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace olvo::test {
 namespace {
@@ -33,11 +36,13 @@ protected:
         services.lookup.texts.insert(QStringLiteral("StrMsgLoadPEQ_5"), QStringLiteral("to"));
         FillNameTables(names, services.lookup);
         WithEmulator();
-        DeviceRecord& other = session.MutableDevices()[kOtherSlot];
+        DeviceRecord& other = test::Access(session).Devices()[kOtherSlot];
         other.Present = true;
         other.ModelCode = 4;
         QDir(dir.path()).mkpath(QStringLiteral("Preset"));
         QDir(dir.path()).mkpath(QStringLiteral("FIR"));
+        QObject::connect(&session, &DeviceSession::ChannelEqChanged,
+                         [this](int, int channel) { eqChanged.push_back(channel); });
     }
 
     ChannelFilesSetup FilesSetup()
@@ -55,7 +60,6 @@ protected:
             designed.push_back(channel);
             return true;
         };
-        s.eqChanged = [this](int, int channel) { eqChanged.push_back(channel); };
         s.clearEqCompare = [this](int, int channel) { compareCleared.push_back(channel); };
         return s;
     }
@@ -239,6 +243,7 @@ TEST_F(ChannelFilesTest, ATargetFileLoadsSevenBandsAndSwitchesOffTheOnesItLacks)
     MarkBands(1);
     WriteFile(QStringLiteral("t.trg"), EqFile(0, 1, {{0, 3, 232, 20, 36}, {3, 0, 100, 10, 30}, {12, 78, 32, 5, 34}}));
     Answer(QStringLiteral("t.trg"));
+    eqChanged.clear();
     ASSERT_TRUE(files.LoadEqFile(kSlot, 1, 1));
 
     EXPECT_EQ(asked.back().filter, QStringLiteral("file Equalizer (*.Trg)|*.trg"));
@@ -256,8 +261,8 @@ TEST_F(ChannelFilesTest, ATargetFileLoadsSevenBandsAndSwitchesOffTheOnesItLacks)
     EXPECT_EQ(frames[0], Frame(9, {0, 1, 0, 0, 3, 232, 20, 36}));
     EXPECT_EQ(frames[3], Frame(9, {0, 1, 3, 0, 1, 3, 20, 158}));
     EXPECT_EQ(frames[7], Frame(8, {0, 1, 1}));
-    // Only the PEQ bands carry the EQ-edited mark; the target bands do not.
-    EXPECT_TRUE(eqChanged.empty());
+    // The target bands are the input's EQ too: the session says so, once.
+    EXPECT_EQ(eqChanged, std::vector<int>{1});
     EXPECT_TRUE(compareCleared.empty());
 }
 
@@ -301,6 +306,7 @@ TEST_F(ChannelFilesTest, ABadEqFileChangesNothingAndStaysOnDisk)
 
 TEST_F(ChannelFilesTest, AShortPeqFileAsksWhetherToSwitchOffTheRemainingBands)
 {
+    std::vector<int> loadsHeard;
     for (int answerYes : {1, 0}) {
         MarkBands(0);
         Set(param::InputEqMode, 0, 0);
@@ -308,7 +314,9 @@ TEST_F(ChannelFilesTest, AShortPeqFileAsksWhetherToSwitchOffTheRemainingBands)
         Answer(QStringLiteral("six.Peq"));
         services.messages.shown.clear();
         services.messages.answer = answerYes ? kMessageYes : kMessageNo;
+        eqChanged.clear();
         ASSERT_TRUE(files.LoadEqFile(kSlot, 0, 0));
+        loadsHeard.insert(loadsHeard.end(), eqChanged.begin(), eqChanged.end());
         ASSERT_EQ(services.messages.shown.size(), 1);
         const MessageRequest& q = services.messages.shown[0];
         EXPECT_EQ(q.text, QStringLiteral("Mode has 31 MsgLoadPEQ_1\r\nFile has 6 MsgLoadPEQ_1\r\nSwitch off 7 to 31 ?"));
@@ -321,7 +329,7 @@ TEST_F(ChannelFilesTest, AShortPeqFileAsksWhetherToSwitchOffTheRemainingBands)
         // The six bands, then the switched-off ones, then the bypass.
         EXPECT_EQ(CommandsSent().size(), answerYes ? 32u : 7u);
     }
-    EXPECT_EQ(eqChanged, (std::vector<int>{0, 0}));
+    EXPECT_EQ(loadsHeard, (std::vector<int>{0, 0}));
     EXPECT_TRUE(compareCleared.empty());
 }
 
@@ -390,10 +398,8 @@ TEST_F(ChannelFilesTest, AnOutputEqFileLoadsIntoTheOutputsBands)
 
 TEST_F(ChannelFilesTest, SavingAFirWritesTheChannelsTapsOrTellsWhyNot)
 {
-    session.ReplaceImages(kSlot, kImageWork, kFromEdit, [](DeviceImages& images) {
-        images.Work(kSlot).FirTap(0, 5) = 16777215;
-        images.Work(kSlot).FirTap(1, 5) = 8388607;
-    });
+    test::Access(session).Images().Work(kSlot).FirTap(0, 5) = 16777215;
+    test::Access(session).Images().Work(kSlot).FirTap(1, 5) = 8388607;
     const struct {
         uint8_t high, low, origin;
         const char* message;   // empty: saved
@@ -517,6 +523,7 @@ TEST_F(ChannelFilesTest, APresetLoadsIntoTheOutputAndItsLinkedOutputsAndGoesToTh
     Set(param::OutputMuteMask, 0, 0x00);
     session.SetSettingsByte(kSlot, SettingsFieldId::RecallMode, 0, 0x08, WriteMode::ImageOnly);
     Answer(QStringLiteral("p.chn"));
+    eqChanged.clear();
     ASSERT_TRUE(files.LoadChannelPreset(kSlot, 9));
 
     const ParameterRecord& r = session.Parameters(kSlot);
@@ -546,9 +553,9 @@ TEST_F(ChannelFilesTest, APresetLoadsIntoTheOutputAndItsLinkedOutputsAndGoesToTh
         EXPECT_EQ(fir, (std::vector<uint8_t>{0x12, 0x34, 0x56, 0, 0, 0})) << c;
     }
     EXPECT_TRUE(designed.empty());
-    // Both replaced outputs start their A/B memories over.
+    // Both replaced outputs start their A/B memories over, and their EQ changed, once each.
     EXPECT_EQ(compareCleared, (std::vector<int>{9, 10}));
-    EXPECT_TRUE(eqChanged.empty());
+    EXPECT_EQ(eqChanged, (std::vector<int>{9, 10}));
 }
 
 TEST_F(ChannelFilesTest, APresetInZulModeHasItsFirDesignedNotCopied)
@@ -607,7 +614,7 @@ TEST_F(ChannelFilesTest, SavingAProgramNamesItAfterTheFileAndLeavesTheDevicesNam
     for (int k = 0; k < 16; ++k) {
         Set(param::ProgramName, k, 'D');
     }
-    session.MutableDevices()[kSlot].SpareWord = 77;
+    test::Access(session).Devices()[kSlot].SpareWord = 77;
     const ParameterRecord before = session.Parameters(kSlot);
     Answer(QStringLiteral("ABCDEFGHIJKLMNOPQRST.o48"));
     ASSERT_TRUE(files.SaveProgramFile(kSlot));
@@ -634,7 +641,7 @@ TEST_F(ChannelFilesTest, SavingAProgramNamesItAfterTheFileAndLeavesTheDevicesNam
 
 TEST_F(ChannelFilesTest, AnExportCarriesItsPasswordAndLocksOnlyInTheFile)
 {
-    session.ReplaceImages(kSlot, kImageWork, kFromEdit, [](DeviceImages& images) { images.Work(kSlot).AdminFlag = 1; });
+    test::Access(session).Images().Work(kSlot).AdminFlag = 1;
     const ParameterRecord before = session.Parameters(kSlot);
     const ProgramExport exported{{'s', 'e', 'c', 'r', 'e', 't'}, {0x12, 0x34}};
     Answer(QStringLiteral("Export.o48"));
@@ -671,6 +678,7 @@ TEST_F(ChannelFilesTest, AProgramFileLoadsWholeIntoTheDeviceWithTheRecallOptions
     session.SetSettingsByte(kSlot, SettingsFieldId::RecallMode, 0, 0x01 | 0x04 | 0x10, WriteMode::ImageOnly);
     const ParameterRecord otherBefore = session.Parameters(kOtherSlot);
     Answer(QStringLiteral("Show A.o48"));
+    eqChanged.clear();
     ASSERT_TRUE(files.LoadProgramFile(kSlot));
 
     const ParameterRecord& r = session.Parameters(kSlot);
@@ -694,7 +702,10 @@ TEST_F(ChannelFilesTest, AProgramFileLoadsWholeIntoTheDeviceWithTheRecallOptions
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(2), 3), (std::vector<uint8_t>{0x0A, 0x0B, 0x0C}));
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(5), 3), (std::vector<uint8_t>{0x0D, 0x0E, 0x0F}));
     EXPECT_EQ(compareCleared, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-    EXPECT_TRUE(eqChanged.empty());
+    // The channels whose EQ the file changed are told, each once.
+    for (int c : {2, 4, 5}) {
+        EXPECT_EQ(std::count(eqChanged.begin(), eqChanged.end(), c), 1) << c;
+    }
 
     // Bit 3: every output muted after the load.
     session.SetSettingsByte(kSlot, SettingsFieldId::RecallMode, 0, 0x08, WriteMode::ImageOnly);

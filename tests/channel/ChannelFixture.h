@@ -14,6 +14,7 @@
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "channel/FakeChannelDisplay.h"
+#include "support/SessionTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
             services.lookup.texts.insert(QString::fromLatin1(key), QString::fromLatin1(key + 3));
         }
         FillNameTables(names, services.lookup);
-        DeviceRecord& d = session.MutableDevices()[kSlot];
+        DeviceRecord& d = test::Access(session).Devices()[kSlot];
         d.Present = true;
         d.ModelCode = 4;
         d.Link = LinkType::Lan;
@@ -48,12 +49,12 @@ protected:
     {
         const uint16_t port = emulator.StartTcp();
         ASSERT_NE(port, 0);
-        LinkHub& hub = session.MutableLinks();
+        LinkHub& hub = test::Access(session).Links();
         hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
         hub.Lan().Initialize(kDeviceSlots);
         ASSERT_EQ(hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
         hub.DeviceAddress[kSlot] = kAddress;
-        session.MutableDevices()[kSlot].Active = true;
+        test::Access(session).Devices()[kSlot].Active = true;
     }
 
     // The editor shows the device at this page (0..11 a channel).
@@ -61,9 +62,9 @@ protected:
     {
         display.shownSlot = kSlot;
         display.page[kSlot] = page;
-        session.MutableDevices()[kSlot].EditorOpen = true;
+        test::Access(session).Devices()[kSlot].EditorOpen = true;
         if (page < 12) {
-            session.MutableDevices().EditorChannel(kSlot) = static_cast<int16_t>(page);
+            test::Access(session).Devices().EditorChannel(kSlot) = static_cast<int16_t>(page);
         }
     }
 
@@ -96,14 +97,13 @@ protected:
     // runs the reconciles, then takes the polled program over the image.
     void Poll()
     {
-        DeviceMemory memory(session.Requester(), session.Devices(), session.MutableLinks(), session.MutableImages());
+        DeviceMemory memory(test::Access(session).Requester(), session.Devices(), test::Access(session).Links(), test::Access(session).Images());
         std::vector<uint8_t> image(kParameterImageSize);
         ASSERT_TRUE(memory.ReadDeviceBlock(kSlot, kProgramAddress, image));
         ParameterRecord polled = session.Parameters(kSlot);
         UnpackParameterImage(image.data(), polled);
         commands.ReconcileChannelBlocks(kSlot, polled);
-        session.ReplaceImages(kSlot, kImageParameters, kFromEdit,
-                              [&](DeviceImages& images) { images.Parameters(kSlot) = polled; });
+        session.ReplaceImages(kSlot, kFromEdit, ImageSet{.parameters = polled});
     }
 
     // The device's front panel changes element k of a one-row field.

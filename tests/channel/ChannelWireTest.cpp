@@ -4,6 +4,7 @@
 #include "channel/ChannelFixture.h"
 
 #include "device/DeviceSettings.h"
+#include "support/SessionTestAccess.h"
 
 #include <QSignalSpy>
 
@@ -38,7 +39,7 @@ TEST_F(ChannelWireTest, EachBlockSendsItsCommandFromTheImage)
          Frame(3, {0, 2, 1})},
         {"mute of the editor's channel (12 = output 6)",
          [&] {
-             session.MutableDevices().EditorChannel(kSlot) = 6;
+             test::Access(session).Devices().EditorChannel(kSlot) = 6;
              Set(param::OutputMuteMask, 0, 0x04);
              commands.ApplyMute(kSlot, 12);
          },
@@ -106,7 +107,7 @@ TEST_F(ChannelWireTest, EachBlockSendsItsCommandFromTheImage)
         const std::vector<Bytes> frames = TakeFrames();
         ASSERT_EQ(frames.size(), 1u) << c.name;
         EXPECT_EQ(frames[0], c.frame) << c.name;
-        EXPECT_EQ(commands.LastSendResult(), 0) << c.name;
+        EXPECT_EQ(session.LastResult(), RequestResult::Ok) << c.name;
     }
     // Only the output delay's cap and nothing else wrote the image.
     EXPECT_EQ(Byte(932), 0);
@@ -286,7 +287,7 @@ TEST_F(ChannelWireTest, GainLinkMovesTheGroupByTheLargestStepInsideTheRange)
 
 TEST_F(ChannelWireTest, AnEditOfADeviceOffLineChangesTheImageOnly)
 {
-    session.MutableDevices()[kSlot].Active = false;
+    test::Access(session).Devices()[kSlot].Active = false;
     OpenEditor(4);
     Link({4, 5});
     handlers.GainTyped(kSlot, 12, "6");
@@ -298,7 +299,7 @@ TEST_F(ChannelWireTest, AnEditOfADeviceOffLineChangesTheImageOnly)
     EXPECT_EQ(Byte(912), 0x03);
     EXPECT_EQ(Byte(937 + 1), 3);
     EXPECT_EQ(Byte(1582 + 1), 60);
-    EXPECT_EQ(commands.LastSendResult(), 0);
+    EXPECT_EQ(session.LastResult(), RequestResult::Ok);
 }
 
 TEST_F(ChannelWireTest, AFailedSendKeepsTheNewValueAndTakesTheDeviceOffLine)

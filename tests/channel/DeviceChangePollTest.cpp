@@ -5,6 +5,7 @@
 // polls never mix.
 
 #include "channel/SyncFixture.h"
+#include "support/SessionTestAccess.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ protected:
     // Group 0 in use with input `input` of the device as a member.
     void GroupWith(int input, int16_t pending = 0)
     {
-        GroupRecordData& g = session.Groups().Table().groups[0];
+        GroupRecordData& g = test::Access(session).Groups().Table().groups[0];
         g.used = -1;
         g.members[static_cast<size_t>(kSlot * 4 + input)] = -1;
         g.memberStates[static_cast<size_t>(kSlot * 4 + input)] = pending;
@@ -184,14 +185,14 @@ TEST_F(DeviceChangePollTest, AFlagOnlyPollReadsNothingAndKeepsEditsMadeSince)
 TEST_F(DeviceChangePollTest, TwoDevicesPolledWithDifferentChangesStaySeparate)
 {
     constexpr int kOther = 4;
-    DeviceRecord& other = session.MutableDevices()[kOther];
+    DeviceRecord& other = test::Access(session).Devices()[kOther];
     other.Present = true;
     other.ModelCode = 4;
     other.Link = LinkType::Lan;
     const int device = emulator.AddDevice(EmulatedIdentity{.address = 6, .modelCode = 4});
     const uint16_t port = emulator.StartTcp(device);
     ASSERT_NE(port, 0);
-    LinkHub& hub = session.MutableLinks();
+    LinkHub& hub = test::Access(session).Links();
     hub.Lan().SetDevicePort(port);
     ASSERT_EQ(hub.Lan().Connect(kOther, QStringLiteral("127.0.0.1"), 1000), 0);
     hub.DeviceAddress[kOther] = 6;

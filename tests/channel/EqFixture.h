@@ -9,6 +9,7 @@
 #include "editor/EqHandlers.h"
 #include "platform/DspToolObject.h"
 #include "platform/SystemDataFile.h"
+#include "support/SessionTestAccess.h"
 
 #include <QStringList>
 
@@ -96,26 +97,27 @@ protected:
             names.firWindowNames << QStringLiteral("W%1").arg(w);
         }
         channelDesigner.LoadDesignerTables(DesignerTables::Default().Serialize());
-        session.MutableCurves().SizeDeviceCurves(kSlot, true);
+        QObject::connect(&session, &DeviceSession::ChannelEqChanged,
+                         [this](int, int channel) { eqChangedChannels.push_back(channel); });
+        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
         session.SetFftObject(&fft);
         for (int c = 0; c < 12; ++c) {
             session.RecomputeChannelCurves(kSlot, c);
         }
     }
 
-    static EqCommandsSetup Setup(DeviceSession& s, EqDisplay& d, const LanguageNameTables& n, std::vector<int>& changed,
-                                 const EqFirTools& tools)
+    static EqCommandsSetup Setup(DeviceSession& s, EqDisplay& d, const LanguageNameTables& n, const EqFirTools& tools)
     {
         EqCommandsSetup setup{&s, &d, &n};
-        setup.eqChanged = [&changed](int, int channel) { changed.push_back(channel); };
         UseFirUpload(setup, [tools] { return tools; });
         return setup;
     }
 
+    // The channels whose EQ the session said changed.
     std::vector<int> eqChangedChannels;
     DspToolObject fft, channelDesigner, xoverDesigner;
     FakeEqDisplay eqDisplay{display};
-    EqCommands eq{Setup(session, eqDisplay, names, eqChangedChannels, EqFirTools{&fft, &channelDesigner, &xoverDesigner})};
+    EqCommands eq{Setup(session, eqDisplay, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner})};
     EqHandlers eqHandlers{HandlersSetup()};
 
     EqHandlersSetup HandlersSetup()

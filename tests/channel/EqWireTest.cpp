@@ -7,6 +7,7 @@
 #include "device/DeviceMemory.h"
 #include "session/ChannelRecordCurves.h"
 #include "support/FreshCurves.h"
+#include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -264,7 +265,7 @@ TEST_F(EqWireTest, AFirUploadsNewRecordsAreSignalledOnceBySession)
 {
     OpenEditor(5);
     LowPassFirOnOutput1();
-    QSignalSpy replaced(&session, &DeviceSession::ImageReplaced);
+    QSignalSpy replaced(&session, &DeviceSession::ChannelFirChanged);
     // A listener sees the new taps in the image when the signal comes.
     const auto taps = [this] {
         std::vector<int32_t> out;
@@ -275,7 +276,7 @@ TEST_F(EqWireTest, AFirUploadsNewRecordsAreSignalledOnceBySession)
     };
     const std::vector<int32_t> before = taps();
     std::vector<int32_t> atSignal;
-    QObject::connect(&session, &DeviceSession::ImageReplaced, &session, [&](int, int, int) { atSignal = taps(); });
+    QObject::connect(&session, &DeviceSession::ChannelFirChanged, &session, [&](int, int) { atSignal = taps(); });
 
     // A missing tool: nothing designed, nothing changed, nothing said.
     EqCommandsSetup toolless{&session, &eqDisplay, &names};
@@ -288,7 +289,7 @@ TEST_F(EqWireTest, AFirUploadsNewRecordsAreSignalledOnceBySession)
     // Mode 2 designs and uploads the output's FIR: one signal for the taps.
     ASSERT_TRUE(eqHandlers.OutXoverModeItemSelected(kSlot, 2));
     ASSERT_EQ(replaced.count(), 1);
-    EXPECT_EQ(replaced.at(0), (QList<QVariant>{kSlot, kImageParameters | kImageWork, int(kFromEdit)}));
+    EXPECT_EQ(replaced.at(0), (QList<QVariant>{kSlot, 5}));
     EXPECT_NE(atSignal, before);
     EXPECT_EQ(atSignal, taps());
     EXPECT_NE(emulator.Memory(0, ChannelFirAddress(5), 1536), std::vector<uint8_t>(1536, 0));
@@ -384,7 +385,7 @@ TEST_F(EqWireTest, AKnobDragAgainstASlowDeviceSendsTheNewestValueOnly)
     setup.schedule = [](std::function<void()> f) { QTimer::singleShot(0, std::move(f)); };
     EqHandlers handlers(setup);
     OpenEditor(0);
-    session.MutableDevices().EditorChannel(kSlot) = 0;
+    test::Access(session).Devices().EditorChannel(kSlot) = 0;
     emulator.SetFault(0, EmulatorFault::LateReply, -1, 20);
     TakeFrames();
     constexpr int kMoves = 200;

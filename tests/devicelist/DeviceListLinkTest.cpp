@@ -16,6 +16,7 @@
 
 #include "controls/SkinCommon.h"
 #include "device/DeviceNames.h"
+#include "support/SessionTestAccess.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -44,21 +45,21 @@ class DeviceListLinkTest : public ::testing::Test {
 protected:
     DeviceListLinkTest()
     {
-        context.session.MutableLinks().Lan().Initialize(kDeviceSlots);
+        test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
         emu.FillDefaultImage(0);
         // A device whose program differs from the factory's everywhere the
         // test can see it, and FIR taps of every channel.
         ProcessorContext source;
-        source.session.MutableDevices()[1].Present = true;
-        source.session.MutableDevices()[1].ModelCode = 4;
+        test::Access(source.session).Devices()[1].Present = true;
+        test::Access(source.session).Devices()[1].ModelCode = 4;
         source.session.ResetDeviceToFactory(1);
         std::mt19937 random(7);
-        ParameterRecord& p = source.session.MutableImages().Parameters(1);
+        ParameterRecord& p = test::Access(source.session).Images().Parameters(1);
         for (int b = 900; b < 960; ++b) {
             p[b] = static_cast<uint8_t>(random());
         }
         p[param::InputEqMode.record] = 2;  // an input FIR that the write sends
-        const ImageBlock block = source.session.MutableImages().PackImageBlock(1, kOwnRecord);
+        const ImageBlock block = test::Access(source.session).Images().PackImageBlock(1, kOwnRecord);
         std::vector<uint8_t> settings = Bytes(block, 0, kSettingsSize);
         settings[kSettingsForcedByte] = 0;
         const std::string name = "STAGE LEFT      ";
@@ -71,7 +72,7 @@ protected:
         }
         emu.SetMemory(0, 8192, taps);
         port = emu.StartTcp();
-        context.session.MutableLinks().Lan().SetDevicePort(port);
+        test::Access(context.session).Links().Lan().SetDevicePort(port);
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         list.Install();
     }
@@ -91,7 +92,7 @@ protected:
             add.UCBtnClick(0);
             return d.result();
         };
-        const int slot = context.session.MutableDevices().FirstFreeDeviceSlot();
+        const int slot = test::Access(context.session).Devices().FirstFreeDeviceSlot();
         window.ImageAddClick();
         return slot;
     }
@@ -110,7 +111,7 @@ protected:
 
     void ExpectImageEqualsEmulator(int slot)
     {
-        const ImageBlock image = context.session.MutableImages().PackImageBlock(slot, kOwnRecord);
+        const ImageBlock image = test::Access(context.session).Images().PackImageBlock(slot, kOwnRecord);
         EXPECT_EQ(Bytes(image, 0, kSettingsSize), emu.Memory(0, 0, kSettingsSize));
         EXPECT_EQ(Bytes(image, kImageBlockParameterStart, kParameterImageSize),
                   emu.Memory(0, 192, kParameterImageSize));
@@ -119,7 +120,7 @@ protected:
             for (int t = 0; t < 512; ++t) {
                 const size_t at = static_cast<size_t>(1536 * c + 3 * t);
                 const int32_t device = (fir[at] << 16) | (fir[at + 1] << 8) | fir[at + 2];
-                ASSERT_EQ(context.session.MutableImages().Work(slot).FirTap(t, c), device) << "channel " << c << " tap " << t;
+                ASSERT_EQ(test::Access(context.session).Images().Work(slot).FirTap(t, c), device) << "channel " << c << " tap " << t;
             }
         }
     }
@@ -129,7 +130,7 @@ protected:
     ShellHooks hooks;
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
-    MDIFrmMain window{context, hooks, objects, context.session.Link()};
+    MDIFrmMain window{context, hooks, objects};
     DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
     DeviceEmulator emu{{.address = 3, .uniqueId = {0xC0, 0xFF, 0xEE, 0, 0, 1}, .modelCode = 4, .name = "STAGE LEFT"}};
     uint16_t port = 0;
@@ -167,12 +168,12 @@ TEST_F(DeviceListLinkTest, AnOfflineEditIsWrittenAtTheNextConnect)
     EXPECT_EQ(context.session.Parameters(slot)[param::OutputMuteMask.record] & 0x02, 0x02);
     EXPECT_TRUE(emu.Frames().empty());
     std::string name = "FILL";
-    SetDeviceName(context.session.MutableImages(), context.session.MutableDevices(), slot, name);
+    SetDeviceName(test::Access(context.session).Images(), test::Access(context.session).Devices(), slot, name);
 
     ConnectFromTile(slot, ConnectDirection::WriteImage);
     ASSERT_TRUE(context.session.Device(slot).Active);
     EXPECT_TRUE(services.messages.shown.isEmpty());
-    const ImageBlock image = context.session.MutableImages().PackImageBlock(slot, kOwnRecord);
+    const ImageBlock image = test::Access(context.session).Images().PackImageBlock(slot, kOwnRecord);
     EXPECT_EQ(Bytes(image, kImageBlockParameterStart, kParameterImageSize), emu.Memory(0, 192, kParameterImageSize));
     EXPECT_EQ(Bytes(image, 0, kSettingsSize), emu.Memory(0, 0, kSettingsSize));
     const std::vector<uint8_t> deviceName = emu.Memory(0, 3, 16);
@@ -184,14 +185,14 @@ TEST_F(DeviceListLinkTest, AnOfflineEditIsWrittenAtTheNextConnect)
 TEST_F(DeviceListLinkTest, ALinkThatDropsDuringTheReadLeavesTheImageAsItWas)
 {
     const int slot = AddLanDevice();
-    const ImageBlock before = context.session.MutableImages().PackImageBlock(slot, kOwnRecord);
-    const DeviceWorkRecord workBefore = context.session.MutableImages().Work(slot);
+    const ImageBlock before = test::Access(context.session).Images().PackImageBlock(slot, kOwnRecord);
+    const DeviceWorkRecord workBefore = test::Access(context.session).Images().Work(slot);
     // Identify, settings and program pass; the link goes while stored names are read.
     emu.SetFault(0, EmulatorFault::DropLink, -1, 0, 8);
     ConnectFromTile(slot, ConnectDirection::ReadDevice);
     EXPECT_FALSE(context.session.Device(slot).Active);
-    EXPECT_EQ(context.session.MutableImages().PackImageBlock(slot, kOwnRecord), before);
-    EXPECT_EQ(context.session.MutableImages().Work(slot), workBefore);
+    EXPECT_EQ(test::Access(context.session).Images().PackImageBlock(slot, kOwnRecord), before);
+    EXPECT_EQ(test::Access(context.session).Images().Work(slot), workBefore);
     ASSERT_EQ(services.messages.shown.size(), 1);
     EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(list.Tiles().Tile(slot)->LabelConnect()->Caption(), context.language.names.onlineStateNames.value(0));
@@ -214,8 +215,8 @@ TEST_F(DeviceListLinkTest, TheSearchFindsALanDeviceAndADeviceOnTheBus)
     ASSERT_FALSE(pty.empty());
     SerialPortMap map;
     map.Set(1, QString::fromStdString(pty));
-    context.session.MutableLinks().Rs485().SetPortMap(map);
-    context.session.MutableLinks().Usb().SetPortMap(SerialPortMap());
+    test::Access(context.session).Links().Rs485().SetPortMap(map);
+    test::Access(context.session).Links().Usb().SetPortMap(SerialPortMap());
     context.settings.deviceTcpPort = port;
 
     std::optional<std::array<DeviceRecord, kDeviceSlots>> found;
@@ -286,7 +287,7 @@ TEST_F(DeviceListLinkTest, TheToolButtonsConnectAndDisconnectEveryDevice)
     ASSERT_FALSE(pty.empty());
     SerialPortMap map;
     map.Set(2, QString::fromStdString(pty));
-    context.session.MutableLinks().Rs485().SetPortMap(map);
+    test::Access(context.session).Links().Rs485().SetPortMap(map);
     const int lan = AddLanDevice();
     list.runModal = [](QDialog& d) {
         auto& add = static_cast<FrmAddDevice&>(d);
@@ -296,7 +297,7 @@ TEST_F(DeviceListLinkTest, TheToolButtonsConnectAndDisconnectEveryDevice)
         add.UCBtnClick(0);
         return d.result();
     };
-    const int rs485 = context.session.MutableDevices().FirstFreeDeviceSlot();
+    const int rs485 = test::Access(context.session).Devices().FirstFreeDeviceSlot();
     window.ImageAddClick();
     ASSERT_EQ(context.session.Device(rs485).IpAddress, "RS-485 ID=03");
     EXPECT_EQ(context.session.Device(rs485).TileCell, 1);
@@ -323,7 +324,7 @@ TEST_F(DeviceListLinkTest, TheToolButtonsConnectAndDisconnectEveryDevice)
 TEST_F(DeviceListLinkTest, ADeviceOfAnotherModelIsNotTaken)
 {
     const int slot = AddLanDevice();
-    context.session.MutableDevices()[slot].ModelCode = 2;  // the table expects a 2Q6, a 4Q8 answers
+    test::Access(context.session).Devices()[slot].ModelCode = 2;  // the table expects a 2Q6, a 4Q8 answers
     ConnectFromTile(slot, ConnectDirection::ReadDevice);
     EXPECT_FALSE(context.session.Device(slot).Active);
     ASSERT_EQ(services.messages.shown.size(), 1);

@@ -9,6 +9,7 @@
 #include "common/Services.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
+#include "support/SessionTestAccess.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,7 +31,7 @@ protected:
     {
         context.language.Load(qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data"));
         context.language.RefreshLanguage();
-        DeviceRecord& d = context.session.MutableDevices()[1];
+        DeviceRecord& d = test::Access(context.session).Devices()[1];
         d.Present = true;
         d.ModelCode = 4;
         d.Link = LinkType::Lan;
@@ -38,15 +39,15 @@ protected:
         context.session.ResetDeviceToFactory(1);
         std::string name = "FOH MAIN";
         SetName(name);
-        context.session.MutableImages().Parameters(1)[param::InputMuteMask.record] = 0b0001;
-        context.session.MutableImages().Parameters(1)[param::OutputMuteMask.record] = 0b10000000;
+        test::Access(context.session).Images().Parameters(1)[param::InputMuteMask.record] = 0b0001;
+        test::Access(context.session).Images().Parameters(1)[param::OutputMuteMask.record] = 0b10000000;
         area.resize(900, 600);
     }
 
     void SetName(std::string name)
     {
         for (int i = 0; i < 16; ++i) {
-            context.session.MutableImages().Settings(1).At(SettingsFieldId::DeviceName, i) =
+            test::Access(context.session).Images().Settings(1).At(SettingsFieldId::DeviceName, i) =
                 i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[static_cast<size_t>(i)]) : uint8_t{' '};
         }
     }
@@ -113,12 +114,12 @@ TEST_F(DeviceListPictureTest, TileShowsNameLinkStateAndMutesInBothLanguages)
 
 TEST_F(DeviceListPictureTest, TileOfASmallModelAndItsDrop)
 {
-    DeviceRecord& d = context.session.MutableDevices()[2];
+    DeviceRecord& d = test::Access(context.session).Devices()[2];
     d.Present = true;
     d.ModelCode = 0;  // 2 inputs, 4 outputs
     d.IpAddress = "USB";
     d.TileCell = 7;
-    context.session.MutableDevices()[1].TileCell = 0;
+    test::Access(context.session).Devices()[1].TileCell = 0;
     tiles.OpenDeviceTile(1);
     tiles.OpenDeviceTile(2);
     FrmDevice* tile = tiles.Tile(2);
@@ -135,8 +136,8 @@ TEST_F(DeviceListPictureTest, TileOfASmallModelAndItsDrop)
     const QPoint target(TwipsToPixels(200), TwipsToPixels(160));
     tile->LabelNameMouseMove(QPointF(5 + target.x() - frame->x(), 5 + target.y() - frame->y()));
     tile->LabelNameMouseUp();
-    EXPECT_EQ(context.session.MutableDevices()[2].TileCell, 0);
-    EXPECT_EQ(context.session.MutableDevices()[1].TileCell, 7);
+    EXPECT_EQ(test::Access(context.session).Devices()[2].TileCell, 0);
+    EXPECT_EQ(test::Access(context.session).Devices()[1].TileCell, 7);
     EXPECT_EQ(frame->pos(), target);
     const GridPoint cell7 = tiles.Grid().TilePosition(7);
     EXPECT_EQ(tiles.Tile(1)->parentWidget()->pos(), QPoint(TwipsToPixels(cell7.left), TwipsToPixels(cell7.top)));
@@ -159,7 +160,7 @@ TEST_F(DeviceListPictureTest, AddDeviceDialogOpensWithTheLastChoices)
     Keep(dialog.grab().toImage(), "olvo_add_device.png");
     dialog.UCBtnClick(1);
     EXPECT_FALSE(dialog.DeviceAdded());
-    EXPECT_FALSE(context.session.MutableDevices()[3].Present);
+    EXPECT_FALSE(test::Access(context.session).Devices()[3].Present);
 }
 
 // The address is typed as people type it: a dot goes on to the next box,
@@ -213,20 +214,20 @@ TEST_F(DeviceListPictureTest, TheAddressBoxesTakeAnAddressAsItIsTyped)
     EXPECT_EQ(dialog.TextSeveralIP(0)->text(), QStringLiteral("300"));
     dialog.UCBtnClick(0);
     EXPECT_FALSE(dialog.DeviceAdded());
-    EXPECT_FALSE(context.session.MutableDevices()[3].Present);
+    EXPECT_FALSE(test::Access(context.session).Devices()[3].Present);
 }
 
 TEST_F(DeviceListPictureTest, ATileWhoseDeviceHasGoneActsOnNothing)
 {
     tiles.OpenDeviceTile(1);
     FrmDevice* tile = tiles.Tile(1);
-    context.session.MutableDevices().ClearDeviceRecord(1);
-    context.session.MutableDevices()[2].Present = true;  // another device that must stay untouched
+    test::Access(context.session).Devices().ClearDeviceRecord(1);
+    test::Access(context.session).Devices()[2].Present = true;  // another device that must stay untouched
     tile->ImgMuteClick(0);
     tile->ImgWinBtnClick();
     EXPECT_EQ(context.session.Parameters(1)[param::InputMuteMask.record], 0b0001);
     EXPECT_EQ(context.session.Parameters(2)[param::InputMuteMask.record], 0);
-    EXPECT_TRUE(context.session.MutableDevices()[2].Present);
+    EXPECT_TRUE(test::Access(context.session).Devices()[2].Present);
 }
 
 TEST_F(DeviceListPictureTest, EachStatusPollLightsThePresenceShapeAndColoursTheName)
@@ -243,7 +244,7 @@ TEST_F(DeviceListPictureTest, EachStatusPollLightsThePresenceShapeAndColoursTheN
     const Case cases[] = {{0x04, false, true}, {0x00, true, true}, {0x02, false, false}, {0x06, false, true},
                           {0x00, false, false}};
     for (const Case& c : cases) {
-        context.session.MutableStatus(1)[61] = c.changeRow;
+        test::Access(context.session).Status(1)[61] = c.changeRow;
         context.shell.identifyHeld = c.identifyHeld;
         emit context.session.StatusPollArrived(1);
         EXPECT_EQ(tile->ShapeDevPresence()->isVisibleTo(tile), c.lit) << int(c.changeRow);

@@ -2,6 +2,7 @@
 // every caption fits its control (the control shrinks its type within
 // limits), none is cut by the control or by the frame around it.
 
+#include "support/SessionTestAccess.h"
 #include "EditorFixture.h"
 
 #include "controls/SkinCommon.h"
@@ -47,7 +48,7 @@ std::string CutCaptions(QWidget& window)
 TEST_F(EditorCaptions, NoCaptionOfTheSpanishOutputPageIsCut)
 {
     AddDevice(1, 4);
-    BuildFactoryParameters(4, context.session.MutableImages().Parameters(1));
+    BuildFactoryParameters(4, test::Access(context.session).Images().Parameters(1));
     host.Open(1);
     FrmEditDevice& e = *host.Window();
     ASSERT_TRUE(context.language.Choose(1));

@@ -9,6 +9,7 @@
 #include "controls/Faders.h"
 #include "controls/RoutingCell.h"
 #include "controls/SkinCommon.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QTest>
@@ -58,8 +59,8 @@ TEST_F(EditorChannels, ControlsSendTheirCommandsAndShowTheResult)
 TEST_F(EditorChannels, AValueChangedOnTheDeviceComesBackIntoTheOpenEditor)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    context.session.MutableImages().Parameters(kSlot).Elem(param::OutputCompThreshold, 2) = 90;
-    context.session.MutableImages().Parameters(kSlot).Elem(param::OutputLimThreshold, 2) = 200;
+    test::Access(context.session).Images().Parameters(kSlot).Elem(param::OutputCompThreshold, 2) = 90;
+    test::Access(context.session).Images().Parameters(kSlot).Elem(param::OutputLimThreshold, 2) = 200;
     e.SetPageTab(kSlot, 6);
     // Turning to the page shows every block of the channel and sends nothing.
     EXPECT_EQ(e.UCSliderCMP[6]->valueText(), QStringLiteral("-2"));
@@ -74,7 +75,7 @@ TEST_F(EditorChannels, AValueChangedOnTheDeviceComesBackIntoTheOpenEditor)
     TakeFrames();
 
     // The poll's part for these blocks: read, reconcile, take the program over.
-    DeviceMemory memory(context.session.Requester(), context.session.MutableDevices(), context.session.MutableLinks(), context.session.MutableImages());
+    DeviceMemory memory(test::Access(context.session).Requester(), test::Access(context.session).Devices(), test::Access(context.session).Links(), test::Access(context.session).Images());
     std::vector<uint8_t> read(kParameterImageSize);
     ASSERT_TRUE(memory.ReadDeviceBlock(kSlot, kProgramAddress, read));
     ParameterRecord polled = context.session.Parameters(kSlot);
@@ -99,8 +100,8 @@ TEST_F(EditorChannels, CommandsForAnotherDeviceLeaveTheEditorAlone)
     FrmEditDevice& e = Open(kSlot, 4);
     AddDevice(3, 4);
     e.SetPageTab(kSlot, 0);
-    context.session.MutableDevices()[3].Active = false;
-    ParameterRecord& other = context.session.MutableImages().Parameters(3);
+    test::Access(context.session).Devices()[3].Active = false;
+    ParameterRecord& other = test::Access(context.session).Images().Parameters(3);
     other.SetWord(param::InputGainHigh, param::InputGainLow, 0, 0, 720);
     other[param::InputMuteMask.record] = 0x01;
     host.Commands().ApplyGain(3, 0);

@@ -15,6 +15,7 @@
 #include "shell/HandOffFile.h"
 #include "shell/MDIFrmMain.h"
 #include "support/WizardTestClient.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 
@@ -115,7 +116,7 @@ protected:
     std::vector<std::string> log;
     ShellHooks shellHooks;
     FakeStartupObjects objects{log};
-    MDIFrmMain window{context, shellHooks, objects, context.session.Link()};
+    MDIFrmMain window{context, shellHooks, objects};
     WizardServer server;
     int port = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "device/DeviceMemory.h"
 #include "support/DeviceEmulator.h"
+#include "support/SessionTestAccess.h"
 
 namespace olvo::test {
 
@@ -24,10 +25,10 @@ protected:
     {
         port = emulator.StartTcp();
         EXPECT_NE(port, 0);
-        context.session.MutableLinks().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
-        context.session.MutableLinks().Lan().Initialize(kDeviceSlots);
-        EXPECT_EQ(context.session.MutableLinks().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
-        context.session.MutableLinks().DeviceAddress[kSlot] = kAddress;
+        test::Access(context.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
+        EXPECT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        test::Access(context.session).Links().DeviceAddress[kSlot] = kAddress;
     }
 
     std::vector<Bytes> TakeFrames() { return emulator.TakeFrameBytes(); }

@@ -10,6 +10,7 @@
 #include "controls/SkinCommon.h"
 #include "platform/DspToolObject.h"
 #include "shell/PopupMenus.h"
+#include "support/SessionTestAccess.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,7 +39,7 @@ void SavePicture(QWidget& widget, const QString& name)
 TEST_F(EditorEq, ATypedBandGainGoesOutAsCommandNineAndLandsInTheImage)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& image = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& image = test::Access(context.session).Images().Parameters(kSlot);
     image.Cell(param::InputPeqType, 1, 5) = 0;
     image.Cell(param::InputPeqFreqHigh, 1, 5) = 3;  // 1000 Hz
     image.Cell(param::InputPeqFreqLow, 1, 5) = 232;
@@ -90,7 +91,7 @@ std::vector<int> Range(int first, int last)
 TEST_F(EditorEqPopups, EachPopUpOffersItsChoicesAndTheChoiceGoesOutAsItsCommand)
 {
     AddDevice(kSlot, 4);
-    ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
     // Output 5 (index 1): high pass 100 Hz, low pass 2000 Hz; input 1: band 4 a bell at 1000 Hz.
     r.Elem(param::OutputHpFreqLow, 1) = 100;
     r.Elem(param::OutputLpFreqHigh, 1) = 0x07;
@@ -300,7 +301,7 @@ TEST_F(EditorEqPopups, BandColumnsShowColoursKnobPlaceAndTheControlsOfTheType)
 TEST_F(EditorEq, AKnobDragOnTheFormAgainstASlowDeviceSendsTheNewestValueOnly)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
     r.Cell(param::OutputPeqGain, 0, 3) = 30;
     e.SetPageTab(kSlot, 4);
     host.Eq().ShowPeqBand(kSlot, 4, 3);
@@ -355,7 +356,7 @@ TEST_F(EditorEq, AKnobDragOnTheFormAgainstASlowDeviceSendsTheNewestValueOnly)
 TEST_F(EditorEq, TheBandSliderTakesArrowAndPageKeys)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
     r.Cell(param::OutputPeqGain, 1, 0) = 0x80 | 30;
     e.SetPageTab(kSlot, 5);
     TakeFrames();
@@ -380,7 +381,7 @@ TEST_F(EditorEq, TheBandSliderTakesArrowAndPageKeys)
 TEST_F(EditorEq, AHeldQArrowStepsAgainUntilItsLimitAndAPressAtTheLimitDoesNothing)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
     r.Cell(param::InputPeqQ, 0, 2) = 98;
     e.SetPageTab(kSlot, 0);
     TakeFrames();

@@ -12,6 +12,7 @@
 #include "controls/TextBoxes.h"
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ protected:
 TEST_F(EditorFiles, TheEqButtonsOfTheInputPageSaveAndLoadThatInputsBands)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& image = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& image = test::Access(context.session).Images().Parameters(kSlot);
     image.Elem(param::InputEqMode, 1) = 2;  // 13 PEQ bands
     emit e.UCBtnPage[1]->Click();
     emit e.UCBtnOpenInpEQ[0]->Click();
@@ -98,10 +99,10 @@ TEST_F(EditorFiles, TheEqButtonsOfTheInputPageSaveAndLoadThatInputsBands)
 TEST_F(EditorFiles, TheFirSaveButtonWritesTheShownChannelsTaps)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    ParameterRecord& image = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& image = test::Access(context.session).Images().Parameters(kSlot);
     image.Elem(param::OutputFirTapsHigh, 2) = 0;
     image.Elem(param::OutputFirTapsLow, 2) = 3;
-    context.session.MutableImages().Work(kSlot).FirTap(2, 6) = 0x123456;
+    test::Access(context.session).Images().Work(kSlot).FirTap(2, 6) = 0x123456;
     emit e.UCBtnPage[6]->Click();
     answer = dir.path() + QStringLiteral("/FIR/horn.saf");
     emit e.ImageSaveFirFix[1]->Clicked();
@@ -120,13 +121,13 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
     EXPECT_TRUE(dialogs.empty());
 
     emit e.UCBtnPage[5]->Click();
-    context.session.MutableImages().Settings(kSlot)[47] = 0x20;   // user lock of the channel presets (bit 13)
+    test::Access(context.session).Images().Settings(kSlot)[47] = 0x20;   // user lock of the channel presets (bit 13)
     emit e.ImageBtnPreset[1]->Clicked();
     EXPECT_TRUE(dialogs.empty());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, GetLanguageText(QStringLiteral("StrFunctionLoackedlc")));
 
-    context.session.MutableImages().Settings(kSlot)[47] = 0;
+    test::Access(context.session).Images().Settings(kSlot)[47] = 0;
     answer = Path(QStringLiteral("Sub.chn"));
     emit e.ImageBtnPreset[1]->Clicked();
     ASSERT_EQ(dialogs.size(), 1u);
@@ -139,7 +140,7 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
     emit e.UCBtnPage[8]->Click();
     answer = Path(QStringLiteral("Sub_(XOVER-IIR+8PEQ).chn"));
     emit e.ImageBtnPreset[0]->Clicked();
-    EXPECT_EQ(context.session.MutableImages().Parameters(kSlot).Cell(param::OutputLabels, 4, 1), 'S');
+    EXPECT_EQ(test::Access(context.session).Images().Parameters(kSlot).Cell(param::OutputLabels, 4, 1), 'S');
     EXPECT_EQ(e.LabelNameOutChn->Caption(), QStringLiteral("Sub"));
     // The open editor only shows what the load wrote: memory writes, then the take-over.
     const std::vector<uint8_t> commands = Commands();
@@ -152,22 +153,22 @@ TEST_F(EditorFiles, PresetButtonsWorkOnOutputPagesUnlessTheFunctionIsLocked)
 TEST_F(EditorFiles, ProgramFilesFromTheToolBar)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    context.session.MutableImages().Settings(kSlot)[47] = 0x10;   // the export lock (bit 12)
+    test::Access(context.session).Images().Settings(kSlot)[47] = 0x10;   // the export lock (bit 12)
     emit e.ImageBtn[1]->Clicked();
     EXPECT_TRUE(dialogs.empty());
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, GetLanguageText(QStringLiteral("StrThecurrentprogramcantbeexported")));
 
-    context.session.MutableImages().Settings(kSlot)[47] = 0;
-    context.session.MutableImages().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 50;
+    test::Access(context.session).Images().Settings(kSlot)[47] = 0;
+    test::Access(context.session).Images().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 50;
     answer = Path(QStringLiteral("Festival.o48"));
     emit e.ImageBtn[1]->Clicked();
     ASSERT_TRUE(QFile::exists(answer));
 
-    context.session.MutableImages().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 10;
+    test::Access(context.session).Images().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 10;
     emulator.ClearFrames();
     emit e.ImageBtn[0]->Clicked();
-    EXPECT_EQ(context.session.MutableImages().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3), 50);
+    EXPECT_EQ(test::Access(context.session).Images().Parameters(kSlot).Cell(param::InputPeqGain, 0, 3), 50);
     const QString loadedTitle = QStringLiteral("Stage left - IP:127.0.0.1 - Festival.o48");
     EXPECT_EQ(e.windowTitle(), loadedTitle);
     const std::vector<uint8_t> commands = Commands();
@@ -192,9 +193,11 @@ TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
     EXPECT_EQ(e.windowTitle(), loaded);
 
     // Edits, page switches and a cancelled load keep it.
-    context.session.ReplaceImages(kSlot, kImageParameters, kFromEdit, [](DeviceImages& images) {
-        images.Parameters(kSlot).Cell(param::InputPeqGain, 0, 3) = 12;
-    });
+    {
+        ParameterRecord edited = context.session.Parameters(kSlot);
+        edited.Cell(param::InputPeqGain, 0, 3) = 12;
+        context.session.ReplaceImages(kSlot, kFromEdit, ImageSet{.parameters = edited});
+    }
     emit e.UCBtnPage[5]->Click();
     answer.clear();
     emit e.ImageBtn[0]->Clicked();
@@ -203,8 +206,12 @@ TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
     EXPECT_EQ(e.windowTitle(), loaded);
 
     // Another program recalled on the device: its number and name again.
-    context.session.ReplaceImages(kSlot, kImageSettings | kImageParameters, kFromRecall,
-                                  [](DeviceImages& images) { images.Settings(kSlot)[39] = 2; });
+    {
+        DeviceSettings recalled = context.session.Settings(kSlot);
+        recalled[39] = 2;
+        context.session.ReplaceImages(kSlot, kFromRecall,
+                                      ImageSet{.settings = recalled, .parameters = context.session.Parameters(kSlot)});
+    }
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P3: Festival"));
 
     // The editor built again for the device names the program too.

@@ -5,6 +5,7 @@
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
 #include "support/FakeServices.h"
+#include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,7 +31,7 @@ protected:
 
     void AddDevice(int slot, int model)
     {
-        DeviceRecord& d = context.session.MutableDevices()[slot];
+        DeviceRecord& d = test::Access(context.session).Devices()[slot];
         d.Present = true;
         d.Active = true;
         d.ModelCode = static_cast<int16_t>(model);

@@ -11,6 +11,7 @@
 #include "controls/SkinCommon.h"
 #include "device/ParameterRecord.h"
 #include "editor/StripBlocks.h"
+#include "support/SessionTestAccess.h"
 
 namespace olvo {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(EditorLayout, ASmallerModelAfterALargerOneHidesWithoutMoving)
 TEST_F(EditorLayout, AnUnknownModelKeepsTheModelPlacementsAndHidesTheLinkButtons)
 {
     FrmEditDevice& e = Open(1, 4);
-    context.session.MutableDevices()[1].ModelCode = 20;
+    test::Access(context.session).Devices()[1].ModelCode = 20;
     int slot = 1;
     e.InitGUI(slot);
     EXPECT_DOUBLE_EQ(Left(e.FrameParGain[4]), 8310);
@@ -203,7 +204,7 @@ TEST_P(StripModes, BandsGroupsAndStripFramesFollowTheMode)
 {
     const ModeCase m = GetParam();
     FrmEditDevice& e = Open(1, 4);
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     p.Elem(param::InputEqMode, 2) = static_cast<uint8_t>(m.mode);
     RefreshStripBlocks(e, p, 2, context.language.names.offOnNames);
 
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(EqModes, StripModes,
 TEST_F(EditorLayout, AnUnknownEqModeMovesNothing)
 {
     FrmEditDevice& e = Open(1, 4);
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     p.Elem(param::InputEqMode, 0) = 2;
     RefreshStripBlocks(e, p, 0, context.language.names.offOnNames);
     p.Elem(param::InputEqMode, 0) = 4;
@@ -249,7 +250,7 @@ TEST_F(EditorLayout, AnUnknownEqModeMovesNothing)
 TEST_F(EditorLayout, FirInformationShowsTapsAndLatency)
 {
     FrmEditDevice& e = Open(1, 4);
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     p.Elem(param::InputEqMode, 1) = 2;
     p.SetWord(param::InputFirTapsHigh, param::InputFirTapsLow, 0, 1, 512);
     p.SetWord(param::InputFirLatencyHigh, param::InputFirLatencyLow, 0, 1, 492);
@@ -281,7 +282,7 @@ TEST_F(EditorLayout, OpensForEveryModelCode)
         for (auto* b : e.UCBtnLink) {
             links += Visible(b) ? 1 : 0;
         }
-        EXPECT_EQ(links, context.session.MutableDevices().GetInputCount(1) + context.session.MutableDevices().GetOutputCount(1)) << code;
+        EXPECT_EQ(links, test::Access(context.session).Devices().GetInputCount(1) + test::Access(context.session).Devices().GetOutputCount(1)) << code;
         host.Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -7,6 +7,7 @@
 #include "controls/SkinCommon.h"
 #include "device/ParameterRecord.h"
 #include "editor/LockPasses.h"
+#include "support/SessionTestAccess.h"
 
 #include <functional>
 
@@ -195,16 +196,16 @@ TEST_P(LockPass, FramesFollowTheLocks)
 {
     const LockCase& c = GetParam();
     FrmEditDevice& e = Open(1, 4);
-    context.session.MutableImages().Work(1).InputEqWords[0] = 1;  // input A shows its PEQ editor
-    DeviceSettings& s = context.session.MutableImages().Settings(1);
+    test::Access(context.session).Images().Work(1).InputEqWords[0] = 1;  // input A shows its PEQ editor
+    DeviceSettings& s = test::Access(context.session).Images().Settings(1);
     s[47] = static_cast<uint8_t>(c.userMask >> 8);
     s[48] = static_cast<uint8_t>(c.userMask & 0xFF);
     s[kGuiLockSettingsByte] = c.guiLock ? 1 : 0;
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     p.Elem(param::ProgramLockMask, 0) = static_cast<uint8_t>(c.programMask >> 8);
     p.Elem(param::ProgramLockMask, 1) = static_cast<uint8_t>(c.programMask & 0xFF);
     p.Elem(param::ProgramPassword, 0) = c.programPasswordUnknown ? 7 : 0;
-    context.session.MutableImages().Work(1).AdminFlag = static_cast<int16_t>(c.adminFlag);
+    test::Access(context.session).Images().Work(1).AdminFlag = static_cast<int16_t>(c.adminFlag);
     e.SetPageTab(1, c.page);
     e.LayoutEditorPage(1);
     c.check(e, host.State());
@@ -218,8 +219,8 @@ using LockRelease = test::EditorFixture;
 TEST_F(LockRelease, AReleasedLockShowsItsBlocksAgain)
 {
     FrmEditDevice& e = Open(1, 4);
-    context.session.MutableImages().Work(1).InputEqWords[0] = 1;
-    DeviceSettings& s = context.session.MutableImages().Settings(1);
+    test::Access(context.session).Images().Work(1).InputEqWords[0] = 1;
+    DeviceSettings& s = test::Access(context.session).Images().Settings(1);
     s[48] = Bit(7) | 0;
     s[47] = Bit(kHideLocked) >> 8;
     e.SetPageTab(1, 0);

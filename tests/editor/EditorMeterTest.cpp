@@ -8,6 +8,7 @@
 #include "controls/BarMeter.h"
 #include "controls/SkinCommon.h"
 #include "shell/MeterPollTimer.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QImage>
@@ -60,7 +61,7 @@ protected:
 TEST_F(EditorMeters, AllChannelPageShowsLevelsAndLeds)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    StatusColumn& status = context.session.MutableStatus(kSlot);
+    StatusColumn& status = test::Access(context.session).Status(kSlot);
     status[0] = kClipAt10;
     status[36] = 0x80;  // input A's dynamics active
     poll.PrintMeterLevels(kSlot);
@@ -75,7 +76,7 @@ TEST_F(EditorMeters, AllChannelPageShowsLevelsAndLeds)
 TEST_F(EditorMeters, StripMetersShowTheShownInput)
 {
     FrmEditDevice& e = Open(kSlot, 4);
-    StatusColumn& status = context.session.MutableStatus(kSlot);
+    StatusColumn& status = test::Access(context.session).Status(kSlot);
     status[1] = kAt20;         // input B before gain
     status[12 + 1] = kClipAt10;
     poll.PrintMeterInput(kSlot, 1);
@@ -87,7 +88,7 @@ TEST_F(EditorMeters, StripLedsAndReductionBarsFollowTheStatus)
 {
     FrmEditDevice& e = Open(kSlot, 4);
     e.SetPageTab(kSlot, 1);
-    StatusColumn& status = context.session.MutableStatus(kSlot);
+    StatusColumn& status = test::Access(context.session).Status(kSlot);
     status[12 + 1] = kClipAt10;
     status[36 + 1] = 0x80 | 119;  // compressor active, -0.5 dB
     poll.PrintMeterInput(kSlot, 1);
@@ -126,7 +127,7 @@ TEST_F(EditorMeters, ClosedEditorIsNoLongerDrawnOn)
     EXPECT_EQ(registered, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(host.Window(), nullptr);
-    context.session.MutableStatus(kSlot)[0] = kClipAt10;
+    test::Access(context.session).Status(kSlot)[0] = kClipAt10;
     poll.PrintMeterLevels(kSlot);  // would draw on the deleted window
     poll.PrintMeterInput(kSlot, 0);
 }
@@ -141,7 +142,7 @@ TEST_F(EditorMeters, PollPartFollowsTheSessionsSignal)
     const QStringList& online = context.language.names.onlineStateNames;
     const QColor orange(255, 128, 0), grey(192, 192, 192);
     const auto generator = [&](uint8_t on) {
-        session.MutableImages().Settings(kSlot)[64] = on;
+        test::Access(session).Images().Settings(kSlot)[64] = on;
     };
 
     struct Case {
@@ -156,15 +157,15 @@ TEST_F(EditorMeters, PollPartFollowsTheSessionsSignal)
         {"offline, generator off", false, 0, grey, QColor(128, 128, 128)},
     };
     for (const Case& c : cases) {
-        session.MutableDevices()[kSlot].Active = c.active;
+        test::Access(session).Devices()[kSlot].Active = c.active;
         generator(c.generatorOn);
-        session.RecordRequestStatus(-1);
+        test::Access(session).RecordResult(RequestResult::Failed);
         emit session.StatusPollDone(kSlot);
         EXPECT_EQ(e.LblBtn[7]->TextColour(), c.caption) << c.name;
         EXPECT_EQ(e.LabelStatusEdit->Caption(), online.value(c.active ? 1 : 0)) << c.name;
         EXPECT_EQ(e.LabelStatusEdit->TextColour(), c.onlineColour) << c.name;
         // The output-sum phase check ran last: its result is the tick's status.
-        EXPECT_EQ(session.LastRequestStatus(), 0) << c.name;
+        EXPECT_EQ(session.LastResult(), RequestResult::Ok) << c.name;
     }
     const QString folder = QStringLiteral(OLVO_EDITOR_PICTURES);
     QDir().mkpath(folder);
@@ -172,17 +173,17 @@ TEST_F(EditorMeters, PollPartFollowsTheSessionsSignal)
 
     // Another device's poll leaves the editor alone.
     generator(1);
-    session.RecordRequestStatus(-1);
+    test::Access(session).RecordResult(RequestResult::Failed);
     emit session.StatusPollDone(3);
     EXPECT_EQ(e.LblBtn[7]->TextColour(), grey);
-    EXPECT_EQ(session.LastRequestStatus(), -1);
+    EXPECT_EQ(session.LastResult(), RequestResult::Failed);
 
     // Closed, the editor does nothing on the signal.
     host.Close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(host.Window(), nullptr);
     emit session.StatusPollDone(kSlot);
-    EXPECT_EQ(session.LastRequestStatus(), -1);
+    EXPECT_EQ(session.LastResult(), RequestResult::Failed);
 }
 
 } // namespace

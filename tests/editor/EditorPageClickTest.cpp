@@ -4,6 +4,7 @@
 
 #include "controls/Buttons.h"
 #include "controls/ChannelBlocks.h"
+#include "support/SessionTestAccess.h"
 
 #include <vector>
 
@@ -27,7 +28,7 @@ TEST_P(EditorPageClick, BlockTitleSwitchesToTheBlocksPage)
     const TitleCase c = GetParam();
     FrmEditDevice& e = Open(2, 4);
     // Model codes outside the editor's groups still open; the click tests the code.
-    context.session.MutableDevices()[2].ModelCode = static_cast<int16_t>(c.model);
+    test::Access(context.session).Devices()[2].ModelCode = static_cast<int16_t>(c.model);
     emit e.UCBtnPage[13]->Click();
     ASSERT_EQ(host.State().EditorPage[2], 13);
 

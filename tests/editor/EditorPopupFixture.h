@@ -40,7 +40,7 @@ protected:
         messages.answer = kMessageYes;
     }
 
-    ParameterRecord& Image() { return context.session.MutableImages().Parameters(kSlot); }
+    ParameterRecord& Image() { return test::Access(context.session).Images().Parameters(kSlot); }
 
     // Shows the channel's page with the band editor of an input open.
     FrmEditDevice& Show(int channel)

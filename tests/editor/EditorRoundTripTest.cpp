@@ -4,6 +4,7 @@
 // each edit, and at the end a fresh program reads the whole device back and
 // finds the first program's images, byte for byte.
 
+#include "support/SessionTestAccess.h"
 #include "EditorPopupFixture.h"
 
 #include "controls/ChannelBlocks.h"
@@ -241,11 +242,11 @@ TEST_F(EditorRoundTrip, EveryEditReadsBackFromTheDeviceByteForByte)
     // A fresh program reads the whole device and holds what the first one does.
     QTemporaryDir freshDir;
     ProcessorContext fresh{freshDir.path()};
-    fresh.session.MutableLinks().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
-    fresh.session.MutableLinks().Lan().Initialize(kDeviceSlots);
-    ASSERT_EQ(fresh.session.MutableLinks().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
-    fresh.session.MutableLinks().DeviceAddress[kSlot] = kAddress;
-    DeviceRecord& d = fresh.session.MutableDevices()[kSlot];
+    test::Access(fresh.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+    test::Access(fresh.session).Links().Lan().Initialize(kDeviceSlots);
+    ASSERT_EQ(test::Access(fresh.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+    test::Access(fresh.session).Links().DeviceAddress[kSlot] = kAddress;
+    DeviceRecord& d = test::Access(fresh.session).Devices()[kSlot];
     d = context.session.Device(kSlot);
     d.EditorOpen = false;
     ASSERT_TRUE(fresh.session.ReadDeviceImages(kSlot));

@@ -14,6 +14,7 @@
 #include "editor/EditorTexts.h"
 #include "editor/LockPasses.h"
 #include "common/Services.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QImage>
@@ -37,20 +38,20 @@ void CloseAndSettle(EditorHost& host)
 TEST_F(Editor, OpensOnTheRoutingPageFirstAndReturnsToTheLastPage)
 {
     FrmEditDevice& e = Open(4, 1);
-    EXPECT_TRUE(context.session.MutableDevices()[4].EditorOpen);
-    EXPECT_NE(context.session.MutableDevices()[4].EditorWindow, kNoHandle);
+    EXPECT_TRUE(test::Access(context.session).Devices()[4].EditorOpen);
+    EXPECT_NE(test::Access(context.session).Devices()[4].EditorWindow, kNoHandle);
     EXPECT_EQ(host.State().EditorPage[4], 12);
     EXPECT_TRUE(Visible(e.FramePage[2]));
     EXPECT_FALSE(Visible(e.FramePage[0]));
     EXPECT_EQ(e.UCBtnPage[12]->myStatus(), 1);
 
     e.SetPageTab(4, 5);
-    EXPECT_EQ(context.session.MutableDevices().EditorChannel(4), 5);
+    EXPECT_EQ(test::Access(context.session).Devices().EditorChannel(4), 5);
     EXPECT_TRUE(Visible(e.FramePageInOut[2]));
     CloseAndSettle(host);
     EXPECT_EQ(host.Window(), nullptr);
-    EXPECT_FALSE(context.session.MutableDevices()[4].EditorOpen);
-    EXPECT_EQ(context.session.MutableDevices()[4].EditorWindow, kNoHandle);
+    EXPECT_FALSE(test::Access(context.session).Devices()[4].EditorOpen);
+    EXPECT_EQ(test::Access(context.session).Devices()[4].EditorWindow, kNoHandle);
 
     host.Open(4);
     ASSERT_NE(host.Window(), nullptr);
@@ -60,25 +61,25 @@ TEST_F(Editor, OpensOnTheRoutingPageFirstAndReturnsToTheLastPage)
 
 TEST_F(Editor, OpeningSendsNothingAndRestoresTheSendFlag)
 {
-    context.session.MutableLinks().SuspendDeviceSend = false;
+    test::Access(context.session).Links().SuspendDeviceSend = false;
     Open(2, 4);
-    EXPECT_FALSE(context.session.MutableLinks().SuspendDeviceSend);
-    EXPECT_EQ(context.session.MutableLinks().LastRequestStatus, 0);
+    EXPECT_FALSE(test::Access(context.session).Links().SuspendDeviceSend);
+    EXPECT_EQ(test::Access(context.session).Links().LastRequestStatus, 0);
 }
 
 TEST_F(Editor, TitleNamesDeviceLinkAndProgram)
 {
     AddDevice(3, 2);
-    ParameterRecord& p = context.session.MutableImages().Parameters(3);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(3);
     const QByteArray name("Main PA         ");
     for (int k = 0; k < 16; ++k) {
         p.Elem(param::ProgramName, k) = static_cast<uint8_t>(name.at(k));
     }
-    context.session.MutableImages().Settings(3)[39] = 0x80 | 4;  // the top bit is not part of the number
+    test::Access(context.session).Images().Settings(3)[39] = 0x80 | 4;  // the top bit is not part of the number
     host.Open(3);
     EXPECT_EQ(host.Window()->windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P5: Main PA"));
 
-    context.session.MutableDevices()[3].Link = LinkType::Usb;
+    test::Access(context.session).Devices()[3].Link = LinkType::Usb;
     int slot = 3;
     host.Window()->InitGUI(slot);
     EXPECT_EQ(host.Window()->windowTitle(), QStringLiteral("Stage left - USB - P5: Main PA"));
@@ -93,13 +94,13 @@ TEST_F(Editor, HandOverReleasesThePreviousDevice)
     host.Open(2);
     EXPECT_EQ(host.Window(), &e);
     EXPECT_EQ(e.EditorDevice(), 2);
-    EXPECT_FALSE(context.session.MutableDevices()[1].EditorOpen);
-    EXPECT_TRUE(context.session.MutableDevices()[2].EditorOpen);
+    EXPECT_FALSE(test::Access(context.session).Devices()[1].EditorOpen);
+    EXPECT_TRUE(test::Access(context.session).Devices()[2].EditorOpen);
     EXPECT_EQ(closedTiles, std::vector<int>{1});
 
     host.HandOverClose(2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(context.session.MutableDevices()[2].EditorOpen);
+    EXPECT_FALSE(test::Access(context.session).Devices()[2].EditorOpen);
     EXPECT_EQ(closedTiles, (std::vector<int>{1, 2}));
 }
 
@@ -136,7 +137,7 @@ TEST_F(Editor, OpenIgnoresSlotsWithoutADevice)
 TEST_F(Editor, ShowsTheDeviceImage)
 {
     AddDevice(1, 4);
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     p.SetWord(param::InputGainHigh, param::InputGainLow, 0, 1, 420 + 150);   // -3 dB
     p.SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 2, 420 + 300); // +12 dB
     p[param::OutputMuteMask.record] = 0x04;                                  // output 3
@@ -165,7 +166,7 @@ TEST_F(Editor, ShowsTheDeviceImage)
 TEST_F(Editor, BytesOutsideTheirTablesShowANeutralEntry)
 {
     AddDevice(1, 4);
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     p.Elem(param::InputEqMode, 0) = 9;
     p.Elem(param::OutputXoverMode, 0) = 200;
     p.Elem(param::OutputHpSlope, 0) = 255;
@@ -289,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, Relabel, ::testing::ValuesIn(kTexts),
 TEST_F(Editor, RelabelKeepsDeviceValuesAndTheFixedPageTips)
 {
     FrmEditDevice& e = Open(1, 4);
-    context.session.MutableImages().Parameters(1).SetWord(param::InputGainHigh, param::InputGainLow, 0, 0, 420 + 200);
+    test::Access(context.session).Images().Parameters(1).SetWord(param::InputGainHigh, param::InputGainLow, 0, 0, 420 + 200);
     int slot = 1;
     e.InitGUI(slot);
     const QString tip12 = e.UCBtnPage[12]->Label1()->toolTip();
@@ -323,9 +324,9 @@ TEST_F(Editor, EveryKeyUsedIsInBothLanguageSections)
     for (int page = 0; page < 14; ++page) {
         e.SetPageTab(1, page);
     }
-    context.session.MutableImages().Work(1).AdminFlag = 1;
-    context.session.MutableImages().Settings(1)[57] = 1;
-    context.session.MutableImages().Settings(1)[kGuiLockSettingsByte] = 1;
+    test::Access(context.session).Images().Work(1).AdminFlag = 1;
+    test::Access(context.session).Images().Settings(1)[57] = 1;
+    test::Access(context.session).Images().Settings(1)[kGuiLockSettingsByte] = 1;
     int slot = 1;
     e.InitGUI(slot);
     ASSERT_FALSE(recording.keys.isEmpty());
@@ -386,7 +387,7 @@ TEST_P(EditorPicture, RendersAsAProcessorEditor)
 {
     const PictureCase& c = GetParam();
     AddDevice(1, c.model);
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     BuildFactoryParameters(c.model, p);
     for (int o = 0; o < 8; ++o) {
         p.Cell(param::RoutingMatrix, o, o / 2) = 158;
@@ -395,7 +396,7 @@ TEST_P(EditorPicture, RendersAsAProcessorEditor)
     for (int i = 0; i < 4; ++i) {
         p.SetWord(param::InputGainHigh, param::InputGainLow, 0, i, 420 + 180);
     }
-    context.session.MutableImages().Work(1).InputEqWords[0] = 1;
+    test::Access(context.session).Images().Work(1).InputEqWords[0] = 1;
     host.Open(1);
     FrmEditDevice& e = *host.Window();
     e.SetPageTab(1, c.page);
@@ -460,7 +461,7 @@ TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
     FrmEditDevice& e = Open(1, 4);
     AddDevice(2, 4);
     e.SetPageTab(1, 5);
-    ParameterRecord& p = context.session.MutableImages().Parameters(1);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(1);
     p.SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 1, 420 + 100);
     e.ProgramChanged(2);
     EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-18"));
@@ -468,7 +469,7 @@ TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
     EXPECT_EQ(e.UCSliderGain[12]->valueText(), QStringLiteral("-8"));
     EXPECT_EQ(e.UCSliderGain[5]->valueText(), QStringLiteral("-8"));
 
-    context.session.MutableImages().Settings(1)[48] = 1 << lockbit::kOutputPeakLimiter;
+    test::Access(context.session).Images().Settings(1)[48] = 1 << lockbit::kOutputPeakLimiter;
     e.SettingsChanged(2);
     EXPECT_TRUE(e.FramePar[15]->isEnabled());
     e.SettingsChanged(1);
@@ -496,9 +497,9 @@ TEST_F(Editor, RedrawsFromTheSessionSignalsOfItsDevice)
                                     WriteMode::ImageOnly);
     EXPECT_FALSE(e.FramePar[14]->isEnabled());
 
-    context.session.ReplaceImages(1, kImageParameters, kFromFile, [](DeviceImages& images) {
-        images.Parameters(1).Elem(param::OutputXoverMode, 0) = 1;
-    });
+    ParameterRecord loaded = context.session.Parameters(1);
+    loaded.Elem(param::OutputXoverMode, 0) = 1;
+    context.session.ReplaceImages(1, kFromFile, ImageSet{.parameters = loaded});
     EXPECT_EQ(e.UCComboXoverMode->MyCaption(), context.language.names.outputXoverModeNames.at(1));
 }
 

@@ -8,6 +8,7 @@
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
 #include "shell/ShellHooks.h"
+#include "support/SessionTestAccess.h"
 
 #include <QMdiArea>
 
@@ -30,7 +31,7 @@ TEST_F(TileMute, LinkedChannelsFollowWithTheEditorsCommands)
 {
     AddDevice(kSlot, 4);
     tiles.OpenDeviceTile(kSlot);
-    context.session.MutableDevices()[kSlot].Active = true;  // the tile opens it off line
+    test::Access(context.session).Devices()[kSlot].Active = true;  // the tile opens it off line
     host.Open(kSlot);
     FrmEditDevice& e = *host.Window();
     context.session.SetWorkWord(kSlot, WorkWord::ChannelLink, 4, 1);

@@ -3,6 +3,7 @@
 // a FIR folder in the test's program folder, the open dialog answered by the
 // test, and the windows' setup for a channel.
 
+#include "support/SessionTestAccess.h"
 #include "editor/EditorFixture.h"
 
 #include "dsp/FirDesign.h"
@@ -61,7 +62,7 @@ protected:
     // The channel's taps in the image: a delayed impulse of height `height`.
     void PutImpulse(int slot, int channel, int at, double height)
     {
-        DeviceWorkRecord& work = this->context.session.MutableImages().Work(slot);
+        DeviceWorkRecord& work = test::Access(this->context.session).Images().Work(slot);
         for (int t = 0; t < kFirTapsPerChannel; ++t) {
             work.FirTap(t, channel) = t == at ? EncodeFirTapCode(height) : 0;
         }

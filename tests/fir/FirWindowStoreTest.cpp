@@ -2,6 +2,7 @@
 // reaches the device's FIR memory, the linked channels, the crossover-mode
 // question, and a link lost in the middle of a store.
 
+#include "support/SessionTestAccess.h"
 #include "EmulatorFir.h"
 #include "FirWindowFixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(FirWindowStore, TheInputWindowStoresTheLoadedFirIntoTheChannelAndItsLinke
 
 TEST_F(FirWindowStore, TheOutputWindowStoresTheDesignAndMarksTheOutputsItChanged)
 {
-    ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
     r.Elem(param::OutputXoverMode, 1) = 2;
     r.Elem(param::OutputXoverMode, 3) = 2;
     Link({5, 7});

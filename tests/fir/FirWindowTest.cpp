@@ -4,6 +4,7 @@
 // editor's buttons that open them; and pictures of every view in both
 // languages.
 
+#include "support/SessionTestAccess.h"
 #include "FirWindowFixture.h"
 
 #include "controls/Buttons.h"
@@ -24,7 +25,7 @@ protected:
     FirWindows()
     {
         AddDevice(kSlot, 4);
-        context.session.MutableImages().Work(kSlot).FirNames[1] = "Stored";
+        test::Access(context.session).Images().Work(kSlot).FirNames[1] = "Stored";
         PutImpulse(kSlot, 1, 20, 0.5);
     }
 
@@ -36,7 +37,7 @@ protected:
     // The output's stored design fields.
     void StoreDesign(int channel, int type, int hp, int lp)
     {
-        ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+        ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
         const int o = channel - 4;
         r.Elem(param::OutputFirXoverKind, o) = static_cast<uint8_t>(type);
         r.Cell(param::OutputFirXoverFreqB, o, 0) = static_cast<uint8_t>(hp >> 8);
@@ -194,7 +195,7 @@ TEST_F(FirWindows, AnUnstoredFirBlinksAndClosingAsksFirst)
 
 TEST_F(FirWindows, TheOutputWindowOffersTypesOrOnlyALoadByCrossoverMode)
 {
-    context.session.MutableImages().Parameters(kSlot).Elem(param::OutputXoverMode, 2) = 3;
+    test::Access(context.session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, 2) = 3;
     StoreDesign(6, 4, 250, 1000);
     {
         FormExternalFIRPhaseOut w(Setup(kSlot, 6));
@@ -205,7 +206,7 @@ TEST_F(FirWindows, TheOutputWindowOffersTypesOrOnlyALoadByCrossoverMode)
         EXPECT_FALSE(w.FrequencyShown(1));
         EXPECT_EQ(w.LitType(), 4);
     }
-    context.session.MutableImages().Parameters(kSlot).Elem(param::OutputXoverMode, 2) = 2;
+    test::Access(context.session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, 2) = 2;
     StoreDesign(6, 2, 300, 4000);
     FormExternalFIRPhaseOut w(Setup(kSlot, 6));
     EXPECT_FALSE(w.LoadButtonShown());
@@ -298,8 +299,7 @@ TEST_F(FirWindows, TheEditorOpensTheWindowOfTheShownChannelAndRefreshesAfterIt)
         opened.emplace_back(slot, channel);
         busy.push_back(context.session.Links().DialogBusyFlag);
         // What a store leaves in the image.
-        context.session.ReplaceImages(slot, kImageWork, kFromEdit,
-                                      [&](DeviceImages& images) { images.Work(slot).FirNames[1] = "New one"; });
+        context.session.SetFirName(slot, 1, "New one");
     };
     host.Hooks().showOutputFirWindow = [&](int slot, int channel) {
         opened.emplace_back(slot, channel);

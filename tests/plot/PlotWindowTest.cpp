@@ -6,6 +6,7 @@
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,18 +32,18 @@ protected:
         ASSERT_TRUE(dir.isValid());
         port = emulator.StartTcp();
         ASSERT_NE(port, 0);
-        context.session.MutableLinks().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
-        context.session.MutableLinks().Lan().Initialize(kDeviceSlots);
-        ASSERT_EQ(context.session.MutableLinks().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
-        DeviceRecord& d = context.session.MutableDevices()[kSlot];
+        test::Access(context.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
+        ASSERT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = d.Active = true;
         d.Link = LinkType::Lan;
         d.Name = "FOH LEFT";
-        context.session.MutableLinks().DeviceAddress[kSlot] = 1;
+        test::Access(context.session).Links().DeviceAddress[kSlot] = 1;
         view.currentDevice = kSlot;
         view.linkText[kSlot] = QStringLiteral("IP:127.0.0.1");
 
-        ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+        ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
         r[81] = 0;   // input A: one section of 31 bands
         r[48] = 0x02;   // input gain code 600: 0 dB
         r[52] = 0x58;
@@ -54,10 +55,10 @@ protected:
             r[458 + 4 * b] = 40;
             r[582 + 4 * b] = static_cast<uint8_t>(30 + ((b * 7) % 21) - 10);   // -5..+5 dB
         }
-        context.session.MutableImages().Work(kSlot).ChannelCursorWords[0] = 1;
-        context.session.MutableCurves().EnsureSized(kSlot);
+        test::Access(context.session).Images().Work(kSlot).ChannelCursorWords[0] = 1;
+        test::Access(context.session).Curves().EnsureSized(kSlot);
         for (int b = 0; b < 31; ++b)
-            ComputePeqBandCurve(context.session.MutableCurves(), kSlot, r, 0, b);
+            ComputePeqBandCurve(test::Access(context.session).Curves(), kSlot, r, 0, b);
 
         frame.resize(1000, 360);
         plot = std::make_unique<FrmPlotEdit>(context, view, traces, &fft, &mainWindow);
@@ -152,18 +153,17 @@ TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)
     const QImage before = Save(frame, "plot_before_reload.png");
     const double handleY = plot->HandleRect(10).CentreY();
     // A reload turns every band of input A into a +12 dB bell.
-    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile, [](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(kSlot);
-        for (int b = 0; b < 31; ++b)
-            r[582 + 4 * b] = 54;
-    });
+    ParameterRecord r = context.session.Parameters(kSlot);
+    for (int b = 0; b < 31; ++b)
+        r[582 + 4 * b] = 54;
+    context.session.ReplaceImages(kSlot, kFromFile, ImageSet{.parameters = r});
     const QImage after = Save(frame, "plot_after_reload.png");
     EXPECT_NE(after, before);
     EXPECT_LT(plot->HandleRect(10).CentreY(), handleY);   // higher up: more gain
     // What is drawn is the new image's curve: a fresh computation changes nothing.
     for (int b = 0; b < 31; ++b)
-        ComputePeqBandCurve(context.session.MutableCurves(), kSlot, context.session.Parameters(kSlot), 0, b);
-    BuildPlotCurves(context.session.MutableCurves(), kSlot, 0, context.session.Parameters(kSlot), context.session.Locks(kSlot));
+        ComputePeqBandCurve(test::Access(context.session).Curves(), kSlot, context.session.Parameters(kSlot), 0, b);
+    BuildPlotCurves(test::Access(context.session).Curves(), kSlot, 0, context.session.Parameters(kSlot), context.session.Locks(kSlot));
     plot->RefreshPlot(kSlot, 0);
     EXPECT_EQ(Save(frame, "plot_after_reload_fresh.png"), after);
     // The total of +12 dB bells stands well above 0 dB in the middle of the band.
@@ -176,8 +176,8 @@ TEST_F(PlotWindowTest, AnAllZeroDeviceDrawsItsLineBelowTheDefaultView)
     // band a bell at 0 Hz, flat everywhere on the axis. Its total is a flat
     // line at -60 dB, under the default -30..30 dB view, and shows once the
     // view is shifted down to it.
-    context.session.ReplaceImages(kSlot, kImageParameters, kFromFile,
-                                  [](DeviceImages& images) { images.Parameters(kSlot).bytes.fill(0); });
+    ParameterRecord zero;
+    context.session.ReplaceImages(kSlot, kFromFile, ImageSet{.parameters = zero});
     const Curve& total = context.session.Curves().Device(kSlot).TotalMagnitude[0];
     for (size_t i = 1; i < kCurvePoints; ++i)
         ASSERT_NEAR(total[i], -60.0f, 1e-4) << i;
@@ -221,16 +221,16 @@ TEST_F(PlotWindowTest, MappingOfThePicture)
 TEST_F(PlotWindowTest, CursorButtonAndTraceSwitches)
 {
     plot->ClickCursorButton();
-    EXPECT_EQ(context.session.MutableImages().Work(kSlot).ChannelCursorWords[0], 0);
+    EXPECT_EQ(test::Access(context.session).Images().Work(kSlot).ChannelCursorWords[0], 0);
     for (int i = 0; i < 39; ++i)
         ASSERT_FALSE(plot->HandleVisible(i));
     plot->ClickCursorButton();
     EXPECT_TRUE(plot->HandleVisible(0));
 
-    context.session.MutableImages().Parameters(kSlot)[81] = 3;   // two sections and the FIR
+    test::Access(context.session).Images().Parameters(kSlot)[81] = 3;   // two sections and the FIR
     plot->RefreshTrakes(kSlot, 0);
     EXPECT_EQ(plot->TraceButtonsShown(), (std::vector<int>{0, 1, 2, 3}));
-    context.session.MutableImages().Parameters(kSlot)[81] = 2;
+    test::Access(context.session).Images().Parameters(kSlot)[81] = 2;
     plot->RefreshTrakes(kSlot, 0);
     EXPECT_EQ(plot->TraceButtonsShown(), (std::vector<int>{0, 2, 3}));
     plot->ClickTrace(3);   // SUM off: mode 2 shows no handles without PEQ or SUM
@@ -243,7 +243,7 @@ TEST_F(PlotWindowTest, CursorButtonAndTraceSwitches)
 
 TEST_F(PlotWindowTest, HandlesFollowTheEqLayout)
 {
-    ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
     // Input in mode 1, only the PEQ trace: section B (bands 8..31 shown as
     // "1".."24") has handles, the seven TARGET bands do not.
     r[81] = 1;
@@ -262,7 +262,7 @@ TEST_F(PlotWindowTest, HandlesFollowTheEqLayout)
 
     // Output 3 in crossover mode 3 has four bands.
     view.editorChannel[kSlot] = 6;
-    context.session.MutableImages().Work(kSlot).ChannelCursorWords[6] = 1;
+    test::Access(context.session).Images().Work(kSlot).ChannelCursorWords[6] = 1;
     r[954 + 2] = 3;
     plot->SetAllPosCursor(kSlot, 6);
     for (int i = 0; i < 39; ++i)
@@ -286,7 +286,7 @@ TEST_F(PlotWindowTest, DraggingAHandleMovesTheBandOnTheDevice)
     }
     QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, end);
 
-    const ParameterRecord& r = context.session.MutableImages().Parameters(kSlot);
+    const ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
     const int freq = r[210 + 4 * band] * 256 + r[334 + 4 * band];
     const double gain = (r[582 + 4 * band] & 127) * 0.5 - 15;
     // The band follows the pointer: the handle's centre is on the new values.
@@ -325,7 +325,7 @@ TEST_F(PlotWindowTest, DraggingAQHandleSetsTheBandsQ)
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pic, &move);
     QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, grab - QPoint(30, 0));
-    EXPECT_EQ(context.session.MutableImages().Parameters(kSlot)[458 + 4 * band], 70);
+    EXPECT_EQ(test::Access(context.session).Images().Parameters(kSlot)[458 + 4 * band], 70);
     ASSERT_TRUE(emulator.WaitForFrames(2, 2000));
     const std::vector<test::EmulatedFrame> frames = emulator.Frames();
     ASSERT_EQ(frames.size(), 2u);   // the move and the release
@@ -363,8 +363,8 @@ TEST_F(PlotWindowTest, ImportWindowStoresAConfirmedMeasurement)
     Save(import, "plot_import.png");
     import.Confirm();
     EXPECT_EQ(context.store.external[kSlot].names[0], "room.txt");
-    EXPECT_NEAR(context.session.MutableCurves().Device(kSlot).ExtIrMagnitude[0][1000], -6.0, 1e-4);
-    EXPECT_EQ(context.session.MutableCurves().Device(kSlot).ExtIrOn[0], 0);   // the shown flag stays
+    EXPECT_NEAR(test::Access(context.session).Curves().Device(kSlot).ExtIrMagnitude[0][1000], -6.0, 1e-4);
+    EXPECT_EQ(test::Access(context.session).Curves().Device(kSlot).ExtIrOn[0], 0);   // the shown flag stays
 
     plot->PrintExtIR(kSlot, 0);
     EXPECT_EQ(plot->ExtIrToolTip(), QStringLiteral("IR = room.txt"));

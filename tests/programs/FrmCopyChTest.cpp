@@ -9,6 +9,7 @@
 #include "controls/Buttons.h"
 #include "controls/LatencyLink.h"
 #include "programs/FrmCopyCh.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 
@@ -43,7 +44,7 @@ protected:
     void UserLock(int bit)
     {
         const uint8_t byte = bit < 8 ? 48 : 47;
-        DeviceSettings& s = context.session.MutableImages().Settings(kSlot);
+        DeviceSettings& s = test::Access(context.session).Images().Settings(kSlot);
         s[byte] = static_cast<uint8_t>(s[byte] | (1 << (bit % 8)));
     }
     // Pictures to look at, kept with the build.
@@ -67,7 +68,7 @@ TEST_F(CopyDialogTest, TheCopyButtonOpensTheDialogAndCopiesToEachDestinationInOr
     d.DestinationClick(1);
     d.DestinationClick(0);  // the source itself: no change
     d.SectionClick(kCopyGain);
-    context.session.MutableImages().Parameters(kSlot).SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 0, 700);
+    test::Access(context.session).Images().Parameters(kSlot).SetWord(param::OutputGainHigh, param::OutputGainLow, 0, 0, 700);
     messages.answer = kMessageYes;
     TakeFrames();
 
@@ -164,7 +165,7 @@ TEST_F(CopyDialogTest, AFailedCopyIsToldToTheUser)
 
 TEST_F(CopyDialogTest, TheLatencySideSelectorShowsTheOutputsAligned)
 {
-    ParameterRecord& p = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& p = test::Access(context.session).Images().Parameters(kSlot);
     p.Elem(param::OutputXoverMode, 0) = 2;
     p.SetWord(param::OutputFirLatencyHigh, param::OutputFirLatencyLow, 0, 0, 1000);
     p[param::LatencyLinkMask.record] = 0x03;

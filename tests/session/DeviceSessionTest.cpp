@@ -6,6 +6,7 @@
 #include "device/ProgramSettings.h"
 #include "support/FakeRequester.h"
 #include "support/FreshCurves.h"
+#include "support/SessionTestAccess.h"
 
 #include <QSignalSpy>
 
@@ -63,15 +64,15 @@ class DeviceSessionTest : public ::testing::Test {
 protected:
     DeviceSessionTest()
     {
-        session.UseRequester(fake);
-        session.MutableDevices()[kSlot].Present = true;
-        session.MutableDevices()[kSlot].Active = true;
-        session.MutableDevices()[kSlot].ModelCode = 2;
+        test::Attach(fake, session);
+        test::Access(session).Devices()[kSlot].Present = true;
+        test::Access(session).Devices()[kSlot].Active = true;
+        test::Access(session).Devices()[kSlot].ModelCode = 2;
     }
 
     ProgramSettings settings;
-    DeviceSession session{DeviceSessionSetup{&settings}};
-    test::FakeRequester fake{session.MutableDevices()};
+    test::FakeRequester fake;
+    DeviceSession session{DeviceSessionSetup{.settings = &settings, .requester = &fake}};
 };
 
 TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
@@ -105,7 +106,7 @@ TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
          "settings x1 ", &Spies::settings, Args({kSlot, int(SettingsFieldId::DeviceName), 0, 16}), 1},
         {"settings byte", [&] { session.SetSettingsByte(kSlot, SettingsFieldId::InputGroupGainLow, 2, 5); },
          "settings x1 ", &Spies::settings, Args({kSlot, int(SettingsFieldId::InputGroupGainLow), 2, 1}), 1},
-        {"whole image", [&] { session.ReplaceImages(kSlot, kImageParameters, kFromRecall, [](DeviceImages&) {}); },
+        {"whole image", [&] { session.ReplaceImages(kSlot, kFromRecall, ImageSet{.parameters = session.Parameters(kSlot)}); },
          "image x1 ", &Spies::image, Args({kSlot, kImageParameters, kFromRecall}), 0},
         {"file block", [&] { session.LoadImageBlock(kSlot, block.data(), block.size()); },
          "image x1 ", &Spies::image, Args({kSlot, kImageSettings | kImageParameters, kFromFile}), 0},
@@ -131,11 +132,11 @@ TEST_F(DeviceSessionTest, LongCommandsTakeTheirBytesFromThePayloadAndWorkWordsSe
     QSignalSpy commands(&session, &DeviceSession::CommandSent);
     QSignalSpy words(&session, &DeviceSession::WorkWordChanged);
     const uint8_t compressor[] = {1, 7, 12, 0x85, 40, 2, 50, 30, 0};
-    EXPECT_EQ(session.SendLongCommand(kSlot, 10, compressor), 0);
+    EXPECT_EQ(session.SendLongCommand(kSlot, 10, compressor), RequestResult::Ok);
     ASSERT_EQ(fake.requests.size(), 1u);
     EXPECT_EQ(fake.requests[0].command, 10);
     EXPECT_EQ(fake.requests[0].payload0, 1);
-    EXPECT_EQ(session.Requester().Payload()[3], 0x85);
+    EXPECT_EQ(test::Access(session).Requester().Payload()[3], 0x85);
     EXPECT_EQ(commands.count(), 1);
 
     session.SetWorkWord(kSlot, WorkWord::OutputMark, 7, 1);
@@ -218,9 +219,9 @@ TEST_F(DeviceSessionTest, ASpanOfFieldsGoesInOneWriteAndTellsEachField)
 
 TEST_F(DeviceSessionTest, AChannelFirGoesToItsDeviceMemory)
 {
-    session.MutableImages().Work(kSlot).FirTap(0, 3) = 0x200000;
+    test::Access(session).Images().Work(kSlot).FirTap(0, 3) = 0x200000;
     Spies spies(session);
-    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), 0);
+    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), RequestResult::Ok);
     ASSERT_FALSE(fake.requests.empty());
     const uint32_t address = ChannelFirAddress(3);
     EXPECT_EQ(fake.requests[0].params[0], uint8_t(address >> 16));
@@ -228,8 +229,8 @@ TEST_F(DeviceSessionTest, AChannelFirGoesToItsDeviceMemory)
     EXPECT_EQ(fake.requests[0].payload0, 0x20);
     EXPECT_EQ(spies.command.at(0), Args({kSlot, kCmdWriteMemory, 0}));
     fake.failing = {kSlot};
-    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), -1);
-    EXPECT_EQ(session.LastRequestStatus(), -1);
+    EXPECT_EQ(session.WriteChannelFir(kSlot, 3), RequestResult::Failed);
+    EXPECT_EQ(session.LastResult(), RequestResult::Failed);
 }
 
 TEST_F(DeviceSessionTest, FailedRequestIsSignalledAndTheImageKeepsTheEdit)
@@ -241,19 +242,19 @@ TEST_F(DeviceSessionTest, FailedRequestIsSignalledAndTheImageKeepsTheEdit)
                      [&](int, int, int, int, int) { order.push_back("field"); });
     Spies spies(session);
 
-    EXPECT_EQ(session.SetParameterCell(kSlot, param::InputMuteMask, 0, 0, 0x0F), -1);
+    EXPECT_EQ(session.SetParameterCell(kSlot, param::InputMuteMask, 0, 0, 0x0F), RequestResult::Failed);
 
     EXPECT_EQ(spies.Caught(), "field x1 failed x1 ");
     EXPECT_EQ(spies.failed.at(0), Args({kSlot, kCmdWriteMemory, -1}));
     EXPECT_EQ(order, (std::vector<std::string>{"failed", "field"}));
     EXPECT_EQ(session.Parameters(kSlot).Elem(param::InputMuteMask, 0), 0x0F);
-    EXPECT_EQ(session.LastRequestStatus(), -1);
+    EXPECT_EQ(session.LastResult(), RequestResult::Failed);
     EXPECT_FALSE(session.Device(kSlot).Active);
 
     // Off line now: the next edit changes the image, is refused without a
     // request, and is no failure.
     Spies after(session);
-    EXPECT_EQ(session.SetParameterCell(kSlot, param::InputMuteMask, 0, 0, 0x03), 0);
+    EXPECT_EQ(session.SetParameterCell(kSlot, param::InputMuteMask, 0, 0, 0x03), RequestResult::Ok);
     EXPECT_EQ(after.Caught(), "field x1 ");
     EXPECT_EQ(session.Parameters(kSlot).Elem(param::InputMuteMask, 0), 0x03);
 }
@@ -320,7 +321,7 @@ TEST_F(DeviceSessionTest, ConnectionSignalOnlyOnAChange)
 
 class SessionCurvesTest : public DeviceSessionTest {
 protected:
-    SessionCurvesTest() { session.MutableCurves().SizeDeviceCurves(kSlot, true); }
+    SessionCurvesTest() { test::Access(session).Curves().SizeDeviceCurves(kSlot, true); }
 
     // The channel's total curve computed apart from the session.
     Curve Expected(int channel) { return test::FreshTotalMagnitude(session, kSlot, channel); }
@@ -368,8 +369,8 @@ TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
     });
     // A loaded program with bells, shelves and passes in every channel and
     // crossovers on every output.
-    session.ReplaceImages(kSlot, kImageParameters, kFromFile, [](DeviceImages& images) {
-        ParameterRecord& r = images.Parameters(kSlot);
+    {
+        ParameterRecord r = session.Parameters(kSlot);
         for (int ch = 0; ch < 12; ++ch) {
             const bool in = ch < 4;
             const int row = in ? ch : ch - 4;
@@ -387,7 +388,8 @@ TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
             r.Elem(param::OutputHpFreqLow, o) = 90;
             r.Elem(param::OutputLpFreqHigh, o) = 0x10;
         }
-    });
+        session.ReplaceImages(kSlot, kFromFile, ImageSet{.parameters = r});
+    }
     std::vector<int> all(kMaxChannels);
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(rebuilt, all);
@@ -412,18 +414,18 @@ TEST_F(SessionCurvesTest, AReplacedImageRebuildsEveryChannelAsOneThreadWould)
 
 TEST_F(SessionCurvesTest, AChannelFirCopyTakesNameTapsAndResponseAndTellsOnlyTheTarget)
 {
-    session.ReplaceImages(kSlot, kImageWork, kFromEdit, [](DeviceImages& images) {
-        DeviceWorkRecord& w = images.Work(kSlot);
+    {
+        DeviceWorkRecord& w = test::Access(session).Images().Work(kSlot);
         w.FirNames[5] = "Sub 80";
         for (int t = 0; t < kFirTapsPerChannel; ++t) {
             w.FirTap(t, 5) = t * 3 + 1;
         }
-    });
-    session.MutableCurves().Device(kSlot).FirMagnitude[5].assign(kCurvePoints, -3.0f);
+    }
+    test::Access(session).Curves().Device(kSlot).FirMagnitude[5].assign(kCurvePoints, -3.0f);
     std::vector<int> told;
     QObject::connect(&session, &DeviceSession::ChannelCurvesChanged, [&](int, int channel) { told.push_back(channel); });
 
-    session.CopyFirName(kSlot, 5, 6);
+    session.SetFirName(kSlot, 6, session.Work(kSlot).FirNames[5]);
     EXPECT_EQ(session.Work(kSlot).FirNames[6], "Sub 80");
     EXPECT_TRUE(told.empty());   // a name changes no curve
 
@@ -440,7 +442,7 @@ TEST_F(SessionCurvesTest, AChannelFirCopyTakesNameTapsAndResponseAndTellsOnlyThe
 
 TEST_F(SessionCurvesTest, AFreeSlotComputesNoCurves)
 {
-    session.MutableCurves().SizeDeviceCurves(kSlot, false);
+    test::Access(session).Curves().SizeDeviceCurves(kSlot, false);
     QSignalSpy curves(&session, &DeviceSession::ChannelCurvesChanged);
     session.SetParameterCell(kSlot, param::InputPeqGain, 0, 0, 40);
     EXPECT_EQ(curves.count(), 0);
@@ -449,12 +451,12 @@ TEST_F(SessionCurvesTest, AFreeSlotComputesNoCurves)
 
 TEST_F(DeviceSessionTest, DisconnectLeavesOnlyTheGroupBitsTheProgramSet)
 {
-    GroupTable& groups = session.Groups().Table();
+    GroupTable& groups = test::Access(session).Groups().Table();
     groups.groups[2].used = -1;
     groups.groups[2].members[kSlot * 4 + 0] = -1;
     groups.groups[2].members[kSlot * 4 + 1] = -1;
     groups.inputGroupedOnDevice[kSlot * 4 + 0] = -1;  // the device had input 0's bit
-    session.MutableImages().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x03;
+    test::Access(session).Images().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x03;
     Spies spies(session);
 
     session.Disconnect(kSlot);

@@ -5,6 +5,7 @@
 #include "shell/LevelMeters.h"
 #include "shell/ProcessorContext.h"
 #include "support/FakeServices.h"
+#include "support/SessionTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ protected:
     std::vector<int> connected;
     std::vector<int> tiles;
     AnnounceHandler handler{context, {.openDeviceTile = [this](int s) { tiles.push_back(s); },
-                                      .assignTileCell = [this](int s) { context.session.MutableDevices()[s].TileCell = 0; },
+                                      .assignTileCell = [this](int s) { test::Access(context.session).Devices()[s].TileCell = 0; },
                                       .showConnectDialog = [this](int s) { connected.push_back(s); }}};
     const QString ip = QStringLiteral("127.0.0.1");
     const QByteArray announce = EncodeAnnouncement(4, kId, "STAGE L");
@@ -80,37 +81,37 @@ TEST_F(AnnounceHandlerTest, ANewDeviceIsOfferedRegisteredAndConnectedOnYes)
     handler.DeviceAnnounce(ip, announce, 1);
     ASSERT_EQ(services.messages.shown.size(), 1);
     EXPECT_EQ(services.messages.shown[0].buttons, MessageButtons::YesNo);
-    const DeviceRecord& d = context.session.MutableDevices()[1];
+    const DeviceRecord& d = test::Access(context.session).Devices()[1];
     EXPECT_TRUE(d.Present);
     EXPECT_EQ(d.Link, LinkType::Lan);
     EXPECT_EQ(d.IpAddress, "127.0.0.1");
     EXPECT_EQ(d.UniqueId, "001A2B3C4D0E");
     EXPECT_EQ(tiles, std::vector<int>{1});
     EXPECT_EQ(connected, std::vector<int>{1});
-    EXPECT_FALSE(context.session.MutableLinks().DialogBusyFlag);  // lowered again after the dialog
+    EXPECT_FALSE(test::Access(context.session).Links().DialogBusyFlag);  // lowered again after the dialog
 }
 
 TEST_F(AnnounceHandlerTest, DecliningAddsTheDeviceButNeverAsksAgain)
 {
     services.messages.answer = kMessageNo;
     handler.DeviceAnnounce(ip, announce, 1);
-    EXPECT_TRUE(context.session.MutableDevices()[1].Present);
+    EXPECT_TRUE(test::Access(context.session).Devices()[1].Present);
     EXPECT_TRUE(connected.empty());
     handler.DeviceAnnounce(QStringLiteral("127.0.0.2"), announce, 1);
     EXPECT_EQ(services.messages.shown.size(), 1);
-    EXPECT_EQ(context.session.MutableDevices()[1].IpAddress, "127.0.0.2");  // the new address is taken silently
+    EXPECT_EQ(test::Access(context.session).Devices()[1].IpAddress, "127.0.0.2");  // the new address is taken silently
 }
 
 TEST_F(AnnounceHandlerTest, ConnectedAddressBusyFlagsAndWizardDropTheAnnouncement)
 {
-    context.session.MutableDevices()[3].Present = context.session.MutableDevices()[3].Active = true;
-    context.session.MutableDevices()[3].IpAddress = "127.0.0.1";
-    context.session.MutableDevices()[3].UniqueId = "FFFFFFFFFFFF";
+    test::Access(context.session).Devices()[3].Present = test::Access(context.session).Devices()[3].Active = true;
+    test::Access(context.session).Devices()[3].IpAddress = "127.0.0.1";
+    test::Access(context.session).Devices()[3].UniqueId = "FFFFFFFFFFFF";
     handler.DeviceAnnounce(ip, announce, 1);
-    context.session.MutableDevices()[3].Active = false;
-    context.session.MutableLinks().DialogBusyFlag = true;
+    test::Access(context.session).Devices()[3].Active = false;
+    test::Access(context.session).Links().DialogBusyFlag = true;
     handler.DeviceAnnounce(ip, announce, 1);
-    context.session.MutableLinks().DialogBusyFlag = false;
+    test::Access(context.session).Links().DialogBusyFlag = false;
     context.shell.wizardLinked = true;
     handler.DeviceAnnounce(ip, announce, 1);
     EXPECT_TRUE(services.messages.shown.isEmpty());
@@ -128,21 +129,21 @@ TEST_F(AnnounceHandlerTest, AnUnreachableDeviceIsWarnedAboutThenOffered)
 TEST_F(AnnounceHandlerTest, AHandEnteredDeviceAtTheAddressBecomesTheTarget)
 {
     services.messages.answer = kMessageNo;
-    DeviceRecord& d = context.session.MutableDevices()[2];
+    DeviceRecord& d = test::Access(context.session).Devices()[2];
     d.Present = true;
     d.IpAddress = "127.0.0.1";
     d.ModelCode = 4;
     d.TileCell = 5;
     handler.DeviceAnnounce(ip, announce, 1);
     EXPECT_EQ(d.UniqueId, "001A2B3C4D0E");
-    EXPECT_FALSE(context.session.MutableDevices()[1].Present);  // no second slot taken
+    EXPECT_FALSE(test::Access(context.session).Devices()[1].Present);  // no second slot taken
     EXPECT_TRUE(tiles.empty());                // its tile stays as it is
 }
 
 TEST_F(AnnounceHandlerTest, DecliningAReplacementPutsTheDeviceOnBothLists)
 {
     services.messages.answer = kMessageNo;
-    DeviceRecord& d = context.session.MutableDevices()[2];
+    DeviceRecord& d = test::Access(context.session).Devices()[2];
     d.Present = true;
     d.IpAddress = "127.0.0.1";
     d.ModelCode = 0;  // another model holds the address
@@ -221,8 +222,8 @@ struct RecordingSurface : MeterSurface {
 TEST(LevelMeterTest, OnlyTheFirstGroupDrawsAndUnchangedValuesAreNotWritten)
 {
     ProcessorContext context;
-    context.session.MutableDevices()[2].Present = true;
-    context.session.MutableDevices()[2].ModelCode = 0;
+    test::Access(context.session).Devices()[2].Present = true;
+    test::Access(context.session).Devices()[2].ModelCode = 0;
     for (int g : {3, 5}) {
         context.store.groups[static_cast<size_t>(g)].used = -1;
         context.store.groups[static_cast<size_t>(g)].members[2 * 4 + 1] = -1;

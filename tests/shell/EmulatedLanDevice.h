@@ -5,6 +5,7 @@
 
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
+#include "support/SessionTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,12 @@ inline void AddEmulatedLanDevice(ProcessorContext& context, DeviceEmulator& emul
 {
     const uint16_t port = emulator.StartTcp();
     ASSERT_NE(port, 0);
-    LanLink& lan = context.session.MutableLinks().Lan();
+    LanLink& lan = test::Access(context.session).Links().Lan();
     lan.SetDevicePort(port);
     ASSERT_EQ(lan.Initialize(kDeviceSlots), 0);
     ASSERT_EQ(lan.Connect(slot, QStringLiteral("127.0.0.1"), 2000), 0);
-    context.session.MutableLinks().DeviceAddress[static_cast<size_t>(slot)] = address;
-    DeviceRecord& d = context.session.MutableDevices()[slot];
+    test::Access(context.session).Links().DeviceAddress[static_cast<size_t>(slot)] = address;
+    DeviceRecord& d = test::Access(context.session).Devices()[slot];
     d.Present = true;
     d.Active = true;
     d.Link = LinkType::Lan;

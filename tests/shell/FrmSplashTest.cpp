@@ -2,6 +2,7 @@
 
 #include "shell/PopupMenus.h"
 #include "support/FakeServices.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QLabel>
@@ -99,8 +100,8 @@ TEST_F(FrmSplashTest, ShowsNameAndVersionDarkAndCentred)
 
 TEST_F(FrmSplashTest, TickOpensTilesThenRestoredGroupWindows)
 {
-    context.session.MutableDevices()[2].Present = true;
-    context.session.MutableDevices()[9].Present = true;
+    test::Access(context.session).Devices()[2].Present = true;
+    test::Access(context.session).Devices()[9].Present = true;
     context.store.groups[1].used = -1;
     context.store.groups[1].windowState = 5;
     context.store.groupWindowTop[1] = 300;
@@ -114,7 +115,7 @@ TEST_F(FrmSplashTest, TickOpensTilesThenRestoredGroupWindows)
 
 TEST_F(FrmSplashTest, AFailedStartEndsTheProgramBeforeAnyTile)
 {
-    context.session.MutableDevices()[2].Present = true;
+    test::Access(context.session).Devices()[2].Present = true;
     splash.showMainWindow = [this] {
         log.push_back("main");
         context.shell.fatalStart = true;  // the system data did not load

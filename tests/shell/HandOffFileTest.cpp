@@ -5,6 +5,7 @@
 #include "device/RecordStream.h"
 #include "platform/BlockCodecObject.h"
 #include "shell/ProcessorContext.h"
+#include "support/SessionTestAccess.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -149,18 +150,18 @@ TEST(HandOffFile, CarriesTheDeviceButNoPassword)
     QTemporaryDir dir;
     ProcessorContext context(dir.path());
     constexpr int kSlot = 3;
-    context.session.MutableDevices()[kSlot].Present = true;
-    context.session.MutableDevices()[kSlot].Name = "FOH LEFT";
-    DeviceSettings& settings = context.session.MutableImages().Settings(kSlot);
+    test::Access(context.session).Devices()[kSlot].Present = true;
+    test::Access(context.session).Devices()[kSlot].Name = "FOH LEFT";
+    DeviceSettings& settings = test::Access(context.session).Images().Settings(kSlot);
     for (int i = 0; i < kSettingsSize; ++i) {
         settings[i] = static_cast<uint8_t>(0x41 + i % 26);
     }
-    ParameterRecord& program = context.session.MutableImages().Parameters(kSlot);
+    ParameterRecord& program = test::Access(context.session).Images().Parameters(kSlot);
     for (int k = 0; k < 6; ++k) {
         program.Elem(param::ProgramPassword, k) = static_cast<uint8_t>('1' + k);
     }
     program.Elem(param::InputEqMode, 2) = 3;
-    context.session.MutableImages().Work(kSlot) = SampleWork();
+    test::Access(context.session).Images().Work(kSlot) = SampleWork();
 
     const HandOffContent c = CollectHandOff(context.session, kSlot, 5, 50123, 77, 1);
     const QString path = dir.filePath(QStringLiteral("bin.ini"));

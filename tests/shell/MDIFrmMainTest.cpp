@@ -3,6 +3,7 @@
 #include "support/FakeRequester.h"
 #include "shell/FakeStartupObjects.h"
 #include "support/FakeServices.h"
+#include "support/SessionTestAccess.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,15 +34,16 @@ protected:
     QTemporaryDir dir;
     test::FakeServices services;
     Log log;
-    ProcessorContext context{dir.path()};
+    test::FakeRequester requester;
+    ProcessorContext context{dir.path(), &requester};
     ShellHooks hooks;
     test::FakeStartupObjects objects{log};
-    test::FakeRequester requester{context.session.MutableDevices()};
     std::unique_ptr<MDIFrmMain> window;
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        test::Attach(requester, context.session);
         const auto step = [this](const char* name) { return [this, name] { log.push_back(name); }; };
         // The name tables are filled by the relabelling before the tile grid.
         hooks.initTileGrid = [this] {
@@ -54,14 +56,14 @@ protected:
                 log.push_back("session fir " + std::to_string(slot));
             }
         });
-        window = std::make_unique<MDIFrmMain>(context, hooks, objects, requester);
+        window = std::make_unique<MDIFrmMain>(context, hooks, objects);
     }
 
     bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
     void AddDevice(int slot, bool active, LinkType link = LinkType::Lan)
     {
-        DeviceRecord& d = context.session.MutableDevices()[slot];
+        DeviceRecord& d = test::Access(context.session).Devices()[slot];
         d.Present = true;
         d.Active = active;
         d.Link = link;
@@ -74,11 +76,12 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
 {
     // A saved session with one device: the load must read it after the groups.
     {
-        ProcessorContext saved(dir.path());
-        saved.session.MutableDevices()[6].Present = true;
+        test::FakeRequester r;
+        ProcessorContext saved(dir.path(), &r);
+        test::Attach(r, saved.session);
+        test::Access(saved.session).Devices()[6].Present = true;
         ShellHooks quiet;
-        test::FakeRequester r(saved.session.MutableDevices());
-        SessionService(saved, quiet, r).SaveSession();
+        SessionService(saved, quiet).SaveSession();
     }
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
     const Log expected = {"server 33", "analysis",   "serial",        "lan 33",    "sysdata",   "maths",
@@ -86,7 +89,7 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
     EXPECT_EQ(log, expected);
     EXPECT_EQ(objects.systemDataPath, dir.path() + QStringLiteral("/data/sysdata.bin"));
     EXPECT_EQ(context.shell.wizardServerPort, 40123);
-    EXPECT_TRUE(context.session.MutableDevices()[6].Present);
+    EXPECT_TRUE(test::Access(context.session).Devices()[6].Present);
     EXPECT_TRUE(window->TimerVuMeter()->isActive());
     EXPECT_EQ(window->TimerVuMeter()->interval(), 100);
     EXPECT_EQ(window->TimerDevLock()->interval(), 1000);
@@ -94,7 +97,7 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
     EXPECT_TRUE(window->TimerDiscovery()->isSingleShot());
     EXPECT_EQ(context.shell.disconnectedLanIds.size(), 33u);
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
-        EXPECT_EQ(context.session.MutableDevices().EditorChannel(slot), kNoEditorChannel);
+        EXPECT_EQ(test::Access(context.session).Devices().EditorChannel(slot), kNoEditorChannel);
     }
     EXPECT_TRUE(services.messages.shown.empty());
 }
@@ -124,7 +127,7 @@ TEST_F(MDIFrmMainTest, FailuresEndTheLoadWhereTheyHappen)
         objects.port = c.port;
         objects.lanResult = c.lan;
         objects.systemDataResult = c.sysdata;
-        MDIFrmMain fresh(context, hooks, objects, requester);
+        MDIFrmMain fresh(context, hooks, objects);
         EXPECT_EQ(fresh.Load(), c.result) << c.name;
         EXPECT_EQ(log.back(), c.lastStep) << c.name;
         EXPECT_FALSE(Logged("relabelled, tile grid") || Logged("groups")) << c.name;
@@ -160,9 +163,10 @@ TEST_F(MDIFrmMainTest, LanguageChoiceComesFromTheLanguageIndexFile)
     EXPECT_EQ(window->LanguageMenu()->title(), QStringLiteral("Language"));
 
     ASSERT_TRUE(WriteFileAtomically(SessionService::LanguageIndexPath(context), QByteArray::fromHex("0100")));
-    ProcessorContext second(dir.path());
-    test::FakeRequester r(second.session.MutableDevices());
-    MDIFrmMain spanish(second, hooks, objects, r);
+    test::FakeRequester r;
+    ProcessorContext second(dir.path(), &r);
+    test::Attach(r, second.session);
+    MDIFrmMain spanish(second, hooks, objects);
     ASSERT_EQ(spanish.Load(), LoadResult::Loaded);
     EXPECT_EQ(second.language.table.LanguageIndex(), 1);
     EXPECT_TRUE(spanish.LanguageItem(1)->isChecked());
@@ -190,11 +194,12 @@ TEST_F(MDIFrmMainTest, MainWindowAsUsersSeeIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteFileAtomically(SessionService::LanguageIndexPath(context), c.index));
-        ProcessorContext fresh(dir.path());
-        test::FakeRequester r(fresh.session.MutableDevices());
+        test::FakeRequester r;
+        ProcessorContext fresh(dir.path(), &r);
+        test::Attach(r, fresh.session);
         ShellHooks some;
         some.showConnectDialog = [] {};  // the one window that has joined
-        MDIFrmMain main(fresh, some, objects, r);
+        MDIFrmMain main(fresh, some, objects);
         ASSERT_EQ(main.Load(), LoadResult::Loaded);
         main.resize(1024, 640);
         main.show();
@@ -312,19 +317,19 @@ TEST_F(MDIFrmMainTest, ExitAsksFirstAndThenRunsTheExitSequence)
     AddDevice(1, true);
     AddDevice(2, true);
     AddDevice(5, false);
-    context.session.MutableImages().Settings(5)[91] = 0x0F;
+    test::Access(context.session).Images().Settings(5)[91] = 0x0F;
     GroupRecordData& group = context.store.groups[0];
     group.used = -1;
     group.members[1 * 4 + 0] = -1;
     group.members[5 * 4 + 3] = -1;
-    context.session.MutableImages().Settings(1)[91] = 0x03;
+    test::Access(context.session).Images().Settings(1)[91] = 0x03;
 
     services.messages.answer = kMessageNo;
     QSignalSpy exits(window.get(), &MDIFrmMain::ExitRequested);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(exits.count(), 0);
     EXPECT_TRUE(requester.requests.empty());
-    EXPECT_FALSE(context.session.MutableLinks().DialogBusyFlag);
+    EXPECT_FALSE(test::Access(context.session).Links().DialogBusyFlag);
     ASSERT_EQ(services.messages.shown.size(), 1);
     EXPECT_EQ(services.messages.shown[0].buttons, MessageButtons::YesNo);
 
@@ -340,8 +345,8 @@ TEST_F(MDIFrmMainTest, ExitAsksFirstAndThenRunsTheExitSequence)
     EXPECT_EQ(write.command, 21);
     EXPECT_EQ(write.params, (DeviceParams{0, 0, 91, 0, 1, 0, 0, 0}));
     EXPECT_EQ(write.payload0, 0x02);
-    EXPECT_EQ(context.session.MutableImages().Settings(1)[91], 0x02);
-    EXPECT_EQ(context.session.MutableImages().Settings(5)[91], 0x07);
+    EXPECT_EQ(test::Access(context.session).Images().Settings(1)[91], 0x02);
+    EXPECT_EQ(test::Access(context.session).Images().Settings(5)[91], 0x07);
     EXPECT_EQ(requester.SlotsSent(15), (std::vector<int>{1, 2}));
     EXPECT_EQ(log, (Log{"stop discovery"}));
     EXPECT_TRUE(QFile::exists(SessionService::SessionPath(context)));
@@ -354,20 +359,20 @@ TEST_F(MDIFrmMainTest, DisconnectAllReleasesEveryLinkAndRemembersLanDevices)
     AddDevice(2, true, LinkType::Lan);
     AddDevice(3, true, LinkType::Rs485);
     AddDevice(4, true, LinkType::Rs485);
-    context.session.MutableDevices()[3].ComPort = 4;
-    context.session.MutableDevices()[4].ComPort = 4;
+    test::Access(context.session).Devices()[3].ComPort = 4;
+    test::Access(context.session).Devices()[4].ComPort = 4;
     services.messages.answer = kMessageYes;
     log.clear();
     window->ImageDisconnectClick();
     EXPECT_EQ(requester.SlotsSent(15), (std::vector<int>{2, 3, 4}));
     for (int slot : {2, 3, 4}) {
-        EXPECT_FALSE(context.session.MutableDevices()[slot].Active);
+        EXPECT_FALSE(test::Access(context.session).Devices()[slot].Active);
     }
     // The bus port is released only with its last device.
-    EXPECT_EQ(context.session.MutableDevices()[3].ComPort, 4);
-    EXPECT_EQ(context.session.MutableDevices()[4].ComPort, 0);
+    EXPECT_EQ(test::Access(context.session).Devices()[3].ComPort, 4);
+    EXPECT_EQ(test::Access(context.session).Devices()[4].ComPort, 0);
     EXPECT_EQ(context.shell.disconnectedLanIds[1], std::make_pair(std::string("00A1B2C3D4E5"), std::string("LAN")));
-    EXPECT_FALSE(context.session.MutableLinks().PollHoldFlag || context.session.MutableLinks().DialogBusyFlag);
+    EXPECT_FALSE(test::Access(context.session).Links().PollHoldFlag || test::Access(context.session).Links().DialogBusyFlag);
 
     services.messages.shown.clear();
     window->ImageDisconnectClick();
@@ -378,9 +383,9 @@ TEST_F(MDIFrmMainTest, SearchAdoptsOnlyNewDevices)
 {
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
     AddDevice(1, false, LinkType::Usb);
-    context.session.MutableDevices()[1].UniqueId.clear();
+    test::Access(context.session).Devices()[1].UniqueId.clear();
     AddDevice(2, false, LinkType::Lan);
-    context.session.MutableDevices()[2].IpAddress = "192.168.0.20";
+    test::Access(context.session).Devices()[2].IpAddress = "192.168.0.20";
     std::array<DeviceRecord, kDeviceSlots> found{};
     const auto entry = [](LinkType link, const char* ip, const char* id) {
         DeviceRecord r;
@@ -401,18 +406,18 @@ TEST_F(MDIFrmMainTest, SearchAdoptsOnlyNewDevices)
 
     window->ImgSearchDevClick();
     EXPECT_EQ(tiles, (std::vector<int>{3, 4}));
-    EXPECT_EQ(context.session.MutableDevices()[3].IpAddress, "192.168.0.21");
-    EXPECT_EQ(context.session.MutableDevices()[4].Link, LinkType::Rs485);
-    EXPECT_FALSE(context.session.MutableDevices()[3].Active);
-    EXPECT_EQ(context.session.MutableDevices()[3].TileCell, kNoSlot);
+    EXPECT_EQ(test::Access(context.session).Devices()[3].IpAddress, "192.168.0.21");
+    EXPECT_EQ(test::Access(context.session).Devices()[4].Link, LinkType::Rs485);
+    EXPECT_FALSE(test::Access(context.session).Devices()[3].Active);
+    EXPECT_EQ(test::Access(context.session).Devices()[3].TileCell, kNoSlot);
     EXPECT_TRUE(services.messages.shown.empty());
 
     window->ImgSearchDevClick();
-    EXPECT_EQ(context.session.MutableDevices()[5].Link, LinkType::Rs485) << "a bus entry is never a duplicate";
+    EXPECT_EQ(test::Access(context.session).Devices()[5].Link, LinkType::Rs485) << "a bus entry is never a duplicate";
     found[3].Present = false;
     window->ImgSearchDevClick();
     ASSERT_EQ(services.messages.shown.size(), 1);
-    EXPECT_FALSE(context.session.MutableLinks().PollHoldFlag || context.session.MutableLinks().DialogBusyFlag);
+    EXPECT_FALSE(test::Access(context.session).Links().PollHoldFlag || test::Access(context.session).Links().DialogBusyFlag);
 }
 
 TEST_F(MDIFrmMainTest, ToolButtonsRespectFullTables)
@@ -438,7 +443,7 @@ TEST_F(MDIFrmMainTest, ToolButtonsRespectFullTables)
     context.store.groups[7].used = 0;
     window->ImageButtonClick(static_cast<int>(ToolImage::AddGroup));
     EXPECT_TRUE(groupDialog);
-    EXPECT_FALSE(context.session.MutableLinks().DialogBusyFlag);
+    EXPECT_FALSE(test::Access(context.session).Links().DialogBusyFlag);
 }
 
 TEST_F(MDIFrmMainTest, NewProjectAsksWhileDevicesArePresent)
@@ -447,10 +452,10 @@ TEST_F(MDIFrmMainTest, NewProjectAsksWhileDevicesArePresent)
     AddDevice(4, false);
     services.messages.answer = kMessageNo;
     window->ImageButtonClick(static_cast<int>(ToolImage::NewProject));
-    EXPECT_TRUE(context.session.MutableDevices()[4].Present);
+    EXPECT_TRUE(test::Access(context.session).Devices()[4].Present);
     services.messages.answer = kMessageYes;
     window->ImageButtonClick(static_cast<int>(ToolImage::NewProject));
-    EXPECT_FALSE(context.session.MutableDevices()[4].Present);
+    EXPECT_FALSE(test::Access(context.session).Devices()[4].Present);
     EXPECT_EQ(services.messages.shown.size(), 2);
     window->ImageButtonClick(static_cast<int>(ToolImage::NewProject));
     EXPECT_EQ(services.messages.shown.size(), 2) << "an empty project closes without a question";
@@ -482,20 +487,21 @@ TEST_F(MDIFrmMainTest, OpenProjectShowsTheProjectOffline)
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
     const QString file = dir.filePath(QStringLiteral("stage.prj"));
     {
-        ProcessorContext saved(dir.path());
-        saved.session.MutableDevices()[3].Present = true;
-        saved.session.MutableDevices()[3].Active = true;
-        saved.session.MutableDevices()[3].EditorOpen = true;
+        test::FakeRequester r;
+        ProcessorContext saved(dir.path(), &r);
+        test::Attach(r, saved.session);
+        test::Access(saved.session).Devices()[3].Present = true;
+        test::Access(saved.session).Devices()[3].Active = true;
+        test::Access(saved.session).Devices()[3].EditorOpen = true;
         saved.store.groups[5].used = -1;
         saved.store.groupWindowTop[5] = 150;
         ShellHooks quiet;
         quiet.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
-        test::FakeRequester r(saved.session.MutableDevices());
-        SessionService(saved, quiet, r).SaveProject();
+        SessionService(saved, quiet).SaveProject();
     }
     hooks.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
     hooks.openDeviceTile = [this](int slot) {
-        log.push_back("tile " + std::to_string(slot) + (context.session.MutableDevices()[slot].Active ? " on" : " off"));
+        log.push_back("tile " + std::to_string(slot) + (test::Access(context.session).Devices()[slot].Active ? " on" : " off"));
     };
     hooks.showGroupWindow = [this](int g, int32_t top, int32_t) {
         log.push_back("group " + std::to_string(g) + " " + std::to_string(top));
@@ -503,7 +509,7 @@ TEST_F(MDIFrmMainTest, OpenProjectShowsTheProjectOffline)
     log.clear();
     window->ImageButtonClick(static_cast<int>(ToolImage::OpenProject));
     EXPECT_EQ(log, (Log{"groups", "session fir 3", "tile 3 off", "group 5 150"}));
-    EXPECT_FALSE(context.session.MutableDevices()[3].EditorOpen);
+    EXPECT_FALSE(test::Access(context.session).Devices()[3].EditorOpen);
 }
 
 TEST_F(MDIFrmMainTest, LanguageFrameFollowsTheRightEdgeOfAWideWindow)

@@ -1,6 +1,7 @@
 #include "shell/MeterPollTimer.h"
 
 #include "support/FakeRequester.h"
+#include "support/SessionTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -62,18 +63,22 @@ public:
 
 class MeterPollTimerTest : public ::testing::Test {
 protected:
-    MeterPollTimerTest() { view.Listen(timer, context.session); }
+    MeterPollTimerTest()
+    {
+        test::Attach(requester, context.session);
+        view.Listen(timer, context.session);
+    }
 
-    ProcessorContext context;
-    test::FakeRequester requester{context.session.MutableDevices()};
+    test::FakeRequester requester;
+    ProcessorContext context{QString(), &requester};
     RecordingView view;
-    MeterPollTimer timer{context, requester};
+    MeterPollTimer timer{context};
 
     void AddDevice(int slot, bool active)
     {
-        context.session.MutableDevices()[slot].Present = true;
-        context.session.MutableDevices()[slot].Active = active;
-        context.session.MutableDevices()[slot].ModelCode = 4;
+        test::Access(context.session).Devices()[slot].Present = true;
+        test::Access(context.session).Devices()[slot].Active = active;
+        test::Access(context.session).Devices()[slot].ModelCode = 4;
     }
     // A status reply whose row r holds `first` + r, with row 61 as given.
     void SetReply(int slot, uint8_t first, uint8_t changeRow = 0)
@@ -103,8 +108,8 @@ TEST_F(MeterPollTimerTest, BusyWordsStopBothTicks)
     AddDevice(1, true);
     view.lockBits = 0x10;
     for (int which = 0; which < 2; ++which) {
-        context.session.MutableLinks().PollHoldFlag = which == 0;
-        context.session.MutableLinks().ConnectBusyFlag = which == 1;
+        test::Access(context.session).Links().PollHoldFlag = which == 0;
+        test::Access(context.session).Links().ConnectBusyFlag = which == 1;
         timer.MeterPollTick();
         timer.DevLockTick();
         EXPECT_TRUE(requester.requests.empty());
@@ -119,7 +124,7 @@ TEST_F(MeterPollTimerTest, ActiveDevicesAreAskedAndTheirStatusStored)
     AddDevice(7, true);
     SetReply(2, 10);
     SetReply(7, 100);
-    context.session.MutableStatus(5).fill(99);
+    test::Access(context.session).Status(5).fill(99);
 
     timer.MeterPollTick();
     EXPECT_EQ(requester.SlotsSent(kCmdStatus), (std::vector<int>{2, 7}));
@@ -138,10 +143,10 @@ TEST_F(MeterPollTimerTest, ADeviceThatStopsAnsweringGoesOfflineAtOnce)
 {
     AddDevice(3, true);
     SetReply(3, 50);
-    context.session.MutableDevices()[3].EditorOpen = true;
+    test::Access(context.session).Devices()[3].EditorOpen = true;
     requester.failing = {3};
     timer.MeterPollTick();
-    EXPECT_FALSE(context.session.MutableDevices()[3].Active);
+    EXPECT_FALSE(test::Access(context.session).Devices()[3].Active);
     EXPECT_EQ(context.session.Status(3), OfflineStatus()) << "no stale reply enters the table";
     EXPECT_TRUE(Logged("online 3 0"));
     requester.requests.clear();
@@ -160,8 +165,8 @@ TEST_F(MeterPollTimerTest, WhileSendingIsSuspendedNoOldReplyEntersTheTable)
     ASSERT_EQ(before[0], 10);
 
     for (bool eq : {false, true}) {
-        context.session.MutableLinks().SuspendDeviceSend = !eq;
-        context.session.MutableLinks().SuspendDeviceSendEq = eq;
+        test::Access(context.session).Links().SuspendDeviceSend = !eq;
+        test::Access(context.session).Links().SuspendDeviceSendEq = eq;
         requester.suspended = true;  // the real routine refuses under either flag
         view.log.clear();
         timer.MeterPollTick();
@@ -169,7 +174,7 @@ TEST_F(MeterPollTimerTest, WhileSendingIsSuspendedNoOldReplyEntersTheTable)
         // and its change flags, already handled, do not run the poll processing again.
         EXPECT_EQ(context.session.Status(2), before);
         EXPECT_FALSE(Logged("changes 2 1035"));
-        EXPECT_TRUE(context.session.MutableDevices()[2].Active);
+        EXPECT_TRUE(test::Access(context.session).Devices()[2].Active);
     }
 }
 
@@ -221,15 +226,15 @@ TEST_F(MeterPollTimerTest, WindowsAreLockedWhileAWizardIsLinked)
 TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
 {
     AddDevice(1, true);
-    context.session.MutableDevices()[1].EditorOpen = true;
-    auto& marks = context.session.MutableImages().Work(1).OutputMarkFlags;
+    test::Access(context.session).Devices()[1].EditorOpen = true;
+    auto& marks = test::Access(context.session).Images().Work(1).OutputMarkFlags;
     marks[2] = 1;
     marks[5] = 1;
-    context.session.MutableImages().Parameters(1)[1790 + 5] = 0x81;
+    test::Access(context.session).Images().Parameters(1)[1790 + 5] = 0x81;
     timer.MeterPollTick();
-    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 2], 0x02);
-    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 5], 0x83);
-    EXPECT_EQ(context.session.MutableImages().Parameters(1)[1790 + 3], 0x00);
+    EXPECT_EQ(test::Access(context.session).Images().Parameters(1)[1790 + 2], 0x02);
+    EXPECT_EQ(test::Access(context.session).Images().Parameters(1)[1790 + 5], 0x83);
+    EXPECT_EQ(test::Access(context.session).Images().Parameters(1)[1790 + 3], 0x00);
     // Each changed output is signalled (the editor redraws its label from
     // it) before the editor's part of the tick.
     EXPECT_LT(At("mark 1 2"), At("done 1"));
@@ -252,7 +257,7 @@ public:
 TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
 {
     AddDevice(1, true);
-    context.session.MutableDevices()[1].EditorOpen = true;
+    test::Access(context.session).Devices()[1].EditorOpen = true;
     struct Case {
         int page;
         std::vector<int> meters;

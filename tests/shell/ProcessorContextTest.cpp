@@ -1,4 +1,5 @@
 #include "shell/ProcessorContext.h"
+#include "support/SessionTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,10 @@ TEST(ProcessorContext, StartsWithAnEmptyProject)
 {
     ProcessorContext context(QStringLiteral("/tmp/olvo"));
     EXPECT_EQ(context.ProgramFolder(), QStringLiteral("/tmp/olvo"));
-    EXPECT_EQ(context.session.MutableDevices().FirstFreeDeviceSlot(), 1);
+    EXPECT_EQ(test::Access(context.session).Devices().FirstFreeDeviceSlot(), 1);
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
-        EXPECT_FALSE(context.session.MutableDevices()[slot].Present);
-        EXPECT_EQ(context.session.MutableDevices()[slot].Link, LinkType::Lan);
+        EXPECT_FALSE(test::Access(context.session).Devices()[slot].Present);
+        EXPECT_EQ(test::Access(context.session).Devices()[slot].Link, LinkType::Lan);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/FakeRequester.h"
 #include "support/FakeServices.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +23,16 @@ class SessionServiceTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     test::FakeServices services;
-    std::unique_ptr<ProcessorContext> context = std::make_unique<ProcessorContext>(dir.path());
+    std::unique_ptr<test::FakeRequester> requester = std::make_unique<test::FakeRequester>();
+    std::unique_ptr<ProcessorContext> context = Attached(std::make_unique<ProcessorContext>(dir.path(), requester.get()));
     ShellHooks hooks;
-    std::unique_ptr<test::FakeRequester> requester = std::make_unique<test::FakeRequester>(context->session.MutableDevices());
-    std::unique_ptr<SessionService> service = std::make_unique<SessionService>(*context, hooks, *requester);
+    std::unique_ptr<SessionService> service = std::make_unique<SessionService>(*context, hooks);
+
+    std::unique_ptr<ProcessorContext> Attached(std::unique_ptr<ProcessorContext> made)
+    {
+        test::Attach(*requester, made->session);
+        return made;
+    }
     QString chosen;
     std::vector<std::string> calls;
 
@@ -44,10 +51,10 @@ protected:
     void Restart()
     {
         service.reset();
-        requester.reset();
-        context = std::make_unique<ProcessorContext>(dir.path());
-        requester = std::make_unique<test::FakeRequester>(context->session.MutableDevices());
-        service = std::make_unique<SessionService>(*context, hooks, *requester);
+        context.reset();
+        requester = std::make_unique<test::FakeRequester>();
+        context = Attached(std::make_unique<ProcessorContext>(dir.path(), requester.get()));
+        service = std::make_unique<SessionService>(*context, hooks);
         ListenForLoadedImages();
         calls.clear();
     }
@@ -64,20 +71,20 @@ protected:
 
     void AddDevice(ProcessorContext& c, int slot, const std::string& name, LinkType link = LinkType::Lan)
     {
-        DeviceRecord& d = c.session.MutableDevices()[slot];
+        DeviceRecord& d = test::Access(c.session).Devices()[slot];
         d.Present = true;
         d.Name = name;
         d.Link = link;
         d.ModelCode = 4;
-        c.session.MutableImages().Settings(slot)[46] = 0x5A;
-        c.session.MutableImages().Settings(slot)[91] = 0x0F;
-        c.session.MutableImages().Settings(slot)[3] = 'N';
-        c.session.MutableImages().Parameters(slot)[0] = 'P';
-        c.session.MutableImages().Work(slot).AdminFlag = 1;
-        c.session.MutableImages().Work(slot).ChannelNames[0] = name + " in A";
+        test::Access(c.session).Images().Settings(slot)[46] = 0x5A;
+        test::Access(c.session).Images().Settings(slot)[91] = 0x0F;
+        test::Access(c.session).Images().Settings(slot)[3] = 'N';
+        test::Access(c.session).Images().Parameters(slot)[0] = 'P';
+        test::Access(c.session).Images().Work(slot).AdminFlag = 1;
+        test::Access(c.session).Images().Work(slot).ChannelNames[0] = name + " in A";
         AllocateDeviceCurves(c, slot);
-        c.session.MutableCurves().Device(slot).ExtIrMagnitude[2].assign(kCurvePoints, 1.5f);
-        c.session.MutableCurves().Device(slot).ExtIrOn[2] = 1;
+        test::Access(c.session).Curves().Device(slot).ExtIrMagnitude[2].assign(kCurvePoints, 1.5f);
+        test::Access(c.session).Curves().Device(slot).ExtIrOn[2] = 1;
         c.store.external[static_cast<size_t>(slot)].names[2] = name + " measured";
         c.store.external[static_cast<size_t>(slot)].values[20] = 7;
     }
@@ -102,22 +109,22 @@ TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
 
     Restart();
     ASSERT_TRUE(service->LoadSession());
-    EXPECT_EQ(context->session.MutableDevices()[2].Name, "Left");
-    EXPECT_EQ(context->session.MutableDevices()[9].Name, "Right");
-    EXPECT_FALSE(context->session.MutableDevices()[3].Present);
-    EXPECT_EQ(context->session.MutableImages().Work(9).ChannelNames[0], "Right in A");
+    EXPECT_EQ(test::Access(context->session).Devices()[2].Name, "Left");
+    EXPECT_EQ(test::Access(context->session).Devices()[9].Name, "Right");
+    EXPECT_FALSE(test::Access(context->session).Devices()[3].Present);
+    EXPECT_EQ(test::Access(context->session).Images().Work(9).ChannelNames[0], "Right in A");
     EXPECT_EQ(Settings(*context, 9, 3), 'N');
-    EXPECT_EQ(context->session.MutableImages().Parameters(9)[0], 'P');
-    EXPECT_EQ(context->session.MutableCurves().Device(9).ExtIrMagnitude[2], std::vector<float>(kCurvePoints, 1.5f));
-    EXPECT_EQ(context->session.MutableCurves().Device(9).ExtIrPhase[2].size(), static_cast<size_t>(kCurvePoints));
-    EXPECT_EQ(context->session.MutableCurves().Device(9).ExtIrOn[2], 1);
+    EXPECT_EQ(test::Access(context->session).Images().Parameters(9)[0], 'P');
+    EXPECT_EQ(test::Access(context->session).Curves().Device(9).ExtIrMagnitude[2], std::vector<float>(kCurvePoints, 1.5f));
+    EXPECT_EQ(test::Access(context->session).Curves().Device(9).ExtIrPhase[2].size(), static_cast<size_t>(kCurvePoints));
+    EXPECT_EQ(test::Access(context->session).Curves().Device(9).ExtIrOn[2], 1);
     EXPECT_EQ(context->store.external[9].names[2], "Right measured");
     EXPECT_EQ(context->store.external[9].values[20], 7);
     for (int slot : {2, 9}) {
         EXPECT_EQ(Settings(*context, slot, 91), 0) << "group bits are cleared by a session load";
         EXPECT_EQ(Settings(*context, slot, 46), 0);
-        EXPECT_EQ(context->session.MutableImages().Work(slot).AdminFlag, 0);
-        EXPECT_TRUE(context->session.MutableCurves().IsSized(slot));
+        EXPECT_EQ(test::Access(context->session).Images().Work(slot).AdminFlag, 0);
+        EXPECT_TRUE(test::Access(context->session).Curves().IsSized(slot));
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"fir 2", "fir 9"}));
     EXPECT_EQ(context->store.groups[1].name, "Mains");
@@ -134,7 +141,7 @@ TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
 TEST_F(SessionServiceTest, FirstStartWithoutFilesGivesAnEmptyProjectAndTheDefaultFolder)
 {
     EXPECT_TRUE(service->LoadSession());
-    EXPECT_EQ(context->session.MutableDevices().FirstFreeDeviceSlot(), 1);
+    EXPECT_EQ(test::Access(context->session).Devices().FirstFreeDeviceSlot(), 1);
     EXPECT_EQ(context->shell.lastPath, dir.path() + QStringLiteral("/Preset/"));
 }
 
@@ -147,7 +154,7 @@ TEST_F(SessionServiceTest, ABadSessionFileChangesNothing)
         ASSERT_TRUE(WriteFileAtomically(SessionService::SessionPath(*context), bytes));
         ASSERT_TRUE(WriteFileAtomically(SessionService::LastPathPath(*context), "/show/presets/\r\n"));
         EXPECT_FALSE(service->LoadSession());
-        EXPECT_EQ(context->session.MutableDevices()[1].Name, "Loaded before");
+        EXPECT_EQ(test::Access(context->session).Devices()[1].Name, "Loaded before");
         EXPECT_EQ(Settings(*context, 1, 91), 0x0F);
         // The exit saves the last folder again; it must still be the stored one.
         EXPECT_EQ(context->shell.lastPath, QStringLiteral("/show/presets/"));
@@ -185,7 +192,7 @@ TEST_F(SessionServiceTest, AnUnreadableSessionIsKeptAndNotOverwrittenByAnEmptyOn
     ASSERT_TRUE(service->SaveSession());
     Restart();
     ASSERT_TRUE(service->LoadSession());
-    EXPECT_EQ(context->session.MutableDevices()[3].Name, "New");
+    EXPECT_EQ(test::Access(context->session).Devices()[3].Name, "New");
 }
 
 TEST_F(SessionServiceTest, ABadDeviceRecordCostsThatDeviceOnly)
@@ -194,15 +201,15 @@ TEST_F(SessionServiceTest, ABadDeviceRecordCostsThatDeviceOnly)
     AddDevice(*context, 2, "Left");
     AddDevice(*context, 5, "Broken");
     AddDevice(*context, 9, "Right");
-    context->session.MutableDevices()[5].Rs485Id = 200;  // beyond what the bus prefix carries
+    test::Access(context->session).Devices()[5].Rs485Id = 200;  // beyond what the bus prefix carries
     context->store.groups[1].used = -1;
     ASSERT_TRUE(service->SaveSession());
 
     Restart();
     EXPECT_TRUE(service->LoadSession());
-    EXPECT_EQ(context->session.MutableDevices()[2].Name, "Left");
-    EXPECT_EQ(context->session.MutableDevices()[9].Name, "Right");
-    EXPECT_FALSE(context->session.MutableDevices()[5].Present);
+    EXPECT_EQ(test::Access(context->session).Devices()[2].Name, "Left");
+    EXPECT_EQ(test::Access(context->session).Devices()[9].Name, "Right");
+    EXPECT_FALSE(test::Access(context->session).Devices()[5].Present);
     EXPECT_EQ(context->store.groups[1].used, -1);
     ASSERT_EQ(services.messages.shown.size(), 1);
     EXPECT_TRUE(services.messages.shown[0].text.contains(QStringLiteral("Left out: 5")));
@@ -220,17 +227,17 @@ TEST_F(SessionServiceTest, ProjectRoundTripKeepsGroupBits)
 
     Restart();
     AddDevice(*context, 1, "Other project");
-    context->session.MutableDevices()[1].Active = true;
-    context->session.MutableDevices()[1].EditorOpen = true;
+    test::Access(context->session).Devices()[1].Active = true;
+    test::Access(context->session).Devices()[1].EditorOpen = true;
     context->store.views[1][5] = 7;
     chosen = ProjectPath("show.prj");
     ASSERT_TRUE(service->OpenProject());
     EXPECT_EQ(requester->SlotsSent(15), std::vector<int>{1}) << "the open project's devices are released";
-    EXPECT_FALSE(context->session.MutableDevices()[1].Present);
-    EXPECT_EQ(context->session.MutableDevices()[4].Name, "Delay tower");
+    EXPECT_FALSE(test::Access(context->session).Devices()[1].Present);
+    EXPECT_EQ(test::Access(context->session).Devices()[4].Name, "Delay tower");
     EXPECT_EQ(Settings(*context, 4, 91), 0x0F) << "a project keeps the group bits";
     EXPECT_EQ(Settings(*context, 4, 46), 0);
-    EXPECT_EQ(context->session.MutableImages().Work(4).AdminFlag, 0);
+    EXPECT_EQ(test::Access(context->session).Images().Work(4).AdminFlag, 0);
     EXPECT_EQ(context->store.groups[0].members[16], -1);
     EXPECT_EQ(context->store.views[1][5], 0) << "the overview's state is cleared";
     EXPECT_EQ(calls, (std::vector<std::string>{"editor 1", "tile 1", "fir 4"}));
@@ -263,7 +270,7 @@ TEST_F(SessionServiceTest, OpeningAProjectTellsEachLoadedDeviceOnceWhenEveryImag
 TEST_F(SessionServiceTest, ABadProjectLeavesTheOpenProjectAsItWas)
 {
     AddDevice(*context, 1, "Current");
-    context->session.MutableDevices()[1].Active = true;
+    test::Access(context->session).Devices()[1].Active = true;
     struct Case {
         const char* file;
         QByteArray bytes;
@@ -284,7 +291,7 @@ TEST_F(SessionServiceTest, ABadProjectLeavesTheOpenProjectAsItWas)
         ASSERT_EQ(services.messages.shown.size(), 1) << c.file;
         EXPECT_EQ(services.messages.shown[0].text, QString::fromLatin1(c.message));
         EXPECT_EQ(services.messages.shown[0].title, QStringLiteral("Error"));
-        EXPECT_TRUE(context->session.MutableDevices()[1].Present && context->session.MutableDevices()[1].Active) << c.file;
+        EXPECT_TRUE(test::Access(context->session).Devices()[1].Present && test::Access(context->session).Devices()[1].Active) << c.file;
         EXPECT_TRUE(requester->requests.empty()) << c.file;
     }
     // The user's files are never deleted, empty or not.
@@ -320,7 +327,7 @@ TEST_F(SessionServiceTest, CancelledOrRefusedNamesDoNothing)
         EXPECT_EQ(shown.text, QStringLiteral("valid name"));
     }
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("Project"))).isEmpty());
-    EXPECT_TRUE(context->session.MutableDevices()[1].Present);
+    EXPECT_TRUE(test::Access(context->session).Devices()[1].Present);
 }
 
 TEST_F(SessionServiceTest, AProjectThatCannotBeWrittenSaysSoInTheUsersLanguage)
@@ -341,7 +348,7 @@ TEST_F(SessionServiceTest, ProjectPathsOutsideAsciiSaveAndOpen)
     ASSERT_TRUE(QFile::exists(chosen));
     Restart();
     ASSERT_TRUE(service->OpenProject());
-    EXPECT_EQ(context->session.MutableDevices()[1].Name, "Escenario");
+    EXPECT_EQ(test::Access(context->session).Devices()[1].Name, "Escenario");
     EXPECT_TRUE(services.messages.shown.empty());
 }
 
@@ -351,18 +358,18 @@ TEST_F(SessionServiceTest, CloseProjectReleasesEveryLinkEvenWhenADeviceDoesNotAn
     AddDevice(*context, 2, "Lan box", LinkType::Lan);
     AddDevice(*context, 3, "Bus box", LinkType::Rs485);
     for (int slot : {1, 2, 3}) {
-        context->session.MutableDevices()[slot].Active = true;
+        test::Access(context->session).Devices()[slot].Active = true;
     }
-    context->session.MutableDevices()[1].ComPort = 5;
+    test::Access(context->session).Devices()[1].ComPort = 5;
     context->store.groups[2].used = -1;
     requester->failing = {1};
 
     EXPECT_TRUE(service->CloseProject());
     EXPECT_EQ(requester->SlotsSent(15), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(context->session.MutableDevices().FirstFreeDeviceSlot(), 1);
+    EXPECT_EQ(test::Access(context->session).Devices().FirstFreeDeviceSlot(), 1);
     EXPECT_EQ(context->store.groups[2].used, 0);
     EXPECT_EQ(calls.front(), "delete group 2");
-    EXPECT_FALSE(context->session.MutableCurves().IsSized(1)) << "an absent slot's curves are released";
+    EXPECT_FALSE(test::Access(context->session).Curves().IsSized(1)) << "an absent slot's curves are released";
 }
 
 TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
@@ -393,17 +400,17 @@ TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
 TEST(AllocateDeviceCurves, FollowsThePresentFlagAndKeepsSizedCurves)
 {
     ProcessorContext context;
-    context.session.MutableDevices()[5].Present = true;
+    test::Access(context.session).Devices()[5].Present = true;
     AllocateDeviceCurves(context, 5);
-    ASSERT_TRUE(context.session.MutableCurves().IsSized(5));
-    context.session.MutableCurves().Device(5).TotalMagnitude[3][10] = 2.0f;
+    ASSERT_TRUE(test::Access(context.session).Curves().IsSized(5));
+    test::Access(context.session).Curves().Device(5).TotalMagnitude[3][10] = 2.0f;
     AllocateDeviceCurves(context, 5);
-    EXPECT_EQ(context.session.MutableCurves().Device(5).TotalMagnitude[3][10], 2.0f) << "a second call does not resize again";
-    EXPECT_FALSE(context.session.MutableCurves().IsSized(6));
+    EXPECT_EQ(test::Access(context.session).Curves().Device(5).TotalMagnitude[3][10], 2.0f) << "a second call does not resize again";
+    EXPECT_FALSE(test::Access(context.session).Curves().IsSized(6));
 
-    context.session.MutableDevices()[5].Present = false;
+    test::Access(context.session).Devices()[5].Present = false;
     AllocateDeviceCurves(context, 5);
-    EXPECT_FALSE(context.session.MutableCurves().IsSized(5));
+    EXPECT_FALSE(test::Access(context.session).Curves().IsSized(5));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "shell/FakeStartupObjects.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
+#include "support/SessionTestAccess.h"
 
 #include <QTemporaryDir>
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override
     {
         test::AddEmulatedLanDevice(context, emulator, kSlot, kAddress, 4);
-        context.session.MutableDevices()[kSlot].UniqueId = "001122334455";
+        test::Access(context.session).Devices()[kSlot].UniqueId = "001122334455";
     }
 
     std::vector<uint8_t> Commands() const
@@ -53,24 +54,24 @@ TEST_F(ShellLinkTest, PollTickStoresTheDevicesStatusAndMarksASilentDevice)
     }
     status[61] = 0;
     emulator.SetStatus(0, status);
-    MeterPollTimer timer(context, context.session.Link());
+    MeterPollTimer timer(context);
 
     timer.MeterPollTick();
     ASSERT_EQ(Commands(), std::vector<uint8_t>{kCmdStatus});
     const std::vector<uint8_t> frame = emulator.Frames()[0].bytes;
     EXPECT_EQ(frame, (std::vector<uint8_t>{0xF0, 0x90, kAddress, 27, 0, 0, 0, 0, 0, 0, 0, 0, 0xF7}));
     EXPECT_TRUE(std::equal(status.begin(), status.end(), context.session.Status(kSlot).begin()));
-    EXPECT_TRUE(context.session.MutableDevices()[kSlot].Active);
+    EXPECT_TRUE(test::Access(context.session).Devices()[kSlot].Active);
 
     // Busy words hold the poll back.
-    context.session.MutableLinks().PollHoldFlag = true;
+    test::Access(context.session).Links().PollHoldFlag = true;
     timer.MeterPollTick();
-    context.session.MutableLinks().PollHoldFlag = false;
+    test::Access(context.session).Links().PollHoldFlag = false;
     EXPECT_EQ(emulator.Frames().size(), 1u);
 
     emulator.SetFault(0, test::EmulatorFault::Silent);
     timer.MeterPollTick();
-    EXPECT_FALSE(context.session.MutableDevices()[kSlot].Active);
+    EXPECT_FALSE(test::Access(context.session).Devices()[kSlot].Active);
     EXPECT_EQ(context.session.Status(kSlot), OfflineStatus());
     const size_t sent = emulator.Frames().size();
     timer.MeterPollTick();
@@ -83,10 +84,10 @@ TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)
     std::vector<std::string> log;
     test::FakeStartupObjects objects{log};
     ShellHooks hooks;
-    MDIFrmMain window(context, hooks, objects, context.session.Link());
+    MDIFrmMain window(context, hooks, objects);
     ASSERT_EQ(window.Load(), LoadResult::Loaded);
-    ASSERT_TRUE(context.session.MutableLinks().Lan().IsConnected(kSlot));
-    context.session.MutableImages().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x06;
+    ASSERT_TRUE(test::Access(context.session).Links().Lan().IsConnected(kSlot));
+    test::Access(context.session).Images().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x06;
     const uint8_t bits[] = {0x06};
     emulator.SetMemory(0, 91, bits);
     context.store.groups[3].used = -1;
@@ -96,18 +97,18 @@ TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)
     ASSERT_TRUE(window.QueryUnload());
     EXPECT_EQ(Commands(), (std::vector<uint8_t>{21, 15}));
     EXPECT_EQ(emulator.Memory(0, 91, 1), std::vector<uint8_t>{0x04});
-    EXPECT_FALSE(context.session.MutableLinks().Lan().IsConnected(kSlot));
+    EXPECT_FALSE(test::Access(context.session).Links().Lan().IsConnected(kSlot));
     EXPECT_TRUE(QFile::exists(SessionService::SessionPath(context)));
 }
 
 TEST_F(ShellLinkTest, ClosingTheProjectSaysGoodbyeToTheDeviceAndClosesItsConnection)
 {
     ShellHooks hooks;
-    SessionService sessions(context, hooks, context.session.Link());
+    SessionService sessions(context, hooks);
     EXPECT_TRUE(sessions.CloseProject());
     EXPECT_EQ(Commands(), std::vector<uint8_t>{15});
-    EXPECT_FALSE(context.session.MutableLinks().Lan().IsConnected(kSlot));
-    EXPECT_FALSE(context.session.MutableDevices()[kSlot].Present);
+    EXPECT_FALSE(test::Access(context.session).Links().Lan().IsConnected(kSlot));
+    EXPECT_FALSE(test::Access(context.session).Devices()[kSlot].Present);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "support/WizardTestClient.h"
+#include "support/SessionTestAccess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,8 +75,8 @@ protected:
     void SetUp() override
     {
         test::AddEmulatedLanDevice(context, emulator, kSlot, kAddress, 4);
-        context.session.MutableDevices()[kSlot].EditorOpen = true;
-        context.session.MutableDevices().EditorChannel(kSlot) = 5;
+        test::Access(context.session).Devices()[kSlot].EditorOpen = true;
+        test::Access(context.session).Devices().EditorChannel(kSlot) = 5;
 
         server.SetIdleTimeout(kIdleMs);
         port = server.Start(kWizardClients);
@@ -197,7 +198,7 @@ TEST_F(WizardLinkTest, AnUnknownCodeIsReportedAndNotAnswered)
 
 TEST_F(WizardLinkTest, AFirUploadLandsInTheChannelOnTheDeviceAndInTheImage)
 {
-    QSignalSpy replaced(&context.session, &DeviceSession::ImageReplaced);
+    QSignalSpy replaced(&context.session, &DeviceSession::ChannelFirChanged);
     test::WizardTestClient client;
     Open(client);
     UploadTaps taps{};
@@ -213,20 +214,20 @@ TEST_F(WizardLinkTest, AFirUploadLandsInTheChannelOnTheDeviceAndInTheImage)
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(5), kFirBytes), block);
     for (int t = 0; t < kUploadTaps; ++t) {
         const size_t i = static_cast<size_t>(3 * t);
-        ASSERT_EQ(context.session.MutableImages().Work(kSlot).FirTap(t, 5), (block[i] << 16) | (block[i + 1] << 8) | block[i + 2]) << t;
+        ASSERT_EQ(test::Access(context.session).Images().Work(kSlot).FirTap(t, 5), (block[i] << 16) | (block[i + 1] << 8) | block[i + 2]) << t;
     }
     const uint32_t name = kProgramAddress + param::OutputFirNames.image + 16 * 1;
     const std::vector<uint8_t> expected = TextToFieldBytes("Quelta OUT", 16);
     EXPECT_EQ(emulator.Memory(0, name, 16), expected);
     EXPECT_EQ(emulator.Memory(0, kProgramAddress + param::OutputFirXoverKind.image + 1, 1), std::vector<uint8_t>{4});
     EXPECT_EQ(emulator.Memory(0, kProgramAddress + param::FirOriginFlag.image, 1), std::vector<uint8_t>{1});
-    EXPECT_EQ(context.session.MutableImages().Work(kSlot).FirNames[5], "Quelta OUT");
+    EXPECT_EQ(test::Access(context.session).Images().Work(kSlot).FirNames[5], "Quelta OUT");
     EXPECT_GE(replaced.count(), 1) << "the editor redraws from the session's signal";
 }
 
 TEST_F(WizardLinkTest, APeqUploadLandsInTheChannelAndTheEditorIsTold)
 {
-    context.session.MutableDevices().EditorChannel(kSlot) = 1;
+    test::Access(context.session).Devices().EditorChannel(kSlot) = 1;
     QSignalSpy fields(&context.session, &DeviceSession::ParameterFieldChanged);
     test::WizardTestClient client;
     Open(client);
@@ -234,7 +235,7 @@ TEST_F(WizardLinkTest, APeqUploadLandsInTheChannelAndTheEditorIsTold)
         client.Request(Upload(33, Bytes({0, 0x03, 0xE8, 12, 36, 14, 0x1F, 0x40, 30, 0x80 | 20})));
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, Bytes({kSlot, 0x90, 33, 0, 10, 1}));
-    const ParameterRecord& p = context.session.MutableImages().Parameters(kSlot);
+    const ParameterRecord& p = test::Access(context.session).Images().Parameters(kSlot);
     EXPECT_EQ(p.Word(param::InputPeqFreqHigh, param::InputPeqFreqLow, 1, 0), 1000);
     EXPECT_EQ(p.Cell(param::InputPeqGain, 1, 1), 0x80 | 20);
     std::vector<std::vector<uint8_t>> bands;

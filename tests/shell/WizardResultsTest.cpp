@@ -7,6 +7,7 @@
 #include "platform/DspToolObject.h"
 #include "shell/ProcessorContext.h"
 #include "support/FakeRequester.h"
+#include "support/SessionTestAccess.h"
 
 #include <QTemporaryDir>
 
@@ -23,8 +24,8 @@ class WizardResultsTest : public ::testing::Test {
 protected:
     WizardResultsTest()
     {
-        context.session.UseRequester(fake);
-        DeviceRecord& d = context.session.MutableDevices()[kSlot];
+        test::Attach(fake, context.session);
+        DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = true;
         d.Active = true;
         d.EditorOpen = true;
@@ -37,8 +38,8 @@ protected:
         context.shell.wizardDevice = kSlot;
         context.shell.wizardChannel = static_cast<int16_t>(channel);
     }
-    ParameterRecord& Program() { return context.session.MutableImages().Parameters(kSlot); }
-    DeviceWorkRecord& Work() { return context.session.MutableImages().Work(kSlot); }
+    ParameterRecord& Program() { return test::Access(context.session).Images().Parameters(kSlot); }
+    DeviceWorkRecord& Work() { return test::Access(context.session).Images().Work(kSlot); }
 
     std::vector<test::Request> Sent(uint8_t command) const
     {
@@ -62,8 +63,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    ProcessorContext context{dir.path()};
-    test::FakeRequester fake{context.session.MutableDevices()};
+    test::FakeRequester fake;
+    ProcessorContext context{dir.path(), &fake};
     WizardLinkView view;
     DspToolObject analysis;
     WizardResults results{context.session, context.shell, view, analysis};
@@ -248,7 +249,7 @@ TEST_F(WizardResultsTest, EnableBitsFollowTheChannelsMode)
 
 TEST_F(WizardResultsTest, TheLockQueryAndTheUploadsHonourTheChannelLock)
 {
-    DeviceSettings& settings = context.session.MutableImages().Settings(kSlot);
+    DeviceSettings& settings = test::Access(context.session).Images().Settings(kSlot);
     settings.At(SettingsFieldId::UserLockMask, 1) = 0x80;  // function 7: the input equaliser
     EXPECT_EQ(results.IsWizardChannelLocked(kSlot, 0), 1);
     EXPECT_EQ(results.IsWizardChannelLocked(kSlot, 4), 0);
@@ -277,7 +278,7 @@ TEST_F(WizardResultsTest, OnlyTheServedChannelOfADeviceWithItsEditorOpenChanges)
     results.ApplyWizardPeq(kSlot, 0, Records(1));
     results.SetWizardEqEnable(kSlot, 0, 1);
     Serve(0);
-    context.session.MutableDevices()[kSlot].EditorOpen = false;
+    test::Access(context.session).Devices()[kSlot].EditorOpen = false;
     results.ApplyWizardFir(kSlot, 0, taps);
     results.SetWizardFirEnable(kSlot, 0, 1);
     EXPECT_TRUE(fake.requests.empty());

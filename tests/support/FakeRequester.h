@@ -22,7 +22,11 @@ struct Request {
 
 class FakeRequester : public DeviceRequester {
 public:
-    explicit FakeRequester(DeviceTable& devices) : devices_(devices) {}
+    explicit FakeRequester(DeviceTable& devices) : devices_(&devices) {}
+    // For a session that is given the fake at its construction: the table
+    // follows with Attach (support/SessionTestAccess.h).
+    FakeRequester() = default;
+    void Attach(DeviceTable& devices) { devices_ = &devices; }
 
     std::vector<Request> requests;
     std::set<int> failing;
@@ -31,12 +35,12 @@ public:
 
     int DeviceTransaction(int slot, uint8_t command, const DeviceParams& params) override
     {
-        if (suspended || !devices_[slot].Active) {
+        if (suspended || !(*devices_)[slot].Active) {
             return 0;  // refused without sending; the reply buffer keeps the last reply
         }
         requests.push_back({slot, command, params, payload_[0]});
         if (failing.count(slot) != 0) {
-            devices_[slot].Active = false;
+            (*devices_)[slot].Active = false;
             return -1;
         }
         const auto it = replies.find(slot);
@@ -45,7 +49,7 @@ public:
     }
     PayloadBuffer& Payload() override { return payload_; }
     const ReplyBuffer& Reply() const override { return reply_; }
-    bool Refuses(int slot) const override { return suspended || !devices_[slot].Active; }
+    bool Refuses(int slot) const override { return suspended || !(*devices_)[slot].Active; }
 
     std::vector<int> SlotsSent(uint8_t command) const
     {
@@ -59,7 +63,7 @@ public:
     }
 
 private:
-    DeviceTable& devices_;
+    DeviceTable* devices_ = nullptr;
     PayloadBuffer payload_{};
     ReplyBuffer reply_{};
 };

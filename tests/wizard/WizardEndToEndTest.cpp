@@ -2,6 +2,7 @@
 // program's real wizard server and link with the device emulator behind
 // them, and the wizard's real client, device session and upload on a thread
 // of their own (each side blocks while it waits for the other).
+#include "support/SessionTestAccess.h"
 #include "WizardFixture.h"
 
 #include "device/DeviceMemory.h"
@@ -82,10 +83,10 @@ protected:
     void SetUp() override
     {
         olvo::test::AddEmulatedLanDevice(main, emulator, kSlot, kAddress, 4);
-        main.session.MutableDevices()[kSlot].EditorOpen = true;
-        main.session.MutableDevices()[kSlot].Name = "FOH LEFT";
-        main.session.MutableDevices().EditorChannel(kSlot) = kChannel;
-        main.session.MutableImages().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 2;
+        olvo::test::Access(main.session).Devices()[kSlot].EditorOpen = true;
+        olvo::test::Access(main.session).Devices()[kSlot].Name = "FOH LEFT";
+        olvo::test::Access(main.session).Devices().EditorChannel(kSlot) = kChannel;
+        olvo::test::Access(main.session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 2;
         port = server.Start(kWizardClients);
         ASSERT_GT(port, 0);
         main.shell.wizardServerPort = port;
@@ -153,7 +154,7 @@ TEST_F(WizardEndToEnd, ANotificationIsAnsweredOnceAndAnOlderNumberIsDropped)
     std::unique_ptr<WizardThread> wizard = StartWizard();
     ASSERT_TRUE(WaitUntil([this] { return main.shell.wizardLinked; }));
     // The device changed on the main side: a new hand-off file, then the notification.
-    main.session.MutableImages().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 3;
+    olvo::test::Access(main.session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 3;
     ASSERT_TRUE(link.WriteWizardHandoff(kSlot, kChannel));
     EXPECT_TRUE(link.NotifyWizardClient(kSlot, 0x90, 35, 1));
     EXPECT_EQ(link.LinkReplyBuffer(), QByteArray::fromHex("029023000001"));
@@ -223,7 +224,7 @@ TEST_F(WizardEndToEnd, FirAndPeqUploadsLandInTheChannel)
 
 TEST_F(WizardEndToEnd, ALockedChannelRefusesAndADroppedLinkStoresNothing)
 {
-    main.session.MutableImages().Settings(kSlot).At(SettingsFieldId::UserLockMask, 1) = 0x08;  // output EQ
+    olvo::test::Access(main.session).Images().Settings(kSlot).At(SettingsFieldId::UserLockMask, 1) = 0x08;  // output EQ
     std::unique_ptr<WizardThread> wizard = StartWizard();
     ASSERT_TRUE(WaitUntil([this] { return main.shell.wizardLinked; }));
     CorrectionSource design;
@@ -242,7 +243,7 @@ TEST_F(WizardEndToEnd, ALockedChannelRefusesAndADroppedLinkStoresNothing)
     ASSERT_FALSE(services.messages.shown.isEmpty());
 
     // Unlocked, but the link drops while the user confirms.
-    main.session.MutableImages().Settings(kSlot).At(SettingsFieldId::UserLockMask, 1) = 0;
+    olvo::test::Access(main.session).Images().Settings(kSlot).At(SettingsFieldId::UserLockMask, 1) = 0;
     std::atomic<bool> drop = false;
     bool stored = true;
     wizard->Run(

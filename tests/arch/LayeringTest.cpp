@@ -1,0 +1,116 @@
+#include "arch/SourceRules.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace olvo::test {
+namespace {
+
+const std::vector<std::string> kOrder = {"platform", "common", "device", "session", "channel", "editor", "app"};
+
+// A small tree that keeps every rule; each case plants one change into it.
+SourceTree CleanTree()
+{
+    return {
+        {"src/device/DeviceMemory.h", "#pragma once\n#include \"device/DeviceImages.h\"\n"},
+        {"src/session/DeviceSession.cpp",
+         "#include \"session/DeviceSession.h\"\n#include \"device/DeviceMemory.h\"\n"
+         "DeviceImages& MutableImages();\n"},
+        {"src/channel/EqCommands.cpp",
+         "#include \"channel/EqCommands.h\"\n#include \"session/DeviceSession.h\"\n// editor/ shows it\n"},
+        {"src/editor/FrmEditDevice.cpp", "#include \"channel/EqCommands.h\"\n#include <QWidget>\n"},
+        {"tests/support/SessionTestAccess.h", "DeviceTable& Devices() { return session_.MutableDevices(); }\n"},
+        {"tests/editor/EditorTest.cpp",
+         "#include \"support/SessionTestAccess.h\"\n#include \"device/DeviceMemory.h\"\n"
+         "test::Access(context.session).Images();\n"},
+    };
+}
+
+struct Case {
+    const char* name;
+    const char* path;
+    const char* text;
+    bool layering;  // the planted line breaks the folder order
+    bool seal;      // ... or the session's seal
+};
+
+TEST(SourceRules, CatchWhatIsPlantedAndNothingElse)
+{
+    const Case cases[] = {
+        {"nothing planted", nullptr, nullptr, false, false},
+        {"a folder includes a later one", "src/device/DeviceTable.h", "#include \"editor/FrmEditDevice.h\"\n", true,
+         false},
+        {"an indented backward include", "src/session/X.cpp", "  #  include \"channel/EqCommands.h\"\n", true, false},
+        {"a folder includes itself and earlier ones", "src/editor/X.cpp",
+         "#include \"editor/Y.h\"\n#include \"platform/Z.h\"\n", false, false},
+        {"a commented include is no include", "src/device/X.cpp", "// #include \"app/Main.h\"\n", false, false},
+        {"an include of no folder of src", "src/channel/X.cpp", "#include \"support/FakeRequester.h\"\n", true, true},
+        {"a folder the build does not list", "src/bind/Binding.cpp", "#include \"session/DeviceSession.h\"\n", true,
+         false},
+        {"a window drives the device memory", "src/channel/X.cpp", "#include \"device/DeviceMemory.h\"\n", false,
+         true},
+        {"a window takes a mutable accessor", "src/editor/X.cpp", "context_.session.MutableImages().Work(1);\n",
+         false, true},
+        {"a window takes the raw transfers", "src/channel/Y.cpp", "DeviceMemory memory = session_.Memory();\n",
+         false, true},
+        {"a window hands the session a requester", "src/app/Main.cpp", "context.session.UseRequester(link);\n",
+         false, true},
+        {"a test takes a hatch outside the support", "tests/editor/Y.cpp", "session.MutableDevices()[1];\n", false,
+         true},
+        {"a window uses the tests' access", "src/editor/Z.cpp", "test::SessionTestAccess access(session_);\n", false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceTree tree = CleanTree();
+        if (c.path) {
+            tree[c.path] += c.text;
+        }
+        EXPECT_EQ(!LayeringFaults(tree, kOrder).empty(), c.layering);
+        EXPECT_EQ(!SealFaults(tree, kOrder).empty(), c.seal);
+    }
+}
+
+TEST(SourceRules, BuildOrderIsReadFromTheForeachList)
+{
+    const std::string lists = "project(X)\nforeach(dir platform common\n            device app)\n"
+                              "  add_subdirectory(src/${dir})\nendforeach()\n";
+    EXPECT_EQ(BuildOrder(lists), (std::vector<std::string>{"platform", "common", "device", "app"}));
+    EXPECT_TRUE(BuildOrder("project(X)\n").empty());
+}
+
+std::string SourceRoot() { return OLVO_SOURCE_ROOT; }
+
+std::vector<std::string> TreeOrder()
+{
+    std::ifstream in(SourceRoot() + "/CMakeLists.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return BuildOrder(text.str());
+}
+
+TEST(SourceTree, FoldersIncludeOnlyEarlierFolders)
+{
+    const std::vector<std::string> order = TreeOrder();
+    ASSERT_GT(order.size(), 10u);
+    const SourceTree tree = ReadSourceTree(SourceRoot());
+    ASSERT_GT(tree.size(), 100u);
+    for (const std::string& fault : LayeringFaults(tree, order)) {
+        ADD_FAILURE() << fault;
+    }
+}
+
+TEST(SourceTree, OnlyTheSessionDrivesTheDevice)
+{
+    const std::vector<std::string> order = TreeOrder();
+    const SourceTree tree = ReadSourceTree(SourceRoot());
+    ASSERT_GT(tree.size(), 100u);
+    for (const std::string& fault : SealFaults(tree, order)) {
+        ADD_FAILURE() << fault;
+    }
+}
+
+} // namespace
+} // namespace olvo::test

@@ -1,0 +1,158 @@
+#include "arch/SourceRules.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace olvo::test {
+
+namespace {
+
+// What only the session may use: the transfers, the request routine and
+// the link set-up of the device layer.
+const char* const kSessionInternalHeaders[] = {
+    "device/DeviceMemory.h",
+    "device/DeviceTransaction.h",
+    "device/WorkRecordOps.h",
+    "device/DeviceLookup.h",
+};
+
+// The session's former hatches and its test-only access; none may come back.
+const std::regex kHatch(R"(\b(Mutable(Devices|Images|Links|Curves|Status)|UseRequester|NotifyImagesReplaced|RecordRequestStatus)\b|\bsession\w*(\.|->)(Memory|Requester|Link)\(\))");
+const std::regex kTestAccess(R"(\bSessionTestAccess\b|#include\s+"support/)");
+const std::regex kInclude(R"(^\s*#\s*include\s+"([A-Za-z0-9_]+)/([^"]+)\")");
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// "src/editor/x.cpp" -> "editor"; empty outside src/.
+std::string SrcFolder(const std::string& path)
+{
+    if (!StartsWith(path, "src/")) {
+        return {};
+    }
+    const size_t end = path.find('/', 4);
+    return end == std::string::npos ? std::string() : path.substr(4, end - 4);
+}
+
+int Rank(const std::vector<std::string>& order, const std::string& folder)
+{
+    const auto it = std::find(order.begin(), order.end(), folder);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::vector<std::string> BuildOrder(const std::string& cmakeLists)
+{
+    const size_t at = cmakeLists.find("foreach(dir ");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t end = cmakeLists.find(')', at);
+    std::istringstream words(cmakeLists.substr(at + 12, end - at - 12));
+    std::vector<std::string> order;
+    for (std::string word; words >> word;) {
+        order.push_back(word);
+    }
+    return order;
+}
+
+SourceTree ReadSourceTree(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    SourceTree tree;
+    for (const char* top : {"src", "tests", "bench", "tools"}) {
+        const fs::path base = fs::path(root) / top;
+        if (!fs::exists(base)) {
+            continue;
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            tree[fs::relative(entry.path(), root).generic_string()] = text.str();
+        }
+    }
+    return tree;
+}
+
+std::vector<std::string> LayeringFaults(const SourceTree& tree, const std::vector<std::string>& order)
+{
+    std::vector<std::string> faults;
+    for (const auto& [path, text] : tree) {
+        const std::string folder = SrcFolder(path);
+        if (folder.empty()) {
+            continue;
+        }
+        const int own = Rank(order, folder);
+        if (own < 0) {
+            faults.push_back(path + ": folder " + folder + " is not in the build order");
+            continue;
+        }
+        for (const std::string& line : Lines(text)) {
+            std::smatch m;
+            if (!std::regex_search(line, m, kInclude)) {
+                continue;
+            }
+            const std::string used = m[1].str();
+            const int rank = Rank(order, used);
+            if (rank < 0) {
+                faults.push_back(path + ": includes " + used + "/, which is no folder of src/");
+            } else if (rank > own) {
+                faults.push_back(path + ": includes " + used + "/" + m[2].str() + ", a folder built after " + folder);
+            }
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> SealFaults(const SourceTree& tree, const std::vector<std::string>& order)
+{
+    std::vector<std::string> faults;
+    const int session = Rank(order, "session");
+    for (const auto& [path, text] : tree) {
+        const std::string folder = SrcFolder(path);
+        const bool inSession = folder == "session";
+        const bool support = StartsWith(path, "tests/support/") || StartsWith(path, "tests/arch/");
+        if (inSession || support) {
+            continue;
+        }
+        const bool aboveSession = !folder.empty() && Rank(order, folder) > session;
+        for (const std::string& line : Lines(text)) {
+            if (std::regex_search(line, kHatch)) {
+                faults.push_back(path + ": uses a session hatch: " + line);
+            }
+            if (!folder.empty() && std::regex_search(line, kTestAccess)) {
+                faults.push_back(path + ": uses the tests' access to the session: " + line);
+            }
+            std::smatch m;
+            if (aboveSession && std::regex_search(line, m, kInclude)) {
+                const std::string header = m[1].str() + "/" + m[2].str();
+                for (const char* internal : kSessionInternalHeaders) {
+                    if (header == internal) {
+                        faults.push_back(path + ": includes " + header + ", which only the session uses");
+                    }
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+} // namespace olvo::test
