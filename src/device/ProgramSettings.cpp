@@ -59,6 +59,8 @@ ProgramSettings LoadProgramSettings(const QString& programFolder)
     if (ok && listenPort <= 65535) {
         settings.discoveryListenPort = static_cast<uint16_t>(listenPort);
     }
+    const QString loopback = ini.value(QStringLiteral("Audio/LoopbackDevice")).toString().trimmed().toLower();
+    settings.audioLoopbackDevice = loopback == QLatin1String("1") || loopback == QLatin1String("true");
     // [SerialPorts] COM3=/dev/ttyUSB0 ...
     ini.beginGroup(QStringLiteral("SerialPorts"));
     for (const QString& key : ini.childKeys()) {

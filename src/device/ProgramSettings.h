@@ -28,6 +28,10 @@ struct ProgramSettings {
     uint16_t discoveryDevicePort = kDefaultDeviceTcpPort;
     uint16_t discoveryListenPort = 0;
 
+    // [Audio] LoopbackDevice=1: the wizard lists its loopback test device
+    // (a loudspeaker and room it simulates) among the sound cards.
+    bool audioLoopbackDevice = false;
+
     static constexpr uint16_t kDefaultDeviceTcpPort = 1001;
     static constexpr const char* kDefaultFactoryAdminPassword = "111111";
     static constexpr const char* kDefaultFactoryUserPassword = "000000";

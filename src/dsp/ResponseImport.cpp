@@ -174,7 +174,7 @@ std::optional<RawResponse> ParseFrequencyTable(std::string_view text)
     if (lines.size() > kMaxImportLines || lines.size() < 3)
         return std::nullopt;
     RawResponse raw;
-    double f = 0.1, m = 0.0, p = 0.0;
+    double f = 0.1, m = 0.0, p = 0.0, q = 1.0;
     for (size_t i = 2; i < lines.size(); ++i) {
         if (Trim(lines[i]).empty())
             continue;
@@ -182,9 +182,11 @@ std::optional<RawResponse> ParseFrequencyTable(std::string_view text)
         if (fields.size() > 0) f = ParseNumber(fields[0]).value_or(f);
         if (fields.size() > 1) m = ParseNumber(fields[1]).value_or(m);
         if (fields.size() > 2) p = ParseNumber(fields[2]).value_or(p);
+        if (fields.size() > 3) q = ParseNumber(fields[3]).value_or(q);
         raw.frequency.push_back(f);
         raw.magnitudeDb.push_back(m);
         raw.phaseDeg.push_back(p);
+        raw.fourth.push_back(q);
     }
     if (raw.frequency.empty())
         return std::nullopt;

@@ -30,6 +30,7 @@ struct RawResponse {
     std::vector<double> frequency;
     std::vector<double> magnitudeDb;
     std::vector<double> phaseDeg;
+    std::vector<double> fourth;   // a table's fourth field, read and not used; empty for an IR
 };
 
 enum class ImportKind { ImpulseResponse, FrequencyTable };
@@ -56,8 +57,10 @@ std::optional<ImpulseText> ParseImpulseResponseText(std::string_view text);
 std::optional<RawResponse> ImpulseSpectrum(const ImpulseText& ir, DspToolObject& fft);
 
 // Frequency table: a field that is not a number takes the same field of the
-// line above (first data line: 0.1 Hz, 0 dB, 0 degrees). Nothing when the
-// file has no data line or too many lines.
+// line above (first data line: 0.1 Hz, 0 dB, 0 degrees, 1). Both "." and ","
+// are decimal marks whatever the user's locale, which is what swapping the
+// one for the other to suit the locale comes to. Nothing when the file has no
+// data line or too many lines.
 std::optional<RawResponse> ParseFrequencyTable(std::string_view text);
 
 // The processed measurement on the program's axis.

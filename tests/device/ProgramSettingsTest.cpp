@@ -55,5 +55,21 @@ TEST_F(ProgramSettingsTest, ReadsValidPasswordsAndKeepsDefaultsForBadOnes)
     }
 }
 
+TEST_F(ProgramSettingsTest, TheLoopbackSoundCardIsListedOnlyWhenTurnedOn)
+{
+    EXPECT_FALSE(LoadProgramSettings(folder.path()).audioLoopbackDevice);
+    struct Case { const char* ini; bool on; } cases[] = {
+        {"[Audio]\nLoopbackDevice=1\n", true},
+        {"[Audio]\nLoopbackDevice=True\n", true},
+        {"[Audio]\nLoopbackDevice=0\n", false},
+        {"[Audio]\nLoopbackDevice=maybe\n", false},
+        {"[Device]\nLoopbackDevice=1\n", false},
+    };
+    for (const Case& c : cases) {
+        WriteIni(c.ini);
+        EXPECT_EQ(LoadProgramSettings(folder.path()).audioLoopbackDevice, c.on) << c.ini;
+    }
+}
+
 } // namespace
 } // namespace olvo

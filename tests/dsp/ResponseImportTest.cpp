@@ -107,7 +107,7 @@ TEST(FrequencyTable, FieldsTakeTheLineAboveWhenNotNumbers)
 
 TEST(ProcessRawResponse, InterpolatesHoldsEndsAndSmooths)
 {
-    RawResponse raw{{100, 1000, 10000}, {0, -20, -20}, {0, 90, 90}};
+    RawResponse raw{{100, 1000, 10000}, {0, -20, -20}, {0, 90, 90}, {}};
     const ProcessedResponse flat = ProcessRawResponse(raw, 0.0);
     ASSERT_EQ(flat.displayMagnitudeDb.size(), size_t(kImportPoints));
     ASSERT_EQ(flat.channelMagnitudeDb.size(), size_t(kCurvePoints));

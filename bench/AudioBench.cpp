@@ -1,0 +1,58 @@
+// A measurement on the loopback test device, end to end: the shipped sweep
+// played through the built-in loudspeaker and room as fast as the fake runs,
+// recorded, and turned into an impulse response, polled as a dialog polls
+// (without its 150 ms waits). The recording alone is measured beside it.
+
+#include "platform/AsioMeasureObject.h"
+#include "platform/LoopbackAudioBackend.h"
+
+#include "AudioReference.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace olvo;
+
+void Measure(benchmark::State& state, Deconvolution deconvolve)
+{
+    std::vector<std::unique_ptr<AudioBackend>> backends;
+    backends.push_back(std::make_unique<LoopbackAudioBackend>());
+    AsioDriverObject drivers(std::move(backends));
+    MeasureSetup setup;
+    setup.deconvolve = std::move(deconvolve);
+    AsioMeasureObject measure(drivers, setup);
+    const std::string folder = OLVO_SWEEP_DIR;
+    for (auto _ : state) {
+        const std::string error =
+            measure.StartMeasure(0, 0, 0, 48000, 1000, folder + "/SW.wav", folder + "/ISW.wav");
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        MeasureState s = measure.State();
+        while (s == MeasureState::Measuring || s == MeasureState::Processing)
+            s = measure.State();
+        if (s != MeasureState::Finished) {
+            state.SkipWithError(measure.ErrorText().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(measure.MeasuredIr().data());
+    }
+}
+
+void BM_FakeMeasurementFullSweep(benchmark::State& state)
+{
+    Measure(state, [](const MeasureRecording& r) { return test::ReferenceDeconvolve(r); });
+}
+BENCHMARK(BM_FakeMeasurementFullSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FakeRecordingFullSweep(benchmark::State& state)
+{
+    Measure(state, [](const MeasureRecording& r) { return std::vector<double>(r.recorded.begin(), r.recorded.begin() + 1); });
+}
+BENCHMARK(BM_FakeRecordingFullSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
