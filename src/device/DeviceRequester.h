@@ -29,6 +29,7 @@ constexpr uint8_t kCmdWriteMemory = 21;
 constexpr uint8_t kCmdStatus = 27;
 constexpr uint8_t kCmdFirBypass = 33;
 constexpr uint8_t kCmdLoudness = 34;
+constexpr uint8_t kCmdGenerator = 36;    // the five generator bytes at once
 
 constexpr int kPayloadBufferSize = 801;
 constexpr int kReplyBufferSize = 2049;
