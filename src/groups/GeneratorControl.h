@@ -8,6 +8,7 @@
 
 #include "device/DeviceRequester.h"
 #include "device/DeviceSettings.h"
+#include "device/DeviceTable.h"
 
 #include <QObject>
 #include <QString>

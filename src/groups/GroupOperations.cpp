@@ -422,11 +422,4 @@ void GroupOperations::SyncGroup(int group)
     emit GroupChanged(group);
 }
 
-void GroupOperations::SetWindowState(int group, int16_t state)
-{
-    if (group >= 0 && group < kGroupCount) {
-        Record(group).windowState = state;
-    }
-}
-
 } // namespace olvo

@@ -116,9 +116,6 @@ public:
     // Group gain, mute and group bit to every driven member.
     void SyncGroup(int group);
 
-    // Window bookkeeping kept with the group record (saved with the project).
-    void SetWindowState(int group, int16_t state);
-
 signals:
     // The group's record changed: name, members, used flag, gain or mute flag.
     void GroupChanged(int group);
