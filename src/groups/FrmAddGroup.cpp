@@ -24,7 +24,8 @@ constexpr int kRowPitch = 300;
 constexpr int kRowHeight = 315;
 constexpr int kRowsInView = 15;
 constexpr int kFixLeft = 120;
-constexpr int kFixTop = 1260;
+constexpr int kFixTop = 1440;
+constexpr int kTabHeight = 450;
 constexpr int kFixWidth = 5100;
 constexpr int kScrollWidth = 300;
 constexpr int kCheckLeft = 3450;
@@ -84,15 +85,16 @@ FrmAddGroup::FrmAddGroup(GroupOperations& ops, const DeviceSession& session, Gro
     PlaceTwips(textNameGroup_, 1950, 540, 3270, 315);
 
     frameTab_ = new QWidget(this);
-    PlaceTwips(frameTab_, kFixLeft, 960, kFixWidth, 285);
+    PlaceTwips(frameTab_, kFixLeft, 960, kFixWidth, kTabHeight);
     auto* tabBack = new ShapeBox(frameTab_);
     tabBack->SetFill(QColor(40, 40, 44));
-    PlaceTwips(tabBack, 0, 0, kFixWidth, 285);
-    MakeLabel(frameTab_, QString(), 60, 45, 1800)->setObjectName(QStringLiteral("Label3_4"));
-    MakeLabel(frameTab_, QString(), 2000, 45, 1400)->setObjectName(QStringLiteral("Label2_15"));
+    PlaceTwips(tabBack, 0, 0, kFixWidth, kTabHeight);
+    // The channel title over the four check columns, their letters below it.
+    MakeLabel(frameTab_, QString(), 60, 135, 1800)->setObjectName(QStringLiteral("Label3_4"));
+    MakeLabel(frameTab_, QString(), kCheckLeft, 30, kFixWidth - kCheckLeft)->setObjectName(QStringLiteral("Label2_15"));
     for (int n = 0; n < 4; ++n) {
         MakeLabel(frameTab_, QString::fromLatin1(kChannelLabels[static_cast<size_t>(n)].data(), 1),
-                  kCheckLeft + kCheckPitch * n + 60, 45, 200);
+                  kCheckLeft + kCheckPitch * n + 60, 240, 200);
     }
 
     frameFix_ = new QWidget(this);

@@ -316,6 +316,7 @@ void FrmGroupEdit::InitFrmGroup()
     }
     LayOut();
     ShowGainAndMute();
+    emit Rebuilt(group_);
 }
 
 void FrmGroupEdit::LayOut()

@@ -94,6 +94,8 @@ public:
 signals:
     // The window has closed (deleted or closed by the program).
     void Closed(int group);
+    // The window was built again: its strips show no level until the next poll draws them.
+    void Rebuilt(int group);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -73,6 +73,7 @@ FrmGroupEdit* GroupWindows::Show(int group)
             windows_[static_cast<size_t>(g)] = nullptr;
             metersInvalidated();
         });
+        connect(window, &FrmGroupEdit::Rebuilt, this, [this] { metersInvalidated(); });
         if (setup_.area != nullptr) {
             QMdiSubWindow* frame = setup_.area->addSubWindow(window, Qt::FramelessWindowHint);
             frame->setAttribute(Qt::WA_DeleteOnClose);
@@ -138,7 +139,6 @@ void GroupWindows::EditGroupDialog(int group)
     if (RunDialog(dialog)) {
         if (FrmGroupEdit* window = Window(group)) {
             window->InitFrmGroup();
-            metersInvalidated();
         }
     }
 }
