@@ -185,9 +185,9 @@ UCPlotViewAll::UCPlotViewAll(const PlotViewSetup& setup, QWidget* parent)
     imageToOriginal_ = MakeLabel(this);
     const std::array<SkinLabel*, 5> buttons = {imageZoomX_[0], imageZoomX_[1], imageShiftY_[0], imageShiftY_[1],
                                                imageToOriginal_};
-    for (size_t k = 0; k < buttons.size(); ++k) {
-        buttons[k]->setGeometry(4 + 24 * static_cast<int>(k), 4, 21, 21);
-        buttons[k]->SetHandPointer(true);
+    for (SkinLabel* b : buttons) {
+        b->resize(21, 21);
+        b->SetHandPointer(true);
     }
     framePlotType_ = new QWidget(this);
     framePlotType_->resize(150, 22);
@@ -252,6 +252,12 @@ void UCPlotViewAll::LayoutPlot()
     MoveIfDiffers(framePlotType_, kPicLeft + plotWidth_ / 2 - framePlotType_->width() / 2, 4);
     MoveIfDiffers(labelPlotTypeFix11_, framePlotType_->x() + framePlotType_->width() + 4, 4);
     MoveIfDiffers(labelShowAxis_, kPicLeft + plotWidth_ - labelShowAxis_->width(), kPicTop + 2);
+    // The axis buttons above the plot's right end, clear of the value labels.
+    const std::array<SkinLabel*, 5> buttons = {imageZoomX_[0], imageZoomX_[1], imageShiftY_[0], imageShiftY_[1],
+                                               imageToOriginal_};
+    for (size_t k = 0; k < buttons.size(); ++k) {
+        MoveIfDiffers(buttons[k], kPicLeft + plotWidth_ - 24 * static_cast<int>(buttons.size() - k) + 3, 3);
+    }
     labelsPending_ = true;
     RedrawPlot();
 }
