@@ -33,10 +33,11 @@ const QColor kClipOn(255, 0, 0);
 const QColor kClipOff(64, 64, 64);
 
 // Design places (twips).
-constexpr int kEnableFrame[] = {120, 120, 1200, 1050};
-constexpr int kModeFrame[] = {1440, 120, 4140, 1050};
-constexpr int kTypeFrame[] = {120, 1290, 2160, 3240};
-constexpr int kLevelFrame[] = {2400, 1290, 3180, 3240};
+constexpr int kEnableFrame[] = {120, 120, 1200, 1380};
+constexpr int kModeFrame[] = {1440, 120, 4140, 1380};
+constexpr int kTypeFrame[] = {120, 1620, 2160, 3240};
+constexpr int kLevelFrame[] = {2400, 1620, 3180, 3240};
+constexpr int kChannelRowTop = 1020;
 constexpr int kComboLeft = 120;
 constexpr int kComboTop = 330;
 constexpr int kComboWidth = 2655;
@@ -135,11 +136,11 @@ void FrmNoiseGenerator::Build()
     enable_ = Button(framePar_[0], 8, 180, 420, 795, 285);
     modeTitle_ = Label(framePar_[1], kTitle, 90, 60, 2700, true);
     mode_ = new UCCombo(framePar_[1]);
-    mode_->Initialize(QString(), 10, QString(), kBack, kCaption, true, kComboHeight, kComboWidth);
+    mode_->Initialize(QString(), 8, QString(), kBack, kCaption, true, kComboHeight, kComboWidth);
     PlaceTwips(mode_, kComboLeft, kComboTop, kComboWidth, kComboHeight);
-    titles_[1] = Label(framePar_[1], kTitle, kComboLeft + kComboWidth + 120, 60, 1300, true);
+    titles_[1] = Label(framePar_[1], kTitle, 90, kComboTop + kComboHeight + 90, 2700, true);
     for (int i = 0; i < 8; ++i) {
-        channels_[static_cast<size_t>(i)] = Button(framePar_[1], 8, 0, 720, kChannelWidth, kChannelHeight);
+        channels_[static_cast<size_t>(i)] = Button(framePar_[1], 8, 0, kChannelRowTop, kChannelWidth, kChannelHeight);
     }
     titles_[2] = Label(framePar_[2], kTitle, 90, 60, 1900, true);
     for (int j = 0; j < kGeneratorTypes; ++j) {
@@ -207,7 +208,7 @@ void FrmNoiseGenerator::LayoutChannelButtons()
     int x = kComboLeft + kComboWidth + 60;
     for (int i = n - 1; i >= 0; --i) {
         x -= kChannelWidth + 60;
-        PlaceTwips(channels_[static_cast<size_t>(i)], x, kComboTop + kComboHeight + 120, kChannelWidth, kChannelHeight);
+        PlaceTwips(channels_[static_cast<size_t>(i)], x, kChannelRowTop, kChannelWidth, kChannelHeight);
     }
 }
 

@@ -40,7 +40,10 @@ void GeneratorWindow::Open(int slot)
                                                                   .menuOwner = &setup_.context->shell.menuOwner},
                                              setup_.parent);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(window, &FrmNoiseGenerator::Closed, this, [this] { control_.Close(); });
+        connect(window, &FrmNoiseGenerator::Closed, this, [this] {
+            window_ = nullptr;  // it deletes itself once its close has returned
+            control_.Close();
+        });
         window_ = window;
         window->show();
     } else if (control_.Device() != slot) {
