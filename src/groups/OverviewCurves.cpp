@@ -1,9 +1,12 @@
 #include "groups/OverviewCurves.h"
 
+#include "dsp/CurveMath.h"
 #include "dsp/ResponseCurves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace olvo {
@@ -72,9 +75,60 @@ void OverviewTraces::Reset(size_t points)
 
 namespace {
 
-// 10^(dB / 20) and 20 log10 of a linear sum; the log is -200 at or below 0.
-inline double Linear(float db) { return std::exp(static_cast<double>(db) * (std::numbers::ln10 / 20.0)); }
-inline float Decibels(double a) { return a > 0.0 ? static_cast<float>(20.0 * std::log10(a)) : -4000.0f; }
+// Where every summand of a trace lies below kLinearFloorDb its linear sum
+// underflows a double, and the logarithm's floor (-200) gives -4000 dB.
+constexpr float kLinearFloorDb = -6000.0f;
+constexpr float kFloorDb = -4000.0f;
+constexpr double kDbToLog2 = 0.16609640474436813;  // log2(10) / 20
+
+// 2^x for -1022 <= x <= 0 without library calls, so that the sums vectorise:
+// x = n + f with n whole and |f| <= 1/2, 2^f from its series to the f^8 term
+// (relative error under 1e-9, far below a float trace's resolution) and 2^n
+// written into the exponent bits.
+__attribute__((always_inline)) inline double Exp2NonPositive(double x)
+{
+    x = x < -1022.0 ? -1022.0 : x;
+    constexpr double kRound = 0x1.8p52;
+    const double shifted = x + kRound;
+    const double n = shifted - kRound;
+    const double f = (x - n) * std::numbers::ln2;
+    const double p = 1.0 + f * (1.0 + f * (1.0 / 2 + f * (1.0 / 6 + f * (1.0 / 24 + f * (1.0 / 120 + f * (1.0 / 720 +
+                     f * (1.0 / 5040 + f * (1.0 / 40320))))))));
+    const uint64_t exponent = (std::bit_cast<uint64_t>(shifted) + 1023) << 52;
+    return p * std::bit_cast<double>(exponent);
+}
+
+// One output row's linear sum with the outputs added to it, relative to its
+// loudest summand (`top`, `sum`: n values of scratch); the level and phase in
+// place. Each pass is one plain loop over the points, so that it vectorises.
+__attribute__((target_clones("avx2", "default"))) void SumRow(float* level, float* phase, size_t n,
+                                                               const float* const* levels,
+                                                               const float* const* phases, size_t summands,
+                                                               float* top, double* sum)
+{
+    std::copy(level, level + n, top);
+    for (size_t k = 0; k < summands; ++k) {
+        const float* other = levels[k];
+        const float* otherPhase = phases[k];
+        for (size_t p = 0; p < n; ++p) {
+            top[p] = std::max(top[p], other[p]);
+            phase[p] += otherPhase[p];
+        }
+    }
+    for (size_t p = 0; p < n; ++p) {
+        sum[p] = Exp2NonPositive((level[p] - top[p]) * kDbToLog2);
+    }
+    for (size_t k = 0; k < summands; ++k) {
+        const float* other = levels[k];
+        for (size_t p = 0; p < n; ++p) {
+            sum[p] += Exp2NonPositive((other[p] - top[p]) * kDbToLog2);
+        }
+    }
+    for (size_t p = 0; p < n; ++p) {
+        const double db = top[p] + 20.0 * detail::Log10SafeBranchless(sum[p]);
+        level[p] = top[p] < kLinearFloorDb ? kFloorDb : static_cast<float>(db);
+    }
+}
 
 } // namespace
 
@@ -121,6 +175,7 @@ void ComputeOverviewCurves(const DeviceCurves& device, int inputs, int outputs, 
         Curve& pOut = traces.phase[static_cast<size_t>(c)];
         mOut.resize(std::max(mOut.size(), n));
         pOut.resize(std::max(pOut.size(), n));
+        // Cascaded channels add in dB and degrees.
         for (size_t p = 0; p < n; ++p) {
             float m = m0[p];
             float f = p0[p];
@@ -128,13 +183,27 @@ void ComputeOverviewCurves(const DeviceCurves& device, int inputs, int outputs, 
                 m += total(k).first[p];
                 f += total(k).second[p];
             }
-            double a = Linear(m);
-            for (int k : summed) {
-                a += Linear(total(k).first[p]);
-                f += total(k).second[p];
-            }
-            mOut[p] = Decibels(a);
+            mOut[p] = m;
             pOut[p] = f;
+        }
+        if (!summed.empty()) {
+            // Summed outputs add as linear magnitudes, their phases add.
+            std::vector<const float*> levels;
+            std::vector<const float*> phases;
+            for (int k : summed) {
+                levels.push_back(total(k).first.data());
+                phases.push_back(total(k).second.data());
+            }
+            std::vector<float> top(n);
+            std::vector<double> sum(n);
+            SumRow(mOut.data(), pOut.data(), n, levels.data(), phases.data(), levels.size(), top.data(), sum.data());
+        } else {
+            // 20 log10(10^(m / 20)) is m itself, until 10^(m / 20) underflows.
+            for (size_t p = 0; p < n; ++p) {
+                if (mOut[p] < kLinearFloorDb) {
+                    mOut[p] = kFloorDb;
+                }
+            }
         }
         if (!cascaded.empty() || !summed.empty()) {
             PhaseFold fold;

@@ -77,6 +77,28 @@ void MoveIfDiffers(QWidget* w, int x, int y)
     }
 }
 
+// A trace two pixels wide without antialiasing: the polyline with a
+// one-pixel pen, then again one pixel lower, which the raster engine draws
+// far faster than a wide pen's outline.
+void DrawOverviewTrace(QPainter& painter, const std::vector<plot::PlotPoint>& points, const QColor& colour)
+{
+    if (points.size() < 2) {
+        return;
+    }
+    std::vector<QPoint> polyline;
+    polyline.reserve(points.size());
+    for (const plot::PlotPoint& pt : points) {
+        polyline.emplace_back(pt.x, pt.y);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(colour, 0);  // cosmetic: one pixel whatever the transform
+    painter.setPen(pen);
+    painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
+    painter.translate(0, 1);
+    painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
+    painter.translate(0, -1);
+}
+
 } // namespace
 
 void ThinTracePoints(std::span<const plot::PlotPoint> points, double rightBound, std::vector<plot::PlotPoint>& out)
@@ -344,7 +366,7 @@ void UCPlotViewAll::RedrawPlot()
         }
         plot::MapTrace(*setup_.logAxis, values, pixelsPerDecade_, base, offset, pixelsPerUnit_, mapped_);
         ThinTracePoints(mapped_, pixelsPerDecade_ * plotWidth_, thinned_);
-        plot::DrawTrace(p, thinned_, OverviewTraceColour(c), 2.0);
+        DrawOverviewTrace(p, thinned_, OverviewTraceColour(c));
     }
     p.end();
     SetCaptionIfDiffers(labelPlotTypeFix11_, plotType_ == 0 ? QStringLiteral("[dB/Hz]") : QStringLiteral("[Deg/Hz]"));
