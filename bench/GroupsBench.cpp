@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 
 namespace olvo {
 namespace {
@@ -67,48 +68,48 @@ void BM_OverviewCurves(benchmark::State& state)
 }
 BENCHMARK(BM_OverviewCurves)->Arg(0)->Arg(1)->ArgName("additions")->Unit(benchmark::kMillisecond);
 
-void BM_OverviewClickRedraw1600x900(benchmark::State& state)
-{
+// A 4-in/8-out device with every channel shown and folded into the outputs,
+// its overview open at 1600 x 900 pixels.
+struct OverviewWindow {
     QTemporaryDir dir;
     ProcessorContext context{dir.path()};
-    DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
-    d.Present = true;
-    d.ModelCode = 4;
-    test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
-    FillTotals(test::Access(context.session).Curves().Device(kSlot));
-    OverviewViewState& view = context.store.views[kSlot];
-    StoreSelection(Selection(true), view);
-    FrmViewAll window(OverviewSetup{.session = &context.session, .names = &context.language.names, .view = &view}, kSlot, 0);
-    window.resize(1600, 900);
-    window.show();
-    bool shown = true;
-    for (auto _ : state) {
-        // Channel 1 off and on: each click recomputes every trace and draws the plot.
-        window.ChannelClick(1);
-        shown = !shown;
-        benchmark::DoNotOptimize(window.Plot()->Composed().constBits());
+    std::unique_ptr<FrmViewAll> window;
+
+    OverviewWindow()
+    {
+        DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
+        d.Present = true;
+        d.ModelCode = 4;
+        test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
+        FillTotals(test::Access(context.session).Curves().Device(kSlot));
+        OverviewViewState& view = context.store.views[kSlot];
+        StoreSelection(Selection(true), view);
+        window = std::make_unique<FrmViewAll>(
+            OverviewSetup{.session = &context.session, .names = &context.language.names, .view = &view}, kSlot, 0);
+        window->resize(1600, 900);
+        window->show();
     }
-    state.counters["plot_width"] = window.Plot()->PlotWidth();
-    state.counters["plot_height"] = window.Plot()->PlotHeight();
+};
+
+void BM_OverviewClickRedraw1600x900(benchmark::State& state)
+{
+    OverviewWindow bench;
+    for (auto _ : state) {
+        // Channel 1 off or on: each click recomputes every trace and draws the plot.
+        bench.window->ChannelClick(1);
+        benchmark::DoNotOptimize(bench.window->Plot()->Composed().constBits());
+    }
+    state.counters["plot_width"] = bench.window->Plot()->PlotWidth();
+    state.counters["plot_height"] = bench.window->Plot()->PlotHeight();
 }
 BENCHMARK(BM_OverviewClickRedraw1600x900)->Unit(benchmark::kMillisecond);
 
+// The plot's part of it: grid and twelve traces.
 void BM_OverviewPlotOnly1600x900(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    ProcessorContext context{dir.path()};
-    DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
-    d.Present = true;
-    d.ModelCode = 4;
-    test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
-    FillTotals(test::Access(context.session).Curves().Device(kSlot));
-    OverviewViewState& view = context.store.views[kSlot];
-    StoreSelection(Selection(true), view);
-    FrmViewAll window(OverviewSetup{.session = &context.session, .names = &context.language.names, .view = &view}, kSlot, 0);
-    window.resize(1600, 900);
-    window.show();
+    OverviewWindow bench;
     for (auto _ : state) {
-        window.Plot()->RedrawPlot();
+        bench.window->Plot()->RedrawPlot();
     }
 }
 BENCHMARK(BM_OverviewPlotOnly1600x900)->Unit(benchmark::kMillisecond);

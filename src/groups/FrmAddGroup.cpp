@@ -8,7 +8,7 @@
 #include "device/BitPacking.h"
 #include "devicelist/DeviceListLook.h"
 #include "groups/GroupPictures.h"
-#include "groups/ShapeBox.h"
+#include "groups/GroupWidgets.h"
 #include "session/DeviceSession.h"
 
 #include <QLineEdit>
@@ -16,8 +16,6 @@
 namespace olvo {
 
 namespace {
-
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 constexpr int kTitleHeight = 435;
 constexpr int kRowPitch = 300;
@@ -38,11 +36,8 @@ const QColor kDialogBack(20, 20, 20);
 SkinLabel* MakeLabel(QWidget* parent, const QString& caption, int left, int top, int width, int height = 195,
                      const QColor& colour = kCaption)
 {
-    auto* label = new SkinLabel(parent);
-    label->SetFontPointSize(7);
-    label->SetTextColour(colour);
+    SkinLabel* label = TextLabel(parent, colour, left, top, width, height);
     label->SetCaption(caption);
-    PlaceTwips(label, left, top, width, height);
     return label;
 }
 
@@ -163,11 +158,11 @@ bool FrmAddGroup::InEditedGroup(int member) const
 
 void FrmAddGroup::Load()
 {
-    buttons_[0]->cCaption(Text("StrADD"));
-    buttons_[1]->cCaption(Text("StrCANCEL"));
-    label11_->SetCaption(Text("StrGROUPNAME"));
-    findChild<SkinLabel*>(QStringLiteral("Label3_4"))->SetCaption(Text("StrDEVICE"));
-    findChild<SkinLabel*>(QStringLiteral("Label2_15"))->SetCaption(Text("StrCHANNELS"));
+    buttons_[0]->cCaption(KeyText("StrADD"));
+    buttons_[1]->cCaption(KeyText("StrCANCEL"));
+    label11_->SetCaption(KeyText("StrGROUPNAME"));
+    findChild<SkinLabel*>(QStringLiteral("Label3_4"))->SetCaption(KeyText("StrDEVICE"));
+    findChild<SkinLabel*>(QStringLiteral("Label2_15"))->SetCaption(KeyText("StrCHANNELS"));
 
     int shown = 0;
     int viewBottom = 0;
@@ -237,10 +232,10 @@ void FrmAddGroup::Load()
     if (mode_ == GroupDialogMode::EditGroup) {
         const QString name = QString::fromStdString(ops_.Group(edited_).name);
         textNameGroup_->setText(name);
-        labelTitleBar_->SetCaption(name.trimmed() + QStringLiteral(": ") + Text("StrSettingsLC"));
+        labelTitleBar_->SetCaption(name.trimmed() + QStringLiteral(": ") + KeyText("StrSettingsLC"));
         buttons_[0]->cCaption(QStringLiteral("OK"));
     } else {
-        labelTitleBar_->SetCaption(Text("StrAddGroup"));
+        labelTitleBar_->SetCaption(KeyText("StrAddGroup"));
         textNameGroup_->setText(QStringLiteral("Default"));
     }
     setWindowTitle(labelTitleBar_->Caption());
@@ -292,20 +287,20 @@ void FrmAddGroup::ScrollTo(int value)
 void FrmAddGroup::Refuse(AddGroupRefusal refusal)
 {
     const bool editing = mode_ == GroupDialogMode::EditGroup;
-    const QString title = editing ? Text("StrGroupSettings") : Text("StrAddGroup");
+    const QString title = editing ? KeyText("StrGroupSettings") : KeyText("StrAddGroup");
     QString text;
     switch (refusal) {
     case AddGroupRefusal::NoChannel:
-        text = editing ? Text("StrCantclosesettingsGroupselectchannel") : Text("StrCantcreateanewGroupselectchannel");
+        text = editing ? KeyText("StrCantclosesettingsGroupselectchannel") : KeyText("StrCantcreateanewGroupselectchannel");
         break;
     case AddGroupRefusal::EmptyName:
-        text = Text("StrPleaseinputavalidname");
+        text = KeyText("StrPleaseinputavalidname");
         break;
     case AddGroupRefusal::DuplicateName:
-        text = Text("StrGroupnamealreadyused");
+        text = KeyText("StrGroupnamealreadyused");
         break;
     case AddGroupRefusal::MemberOfOtherGroup:
-        text = Text("StritispresentinaGroup");
+        text = KeyText("StritispresentinaGroup");
         break;
     case AddGroupRefusal::None:
         return;
@@ -332,9 +327,9 @@ void FrmAddGroup::OkClick()
 void FrmAddGroup::reject()
 {
     if (!quiet_ && mode_ == GroupDialogMode::EditGroup) {
-        const int answer = ShowMessage(Text("StrAllthechangeswillbelost") + QStringLiteral(", ") +
-                                           Text("Strdoyouwanttocontinue"),
-                                       Text("StrGroup"), MessageIcon::None, MessageButtons::YesNo);
+        const int answer = ShowMessage(KeyText("StrAllthechangeswillbelost") + QStringLiteral(", ") +
+                                           KeyText("Strdoyouwanttocontinue"),
+                                       KeyText("StrGroup"), MessageIcon::None, MessageButtons::YesNo);
         if (answer != kMessageYes) {
             return;
         }

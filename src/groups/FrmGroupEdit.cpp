@@ -7,7 +7,7 @@
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
 #include "groups/GroupPictures.h"
-#include "groups/ShapeBox.h"
+#include "groups/GroupWidgets.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 
@@ -17,8 +17,6 @@
 namespace olvo {
 
 namespace {
-
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 const QColor kWindowBack(20, 20, 20);
 const QColor kStripText(128, 128, 128);
@@ -38,17 +36,6 @@ constexpr int kScrollWidth = 300;
 constexpr int kMargin = 120;
 constexpr int kFullBarTwips = 465;
 constexpr int kScrollFromRow = 15;  // a scroll bar from the sixteenth strip on
-
-SkinLabel* MakeLabel(QWidget* parent, const QColor& colour, int left, int top, int width, int height = 195,
-                     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
-{
-    auto* label = new SkinLabel(parent);
-    label->SetFontPointSize(7);
-    label->SetTextColour(colour);
-    label->SetAlignment(align);
-    PlaceTwips(label, left, top, width, height);
-    return label;
-}
 
 SkinLabel* Picture(QWidget* parent, const QPixmap& picture, int left, int top, int width, int height)
 {
@@ -133,8 +120,8 @@ void FrmGroupEdit::Build()
 
     imageTitlebar_ = Picture(this, pictures::TitleBar(TwipsToPixels(6015), TwipsToPixels(kTitleHeight)), 0, 0, 6015,
                              kTitleHeight);
-    labelMoveFrm_ = MakeLabel(this, Qt::white, 0, 0, 6015, kTitleHeight);
-    labelTitleBar_ = MakeLabel(this, Qt::white, 90, 90, 3500, 240);
+    labelMoveFrm_ = TextLabel(this, Qt::white, 0, 0, 6015, kTitleHeight);
+    labelTitleBar_ = TextLabel(this, Qt::white, 90, 90, 3500, 240);
     labelTitleBar_->SetBold(true);
     labelTitleBar_->SetFontPointSize(8);
     labelTitleBar_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -148,7 +135,7 @@ void FrmGroupEdit::Build()
 
     frameParGain_ = new QWidget(this);
     PlaceTwips(frameParGain_, kGainFrameLeft, 540, kGainFrameWidth, 3735);
-    labelGain_ = MakeLabel(frameParGain_, QColor(250, 160, 28), 0, 60, kGainFrameWidth, 195, Qt::AlignHCenter);
+    labelGain_ = TextLabel(frameParGain_, QColor(250, 160, 28), 0, 60, kGainFrameWidth, 195, Qt::AlignHCenter);
     labelGain_->SetBold(true);
     sliderGain_ = new UCSliderGain(frameParGain_);
     sliderGain_->move(TwipsToPixels(150), TwipsToPixels(480));
@@ -160,18 +147,18 @@ void FrmGroupEdit::Build()
                                        .decimal = true,
                                        .doubleClick = true,
                                        .doubleClickValue = 180});
-    labelLevel_ = MakeLabel(frameParGain_, kStripText, 0, 3090, kGainFrameWidth, 195, Qt::AlignHCenter);
-    labelLevelUnit_ = MakeLabel(frameParGain_, kStripText, 0, 3330, kGainFrameWidth, 195, Qt::AlignHCenter);
+    labelLevel_ = TextLabel(frameParGain_, kStripText, 0, 3090, kGainFrameWidth, 195, Qt::AlignHCenter);
+    labelLevelUnit_ = TextLabel(frameParGain_, kStripText, 0, 3330, kGainFrameWidth, 195, Qt::AlignHCenter);
     labelLevelUnit_->SetCaption(QStringLiteral("[dB]"));
 
     frameParMute_ = new QWidget(this);
     PlaceTwips(frameParMute_, kGainFrameLeft, 4320, kGainFrameWidth, 525);
     shapeMute_ = new ShapeBox(frameParMute_);
     PlaceTwips(shapeMute_, 90, 120, 705, 285);
-    labelMuteFix_ = MakeLabel(frameParMute_, Qt::black, 90, 180, 705, 195, Qt::AlignHCenter);
+    labelMuteFix_ = TextLabel(frameParMute_, Qt::black, 90, 180, 705, 195, Qt::AlignHCenter);
     labelMuteFix_->SetBold(true);
     labelMuteFix_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    labelMute_ = MakeLabel(frameParMute_, Qt::black, 90, 120, 705, 285);
+    labelMute_ = TextLabel(frameParMute_, Qt::black, 90, 120, 705, 285);
     labelMute_->SetHandPointer(true);
 
     frameTitle_ = new QWidget(this);
@@ -184,9 +171,9 @@ void FrmGroupEdit::Build()
         s->SetFill(kHeaderBack);
         s->SetBorder(kStripBorder);
     }
-    label3_[2] = MakeLabel(frameTitle_, skin::kText, 60, 15, 1800);
-    label3_[1] = MakeLabel(frameTitle_, skin::kText, 1950, 15, 1200);
-    label3_[0] = MakeLabel(frameTitle_, skin::kText, 3375, 15, 1100);
+    label3_[2] = TextLabel(frameTitle_, skin::kText, 60, 15, 1800);
+    label3_[1] = TextLabel(frameTitle_, skin::kText, 1950, 15, 1200);
+    label3_[0] = TextLabel(frameTitle_, skin::kText, 3375, 15, 1100);
 
     frameFix_ = new QWidget(this);
     PlaceTwips(frameFix_, 1080, kViewportTop, kStripWidth, kViewportHeight);
@@ -224,13 +211,13 @@ void FrmGroupEdit::Build()
 
 void FrmGroupEdit::Relabel()
 {
-    imageSettings_->setToolTip(Text("StrSettingsLC"));
-    winBtn_[0]->setToolTip(Text("StrCLOSE"));
-    labelGain_->SetCaption(Text("StrGAIN"));
-    labelLevel_->SetCaption(Text("StrLevellc"));
-    label3_[2]->SetCaption(Text("StrDEVICE"));
-    label3_[1]->SetCaption(Text("StrMODE"));
-    label3_[0]->SetCaption(Text("StrCHANNELS"));
+    imageSettings_->setToolTip(KeyText("StrSettingsLC"));
+    winBtn_[0]->setToolTip(KeyText("StrCLOSE"));
+    labelGain_->SetCaption(KeyText("StrGAIN"));
+    labelLevel_->SetCaption(KeyText("StrLevellc"));
+    label3_[2]->SetCaption(KeyText("StrDEVICE"));
+    label3_[1]->SetCaption(KeyText("StrMODE"));
+    label3_[0]->SetCaption(KeyText("StrCHANNELS"));
     labelMuteFix_->SetCaption(setup_.names->muteText);
     const QString name = QString::fromStdString(ops_.Group(group_).name);
     labelTitleBar_->SetCaption(QStringLiteral("Group: ") + name);
@@ -249,15 +236,15 @@ void FrmGroupEdit::AddStrip(int member)
     for (ShapeBox* b : {s->shapeDev, s->shapeVuMeter}) {
         b->SetBorder(kStripBorder);
     }
-    s->labelIp = MakeLabel(s->frame, kStripText, 1920, 30, 1245);
-    s->labelName = MakeLabel(s->frame, kStripText, 60, 30, 1785);
-    s->labelCh = MakeLabel(s->frame, kStripText, 3300, 30, 375);
+    s->labelIp = TextLabel(s->frame, kStripText, 1920, 30, 1245);
+    s->labelName = TextLabel(s->frame, kStripText, 60, 30, 1785);
+    s->labelCh = TextLabel(s->frame, kStripText, 3300, 30, 375);
     s->imageMeter = Picture(s->frame, pictures::MeterFrame(TwipsToPixels(525), TwipsToPixels(165)), 3750, 60, 525, 165);
     s->imageVuMeter = Picture(s->frame, pictures::LevelBar(TwipsToPixels(kFullBarTwips), 3), 3780, 120, 0, 45);
     s->imageVuMeter->setToolTip(QStringLiteral("Meter After Compressor"));
     s->imageVuMeter->hide();
     s->imageLed = Picture(s->frame, frmImages::ImageClip(0), 4350, 105, 75, 75);
-    s->labelDev = MakeLabel(s->frame, kStripText, 0, 0, kStripWidth, kRowPitch);
+    s->labelDev = TextLabel(s->frame, kStripText, 0, 0, kStripWidth, kRowPitch);
     s->labelDev->SetHandPointer(true);
     connect(s->labelDev, &SkinLabel::MouseDown, this,
             [this, member](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) { StripPressed(member, true); });
@@ -410,7 +397,7 @@ void FrmGroupEdit::GainMoved(int position) { ops_.SetGroupGainStep(group_, posit
 void FrmGroupEdit::GainTyped(const QString& text)
 {
     if (!ops_.SetGroupGainText(group_, text)) {
-        ShowMessage(Text("StrWrongValue"), Text("StrGAIN"), MessageIcon::Exclamation);
+        ShowMessage(KeyText("StrWrongValue"), KeyText("StrGAIN"), MessageIcon::Exclamation);
         ShowGainAndMute();
     }
 }
@@ -461,7 +448,7 @@ void FrmGroupEdit::closeEvent(QCloseEvent* event)
 {
     if (!quiet_) {
         const int answer =
-            ShowMessage(Text("StrAreyuoSure"), Text("StrRemoveGrouplc"), MessageIcon::None, MessageButtons::YesNo);
+            ShowMessage(KeyText("StrAreyuoSure"), KeyText("StrRemoveGrouplc"), MessageIcon::None, MessageButtons::YesNo);
         if (answer != kMessageYes) {
             event->ignore();
             return;

@@ -10,7 +10,7 @@
 #include "controls/SkinCommon.h"
 #include "device/BitPacking.h"
 #include "devicelist/DeviceListLook.h"
-#include "groups/ShapeBox.h"
+#include "groups/GroupWidgets.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 
@@ -21,8 +21,6 @@
 namespace olvo {
 
 namespace {
-
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 const QColor kBack(20, 20, 20);
 const QColor kFrameBack(28, 28, 32);
@@ -67,11 +65,8 @@ QWidget* Frame(QWidget* parent, const int* place)
 
 SkinLabel* Label(QWidget* parent, const QColor& colour, int left, int top, int width, bool bold = false)
 {
-    auto* label = new SkinLabel(parent);
-    label->SetFontPointSize(7);
-    label->SetTextColour(colour);
+    SkinLabel* label = TextLabel(parent, colour, left, top, width);
     label->SetBold(bold);
-    PlaceTwips(label, left, top, width, 195);
     return label;
 }
 
@@ -236,7 +231,7 @@ void FrmNoiseGenerator::ShowGeneratorSettings()
     levelTitle_->SetCaption(Entry(names.generatorLabels, 4));
     levelLabel_->SetCaption(Entry(names.generatorLabels, 6));
     const DeviceRecord& device = session_.Device(slot);
-    setWindowTitle(Text("StrSIGNALGENERATOR") + QStringLiteral(": ") + QString::fromStdString(device.Name) +
+    setWindowTitle(KeyText("StrSIGNALGENERATOR") + QStringLiteral(": ") + QString::fromStdString(device.Name) +
                    QStringLiteral(" - ") + DeviceLinkText(device));
     enable_->eStatus(static_cast<short>(b.enable == 1 ? 1 : 0), Entry(names.offOnNames, b.enable == 1 ? 1 : 0));
     // The device's own mode and type are shown as they are; the image keeps
@@ -290,7 +285,7 @@ void FrmNoiseGenerator::LevelMoved(int code) { control_.SetLevelCode(code); }
 void FrmNoiseGenerator::LevelTyped(const QString& text)
 {
     if (!control_.SetLevelText(text)) {
-        ShowMessage(Text("StrWrongValue"), Text("StrNOISEGENERATOR"), MessageIcon::Exclamation);
+        ShowMessage(KeyText("StrWrongValue"), KeyText("StrNOISEGENERATOR"), MessageIcon::Exclamation);
         ShowGeneratorSettings();
     }
 }

@@ -6,6 +6,7 @@
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
 #include "dsp/ResponseCurves.h"
+#include "groups/GroupWidgets.h"
 #include "session/DeviceSession.h"
 
 #include <QTimer>
@@ -13,8 +14,6 @@
 namespace olvo {
 
 namespace {
-
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 const QColor kWindowBack(24, 24, 24);
 const QColor kButtonBack(20, 20, 20);
@@ -60,7 +59,7 @@ FrmViewAll::FrmViewAll(const OverviewSetup& setup, int slot, int editorChannel, 
     }
     inputs_ = std::min(session_.Devices().GetInputCount(slot), kOverviewInputs);
     outputs_ = std::min(session_.Devices().GetOutputCount(slot), kOverviewRows);
-    setWindowTitle(Text("StrViewAlllc"));
+    setWindowTitle(KeyText("StrViewAlllc"));
     traces_.Reset(static_cast<size_t>(ResponseCurves::PointCount()));
 
     selection_ = SelectionFromView(*setup_.view, editorChannel);
@@ -78,7 +77,7 @@ FrmViewAll::FrmViewAll(const OverviewSetup& setup, int slot, int editorChannel, 
         auto* label = new SkinLabel(frame1_);
         label->SetFontPointSize(8);
         label->SetTextColour(kGreyText);
-        label->SetCaption(Text(k == 0 ? "StrINPUT" : "StrOUTPUT"));
+        label->SetCaption(KeyText(k == 0 ? "StrINPUT" : "StrOUTPUT"));
         PlaceTwips(label, k == 0 ? 60 : 90, k == 0 ? 150 : 660, 900, 240);
         label1_[static_cast<size_t>(k)] = label;
     }
@@ -274,7 +273,7 @@ void FrmViewAll::OutputAddClick(int output, int row)
 
 void FrmViewAll::ResetClick()
 {
-    if (ShowMessage(Text("StrAreyuoSure"), kResetCaption, MessageIcon::None, MessageButtons::YesNo) != kMessageYes) {
+    if (ShowMessage(KeyText("StrAreyuoSure"), kResetCaption, MessageIcon::None, MessageButtons::YesNo) != kMessageYes) {
         return;
     }
     setup_.view->fill(0);

@@ -4,6 +4,7 @@
 #include "common/Services.h"
 #include "controls/SkinCommon.h"
 #include "groups/GroupPictures.h"
+#include "groups/GroupWidgets.h"
 #include "language/NameTables.h"
 #include "plotcore/PlotAxes.h"
 #include "plotcore/PlotPainter.h"
@@ -49,18 +50,12 @@ constexpr FrequencyLabel kFrequencyLabels[] = {{10, "10Hz"},   {20, "20Hz"},   {
                                                {100, "100Hz"}, {500, "500Hz"}, {1000, "1kHz"},
                                                {5000, "5kHz"}, {10000, "10kHz"}, {20000, "20kHz"}};
 
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
-
 // One decimal, halves to even, in the user's number format.
 QString OneDecimal(double v) { return FormatNumber(plot::RoundHalfEven(v, 1)); }
 
 SkinLabel* MakeLabel(QWidget* parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
 {
-    auto* label = new SkinLabel(parent);
-    label->SetFontPointSize(7);
-    label->SetTextColour(kLabelColour);
-    label->SetAlignment(align);
-    return label;
+    return TextLabel(parent, kLabelColour, 0, 0, 0, 0, align);
 }
 
 void SetCaptionIfDiffers(SkinLabel* label, const QString& text)
@@ -381,7 +376,7 @@ void UCPlotViewAll::SetTooltips(bool always)
                                                        {imageShiftY_[0], "StrYShiftdown"},
                                                        {imageShiftY_[1], "StrYShiftUp"}};
     for (const auto& [button, key] : tips) {
-        const QString tip = Text(key);
+        const QString tip = KeyText(key);
         if (always || button->toolTip() != tip) {
             button->setToolTip(tip);
         }

@@ -4,12 +4,12 @@
 // slot 2 a 2-input device (address 6), with the shipped language file.
 
 #include "groups/GroupOperations.h"
+#include "groups/GroupTestSupport.h"
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "support/SessionTestAccess.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,12 +19,6 @@
 namespace olvo::test {
 
 using Bytes = std::vector<uint8_t>;
-
-inline QByteArray GroupsLanguageFile()
-{
-    QFile file(qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/OlvoLanguages.ini"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class EmulatedGroupFixture : public ::testing::Test {
 protected:

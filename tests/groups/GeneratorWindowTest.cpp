@@ -12,22 +12,14 @@
 #include "controls/Faders.h"
 #include "editor/EditorHost.h"
 #include "groups/GeneratorWindow.h"
-#include "groups/ShapeBox.h"
+#include "groups/GroupWidgets.h"
 #include "shell/PopupMenus.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 
 namespace olvo::test {
 namespace {
-
-void SavePicture(QWidget& w, const QString& name)
-{
-    const QString folder = QStringLiteral(OLVO_GROUPS_PICTURES);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(w.grab().save(folder + QLatin1Char('/') + name));
-}
 
 constexpr uint32_t kGeneratorBytes[] = {64, 65, 66, 93, 94};
 

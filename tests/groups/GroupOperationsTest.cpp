@@ -26,6 +26,24 @@ protected:
             g.members[static_cast<size_t>(MemberIndex(slot, input))] = -1;
         }
     }
+    // Group 0 holds the members again, its mute flag 0, no input grouped
+    // elsewhere, no input muted but those named.
+    void Arrange(const Members& members, const Members& muted, const Members& elsewhere)
+    {
+        Record(0) = GroupRecordData{};
+        context.store.inputGroupedOnDevice.fill(0);
+        for (int slot : {1, 2, 3}) {
+            Access(context.session).Images().Parameters(slot)[param::InputMuteMask.record] = 0;
+        }
+        Group(0, members);
+        for (auto [slot, input] : muted) {
+            SetMuted(slot, input, true);
+        }
+        for (auto [slot, input] : elsewhere) {
+            GroupedElsewhere(slot, input);
+        }
+        requester.requests.clear();
+    }
     ChannelChecks Checks(const Members& chosen)
     {
         ChannelChecks checks{};
@@ -57,16 +75,10 @@ TEST_F(GroupOperationsTest, GroupGainGoesToEveryDrivenMemberOfAPresentDevice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Record(0) = GroupRecordData{};
-        context.store.inputGroupedOnDevice.fill(0);
         for (int slot : {1, 2, 3}) {
-            AddDevice(slot, slot == 2 ? 0 : 4, slot != 3);
+            AddDevice(slot, slot == 2 ? 0 : 4, slot != 3);  // group gains at 0 dB again
         }
-        Group(0, c.members);
-        for (auto [slot, input] : c.elsewhere) {
-            GroupedElsewhere(slot, input);
-        }
-        requester.requests.clear();
+        Arrange(c.members, {}, c.elsewhere);
 
         ops.SetGroupGainStep(0, c.step);
 
@@ -110,19 +122,7 @@ TEST_F(GroupOperationsTest, GroupMuteGoesToEveryDrivenMemberWhoseBitDiffers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Record(0) = GroupRecordData{};
-        context.store.inputGroupedOnDevice.fill(0);
-        for (int slot : {1, 2, 3}) {
-            Access(context.session).Images().Parameters(slot)[param::InputMuteMask.record] = 0;
-        }
-        Group(0, c.members);
-        for (auto [slot, input] : c.mutedBefore) {
-            SetMuted(slot, input, true);
-        }
-        for (auto [slot, input] : c.elsewhere) {
-            GroupedElsewhere(slot, input);
-        }
-        requester.requests.clear();
+        Arrange(c.members, c.mutedBefore, c.elsewhere);
 
         ops.SetGroupMute(0, c.flag);
 
@@ -165,19 +165,8 @@ TEST_F(GroupOperationsTest, TheMuteButtonShowsTheDrivenMembersAndFollowsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Record(0) = GroupRecordData{};
-        context.store.inputGroupedOnDevice.fill(0);
-        for (int slot : {1, 2, 3}) {
-            Access(context.session).Images().Parameters(slot)[param::InputMuteMask.record] = 0;
-        }
-        Group(0, c.members);
+        Arrange(c.members, c.muted, c.elsewhere);
         Record(0).parameters[0] = static_cast<uint8_t>(c.flagBefore);
-        for (auto [slot, input] : c.muted) {
-            SetMuted(slot, input, true);
-        }
-        for (auto [slot, input] : c.elsewhere) {
-            GroupedElsewhere(slot, input);
-        }
         EXPECT_EQ(ops.MuteLook(0), c.look);
         ops.AlignMuteFlag(0);
         EXPECT_EQ(ops.MuteFlag(0), c.flagAfter);

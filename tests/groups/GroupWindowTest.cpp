@@ -5,8 +5,9 @@
 
 #include "groups/FrmAddGroup.h"
 #include "groups/GroupFixture.h"
+#include "groups/GroupTestSupport.h"
 #include "groups/GroupWindows.h"
-#include "groups/ShapeBox.h"
+#include "groups/GroupWidgets.h"
 
 #include "controls/Buttons.h"
 #include "controls/Faders.h"
@@ -14,8 +15,6 @@
 #include "controls/SkinCommon.h"
 #include "shell/ShellHooks.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -23,24 +22,11 @@
 namespace olvo::test {
 namespace {
 
-QByteArray LanguageFile()
-{
-    QFile file(qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/OlvoLanguages.ini"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void SavePicture(QWidget& w, const QString& name)
-{
-    const QString folder = QStringLiteral(OLVO_GROUPS_PICTURES);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(w.grab().save(folder + QLatin1Char('/') + name));
-}
-
 class GroupWindowTest : public GroupFixture {
 protected:
     GroupWindowTest()
     {
-        EXPECT_TRUE(context.language.table.LoadFromBytes(LanguageFile()));
+        EXPECT_TRUE(context.language.table.LoadFromBytes(GroupsLanguageFile()));
         context.language.RefreshLanguage();
         AddDevice(3, 3, false);
         Access(context.session).Devices()[1].Name = "Front fill";

@@ -12,17 +12,9 @@
 #include "groups/OverviewOpener.h"
 #include "support/FreshCurves.h"
 
-#include <QDir>
 
 namespace olvo::test {
 namespace {
-
-void SavePicture(QWidget& w, const QString& name)
-{
-    const QString folder = QStringLiteral(OLVO_GROUPS_PICTURES);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(w.grab().save(folder + QLatin1Char('/') + name));
-}
 
 class OverviewWindowTest : public EmulatedGroupFixture {
 protected:

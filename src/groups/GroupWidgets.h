@@ -1,12 +1,24 @@
 #pragma once
-// A drawn rectangle of the skinned windows: a border, a fill that may be
-// transparent, and the diagonal hatch that marks a strip the group does not
-// drive. Mouse events pass through to what lies beneath.
+// What the group, overview and generator windows build themselves from: the
+// text of a language key, a caption label placed in twips, and a drawn
+// rectangle (a border, a fill that may be transparent, and the diagonal
+// hatch that marks a strip the group does not drive; mouse events pass
+// through it to what lies beneath).
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 
 namespace olvo {
+
+class SkinLabel;
+
+// The text of a "Str..." key in the current language.
+QString KeyText(const char* key);
+
+// A 7-point caption label at a design place in twips.
+SkinLabel* TextLabel(QWidget* parent, const QColor& colour, int left, int top, int width, int height = 195,
+                     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop);
 
 class ShapeBox : public QWidget {
     Q_OBJECT

@@ -1,8 +1,25 @@
-#include "groups/ShapeBox.h"
+#include "groups/GroupWidgets.h"
+
+#include "common/Services.h"
+#include "controls/SkinCommon.h"
+#include "devicelist/DeviceListLook.h"
 
 #include <QPainter>
 
 namespace olvo {
+
+QString KeyText(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
+
+SkinLabel* TextLabel(QWidget* parent, const QColor& colour, int left, int top, int width, int height,
+                     Qt::Alignment align)
+{
+    auto* label = new SkinLabel(parent);
+    label->SetFontPointSize(7);
+    label->SetTextColour(colour);
+    label->SetAlignment(align);
+    PlaceTwips(label, left, top, width, height);
+    return label;
+}
 
 ShapeBox::ShapeBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
