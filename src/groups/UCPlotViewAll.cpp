@@ -72,26 +72,78 @@ void MoveIfDiffers(QWidget* w, int x, int y)
     }
 }
 
-// A trace two pixels wide without antialiasing: the polyline with a
-// one-pixel pen, then again one pixel lower, which the raster engine draws
-// far faster than a wide pen's outline.
-void DrawOverviewTrace(QPainter& painter, const std::vector<plot::PlotPoint>& points, const QColor& colour)
+// A trace two pixels wide without antialiasing, written straight into the
+// picture: each segment cut to the picture (Liang-Barsky), then stepped pixel
+// by pixel (Bresenham), each pixel with the one below it. Twelve traces
+// across a wide plot cost well under the redraw's budget.
+void DrawSegment(QImage& image, double x0, double y0, double x1, double y1, QRgb colour)
 {
-    if (points.size() < 2) {
-        return;
+    const double right = image.width() - 1;
+    const double bottom = image.height() - 1;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0, right - x0, y0, bottom - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0) {
+                return;
+            }
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) {
+            return;
+        }
     }
-    std::vector<QPoint> polyline;
-    polyline.reserve(points.size());
-    for (const plot::PlotPoint& pt : points) {
-        polyline.emplace_back(pt.x, pt.y);
+    int ax = static_cast<int>(std::lround(x0 + t0 * dx));
+    int ay = static_cast<int>(std::lround(y0 + t0 * dy));
+    const int bx = static_cast<int>(std::lround(x0 + t1 * dx));
+    const int by = static_cast<int>(std::lround(y0 + t1 * dy));
+    const int w = image.width();
+    const int h = image.height();
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    const int sx = ax < bx ? 1 : -1;
+    const int sy = ay < by ? 1 : -1;
+    const int ex = std::abs(bx - ax);
+    const int ey = -std::abs(by - ay);
+    int err = ex + ey;
+    for (;;) {
+        if (ax >= 0 && ax < w && ay >= 0 && ay < h) {
+            bits[ay * stride + ax] = colour;
+            if (ay + 1 < h) {
+                bits[(ay + 1) * stride + ax] = colour;
+            }
+        }
+        if (ax == bx && ay == by) {
+            break;
+        }
+        const int e2 = 2 * err;
+        if (e2 >= ey) {
+            err += ey;
+            ax += sx;
+        }
+        if (e2 <= ex) {
+            err += ex;
+            ay += sy;
+        }
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(colour, 0);  // cosmetic: one pixel whatever the transform
-    painter.setPen(pen);
-    painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
-    painter.translate(0, 1);
-    painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
-    painter.translate(0, -1);
+}
+
+void DrawOverviewTrace(QImage& image, const std::vector<plot::PlotPoint>& points, const QColor& colour)
+{
+    const QRgb rgb = colour.rgb();
+    for (size_t i = 1; i < points.size(); ++i) {
+        DrawSegment(image, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, rgb);
+    }
 }
 
 } // namespace
@@ -347,6 +399,7 @@ void UCPlotViewAll::RedrawPlot()
         plot::DrawGrid(p, plot::BuildGrid(axis, plotHeight_, kDivisions, plot::DecadeGridFrequencies()), plotWidth_,
                        plotHeight_, kGridColour);
     }
+    p.end();
     const OverviewTraces& traces = *setup_.traces;
     const auto& shown = *setup_.shown;
     const double base = plotType_ == 0 ? zeroRow_ : plotHeight_ / 2.0;
@@ -361,9 +414,8 @@ void UCPlotViewAll::RedrawPlot()
         }
         plot::MapTrace(*setup_.logAxis, values, pixelsPerDecade_, base, offset, pixelsPerUnit_, mapped_);
         ThinTracePoints(mapped_, pixelsPerDecade_ * plotWidth_, thinned_);
-        DrawOverviewTrace(p, thinned_, OverviewTraceColour(c));
+        DrawOverviewTrace(composed_, thinned_, OverviewTraceColour(c));
     }
-    p.end();
     SetCaptionIfDiffers(labelPlotTypeFix11_, plotType_ == 0 ? QStringLiteral("[dB/Hz]") : QStringLiteral("[Deg/Hz]"));
     pic_->update();
 }

@@ -12,8 +12,9 @@
 //   -20 or right of column pixelsPerDecade x width + 10 (point 0 always
 //   stays); the core's ThinPolyline drops the first point for the lowest.
 // - Its logarithm is the core's Log10Plot (-200 at 0, about -11 below 0).
-// - Traces are two pixels wide without antialiasing (the core's DrawTrace
-//   antialiases): twelve full-width traces then redraw in a few milliseconds.
+// - Traces are two pixels wide without antialiasing, written into the
+//   picture pixel by pixel (the core's DrawTrace antialiases through the
+//   painter): twelve full-width traces then redraw in a few milliseconds.
 
 #include "groups/OverviewCurves.h"
 #include "plotcore/PlotTrace.h"
