@@ -16,6 +16,8 @@
 #include "shell/ShellHooks.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -210,6 +212,33 @@ TEST_F(GroupWindowTest, ClosingAsksAndOnYesDeletesTheGroup)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
     EXPECT_EQ(windows.Window(0), nullptr);
+}
+
+TEST_F(GroupWindowTest, InTheMainWindowsAreaTheCloseButtonAsksTooAndThePlaceIsKept)
+{
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    GroupWindows inArea(GroupWindowsSetup{.context = &context, .ops = &ops, .area = &area});
+    ChannelChecks checks{};
+    checks[static_cast<size_t>(MemberIndex(1, 0))] = ChannelCheck::Chosen;
+    ASSERT_EQ(ops.AddGroup(5, QStringLiteral("Balcony"), checks), AddGroupRefusal::None);
+    FrmGroupEdit* w = inArea.Show(5);
+    ASSERT_NE(w, nullptr);
+    inArea.Place(5, 1500, 3000);
+    EXPECT_EQ(w->parentWidget()->pos(), QPoint(Px(3000), Px(1500)));
+    EXPECT_EQ(context.store.groupWindowTop[5], 1500);
+    EXPECT_EQ(context.store.groupWindowLeft[5], 3000);
+
+    messages.answer = kMessageNo;
+    emit w->CloseButton()->Clicked();
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(ops.InUse(5));
+    messages.answer = kMessageYes;
+    emit w->CloseButton()->Clicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_FALSE(ops.InUse(5));
 }
 
 TEST_F(GroupWindowTest, TheProgramClosesWindowsQuietlyAtProjectClose)
