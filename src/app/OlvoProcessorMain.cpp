@@ -1,9 +1,17 @@
+#include "app/ProcessorWindows.h"
 #include "controls/ApplicationSkin.h"
+#include "controls/SkinCommon.h"
 #include "devicelist/DeviceList.h"
+#include "devicelist/DeviceTiles.h"
+#include "devicelist/FrmDevice.h"
 #include "editor/EditorHost.h"
 #include "fir/FormExternalFIRPhase.h"
 #include "fir/FormExternalFIRPhaseOut.h"
 #include "language/FrmWarning.h"
+#include "groups/GeneratorWindow.h"
+#include "groups/GroupOperations.h"
+#include "groups/GroupWindows.h"
+#include "groups/OverviewOpener.h"
 #include "language/QtMessageSink.h"
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
@@ -18,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -101,7 +110,6 @@ int main(int argc, char* argv[])
                      window.menuTargets);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
     olvo::InstallPlotPanelHooks(plots, editors);
-    editors.Hooks().setMeterSurface = [&meters](olvo::MeterSurface* surface) { meters.SetMeterSurface(surface); };
     meters.editorPage = [&editors](int slot) { return static_cast<int>(editors.State().EditorPage.at(static_cast<size_t>(slot))); };
     editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
@@ -148,7 +156,6 @@ int main(int argc, char* argv[])
         olvo::FormExternalFIRPhaseOut window(firSetup(slot, channel), editors.Window());
         window.exec();
     };
-    hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
     // The device list: tiles in the main window, the add, search and connect
@@ -160,6 +167,74 @@ int main(int argc, char* argv[])
         editors.Handlers().BlockMuteClick(slot, channel);
     };
     olvo::AnnounceHandler announcements(context, deviceList.Actions());
+
+    // Groups, the signal generator and the overview.
+    olvo::GroupOperations groupOps(context.session, context.store);
+    olvo::GroupWindows groupWindows(olvo::GroupWindowsSetup{
+        .context = &context,
+        .ops = &groupOps,
+        .area = window.MdiArea(),
+        .dialogParent = &window,
+        .linkText = [&deviceList, &context](int slot) {
+            olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot);
+            return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context.session.Device(slot).IpAddress);
+        },
+        .highlightTile = [&deviceList, &context](int slot, bool held) {
+            context.shell.identifyHeld = held;
+            if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
+                tile->SetPresenceShape(held);
+            }
+        },
+        .openEditor = [&hooks](int slot) { hooks.openEditor(slot); }});
+    groupWindows.Install(hooks);
+    olvo::GeneratorWindow generator(olvo::GeneratorOpenerSetup{.context = &context,
+                                                               .parent = &window,
+                                                               .genericMenu = [&window] { return window.GenericMenu(); },
+                                                               .targets = &window.menuTargets});
+    hooks.exitStarts = [&generator] { generator.StopStarted(); };
+    olvo::OverviewOpener overview(olvo::OverviewOpenerSetup{.context = &context,
+                                                            .plotMenu = [&window] { return window.PlotMenu(); },
+                                                            .targets = &window.menuTargets,
+                                                            .icon = window.windowIcon()});
+    editors.Hooks().showOverview = [&overview, &editors](int slot) { overview.Show(slot, editors.Window()); };
+    // The editor lets a device go: the generator window serving it closes.
+    editors.Hooks().tileEditorClosed = [closed = editors.Hooks().tileEditorClosed, &generator](int slot) {
+        closed(slot);
+        generator.EditorLeft(slot);
+    };
+    // The editor's generator button (until the tool bar's entry joins it).
+    QPointer<olvo::FrmEditDevice> wiredEditor;
+    hooks.openEditor = [&editors, &generator, &wiredEditor](int slot) {
+        editors.Open(slot);
+        olvo::FrmEditDevice* editor = editors.Window();
+        if (editor != nullptr && editor != wiredEditor) {
+            wiredEditor = editor;
+            QObject::connect(editor->ImageBtn[7], &olvo::SkinLabel::Clicked, editor,
+                             [&generator, editor] { generator.Open(editor->EditorDevice()); });
+        }
+    };
+
+    // One meter surface for the editor, the group strips and the generator.
+    olvo::ProcessorMeterSurface meterSurface(groupWindows, generator);
+    meters.SetMeterSurface(&meterSurface);
+    meters.generatorDevice = [&generator] { return generator.Device(); };
+    editors.Hooks().setMeterSurface = [&meterSurface, &meters](olvo::MeterSurface* surface) {
+        meterSurface.SetEditor(surface);
+        meters.Invalidate();
+    };
+    groupWindows.metersInvalidated = [&meters] { meters.Invalidate(); };
+
+    // The window lock while a wizard is linked.
+    olvo::ProcessorWindows programWindows(olvo::ProcessorWindowsSetup{
+        .tile = [&deviceList](int slot) -> QWidget* { return deviceList.Tiles().Tile(slot); },
+        .editor = [&editors]() -> QWidget* { return editors.Window(); },
+        .ops = &groupOps,
+        .groups = &groupWindows,
+        .generator = &generator,
+        .mainWindow = &window});
+    QObject::connect(&window.Poll(), &olvo::MeterPollTimer::WindowsLockChanged, &window, [&context, &programWindows](bool locked) {
+        olvo::LockAllWindows(context.session.Devices(), programWindows, locked);
+    });
     hooks.chooseFile = [&window](olvo::FileDialogKind kind, const QString& folder, const QString& filter) {
         const bool save = kind == olvo::FileDialogKind::SaveProject || kind == olvo::FileDialogKind::SaveBackup;
         return olvo::ChooseFileName(&window, save, folder, filter);
@@ -209,6 +284,9 @@ int main(int argc, char* argv[])
     splash.show();
     splash.FormLoad();
     const int code = app.exec();
+    // The editor outlives the meter surface and the generator: it must not reach them as it goes.
+    editors.Hooks().setMeterSurface = [](olvo::MeterSurface*) {};
+    editors.Hooks().tileEditorClosed = [](int) {};
     olvo::InstallMessageSink(nullptr);
     olvo::InstallTextLookup(nullptr);
     return exitCode != 0 ? exitCode : code;

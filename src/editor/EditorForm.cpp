@@ -23,6 +23,7 @@ const QColor kBlockBorder{62, 62, 66};
 const QColor kCaption{192, 192, 192};
 const QColor kTitle{250, 160, 28};
 const QColor kLedOff{64, 64, 64};
+const QColor kGroupGainColour{0, 200, 255};  // a group gain beside the channel's own
 
 EditorFrame* Frame(QWidget* parent, double l, double t, double w, double h,
                    const QColor& fill = kBlockBack, const QColor& border = kBlockBorder)
@@ -291,6 +292,9 @@ void BuildLevelPage(EditorForm& f, QWidget* page)
         auto* fader = Make<UCSliderGain>(gain, 270, 300);
         f.UCSliderGain[i] = fader;
         f.LabelLevel[i] = Centred(gain, QStringLiteral("Level"), 0, 3105, 1125, 195, QColor(150, 150, 150));
+        if (c < 4) {
+            f.LabelGainGroup[i] = Centred(gain, QString(), 0, 3360, 1125, 195, kGroupGainColour);
+        }
         auto* mute = Frame(page, left, 8220, 1125, 525);
         f.FrameParMute[i] = mute;
         f.UCBtnMute[i] = Make<UCButton>(mute, 180, 120);
@@ -461,6 +465,7 @@ void BuildChannelStrip(EditorForm& f, QWidget* page)
     f.LabelGain[12] = Centred(gain, QStringLiteral("GAIN"), 0, 45, 1005, 195, kTitle);
     f.UCSliderGain[12] = Make<UCSliderGain>(gain, 210, 300);
     f.LabelLevel[12] = Centred(gain, QStringLiteral("Level"), 0, 3105, 1005, 195, QColor(150, 150, 150));
+    f.LabelGainGroup[12] = Centred(gain, QString(), 0, 3360, 1005, 195, kGroupGainColour);
     f.FramePar[27] = Cover(page, 15780, 0, 1005, 3735);
 
     auto* meter = Frame(page, 16830, 0, 1740, 3150);

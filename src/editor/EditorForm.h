@@ -105,6 +105,8 @@ struct EditorForm {
     Items<SkinLabel, 13> LabelGain{};
     Items<SkinLabel, 13> LabelLevel{};
     Items<::olvo::UCSliderGain, 13> UCSliderGain{};
+    // The input's group gain under its fader: items 0..3, and 12 on the channel page.
+    Items<SkinLabel, 13> LabelGainGroup{};
     Items<UCButton, 13> UCBtnMute{};
     Items<UCBarMeterHCtrl, 15> UCMeterLev{};
     Items<SkinLabel, 12> ImageLedClip{};

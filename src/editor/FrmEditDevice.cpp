@@ -8,6 +8,7 @@
 #include "common/NumericText.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorFileButtons.h"
+#include "editor/EditorSettingsLabels.h"
 #include "link/WizardDevices.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
@@ -51,6 +52,9 @@ FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, Edit
     BuildEditorForm(*this, this);
     ConnectControls();
     ConnectSession();
+    settingsLabels_ = std::make_unique<EditorSettingsLabels>(
+        session_, *this, [this] { return editorDevice_; },
+        [this](int slot) { return static_cast<int>(state_.EditorPage[At(slot)]); });
 }
 
 void FrmEditDevice::MarkEditorOf(int slot, bool open, int32_t window)
@@ -430,6 +434,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
         FramePage[0]->hide();
         FramePage[2]->hide();
     }
+    settingsLabels_->Show(slot);
 }
 
 void FrmEditDevice::SetPageChannel(int slot, int channel)

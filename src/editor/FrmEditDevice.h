@@ -18,11 +18,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace olvo {
 
 class ProcessorContext;
 class DeviceSession;
+class EditorSettingsLabels;
 struct DeviceRecord;
 
 // What the editor keeps per device slot beyond its own life: the page and
@@ -186,6 +188,7 @@ private:
     bool sendSuspended_ = false;
     bool closed_ = false;
     QCursor wizardButtonCursor_;
+    std::unique_ptr<EditorSettingsLabels> settingsLabels_;
 };
 
 } // namespace olvo

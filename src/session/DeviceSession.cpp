@@ -689,6 +689,11 @@ void DeviceSession::ClearGroupPending(int group, int member) { groups_->ClearPen
 
 void DeviceSession::RefreshGroupMembers(int group, int slot) { groups_->RefreshListFrmGroup(group, slot); }
 
+void DeviceSession::SetGroupMembershipEstablished(int member, bool established)
+{
+    groups_->SetMembershipEstablished(member, established);
+}
+
 void DeviceSession::BuildChannel(int slot, int channel)
 {
     BuildPlotCurves(*curves_, slot, channel, images_.Parameters(slot), Locks(slot));

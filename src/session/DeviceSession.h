@@ -440,6 +440,9 @@ public:
     // The member has been brought in step with its device (its group bit
     // written back); no request.
     void ClearGroupPending(int group, int member);
+    // Whether the member's group bit is known to be on its device (a member
+    // not established is brought in step by the next sync); no request.
+    void SetGroupMembershipEstablished(int member, bool established);
     // The group's window rebuilds its strips for the device
     // (GroupMembersChanged).
     void RefreshGroupMembers(int group, int slot);

@@ -570,6 +570,7 @@ bool MDIFrmMain::QueryUnload()
     timerDevLock_->stop();
     timerDiscovery_->stop();
     objects_.StopDiscovery();
+    hooks_.exitStarts();
     session.LeaveAllGroups();
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (session.Device(slot).Active) {

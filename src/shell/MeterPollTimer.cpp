@@ -61,6 +61,9 @@ void PollMeters::DrawStatus(int slot)
     for (int input = 0; input < session_.Devices().GetInputCount(slot); ++input) {
         PrintMeterInputGroup(slot, input);
     }
+    if (generatorDevice() == slot) {
+        PrintMeterTSG(slot);
+    }
     if (!device.EditorOpen) {
         return;
     }
@@ -71,9 +74,6 @@ void PollMeters::DrawStatus(int slot)
         PrintMeterOutput(slot, page);
     } else if (page == 13) {
         PrintMeterLevels(slot);
-    }
-    if (generatorDevice() == slot) {
-        PrintMeterTSG(slot);
     }
 }
 

@@ -32,6 +32,8 @@ public:
     PollMeters& operator=(const PollMeters&) = delete;
 
     void SetMeterSurface(MeterSurface* surface);
+    // The meters draw everything again at the next poll (a window was rebuilt).
+    void Invalidate() { meters_->Invalidate(); }
     // The editor's page of the device (0..11 a channel, 13 the level page).
     std::function<int(int slot)> editorPage = [](int) { return 12; };
     // The generator window's device (0 none).

@@ -25,6 +25,9 @@ struct ShellHooks {
     std::function<void()> initTileGrid = [] {};
     std::function<void()> initGroups = [] {};
     std::function<void()> initCompareEqTable = [] {};
+    // The exit sequence begins (answered yes): windows undo what they left
+    // running on the devices, before the groups are left and the links close.
+    std::function<void()> exitStarts = [] {};
 
     // Tiles, editor, groups.
     std::function<void(int slot)> openDeviceTile = [](int) {};

@@ -58,6 +58,42 @@ size_t ReplyLengthOf(const std::vector<uint8_t>& frame)
     }
 }
 
+// What a device keeps of the commands of groups and of the signal
+// generator, in its memory image: the gain command on side 2 is an input's
+// group gain (settings 67 + n, 71 + n), the mute command on side 0 an input's
+// mute bit (program byte 41), command 36 the five generator bytes (settings
+// 64, 65, 66, 93, 94).
+void ApplyGroupAndGeneratorCommand(std::vector<uint8_t>& memory, const std::vector<uint8_t>& frame)
+{
+    constexpr size_t kProgram = 192;
+    constexpr size_t kInputMuteBits = kProgram + 41;
+    const uint8_t* p = frame.data() + 4;
+    switch (frame[3]) {
+    case 3:
+        if (p[0] == 0 && p[1] < 4) {
+            const auto bit = static_cast<uint8_t>(1u << p[1]);
+            memory[kInputMuteBits] = static_cast<uint8_t>(p[2] != 0 ? memory[kInputMuteBits] | bit
+                                                                    : memory[kInputMuteBits] & ~bit);
+        }
+        break;
+    case 4:
+        if (p[0] == 2 && p[1] < 4) {
+            memory[67 + p[1]] = p[2];
+            memory[71 + p[1]] = p[3];
+        }
+        break;
+    case 36:
+        memory[64] = p[0];
+        memory[65] = p[1];
+        memory[66] = p[2];
+        memory[93] = p[3];
+        memory[94] = p[4];
+        break;
+    default:
+        break;
+    }
+}
+
 uint32_t AddressOf(const std::vector<uint8_t>& frame)
 {
     return (static_cast<uint32_t>(frame[4]) << 16) | (static_cast<uint32_t>(frame[5]) << 8) | frame[6];
@@ -660,6 +696,9 @@ void DeviceEmulator::AnswerDiscovery(int fd, int device)
 std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uint8_t>& frame, std::string* changes)
 {
     const uint8_t command = frame[3];
+    if (frame.size() >= 13) {
+        ApplyGroupAndGeneratorCommand(d.memory, frame);
+    }
     std::vector<uint8_t> reply(ReplyLengthOf(frame), 0);
     reply[0] = 0xF0;
     reply[1] = 0x90;

@@ -1,0 +1,153 @@
+#include "groups/GroupWindows.h"
+
+#include "controls/SkinCommon.h"
+#include "groups/FrmAddGroup.h"
+#include "shell/ProcessorContext.h"
+#include "shell/ShellHooks.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace olvo {
+
+GroupWindows::GroupWindows(const GroupWindowsSetup& setup, QObject* parent)
+    : QObject(parent), setup_(setup), context_(*setup.context), ops_(*setup.ops)
+{
+}
+
+GroupWindows::~GroupWindows()
+{
+    for (QPointer<FrmGroupEdit>& w : windows_) {
+        if (w) {
+            QWidget* placed = w->parentWidget() && setup_.area ? w->parentWidget() : w.data();
+            delete placed;
+        }
+    }
+}
+
+void GroupWindows::Install(ShellHooks& hooks)
+{
+    hooks.initGroups = [this] { ops_.InitGroups(); };
+    hooks.showGroupWindow = [this](int group, int32_t top, int32_t left) {
+        Show(group);
+        Place(group, top, left);
+    };
+    hooks.closeGroupWindow = [this](int group) { CloseQuietly(group); };
+    hooks.deleteGroup = [this](int group) { ops_.DeleteGroup(group); };
+    hooks.showAddGroupDialog = [this] { AddGroupDialog(); };
+}
+
+GroupWindowSetup GroupWindows::WindowSetup()
+{
+    GroupWindowSetup s;
+    s.ops = &ops_;
+    s.session = &context_.session;
+    s.relabel = &context_.language.windows;
+    s.names = &context_.language.names;
+    s.linkText = setup_.linkText;
+    s.highlightTile = setup_.highlightTile;
+    s.openEditor = setup_.openEditor;
+    s.editSettings = [this](int group) { EditGroupDialog(group); };
+    s.moved = [this](int group, int top, int left) {
+        context_.store.groupWindowTop.at(static_cast<size_t>(group)) = top;
+        context_.store.groupWindowLeft.at(static_cast<size_t>(group)) = left;
+    };
+    return s;
+}
+
+FrmGroupEdit* GroupWindows::Window(int group) const
+{
+    return group >= 0 && group < kGroupCount ? windows_[static_cast<size_t>(group)].data() : nullptr;
+}
+
+FrmGroupEdit* GroupWindows::Show(int group)
+{
+    if (!ops_.InUse(group)) {
+        return nullptr;
+    }
+    FrmGroupEdit* window = Window(group);
+    if (window == nullptr) {
+        window = new FrmGroupEdit(WindowSetup(), group);
+        windows_[static_cast<size_t>(group)] = window;
+        connect(window, &FrmGroupEdit::Closed, this, [this](int g) {
+            windows_[static_cast<size_t>(g)] = nullptr;
+            metersInvalidated();
+        });
+        connect(window, &FrmGroupEdit::Rebuilt, this, [this] { metersInvalidated(); });
+        if (setup_.area != nullptr) {
+            QMdiSubWindow* frame = setup_.area->addSubWindow(window, Qt::FramelessWindowHint);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            frame->resize(window->size());
+        } else {
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        metersInvalidated();
+    }
+    QWidget* placed = window->parentWidget() && setup_.area ? window->parentWidget() : window;
+    placed->show();
+    placed->raise();
+    context_.store.groupWindowTop.at(static_cast<size_t>(group)) = Nearest(PixelsToTwips(placed->y()));
+    context_.store.groupWindowLeft.at(static_cast<size_t>(group)) = Nearest(PixelsToTwips(placed->x()));
+    return window;
+}
+
+void GroupWindows::Place(int group, int32_t topTwips, int32_t leftTwips)
+{
+    if (FrmGroupEdit* window = Window(group)) {
+        QWidget* placed = window->parentWidget() && setup_.area ? window->parentWidget() : window;
+        placed->move(TwipsToPixels(leftTwips), TwipsToPixels(topTwips));
+        context_.store.groupWindowTop.at(static_cast<size_t>(group)) = topTwips;
+        context_.store.groupWindowLeft.at(static_cast<size_t>(group)) = leftTwips;
+    }
+}
+
+void GroupWindows::CloseQuietly(int group)
+{
+    if (FrmGroupEdit* window = Window(group)) {
+        window->CloseQuietly();
+    }
+}
+
+bool GroupWindows::RunDialog(FrmAddGroup& dialog)
+{
+    // The ticks leave the devices alone while the dialog is open.
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
+    if (runDialog) {
+        runDialog(dialog);
+        return dialog.result() == QDialog::Accepted;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void GroupWindows::AddGroupDialog()
+{
+    if (ops_.FirstFreeGroup() < 0) {
+        return;
+    }
+    FrmAddGroup dialog(ops_, context_.session, GroupDialogMode::NewGroup, -1, setup_.dialogParent);
+    if (RunDialog(dialog) && dialog.FilledGroup() >= 0) {
+        Show(dialog.FilledGroup());
+    }
+}
+
+void GroupWindows::EditGroupDialog(int group)
+{
+    if (!ops_.InUse(group)) {
+        return;
+    }
+    FrmAddGroup dialog(ops_, context_.session, GroupDialogMode::EditGroup, group, setup_.dialogParent);
+    if (RunDialog(dialog)) {
+        if (FrmGroupEdit* window = Window(group)) {
+            window->InitFrmGroup();
+        }
+    }
+}
+
+void GroupWindows::SetMeter(int group, int member, LedPicture led, std::optional<double> widthTwips)
+{
+    if (FrmGroupEdit* window = Window(group)) {
+        window->SetMeter(member, led, widthTwips);
+    }
+}
+
+} // namespace olvo
