@@ -28,11 +28,7 @@
 
 namespace olvo {
 
-// A trace's curve as the plot draws it: its Y values on its X axis.
-struct CalcCurve {
-    std::span<const double> y;
-    std::span<const double> x;
-};
+using CalcCurve = PlotCurve;
 // The curve of a trace of a kind in the window's results (X in hertz when
 // `linear`, else in decades; the time kind's Y linear amplitude when
 // `linear`, else dB); nullopt for a trace the kind never draws or a curve
