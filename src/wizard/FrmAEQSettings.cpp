@@ -3,6 +3,7 @@
 #include "common/Services.h"
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
+#include "wizard/plots/WizardPlotView.h"
 #include "wizard/TraceColorFile.h"
 #include "wizard/WizardContext.h"
 #include "wizard/WizardForm.h"
@@ -23,11 +24,6 @@ const QColor kHeading(128, 128, 128);
 // down, so that all eleven stand inside the page above the reset button.
 constexpr double kRowTop = 2460;
 constexpr double kRowPitch = 420;
-
-QColor Bgr(uint32_t c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
 
 uint32_t ToBgr(const QColor& c)
 {
@@ -154,7 +150,7 @@ void FrmAEQSettings::ShowTraceColors()
 
 void FrmAEQSettings::PaintSwatch(int slot)
 {
-    swatches_[static_cast<size_t>(slot)]->SetBackColour(Bgr(work_[static_cast<size_t>(slot)]));
+    swatches_[static_cast<size_t>(slot)]->SetBackColour(BgrColour(work_[static_cast<size_t>(slot)]));
 }
 
 bool FrmAEQSettings::Confirm(const QString& title) const

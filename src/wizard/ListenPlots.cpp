@@ -248,12 +248,16 @@ bool ListenPlots::LoadVerifyCurves()
 
 void ListenPlots::SaveTraceFiles()
 {
-    for (int i = 0; i < 3; ++i)
-        if (UCPlotListen* p = listenPlots[static_cast<size_t>(i)])
-            p->SavePlotTraces(i);
-    for (int i = 0; i < 3; ++i)
-        if (UCPlotListen* p = listenPlots[static_cast<size_t>(i)])
-            p->SavePlotPosTraces(i);
+    // The visibility files of the three plots first, then their order files.
+    for (bool positions : {false, true}) {
+        for (int i = 0; i < 3; ++i) {
+            UCPlotListen* p = listenPlots[static_cast<size_t>(i)];
+            if (p != nullptr && positions)
+                p->SavePlotPosTraces(i);
+            else if (p != nullptr)
+                p->SavePlotTraces(i);
+        }
+    }
 }
 
 void ListenPlots::LoadTraceFiles()
@@ -302,22 +306,17 @@ void ListenPlots::SaveAllPlotTraces()
 void InstallListenPlots(WizardContext& context, ListenPlots& plots)
 {
     WizardHooks& h = context.hooks;
-    h.saveAllPlotTraces = [previous = h.saveAllPlotTraces, &plots] {
-        previous();
-        plots.SaveTraceFiles();
+    // Each hook keeps what it did and does the listen page's part after it.
+    auto then = [](std::function<void()>& hook, std::function<void()> more) {
+        hook = [previous = hook, more = std::move(more)] {
+            previous();
+            more();
+        };
     };
-    h.loadAllPlotTraces = [previous = h.loadAllPlotTraces, &plots] {
-        previous();
-        plots.LoadTraceFiles();
-    };
-    h.resetAeqState = [previous = h.resetAeqState, &plots] {
-        previous();
-        plots.ResetPlots();
-    };
-    h.resetPlotTraceLayout = [previous = h.resetPlotTraceLayout, &plots] {
-        previous();
-        plots.ResetTraceLayout();
-    };
+    then(h.saveAllPlotTraces, [&plots] { plots.SaveTraceFiles(); });
+    then(h.loadAllPlotTraces, [&plots] { plots.LoadTraceFiles(); });
+    then(h.resetAeqState, [&plots] { plots.ResetPlots(); });
+    then(h.resetPlotTraceLayout, [&plots] { plots.ResetTraceLayout(); });
     h.loadVerifyCurves = [&plots] { return plots.LoadVerifyCurves(); };
     plots.saveAllPlotTraces = [&h] { h.saveAllPlotTraces(); };
     context.traceColors.AddFollower(

@@ -25,23 +25,7 @@ namespace olvo::wizard::test {
 // Item A: the synthetic correction result as a stored item.
 inline ListenCurveSet ListenItemA(int fftPoints = 2049)
 {
-    const olvo::test::SyntheticResult r = olvo::test::MakeSyntheticResult(fftPoints);
-    const EngineResultCurves& c = r.curves;
-    ListenCurveSet s;
-    s.irCTime = c.irCTime;
-    s.aeqTime = c.aeqTime;
-    s.irCEqualizedTime = c.irCEqualizedTime;
-    s.measurementAxis = c.cutAxis;
-    s.correctionAxis = c.resultAxis;
-    s.irC = c.irC;
-    s.irCS = c.irCS;
-    s.aeq = c.aeq;
-    s.irCEqualized = c.irCEqualized;
-    s.irCSEqualized = c.irCSEqualized;
-    s.target = c.target;
-    s.postEq = c.postEq;
-    s.targetPostEq = c.targetPostEq;
-    return s;
+    return olvo::test::MakeListenCurveSet(olvo::test::MakeSyntheticResult(fftPoints));
 }
 
 // Item B: a second item of the same loudspeaker, a gentler correction

@@ -76,6 +76,15 @@ bool OnlyGrid(const QImage& image)
            image.width() * image.height();
 }
 
+// A drag on the picture, its step run by the drag's tick.
+void Drag(WizardPlotView& p, int button, double x0, double y0, double x1, double y1)
+{
+    p.PicMouseDown(button, 0, x0, y0);
+    p.PicMouseMove(button, 0, x1, y1);
+    p.Timer1Tick();
+    p.PicMouseUp(button, 0, x1, y1);
+}
+
 QString PictureFolder()
 {
     const QString folder = QStringLiteral(OLVO_WIZARD_LISTEN_PICTURES);
@@ -590,10 +599,7 @@ TEST_F(ListenPlotsTest, TheReadOutOfEveryKind)
     p.MenuPlotType(0);
     p.ClickLinLog(0);
     p.ClickShift();
-    p.PicMouseDown(1, 0, 100, 10);
-    p.PicMouseMove(1, 0, 150, 10);
-    p.Timer1Tick();
-    p.PicMouseUp(1, 0, 150, 10);
+    Drag(p, 1, 100, 10, 150, 10);
     EXPECT_EQ(p.AxisReference(0), 5.0);
     EXPECT_TRUE(p.LabelShowAxis()->isHidden());
     p.PicMouseMove(0, 0, 500, 0);
@@ -706,10 +712,7 @@ TEST_F(ListenPlotsTest, SixInstancesKeepTheirOwnViewsTracesAndHistories)
     Type(v.Text1(1), QStringLiteral("20"));
     v.ZoomXDown(0);
     v.ClickShift();
-    v.PicMouseDown(1, 0, 10, 100);
-    v.PicMouseMove(1, 0, 10, 80);
-    v.Timer1Tick();
-    v.PicMouseUp(1, 0, 10, 80);
+    Drag(v, 1, 10, 100, 10, 80);
     EXPECT_EQ(VerifyRange(1, 1).YMax, 40.0);
     EXPECT_NE(v.AxisReference(1), 0.0);
     EXPECT_EQ(v.History(1).Count(), 3);
@@ -726,10 +729,7 @@ TEST_F(ListenPlotsTest, SixInstancesKeepTheirOwnViewsTracesAndHistories)
     UCPlotListen& l = page->Listen(2);
     l.MenuPlotType(4);
     l.ClickZoom();
-    l.PicMouseDown(2, 0, 50, 20);
-    l.PicMouseMove(2, 0, 50, 120);
-    l.Timer1Tick();
-    l.PicMouseUp(2, 0, 50, 120);
+    Drag(l, 2, 50, 20, 50, 120);
     EXPECT_NE(ListenRange(4, 2), *listenBefore.Record(4, 2));
     EXPECT_EQ(VerifyRange(4, 2), *verifyBefore.Record(4, 2));
 
@@ -846,26 +846,21 @@ TEST_F(ListenPlotsTest, AFailedVerificationLeavesTheVerifyPlotsAsTheyWere)
         int step;
     };
     const ListenCurveSet item = page->plots.listenCurves;
+    // The stand-in's After curves with one fault.
+    auto damaged = [&item](std::function<void(VerifyAnalysis&)> fault) {
+        return [&item, fault] {
+            VerifyAnalysis a = AfterCurvesOf(item);
+            fault(a);
+            return std::optional<VerifyAnalysis>(a);
+        };
+    };
     const std::vector<Failure> failures = {
         {"the engine fails", [] { return std::optional<VerifyAnalysis>(); }, [] {}, 0},
         {"the engine throws", []() -> std::optional<VerifyAnalysis> { throw std::runtime_error("no licence"); }, [] {},
          0},
-        {"a result is empty",
-         [&item] {
-             VerifyAnalysis a = AfterCurvesOf(item);
-             a.afterIrLevel.clear();
-             return std::optional<VerifyAnalysis>(a);
-         },
-         [] {}, 1},
-        {"the phases do not match",
-         [&item] {
-             VerifyAnalysis a = AfterCurvesOf(item);
-             a.unwrappedCS.pop_back();
-             return std::optional<VerifyAnalysis>(a);
-         },
-         [] {}, 2},
-        {"no IR-C time axis",
-         [&item] { return std::optional<VerifyAnalysis>(AfterCurvesOf(item)); },
+        {"a result is empty", damaged([](VerifyAnalysis& a) { a.afterIrLevel.clear(); }), [] {}, 1},
+        {"the phases do not match", damaged([](VerifyAnalysis& a) { a.unwrappedCS.pop_back(); }), [] {}, 2},
+        {"no IR-C time axis", damaged([](VerifyAnalysis&) {}),
          [this] { page->plots.listenCurves.irCTime.axis.clear(); }, 3},
     };
     for (const Failure& f : failures) {

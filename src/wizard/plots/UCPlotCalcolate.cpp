@@ -26,18 +26,6 @@ constexpr uint32_t kTargetFrameColour = 0x00C000;
 // The correction amount curves are drawn on their own fixed scale.
 constexpr int kAmountTrace = 255;
 
-QColor Bgr(uint32_t c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-QFont LabelFont(int pixelSize)
-{
-    QFont f(QStringLiteral("DejaVu Sans Condensed"));
-    f.setPixelSize(pixelSize);
-    return f;
-}
-
 PlotViewStyle CalcStyle()
 {
     PlotViewStyle s;
@@ -76,7 +64,7 @@ protected:
         const double h = height();
         p.fillRect(rect(), QColor(130, 129, 132));
         p.fillRect(rect().adjusted(1, 1, -1, -1), Qt::black);
-        p.setFont(LabelFont(9));
+        p.setFont(PlotLabelFont(9));
         const double lh = QFontMetricsF(p.font()).height();
         const double centres[] = {h * 1.5 / 12, h * 6 / 12, h * 10.5 / 12};
         p.setPen(markColour_);
@@ -152,8 +140,8 @@ std::optional<CalcCurve> CalcTraceCurve(const EngineResultCurves& c, int kind, i
 UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWidget* parent)
     : WizardPlotView(CalcStyle(), shared, host, parent), shared_(shared), calcHost_(host)
 {
-    frameInternal_ = new ScaleFrame({"+15", "0", "-15"}, Bgr(kTargetFrameColour), Bgr(0x008000), pic_);
-    frameAeq_ = new ScaleFrame({"100", "50", "0"}, Bgr(kAmountColour), Bgr(kAmountColour), pic_);
+    frameInternal_ = new ScaleFrame({"+15", "0", "-15"}, BgrColour(kTargetFrameColour), BgrColour(0x008000), pic_);
+    frameAeq_ = new ScaleFrame({"100", "50", "0"}, BgrColour(kAmountColour), BgrColour(kAmountColour), pic_);
     frameInternal_->setVisible(false);
     // The zoom lines pass over the scale frames.
     LineAreaSelect(0)->raise();
@@ -286,9 +274,9 @@ void UCPlotCalcolate::SetScaleFrameColors(int mode)
 {
     const int slot = mode == 0 ? kTargetColorSlot : kPostEqColorSlot;
     const uint32_t c = shared_.traceColors[static_cast<size_t>(slot)];
-    if (frameInternal_->LineColour() == Bgr(c))
+    if (frameInternal_->LineColour() == BgrColour(c))
         return;
-    frameInternal_->SetColour(Bgr(c));
+    frameInternal_->SetColour(BgrColour(c));
     markers_->RecolourPeqMarks(mode, c);
 }
 
@@ -296,16 +284,8 @@ void UCPlotCalcolate::SetScaleFrameColors(int mode)
 
 void UCPlotCalcolate::MenuPlotType(int index)
 {
-    if (index < 0 || index > 4) {
-        qWarning() << "calculation plot" << plotIdx_ << ": plot kind" << index << "refused";
+    if (!SwitchKind(index))
         return;
-    }
-    if (index == plotType_)
-        return;
-    plotType_ = index;
-    SetTitle(index);
-    RefreshPlotKindView();
-    RedrawPlot();
     if (index == kKindMagnitude) {
         ShowCursor(showCursor_);
         ShowCursorPost(showCursorPost_);

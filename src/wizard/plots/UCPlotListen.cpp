@@ -77,17 +77,8 @@ void UCPlotListen::InitPlot(int tPlotIdx, int tplotType, bool tPlotEnabled)
 
 void UCPlotListen::MenuPlotType(int index)
 {
-    if (index < 0 || index > 4) {
-        qWarning() << Style().name << plotIdx_ << ": plot kind" << index << "refused";
-        return;
-    }
-    if (index == plotType_)
-        return;
-    plotType_ = index;
-    SetTitle(index);
-    RefreshPlotKindView();
-    RedrawPlot();
-    LayoutToolBar();
+    if (SwitchKind(index))
+        LayoutToolBar();
 }
 
 void UCPlotListen::InitCurve(int nTime, int nMod, int nPhase, int nUnwr, int nGd)

@@ -36,11 +36,6 @@ constexpr int kToolTop = 4;
 constexpr int kToolSize = 18;
 constexpr int kLimitBoxWidth = 52;
 
-QColor Bgr(uint32_t c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
 // The kind's range into a grid or read-out request.
 template <typename Request>
 void CopyRange(const PlotRangeRecord* rec, Request& r)
@@ -61,14 +56,6 @@ int ButtonCode(Qt::MouseButtons b)
 int ShiftCode(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
-QFont LabelFont(int pixelSize, bool bold = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans Condensed"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
 }
 
 } // namespace
@@ -132,7 +119,7 @@ PlotLimitBox::PlotLimitBox(QWidget* parent) : QLineEdit(parent)
     p.setColor(QPalette::Base, Qt::black);
     p.setColor(QPalette::Text, QColor(192, 192, 192));
     setPalette(p);
-    setFont(LabelFont(11));
+    setFont(PlotLabelFont(11));
 }
 
 int PlotLimitBox::KeyCode(const QKeyEvent& e)
@@ -177,6 +164,19 @@ void PlotLimitBox::focusOutEvent(QFocusEvent* e)
         lostFocus();
 }
 
+QColor BgrColour(uint32_t c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+QFont PlotLabelFont(int pixelSize, bool bold)
+{
+    QFont f(QStringLiteral("DejaVu Sans Condensed"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
 uint32_t DimColor(uint32_t c)
 {
     const auto dim = [](uint32_t channel) { return static_cast<uint32_t>(std::lround(channel * 0.8)); };
@@ -207,7 +207,7 @@ WizardPlotView::WizardPlotView(const PlotViewStyle& style, PlotFamilyData& data,
 
     imagePlotType_ = new SkinLabel(this);
     labelPlotTypeFix_ = new SkinLabel(this);
-    labelPlotTypeFix_->setFont(LabelFont(12, true));
+    labelPlotTypeFix_->setFont(PlotLabelFont(12, true));
     labelPlotTypeFix_->SetTextColour(QColor(224, 224, 224));
     labelPlotTypeFix_->SetAlignment(Qt::AlignCenter);
     labelPlotTypeFix_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -259,7 +259,7 @@ WizardPlotView::WizardPlotView(const PlotViewStyle& style, PlotFamilyData& data,
     }
 
     labelShowAxis_ = new SkinLabel(this);
-    labelShowAxis_->setFont(LabelFont(14, true));
+    labelShowAxis_->setFont(PlotLabelFont(14, true));
     labelShowAxis_->SetTextColour(QColor(0, 255, 0));
     labelShowAxis_->SetAutoSize(true);
     labelShowAxis_->move(kPicLeft, kToolTop);
@@ -272,7 +272,7 @@ WizardPlotView::WizardPlotView(const PlotViewStyle& style, PlotFamilyData& data,
 
     auto axisLabel = [this](Qt::Alignment alignment, int width) {
         auto* l = new SkinLabel(this);
-        l->setFont(LabelFont(10));
+        l->setFont(PlotLabelFont(10));
         l->SetTextColour(QColor(0xC0, 0xC0, 0xC0));
         l->SetAlignment(alignment | Qt::AlignVCenter);
         l->resize(width, kLabelXHeight);
@@ -296,7 +296,7 @@ WizardPlotView::WizardPlotView(const PlotViewStyle& style, PlotFamilyData& data,
         line = new QWidget(pic_);
         line->setAutoFillBackground(true);
         QPalette lp = line->palette();
-        lp.setColor(QPalette::Window, Bgr(0xFFC0FF));
+        lp.setColor(QPalette::Window, BgrColour(0xFFC0FF));
         line->setPalette(lp);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -1034,7 +1034,7 @@ void WizardPlotView::DrawPlot()
 
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Bgr(kGridColour), 1));
+    painter.setPen(QPen(BgrColour(kGridColour), 1));
     for (const GridLine& l : grid.lines)
         painter.drawLine(QLineF(l.x1, l.y1, l.x2, l.y2));
     DrawTraces(painter);
@@ -1103,7 +1103,7 @@ void WizardPlotView::DrawPolyline(QPainter& painter, const CurveMapping& mapping
     if (y.size() < 2 || x.size() < 2)
         return;
     MapCurvePolyline(mapping, x, y, points_, scratch_);
-    DrawTrace(painter, points_, Bgr(front ? colour : DimColor(colour)), front ? 2.0 : 1.0);
+    DrawTrace(painter, points_, BgrColour(front ? colour : DimColor(colour)), front ? 2.0 : 1.0);
 }
 
 // ---- mouse ----------------------------------------------------------------------
@@ -1313,6 +1313,21 @@ void WizardPlotView::ApplyAreaZoom(int kind, double a, double b)
     rec->YMax = top;
     PushView(kind);
     RedrawPlot();
+}
+
+bool WizardPlotView::SwitchKind(int index)
+{
+    if (index < 0 || index > 4) {
+        qWarning() << style_.name << plotIdx_ << ": plot kind" << index << "refused";
+        return false;
+    }
+    if (index == plotType_)
+        return false;
+    plotType_ = index;
+    SetTitle(index);
+    RefreshPlotKindView();
+    RedrawPlot();
+    return true;
 }
 
 // ---- accessors for the window's layout and tests ----------------------------------------

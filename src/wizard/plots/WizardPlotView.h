@@ -82,6 +82,10 @@ public:
 
 // A darker colour for a trace that is not in front: each channel x 0.8.
 uint32_t DimColor(uint32_t colour);
+// A 0x00BBGGRR colour for the painter.
+QColor BgrColour(uint32_t colour);
+// The plots' label type at a pixel size.
+QFont PlotLabelFont(int pixelSize, bool bold = false);
 
 // The mapping of the shown kind, set at every redraw (pixels of Pic).
 struct PlotAxisState {
@@ -241,6 +245,10 @@ protected:
     bool InitCurveTables(const std::array<int, kPlotKinds>& last);
     // A trace's data has come (its colour as given); redraws when its kind is shown.
     bool MarkCurve(int ix, int kind, uint32_t colour);
+    // The plot-kind menu's choice: the kind (0..4) shown with its title,
+    // tool bar and selector, redrawn; false, nothing done, for the kind
+    // already shown or another value.
+    bool SwitchKind(int index);
     // InitPlot's view reset: X labels shown, span 10..22000 Hz, every kind
     // logarithmic, the time, magnitude and unwrapped-phase pans 0, modes
     // off, zoom lines and read-out hidden, the picture black.

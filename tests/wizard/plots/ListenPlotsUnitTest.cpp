@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,19 +21,11 @@ namespace olvo {
 namespace {
 
 // The names of a kind's traces from the first drawn to the last (on top).
-std::vector<QString> DrawingOrder(const PlotTraceTables& t, int kind)
+QStringList DrawingOrder(const PlotTraceTables& t, int kind)
 {
-    std::vector<QString> out;
+    QStringList out;
     for (int p = t.Last(kind); p >= 0; --p)
-        out.push_back(t.Trace(kind, t.TraceAtPosition(kind, p)).TraceName);
-    return out;
-}
-
-std::vector<QString> List(std::initializer_list<const char*> names)
-{
-    std::vector<QString> out;
-    for (const char* n : names)
-        out.push_back(QString::fromLatin1(n));
+        out << t.Trace(kind, t.TraceAtPosition(kind, p)).TraceName;
     return out;
 }
 
@@ -48,11 +41,11 @@ TEST(ListenTraceTables, CountsDefaultsAndDrawingOrderPerFamily)
     for (int k = 0; k < 5; ++k)
         for (int16_t v : listen.KindVisibility(k))
             EXPECT_EQ(v, -1) << k;
-    EXPECT_EQ(DrawingOrder(listen, 0), List({"AEQ", "IR-C", "IR-C Equalized"}));
-    EXPECT_EQ(DrawingOrder(listen, 1), List({"Target + PostEQ", "PostEQ", "Target", "AEQ", "IR-C", "IR-C Equalized",
-                                             "IR-CS", "IR-CS Equalized"}));
+    EXPECT_EQ(DrawingOrder(listen, 0), QStringList({"AEQ", "IR-C", "IR-C Equalized"}));
+    EXPECT_EQ(DrawingOrder(listen, 1), QStringList({"Target + PostEQ", "PostEQ", "Target", "AEQ", "IR-C",
+                                                    "IR-C Equalized", "IR-CS", "IR-CS Equalized"}));
     for (int k : {2, 3, 4})
-        EXPECT_EQ(DrawingOrder(listen, k), List({"AEQ", "IR-C", "IR-C Equalized", "IR-CS", "IR-CS Equalized"}));
+        EXPECT_EQ(DrawingOrder(listen, k), QStringList({"AEQ", "IR-C", "IR-C Equalized", "IR-CS", "IR-CS Equalized"}));
     EXPECT_EQ(listen.Trace(1, 2).TraceColorText, QStringLiteral("65280"));   // "Target": slot 8
     EXPECT_EQ(listen.Trace(4, 1).TraceColorText, QStringLiteral("8454143")); // "IR-CS": slot 7
     listen.SetDefaultVisibility();
@@ -68,7 +61,7 @@ TEST(ListenTraceTables, CountsDefaultsAndDrawingOrderPerFamily)
     verify.SetDefaultTables(TraceColorTables(), std::nullopt);
     // Index order, trace 0 on top, all shown.
     EXPECT_EQ(verify.Positions()[1], (std::vector<int16_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(DrawingOrder(verify, 0), List({"IR-C Equalized", "IR-C After", "IR-C Before"}));
+    EXPECT_EQ(DrawingOrder(verify, 0), QStringList({"IR-C Equalized", "IR-C After", "IR-C Before"}));
     EXPECT_EQ(verify.KindVisibility(3), std::vector<int16_t>(6, -1));
     EXPECT_EQ(verify.Trace(2, 3).TraceColorText, QStringLiteral("65280"));   // "IR-CS After": slot 8
     EXPECT_EQ(verify.Trace(0, 1).TraceColorText, QStringLiteral("255"));     // "IR-C After": slot 3
