@@ -2,16 +2,21 @@
 // trace of the magnitude kind on (the curves on full-length FFT axes of
 // 16385 points and the 1/48-octave design axis) and the correction amount
 // shown, as paid at every step of a marker drag; the same for the time kind;
-// and the point mapper alone on full-length curves.
+// and the point mapper alone on full-length curves. And the listen page: a
+// full redraw of its three plots stacked in 1600 x 900 with every trace of
+// their kinds on.
 
 #include "plotcore/PointMapper.h"
 #include "wizard/plots/SyntheticCurves.h"
 #include "wizard/plots/UCPlotCalcolate.h"
+#include "wizard/plots/UCPlotListen.h"
 #include "wizard/plots/UCSelTrace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace olvo {
@@ -71,6 +76,60 @@ void FullRedrawTime(benchmark::State& state)
 }
 BENCHMARK(FullRedrawMagnitude)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullRedrawTime)->Unit(benchmark::kMillisecond);
+
+// The listen page: three plots of 1600 x 300 (time, magnitude, phase as at
+// start-up, or all magnitude), every trace of the kind ticked.
+struct BenchListenPage {
+    ListenCurveSet item = test::MakeListenCurveSet(test::MakeSyntheticResult(16385));
+    ListenPlotShared shared;
+    ListenPlotHost host;
+    std::vector<std::unique_ptr<UCPlotListen>> plots;
+
+    explicit BenchListenPage(const std::array<int, 3>& kinds)
+    {
+        SetPlotStartRanges(shared.ranges, shared.timeDefaultMin, shared.timeDefaultMax);
+        shared.listen = &item;
+        for (int i = 0; i < 3; ++i) {
+            auto p = std::make_unique<UCPlotListen>(shared, host);
+            p->SetUcPlotIdx(i);
+            p->InitCurve(2, 7, 4, 4, 4);
+            p->InitPlot(i, kinds[static_cast<size_t>(i)], false);
+            p->show();
+            p->resize(1600, 300);
+            for (int kind = 0; kind < 5; ++kind)
+                for (int t = 0; t <= p->Traces().Last(kind); ++t)
+                    p->AddCurve_Listen(t, kind);
+            p->SetUcPlotEnabled(true);
+            plots.push_back(std::move(p));
+        }
+    }
+};
+
+// One iteration redraws one plot, the three in turn: the time shown is a
+// plot's share of a redraw of the whole page.
+void ListenPageRedraw(benchmark::State& state, std::array<int, 3> kinds)
+{
+    BenchListenPage page(kinds);
+    size_t next = 0;
+    for (auto _ : state) {
+        UCPlotListen& p = *page.plots[next];
+        next = (next + 1) % page.plots.size();
+        p.SetUcPlotEnabled(true);   // one full redraw
+        benchmark::DoNotOptimize(p.PicImage().constBits());
+    }
+    state.counters["width"] = page.plots[0]->Pic()->width();
+    state.counters["height"] = page.plots[0]->Pic()->height();
+}
+void ListenPageStartKinds(benchmark::State& state)
+{
+    ListenPageRedraw(state, {0, 1, 2});
+}
+void ListenPageMagnitude(benchmark::State& state)
+{
+    ListenPageRedraw(state, {1, 1, 1});
+}
+BENCHMARK(ListenPageStartKinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListenPageMagnitude)->Unit(benchmark::kMillisecond);
 
 // The mapper on a full-length FFT curve (logarithmic axis) and on a long
 // impulse response (2^17 samples at 48 kHz).

@@ -6,7 +6,9 @@
 #include "controls/ApplicationSkin.h"
 #include "language/QtMessageSink.h"
 #include "platform/WizardClient.h"
+#include "wizard/FrmAEQSettings.h"
 #include "wizard/FrmWizQuelta.h"
+#include "wizard/ListenPlots.h"
 #include "wizard/WizardContext.h"
 
 #include <QApplication>
@@ -37,7 +39,13 @@ int main(int argc, char* argv[])
     const olvo::ScopedServices services(&context.language, &messages);
     context.client.SetToken(token);
 
-    FrmWizQuelta window(context);
+    // The listen page's plots outlive the window that shows them.
+    ListenPlots listenPlots(context.paths.aeq);
+    InstallTraceColorHooks(context);
+    InstallListenPlots(context, listenPlots);
+    FrmWizQuelta window(context, listenPlots.Factory());
+    ConnectListenPlots(window, listenPlots);
+    InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; });
     QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });
     if (!window.FormLoad()) {
         return kRefusedStart;

@@ -216,6 +216,11 @@ KindGridDisplayList BuildKindGrid(const KindGridRequest& r)
             m.yZeroRow = m.yScale * 100.0;
             for (int i = 0; i <= 6; ++i)
                 texts[static_cast<size_t>(i)] = g.Text(RoundHalfEven(i / 3.0 - 1.0, 2));
+        } else if (r.timeLevels == TimeLevelAxis::Db200) {
+            m.yScale = H * 0.005;
+            m.yZeroRow = 0.0;
+            for (int i = 0; i <= 6; ++i)
+                texts[static_cast<size_t>(i)] = g.Text(RoundHalfEven(i / 3.0 * 100.0 - 200.0, 0));
         } else {
             // Not 1/120: -120 dB falls just above the bottom line.
             m.yScale = H * 0.0083;

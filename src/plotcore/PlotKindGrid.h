@@ -29,6 +29,10 @@ enum PlotKind : int {
     kKindGroupDelay = 4,
 };
 
+// The level axis of the time kind in dB: 0 dB at the top down to -120 dB
+// (calculation and measurement plots) or to -200 dB (listen and verify plots).
+enum class TimeLevelAxis { Db120, Db200 };
+
 constexpr int kYLabelCount = 16;
 constexpr int kXLabelCount = 21;
 constexpr unsigned kGridColour = 0x404040;   // 0x00BBGGRR
@@ -49,6 +53,7 @@ struct KindAxisMapping {
 struct KindGridRequest {
     int kind = kKindMagnitude;
     int scaleMode = 0;          // the kind's X scale mode (time kind: 1 linear amplitude, else dB)
+    TimeLevelAxis timeLevels = TimeLevelAxis::Db120;
     // The kind's range: time XMin/XMax in seconds; magnitude XMin/XMax in Hz
     // (its frequency span) and YMin/YMax in dB; unwrapped phase YMin/YMax in
     // degrees; group delay YMin/YMax in ms. The phase kind reads none.

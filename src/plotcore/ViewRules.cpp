@@ -53,7 +53,8 @@ std::optional<TypedLimit> ApplyTypedLimit(int kind, int box, double lower, doubl
     return TypedLimit{typed, stored};
 }
 
-std::optional<std::pair<double, double>> ScaleViewRange(int kind, double low, double high, double factor)
+std::optional<std::pair<double, double>> ScaleViewRange(int kind, double low, double high, double factor,
+                                                        double timeMaxSpan)
 {
     const double newLow = low * factor;
     const double newHigh = high * factor;
@@ -63,7 +64,7 @@ std::optional<std::pair<double, double>> ScaleViewRange(int kind, double low, do
     case kKindTime:
         span = newHigh - newLow;
         minSpan = 0.0001;
-        maxSpan = 10.0;
+        maxSpan = timeMaxSpan;
         break;
     case kKindMagnitude: minSpan = 0.1; maxSpan = 1000.0; break;
     case kKindUnwrappedPhase: minSpan = 180.0; maxSpan = 20000.0; break;
@@ -92,13 +93,14 @@ std::optional<std::pair<QString, QString>> AxisLimitTexts(int kind, double low, 
     }
 }
 
-std::optional<RowScale> KindRowScale(int kind, int scaleMode, double yMin, double yMax, double height)
+std::optional<RowScale> KindRowScale(int kind, int scaleMode, double yMin, double yMax, double height,
+                                     TimeLevelAxis timeLevels)
 {
     switch (kind) {
     case kKindTime:
         if (scaleMode == 1)
             return RowScale{height * 0.005, height * 0.5};
-        return RowScale{height * 0.0083, 0.0};
+        return RowScale{height * (timeLevels == TimeLevelAxis::Db200 ? 0.005 : 0.0083), 0.0};
     case kKindPhase: return RowScale{height / 360.0, height / 2.0};
     case kKindMagnitude:
         if (!LinearAxis::Usable(yMin, yMax))
@@ -145,7 +147,8 @@ std::optional<QString> ReadoutCaption(const ReadoutRequest& r)
             return QStringLiteral("y:") + SingleNum(a, sep) + QStringLiteral("; x:") + Num(t, sep) +
                    QStringLiteral("ms");
         }
-        const double d = RoundHalfEven(-r.y / (0.0083 * r.height), 2);
+        const double perDb = r.timeLevels == TimeLevelAxis::Db200 ? 0.005 : 0.0083;
+        const double d = RoundHalfEven(-r.y / (perDb * r.height), 2);
         return QStringLiteral("y:") + SingleNum(d, sep) + QStringLiteral("dB; x:") + Num(t, sep) +
                QStringLiteral("ms");
     }

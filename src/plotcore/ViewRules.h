@@ -10,6 +10,7 @@
 // time kind shows XMin x 1000 - ref to XMax x 1000 - ref milliseconds, the
 // other kinds YMin - ref to YMax - ref.
 
+#include "plotcore/PlotKindGrid.h"
 #include "plotcore/PlotScale.h"
 
 #include <QString>
@@ -40,8 +41,11 @@ struct TypedLimit {
 std::optional<TypedLimit> ApplyTypedLimit(int kind, int box, double lower, double upper);
 
 // Both limits times `factor` (the view scales about 0): nullopt when the new
-// span lies outside the kind's bounds or the kind is not navigated.
-std::optional<std::pair<double, double>> ScaleViewRange(int kind, double low, double high, double factor);
+// span lies outside the kind's bounds or the kind is not navigated. The time
+// kind's widest span is `timeMaxSpan` seconds (the listen and verify plots
+// have none: infinity).
+std::optional<std::pair<double, double>> ScaleViewRange(int kind, double low, double high, double factor,
+                                                        double timeMaxSpan = 10.0);
 
 // The texts of the two limit boxes: the stored range (seconds for the time
 // kind) minus the kind's reference; the phase kind always "-180" and "180".
@@ -56,7 +60,8 @@ struct RowScale {
     double yScale;
     double yZeroRow;
 };
-std::optional<RowScale> KindRowScale(int kind, int scaleMode, double yMin, double yMax, double height);
+std::optional<RowScale> KindRowScale(int kind, int scaleMode, double yMin, double yMax, double height,
+                                     TimeLevelAxis timeLevels = TimeLevelAxis::Db120);
 
 // The shown value at a row: (yZeroRow - y - reference x yScale) / yScale.
 double ValueAtRow(double y, const RowScale& scale, double reference);
@@ -70,6 +75,7 @@ double PixelsPerMs(double width, double xMinSeconds, double xMaxSeconds);
 struct ReadoutRequest {
     int kind = 1;
     int scaleMode = 0;
+    TimeLevelAxis timeLevels = TimeLevelAxis::Db120;
     double x = 0.0, y = 0.0;
     double width = 0.0, height = 0.0;
     double xMin = 0.0, xMax = 0.0;   // time kind, seconds

@@ -28,6 +28,7 @@
 #include "wizard/WizardSettings.h"
 #include "wizard/WizardStartup.h"
 #include "wizard/WizardTexts.h"
+#include "wizard/WizardTraceColors.h"
 
 #include <memory>
 #include <span>
@@ -95,6 +96,7 @@ public:
     UploadFlags upload;
     SessionList sessions;
     WizardHooks hooks;
+    TraceColorState traceColors;
 };
 
 } // namespace olvo::wizard

@@ -76,6 +76,12 @@ struct WizardHooks {
     // SaveAllPlotTraces / LoadAllPlotTraces.
     std::function<void()> saveAllPlotTraces = [] {};
     std::function<void()> loadAllPlotTraces = [] {};
+    // The settings window's trace-layout reset: ReInitPosTrace of the
+    // calculation plots, then of the listen plots.
+    std::function<void()> resetPlotTraceLayout = [] {};
+    // LoadVerifyCurves, after a successful verify measurement: the verify
+    // plots show the verification; false after its failure message.
+    std::function<bool()> loadVerifyCurves = [] { return false; };
 
     // ---- Trace colours, settings window ----
     // LoadTraceColors of a file, then ApplyTraceColors; false when the file

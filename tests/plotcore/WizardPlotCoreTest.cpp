@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace olvo::plot {
@@ -314,13 +315,16 @@ TEST(PlotKindGrid, FixedYAxesOfTimeAndPhase)
     const std::vector<Case> cases = {
         {kKindTime, 1, 0, {"1", "0.67", "0.33", "0", "-0.33", "-0.67", "-1"}, h * 0.005, h * 0.5},
         {kKindTime, 0, 0, {"0", "-20", "-40", "-60", "-80", "-100", "-120"}, h * 0.0083, 0},
+        {kKindTime, 2, 0, {"0", "-33", "-67", "-100", "-133", "-167", "-200"}, h * 0.005, 0},
         {kKindPhase, 0, 7, {"+180", "+120", "+60", "0", "-60", "-120", "-180"}, h / 360, h / 2},
         {kKindPhase, 1, -30, {"+180", "+120", "+60", "0", "-60", "-120", "-180"}, h / 360, h / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind * 10 + c.mode);
         KindGridRequest r = Request(c.kind);
-        r.scaleMode = c.mode;
+        // Mode 2 stands for the listen plots' level axis (dB down to -200).
+        r.scaleMode = c.mode == 2 ? 0 : c.mode;
+        r.timeLevels = c.mode == 2 ? TimeLevelAxis::Db200 : TimeLevelAxis::Db120;
         r.xMin = 0;
         r.xMax = 0.01;
         r.axisReference = c.reference;
@@ -625,10 +629,14 @@ TEST(ViewRules, ZoomStepsScaleAboutZeroWithinTheKindsSpans)
         double low, high, factor;
         bool accepted;
         double newLow, newHigh;
+        double timeMaxSpan = 10.0;
     };
+    const double kNoTimeBound = std::numeric_limits<double>::infinity();
     const std::vector<Case> cases = {
         {kKindTime, 0, 0.00015, 0.5, false, 0, 0},
         {kKindTime, 0, 6, 2, false, 0, 0},
+        {kKindTime, 0, 6, 2, true, 0, 12, kNoTimeBound},        // listen and verify plots
+        {kKindTime, 0, 0.0001, 0.5, false, 0, 0, kNoTimeBound},
         {kKindTime, 0, 5, 2, true, 0, 10},                      // bound included
         {kKindTime, 0.002, 0.001, 2, false, 0, 0},              // signed span
         {kKindMagnitude, -15, 15, 2, true, -30, 30},
@@ -643,7 +651,7 @@ TEST(ViewRules, ZoomStepsScaleAboutZeroWithinTheKindsSpans)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind * 1000 + c.high);
-        const auto r = ScaleViewRange(c.kind, c.low, c.high, c.factor);
+        const auto r = ScaleViewRange(c.kind, c.low, c.high, c.factor, c.timeMaxSpan);
         ASSERT_EQ(r.has_value(), c.accepted);
         if (r) {
             EXPECT_DOUBLE_EQ(r->first, c.newLow);
@@ -696,6 +704,8 @@ TEST(ViewRules, ReadoutCaptionsPerKind)
         {kKindTime, 1, 500, 240, 0, 0, 0, kDot, "y:-1; x:50ms"},
         {kKindTime, 0, 10, 240, 0, 0, 5, kComma, "y:-120,48dB; x:-4ms"},
         {kKindTime, 0, 0, 0, 0, 0, 0, kDot, "y:0dB; x:0ms"},
+        {kKindTime, 2, 0, 240, 0, 0, 0, kDot, "y:-200dB; x:0ms"},   // the listen plots' level axis
+        {kKindTime, 2, 0, 120, 0, 0, 0, kDot, "y:-100dB; x:0ms"},
         {kKindMagnitude, 0, 0, 120, -15, 15, 0, kDot, "y:0dB; x:10Hz"},
         {kKindMagnitude, 0, 1000, 0, -15, 15, 6, kDot, "y:9dB; x:22000Hz"},
         {kKindMagnitude, 1, 500, 60, -15, 15, 0, kComma, "y:7,5dB; x:11005Hz"},
@@ -708,7 +718,8 @@ TEST(ViewRules, ReadoutCaptionsPerKind)
         SCOPED_TRACE(c.caption);
         ReadoutRequest r;
         r.kind = c.kind;
-        r.scaleMode = c.mode;
+        r.scaleMode = c.mode == 2 ? 0 : c.mode;
+        r.timeLevels = c.mode == 2 ? TimeLevelAxis::Db200 : TimeLevelAxis::Db120;
         r.x = c.x;
         r.y = c.y;
         r.width = 1000;

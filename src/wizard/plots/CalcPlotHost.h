@@ -8,6 +8,7 @@
 
 #include "wizard/plots/TraceCatalog.h"
 #include "wizard/plots/WizardPlotData.h"
+#include "wizard/plots/WizardPlotView.h"
 
 #include <QPoint>
 #include <QString>
@@ -19,14 +20,7 @@ namespace olvo {
 
 // Module data of the wizard shared by the three calculation plots and the
 // window; it lives as long as the window.
-struct CalcPlotShared {
-    PlotRangeTables ranges;
-    TraceColors traceColors = DefaultTraceColors();
-    TraceColorTables colourTables{DefaultTraceColors()};
-    // The calculation family's hand-over to its trace selectors.
-    SharedTraceList selectorList;
-    // The plot that last filled its selector or opened the plot-kind menu.
-    int activePlotIndex = 0;
+struct CalcPlotShared : PlotFamilyData {
     // The engine's results, read in place (none: nothing is drawn).
     const EngineResultCurves* curves = nullptr;
     // First and last time (s) of the current impulse response.
@@ -39,25 +33,13 @@ struct CalcPlotShared {
     std::array<bool, 2> showCorrectionAmount{false, false};
     // The level tables of the magnitude auto-fit.
     TraceLevelTables levels;
-    // While the window sets its own controls, the limit boxes take no keys.
-    bool updatingControls = false;
-    // The wizard's auto-EQ folder: the trace files lie in its "Tmp".
-    QString aeqFolder;
-
-    // New trace colours: the catalogue's lists follow.
-    void SetTraceColors(const TraceColors& colours)
-    {
-        traceColors = colours;
-        colourTables = TraceColorTables(colours);
-    }
 };
 
-// The window's side. Events carry the raising plot's index first; their
-// other arguments are those the raising marker family gives.
-class CalcPlotHost {
+// The window's side (besides the shared plot-kind menu of every wizard
+// plot). Events carry the raising plot's index first; their other arguments
+// are those the raising marker family gives.
+class CalcPlotHost : public WizardPlotHost {
 public:
-    virtual ~CalcPlotHost() = default;
-
     // Events raised by the markers over the plot.
     virtual void UpdateIrCutWindow(int /*index*/, float /*xstart*/, float /*xstop*/) {}
     virtual void SendPEQ(int /*index*/, int /*nFiltro*/, double /*myF*/, double /*myG*/) {}
@@ -86,10 +68,6 @@ public:
                                   const QString& /*col3*/) {}
     virtual void SendFocusToGridSeg(int /*index*/, int /*item*/) {}
 
-    // The shared plot-kind menu, opened by a plot of family `owner` (0 for
-    // the calculation plots) at a global point; the window routes the chosen
-    // item back by owner (PlotKindMenu does that).
-    virtual void PopupPlotKindMenu(int /*owner*/, int /*plotIndex*/, const QPoint& /*globalPosition*/) {}
     // The window's fits of the unwrapped-phase and group-delay ranges of all
     // three plots from the current curves.
     virtual void CheckMinMaxPlotUnWrap() {}

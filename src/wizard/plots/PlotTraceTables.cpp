@@ -15,10 +15,16 @@ namespace {
 constexpr int16_t kTimePos[] = {3, 2, 0, 4, 1};
 constexpr int16_t kMagnPos[] = {4, 3, 9, 1, 6, 5, 2, 7, 8, 0};
 constexpr int16_t kPhasePos[] = {4, 3, 6, 1, 5, 2, 0};
+constexpr int16_t kListenTimePos[] = {1, 2, 0};
+constexpr int16_t kListenMagnPos[] = {3, 1, 5, 4, 2, 6, 7, 0};
+constexpr int16_t kListenPhasePos[] = {3, 1, 4, 2, 0};
 // Shown by default.
 constexpr bool kTimeVis[] = {true, true, true, false, false};
 constexpr bool kMagnVis[] = {false, false, false, true, false, false, false, false, false, true};
 constexpr bool kPhaseVis[] = {false, false, false, true, false, false, true};
+constexpr bool kListenTimeVis[] = {true, true, true};
+constexpr bool kListenMagnVis[] = {false, true, false, false, false, false, false, true};
+constexpr bool kListenPhaseVis[] = {false, true, false, false, true};
 
 template <size_t N, typename T>
 T At(const T (&table)[N], int i, T fallback)
@@ -26,30 +32,49 @@ T At(const T (&table)[N], int i, T fallback)
     return i >= 0 && static_cast<size_t>(i) < N ? table[i] : fallback;
 }
 
-} // namespace
-
-int16_t CalcDefaultPosition(int kind, int trace)
+// The entry of a kind's table (time, magnitude, or the phase-like kinds').
+template <size_t A, size_t B, size_t C, typename T>
+T ByKind(int kind, int trace, const T (&time)[A], const T (&magn)[B], const T (&phase)[C], T fallback)
 {
     switch (kind) {
-    case 0: return At(kTimePos, trace, static_cast<int16_t>(trace));
-    case 1: return At(kMagnPos, trace, static_cast<int16_t>(trace));
+    case 0: return At(time, trace, fallback);
+    case 1: return At(magn, trace, fallback);
     case 2:
     case 3:
-    case 4: return At(kPhasePos, trace, static_cast<int16_t>(trace));
-    default: return static_cast<int16_t>(trace);
+    case 4: return At(phase, trace, fallback);
+    default: return fallback;
     }
 }
 
-int16_t CalcDefaultVisible(int kind, int trace)
+const std::array<int, kPlotKinds>& LastOfFamily(PlotFamily family)
 {
-    bool shown = false;
-    switch (kind) {
-    case 0: shown = At(kTimeVis, trace, false); break;
-    case 1: shown = At(kMagnVis, trace, false); break;
-    case 2:
-    case 3:
-    case 4: shown = At(kPhaseVis, trace, false); break;
-    default: break;
+    switch (family) {
+    case PlotFamily::Listen: return kListenTraceLast;
+    case PlotFamily::Verify: return kVerifyTraceLast;
+    default: return kCalcTraceLast;
+    }
+}
+
+} // namespace
+
+int16_t DefaultTracePosition(PlotFamily family, int kind, int trace)
+{
+    const auto index = static_cast<int16_t>(trace);
+    switch (family) {
+    case PlotFamily::Calculation: return ByKind(kind, trace, kTimePos, kMagnPos, kPhasePos, index);
+    case PlotFamily::Listen: return ByKind(kind, trace, kListenTimePos, kListenMagnPos, kListenPhasePos, index);
+    case PlotFamily::Verify: return index;
+    }
+    return index;
+}
+
+int16_t DefaultTraceVisible(PlotFamily family, int kind, int trace)
+{
+    bool shown = true;
+    switch (family) {
+    case PlotFamily::Calculation: shown = ByKind(kind, trace, kTimeVis, kMagnVis, kPhaseVis, false); break;
+    case PlotFamily::Listen: shown = ByKind(kind, trace, kListenTimeVis, kListenMagnVis, kListenPhaseVis, false); break;
+    case PlotFamily::Verify: break;
     }
     return shown ? -1 : 0;
 }
@@ -57,7 +82,7 @@ int16_t CalcDefaultVisible(int kind, int trace)
 bool PlotTraceTables::Resize(const std::array<int, kPlotKinds>& last)
 {
     for (int k = 0; k < kPlotKinds; ++k)
-        if (last[static_cast<size_t>(k)] < 0 || last[static_cast<size_t>(k)] > kCalcTraceLast[static_cast<size_t>(k)])
+        if (last[static_cast<size_t>(k)] < 0 || last[static_cast<size_t>(k)] > LastOfFamily(family_)[static_cast<size_t>(k)])
             return false;
     last_ = last;
     for (int k = 0; k < kPlotKinds; ++k) {
@@ -78,17 +103,17 @@ int PlotTraceTables::Last(int kind) const
 void PlotTraceTables::SetDefaultTables(const TraceColorTables& colours, const std::optional<PerKindValues>& positions)
 {
     for (int k = 0; k < kPlotKinds; ++k) {
-        const std::span<const char* const> names = TraceNames(PlotFamily::Calculation, k);
+        const std::span<const char* const> names = TraceNames(family_, k);
         for (int i = 0; i <= Last(k); ++i) {
             positions_[Ix(k)][static_cast<size_t>(i)] =
-                positions ? (*positions)[Ix(k)][static_cast<size_t>(i)] : CalcDefaultPosition(k, i);
+                positions ? (*positions)[Ix(k)][static_cast<size_t>(i)] : DefaultTracePosition(family_, k, i);
             TraceRecord& t = traces_[Ix(k)][static_cast<size_t>(i)];
             t.TraceIndex = static_cast<int16_t>(i);
             // Every trace shown until a visibility file or a reset says
-            // otherwise, but "IR-S" of the frequency kinds.
-            t.Visible = k == 0 || i != 2 ? -1 : 0;
+            // otherwise, but the calculation plot's "IR-S" of the frequency kinds.
+            t.Visible = family_ != PlotFamily::Calculation || k == 0 || i != 2 ? -1 : 0;
             t.TraceName = QString::fromLatin1(names[static_cast<size_t>(i)]);
-            t.TraceColorText = ColourText(colours.Colour(PlotFamily::Calculation, k, i));
+            t.TraceColorText = ColourText(colours.Colour(family_, k, i));
         }
     }
 }
@@ -97,14 +122,14 @@ void PlotTraceTables::SetDefaultVisibility()
 {
     for (int k = 0; k < kPlotKinds; ++k)
         for (int i = 0; i <= Last(k); ++i)
-            traces_[Ix(k)][static_cast<size_t>(i)].Visible = CalcDefaultVisible(k, i);
+            traces_[Ix(k)][static_cast<size_t>(i)].Visible = DefaultTraceVisible(family_, k, i);
 }
 
 void PlotTraceTables::RefreshColours(const TraceColorTables& colours)
 {
     for (int k = 0; k < kPlotKinds; ++k) {
         for (int i = 0; i <= Last(k); ++i) {
-            const uint32_t c = colours.Colour(PlotFamily::Calculation, k, i);
+            const uint32_t c = colours.Colour(family_, k, i);
             curves_[Ix(k)][static_cast<size_t>(i)].CurveColor = c;
             traces_[Ix(k)][static_cast<size_t>(i)].TraceColorText = ColourText(c);
         }
@@ -187,6 +212,26 @@ QString PlotTracesPath(const QString& aeqFolder, int idx)
 QString PlotPosTracesPath(const QString& aeqFolder, int idx)
 {
     return QDir(aeqFolder).filePath(QStringLiteral("Tmp/PlotPosTraces%1.tmp").arg(idx));
+}
+
+QString ListenTracesPath(const QString& aeqFolder, int idx)
+{
+    return QDir(aeqFolder).filePath(QStringLiteral("Tmp/PlotTracesListen%1.tmp").arg(idx));
+}
+
+QString ListenPosTracesPath(const QString& aeqFolder, int idx)
+{
+    return QDir(aeqFolder).filePath(QStringLiteral("Tmp/PlotPosTracesListen%1.tmp").arg(idx));
+}
+
+QString TraceFilePath(PlotFamily family, const QString& aeqFolder, int idx, bool positions)
+{
+    switch (family) {
+    case PlotFamily::Calculation: return positions ? PlotPosTracesPath(aeqFolder, idx) : PlotTracesPath(aeqFolder, idx);
+    case PlotFamily::Listen: return positions ? ListenPosTracesPath(aeqFolder, idx) : ListenTracesPath(aeqFolder, idx);
+    case PlotFamily::Verify: break;
+    }
+    return QString();
 }
 
 QByteArray EncodeTraceValues(const PerKindValues& values)

@@ -1,11 +1,13 @@
 #pragma once
-// The traces of one calculation-plot instance, per plot kind: which have
-// data and in which colour (curve records), their names, colour texts and
-// visibility (trace records), and their positions in the trace selector,
-// which are also the drawing order (position 0 on top, drawn last). And the
-// two trace files that keep visibility and order from one run to the next:
-// for kinds 0..4 and traces 0..N(k) one 16-bit little-endian value each, no
-// header (72 bytes with the wizard's counts).
+// The traces of one plot instance of a family (calculation, listen or
+// verify), per plot kind: which have data and in which colour (curve
+// records), their names, colour texts and visibility (trace records), and
+// their positions in the trace selector, which are also the drawing order
+// (position 0 on top, drawn last). And the two trace files that keep
+// visibility and order from one run to the next (the calculation and listen
+// plots; the verify plots keep none): for kinds 0..4 and traces 0..N(k) one
+// 16-bit little-endian value each, no header (72 bytes with the calculation
+// plot's counts, 52 with the listen plot's).
 
 #include "wizard/plots/TraceCatalog.h"
 #include "wizard/plots/WizardPlotData.h"
@@ -21,8 +23,10 @@
 namespace olvo {
 
 constexpr int kPlotKinds = 5;
-// The last trace index of each kind as the wizard sizes the calculation plots.
+// The last trace index of each kind as the wizard sizes the plots of a family.
 constexpr std::array<int, kPlotKinds> kCalcTraceLast = {4, 9, 6, 6, 6};
+constexpr std::array<int, kPlotKinds> kListenTraceLast = {2, 7, 4, 4, 4};
+constexpr std::array<int, kPlotKinds> kVerifyTraceLast = {2, 5, 5, 5, 5};
 
 struct CurveRecord {
     uint32_t CurveColor = 0;
@@ -31,15 +35,29 @@ struct CurveRecord {
 
 using PerKindValues = std::array<std::vector<int16_t>, kPlotKinds>;
 
-// The calculation plot's default position and first visibility of a trace.
-int16_t CalcDefaultPosition(int kind, int trace);
-int16_t CalcDefaultVisible(int kind, int trace);
+// A family's default position of a trace and its visibility where no
+// visibility file says otherwise (0 or -1). The verify plots list their
+// traces in index order, all shown.
+int16_t DefaultTracePosition(PlotFamily family, int kind, int trace);
+int16_t DefaultTraceVisible(PlotFamily family, int kind, int trace);
+inline int16_t CalcDefaultPosition(int kind, int trace)
+{
+    return DefaultTracePosition(PlotFamily::Calculation, kind, trace);
+}
+inline int16_t CalcDefaultVisible(int kind, int trace)
+{
+    return DefaultTraceVisible(PlotFamily::Calculation, kind, trace);
+}
 
 class PlotTraceTables {
 public:
+    explicit PlotTraceTables(PlotFamily family = PlotFamily::Calculation) : family_(family) {}
+    PlotFamily Family() const { return family_; }
+
     // Sizes every kind to 0..last(k), keeping the records that exist; the
     // positions become 0. False, and nothing changed, when a count is
-    // negative or above the catalogue's (4, 9, 6, 6, 6).
+    // negative or above the family's catalogue (calculation 4, 9, 6, 6, 6;
+    // listen 2, 7, 4, 4, 4; verify 2, 5, 5, 5, 5).
     bool Resize(const std::array<int, kPlotKinds>& last);
     int Last(int kind) const;
     const std::array<int, kPlotKinds>& LastIndexes() const { return last_; }
@@ -76,6 +94,7 @@ public:
 private:
     static size_t Ix(int kind) { return static_cast<size_t>(kind); }
 
+    PlotFamily family_;
     std::array<int, kPlotKinds> last_{-1, -1, -1, -1, -1};
     std::array<std::vector<CurveRecord>, kPlotKinds> curves_;
     std::array<std::vector<TraceRecord>, kPlotKinds> traces_;
@@ -86,6 +105,11 @@ private:
 // Paths of an instance's two trace files below the auto-EQ folder.
 QString PlotTracesPath(const QString& aeqFolder, int idx);
 QString PlotPosTracesPath(const QString& aeqFolder, int idx);
+QString ListenTracesPath(const QString& aeqFolder, int idx);
+QString ListenPosTracesPath(const QString& aeqFolder, int idx);
+// The visibility (or, with `positions`, the order) file of a family's
+// instance; empty for the verify plots, which keep none.
+QString TraceFilePath(PlotFamily family, const QString& aeqFolder, int idx, bool positions);
 
 // The bytes of a trace file, and back: nullopt when the bytes are fewer
 // than the counts need. Longer files are read up to what the counts need.

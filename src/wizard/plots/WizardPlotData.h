@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace olvo {
@@ -24,6 +25,7 @@ struct PlotRangeRecord {
     double YMin = 0.0;
     double YMax = 0.0;
     double Spare = 0.0;
+    bool operator==(const PlotRangeRecord&) const = default;
 };
 
 // The view ranges of a family's three instances, per navigated kind; the
@@ -75,6 +77,12 @@ struct EngineResultCurves {
     std::vector<double> irCWindowAxis, irCWindow;       // the IR window's shape, linear only
     // Correction amount as a fraction of one (1 = 100 %).
     std::vector<double> amountMagnitude, amountPhase;
+};
+
+// A trace's curve as a plot draws it: its Y values on its X axis.
+struct PlotCurve {
+    std::span<const double> y;
+    std::span<const double> x;
 };
 
 // One trace of one kind as a plot lists it in its trace selector.

@@ -6,6 +6,7 @@
 // design axis). Deterministic; no engine involved.
 
 #include "plotcore/PlotScale.h"
+#include "wizard/plots/ListenCurves.h"
 #include "wizard/plots/TraceCatalog.h"
 #include "wizard/plots/WizardPlotData.h"
 
@@ -198,6 +199,29 @@ inline SyntheticResult MakeSyntheticResult(int fftPoints = 2049)
         }
     }
     return r;
+}
+
+// The same result as a stored item of the listen page: its IR-C, AEQ and
+// equalised impulse responses, the cut axis as the measurement axis and the
+// design axis as the correction axis.
+inline ListenCurveSet MakeListenCurveSet(const SyntheticResult& r)
+{
+    const EngineResultCurves& c = r.curves;
+    ListenCurveSet s;
+    s.irCTime = c.irCTime;
+    s.aeqTime = c.aeqTime;
+    s.irCEqualizedTime = c.irCEqualizedTime;
+    s.measurementAxis = c.cutAxis;
+    s.correctionAxis = c.resultAxis;
+    s.irC = c.irC;
+    s.irCS = c.irCS;
+    s.aeq = c.aeq;
+    s.irCEqualized = c.irCEqualized;
+    s.irCSEqualized = c.irCSEqualized;
+    s.target = c.target;
+    s.postEq = c.postEq;
+    s.targetPostEq = c.targetPostEq;
+    return s;
 }
 
 } // namespace olvo::test
