@@ -28,6 +28,7 @@
 #include "wizard/WizardSettings.h"
 #include "wizard/WizardStartup.h"
 #include "wizard/WizardTexts.h"
+#include "wizard/plots/CalcPlotHost.h"
 
 #include <memory>
 #include <span>
@@ -94,6 +95,10 @@ public:
     UploadFlags upload;
     SessionList sessions;
     WizardHooks hooks;
+    // The correction page's master row tables, and what the calculation
+    // plots share with the window (their markers read the tables).
+    CorrectionRows rows;
+    CalcPlotShared plotShared;
 };
 
 } // namespace olvo::wizard

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -1260,8 +1261,20 @@ void UCPlotCalcolate::ApplyLabels(const std::array<GridLabel, 16>& y, const std:
         apply(labelX_[i], x[i]);
 }
 
+void UCPlotCalcolate::RedrawMagnitudeOverlay()
+{
+    if (drawing_ || !plotEnabled_ || plotType_ != kKindMagnitude || image_.isNull())
+        return;
+    QPainter painter(&image_);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    DrawMagnitudeOverlay(painter);
+    pic_->update();
+}
+
 void UCPlotCalcolate::DrawPlot()
 {
+    drawing_ = true;
+    const auto done = qScopeGuard([this] { drawing_ = false; });
     const int w = pic_->width(), h = pic_->height();
     const qreal dpr = pic_->devicePixelRatioF();
     const QSize pixels(static_cast<int>(std::lround(w * dpr)), static_cast<int>(std::lround(h * dpr)));

@@ -200,6 +200,15 @@ public:
     // The picture element a tool shows.
     int ToolElement(Tool tool) const;
 
+    // The read-out label: the caption, its right edge at the picture's, shown.
+    void SetShowAxis(const QString& caption);
+    // Whether a trace of a kind is switched on in its selector.
+    bool TraceVisible(int kind, int trace) const;
+    // The magnitude kind's gain frame and amount curve drawn again over the
+    // kept picture (the PEQ markers' selection changed); nothing during a
+    // redraw, on another kind or while drawing is off.
+    void RedrawMagnitudeOverlay();
+
     // Paints the picture's kept image (the picture widget calls it).
     void PaintPic(QPainter& painter);
 
@@ -236,11 +245,9 @@ private:
     PlotRangeRecord* Record(int kind);
     const PlotRangeRecord* Record(int kind) const;
     bool RangeUsable(int kind) const;
-    void SetShowAxis(const QString& caption);
     void AreaDragStep(const plot::DragMove& move);
     void ApplyAreaZoom(int kind, double a, double b);
     void PlaceAreaLines(int kind, double a, double b);
-    bool TraceVisible(int kind, int trace) const;
     QChar DecimalSeparator() const;
 
     CalcPlotShared& shared_;
@@ -283,6 +290,7 @@ private:
     // Drawing.
     QImage image_;
     int redrawCount_ = 0;
+    bool drawing_ = false;
     std::vector<plot::PlotPoint> points_, scratch_;
     std::vector<double> decibels_;
 
