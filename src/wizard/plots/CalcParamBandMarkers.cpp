@@ -246,7 +246,7 @@ void CalcParamMarkers::PairStep(bool correction, int family, const DragMove& mov
         (correction ? CorrPair(family) : SmoothPair(family)).Step(move.index, move.x);
     if (!b)
         return;
-    const double low = plot::RoundHalfEven(b->low), high = plot::RoundHalfEven(b->high);
+    const double low = plot::RoundHalfEven(b->low) + 0.0, high = plot::RoundHalfEven(b->high) + 0.0;
     if (correction && family == 0)
         host_.SendCorrMagnVal(Index(), 0, low, high);
     else if (correction)
@@ -414,7 +414,7 @@ void CalcParamMarkers::AmountStep(int family, const DragMove& move)
     if (const std::optional<double> f = FrequencyAt(p.left + kPointHalf))
         o.readoutValue1 = markers::LimitAmountFrequency(*f);
     o.readoutValue2 = AmountAtRow(p.top + kPointHalf);
-    const double amount = plot::RoundHalfEven(o.readoutValue2);
+    const double amount = plot::RoundHalfEven(o.readoutValue2) + 0.0;  // never -0
     plot_.SetShowAxis(Number(plot::RoundHalfEven(o.readoutValue1)) + QStringLiteral("Hz; ") + Number(amount) +
                       QStringLiteral("%"));
     if (family == 0)

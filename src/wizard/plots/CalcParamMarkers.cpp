@@ -8,6 +8,7 @@
 #include "plotcore/PlotKindGrid.h"
 #include "plotcore/PlotScale.h"
 #include "wizard/plots/UCPlotCalcolate.h"
+#include "wizard/plots/UCSelTrace.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -249,6 +250,7 @@ CalcParamMarkers::CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared
     drag_.SetHandler(plot::kDragIrWindow, [this](const DragMove& m) { IrStep(m); });
 
     segLine_->setGeometry(pic->rect());
+    KeepSelectorInFront();
 }
 
 CalcParamMarkers::~CalcParamMarkers() = default;
@@ -334,6 +336,13 @@ void CalcParamMarkers::Connect(DragReporter* reporter, int index, int dragKind,
         held_ = {};
         up(heldIndex);
     });
+}
+
+void CalcParamMarkers::KeepSelectorInFront()
+{
+    // The trace selector stays readable over the markers.
+    if (UCSelTrace* selector = plot_.Selector())
+        selector->raise();
 }
 
 void CalcParamMarkers::HideReadout()
@@ -449,6 +458,7 @@ void CalcParamMarkers::SetCursorSeg(int indexSeg)
             SetShown(handle, true);
             handle->raise();
         }
+        KeepSelectorInFront();
     }
     shared_.segDragActive[static_cast<size_t>(Index())] = false;
 }
@@ -655,6 +665,7 @@ void CalcParamMarkers::ShowPeq(int mode, bool fmode)
         }
         g->SetFill(row != nullptr && row->Selected() ? f.highlight : QColor(Qt::black));
     }
+    KeepSelectorInFront();
 }
 
 void CalcParamMarkers::SetPeqCursor(int mode, int n, double f, double g)
@@ -664,6 +675,7 @@ void CalcParamMarkers::SetPeqCursor(int mode, int n, double f, double g)
     MarkerGrip* grip = PeqGrip(mode, n);
     grip->Place(plot_.FrequencyToX(f) - kGripHalf, plot_.PeqGainToY(g) - kGripHalf);
     grip->raise();
+    KeepSelectorInFront();
 }
 
 void CalcParamMarkers::SetFocusPeq(int mode, int index)
@@ -714,8 +726,9 @@ void CalcParamMarkers::PeqStep(int mode, const DragMove& move)
     if (const std::optional<double> f = FrequencyAt(p.left + h))
         o.readoutValue1 = plot::RoundHalfEven(*f, 1);
     const CalcAxisState& a = plot_.Axis();
-    o.readoutValue2 = a.PeqGainScale != 0.0 ? plot::RoundHalfEven((a.PeqZeroRow - (p.top + h)) / a.PeqGainScale * 0.1, 1)
-                                            : 0.0;
+    o.readoutValue2 = a.PeqGainScale != 0.0
+                          ? plot::RoundHalfEven((a.PeqZeroRow - (p.top + h)) / a.PeqGainScale * 0.1, 1) + 0.0
+                          : 0.0;
     plot_.SetShowAxis(Number(plot::RoundHalfEven(o.readoutValue1)) + QStringLiteral("Hz; ") +
                       Number(plot::RoundHalfEven(o.readoutValue2, 1)) + QStringLiteral("dB"));
     if (mode == 0)

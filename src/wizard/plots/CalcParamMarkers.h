@@ -238,6 +238,7 @@ private:
               const std::function<QWidget*(int)>& widgetOf, const std::function<void(int, QPointF)>& down);
     void Move(QWidget* source, QPointF local, int dragKind, int button, int shift);
     void HideReadout();
+    void KeepSelectorInFront();
 
     // Segment.
     void SegmentDown(int index, QPointF twips);
