@@ -38,24 +38,15 @@ constexpr double kLastCellWide = 1035;
 constexpr double kLastCellNarrow = 840;
 constexpr double kLastShapeNarrow = 880;
 
-const QColor kGridBack(0x20, 0x20, 0x20);
-const QColor kRowBack(0x14, 0x14, 0x14);
+const QColor& kGridBack = kTableBack;
+const QColor& kRowBack = kTableRowBack;
+const QColor& kCellText = kTableText;
+const QColor& kFrameNormal = kRowFrameNormal;
+const QColor& kFrameSelected = kRowFrameSelected;
 const QColor kTitleBack(0x64, 0x64, 0x64);
-const QColor kCellText(0xC0, 0xC0, 0xC0);
-const QColor kFrameNormal(0x82, 0x81, 0x84);
-const QColor kFrameSelected(0xFA, 0xA0, 0x1C);
 const QColor kButtonFill(0x64, 0x64, 0x64);
 const QColor kButtonBorder(0x52, 0x63, 0x83);
 
-QWidget* Frame(QWidget* parent, const QColor& back)
-{
-    auto* w = new QWidget(parent);
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
-    return w;
-}
 
 QFont GridFont(double points, bool bold)
 {
@@ -183,7 +174,7 @@ GridTab::GridTab(QWidget* parent) : QWidget(parent)
     p.setColor(QPalette::Window, kGridBack);
     setPalette(p);
 
-    frameTitle_ = Frame(this, kGridBack);
+    frameTitle_ = FilledFrame(this, kGridBack);
     for (SkinLabel*& title : titles_) {
         title = new SkinLabel(frameTitle_);
         title->SetBackColour(kTitleBack);
@@ -193,13 +184,13 @@ GridTab::GridTab(QWidget* parent) : QWidget(parent)
         title->SetFontPointSize(9.75);
         title->SetBold(true);
     }
-    frameBase_ = Frame(this, kGridBack);
-    frameMobile_ = Frame(frameBase_, kGridBack);
+    frameBase_ = FilledFrame(this, kGridBack);
+    frameMobile_ = FilledFrame(frameBase_, kGridBack);
     vScroll1_ = new UCvScroll(this);
     connect(vScroll1_, &UCvScroll::ValueChanged, this, [this](int value) { ScrollContent(value); });
     connect(vScroll1_, &UCvScroll::ValueScrollChanged, this, [this] { ScrollContent(vScroll1_->ucmValue()); });
 
-    frameBtn_ = Frame(this, kGridBack);
+    frameBtn_ = FilledFrame(this, kGridBack);
     const double btnLeft[3] = {1050, 2130, 15};
     const double shapeLeft[3] = {1050, 2100, 15};
     const double btnWidth[3] = {1020, 1095, 1005};
@@ -236,63 +227,11 @@ GridTab::GridTab(QWidget* parent) : QWidget(parent)
 
 GridTab::~GridTab() = default;
 
-void GridTab::Put(QWidget* w, double left, double top, double width, double height)
-{
-    const QRect r(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-    if (setupMode_ || w->geometry() != r) {
-        w->setGeometry(r);
-        ++writes_;
-    }
-}
-
-void GridTab::PutLeft(QWidget* w, double left)
-{
-    const int x = TwipsToPixels(left);
-    if (setupMode_ || w->x() != x) {
-        w->move(x, w->y());
-        ++writes_;
-    }
-}
-
-void GridTab::PutTop(QWidget* w, double top)
-{
-    const int y = TwipsToPixels(top);
-    if (setupMode_ || w->y() != y) {
-        w->move(w->x(), y);
-        ++writes_;
-    }
-}
-
-void GridTab::PutSize(QWidget* w, double width, double height)
-{
-    const QSize s(TwipsToPixels(width), TwipsToPixels(height));
-    if (setupMode_ || w->size() != s) {
-        w->resize(s);
-        ++writes_;
-    }
-}
-
-void GridTab::Show(QWidget* w, bool shown)
-{
-    if (setupMode_ || w->isHidden() == shown) {
-        w->setVisible(shown);
-        ++writes_;
-    }
-}
-
-void GridTab::Enable(QWidget* w, bool enabled)
-{
-    if (setupMode_ || w->testAttribute(Qt::WA_Disabled) == enabled) {
-        w->setEnabled(enabled);
-        ++writes_;
-    }
-}
-
 void GridTab::SetText(QLineEdit* cell, const QString& text)
 {
     if (cell->text() != text) {
         cell->setText(text);
-        ++writes_;
+        writes_.Wrote();
     }
 }
 
@@ -300,13 +239,13 @@ void GridTab::SetFrameColour(int row, const QColor& colour)
 {
     for (int col = 1; col <= 3; ++col) {
         if (ShapeCol(col, row)->SetBorder(colour))
-            ++writes_;
+            writes_.Wrote();
     }
 }
 
 void GridTab::LoadRowControls(int i)
 {
-    QWidget* row = Frame(frameMobile_, kRowBack);
+    QWidget* row = FilledFrame(frameMobile_, kRowBack);
     frameRow_.push_back(row);
     for (int col = 0; col < 3; ++col) {
         auto* shape = new ShapeBox(row, Qt::black, kFrameNormal, 0);
@@ -340,12 +279,12 @@ void GridTab::InitGrid(const GridSetup& s)
         return;
     }
     rows_.assign(At(s.nItemMax + 1), GridRow{});
-    setupMode_ = true;
+    writes_.always = true;
     for (int i = 0; i < 3; ++i) {
         titles_[At(i)]->SetCaption(s.titles[At(i)]);
         titles_[At(i)]->setToolTip(s.tooltips[At(i)]);
     }
-    Put(frameTitle_, 0, 0, kStripWidth, 295);
+    writes_.Put(frameTitle_, 0, 0, kStripWidth, 295);
     types_ = s.types;
     maxima_ = s.maxima;
     minima_ = s.minima;
@@ -356,13 +295,13 @@ void GridTab::InitGrid(const GridSetup& s)
     labelBtn_[1]->SetCaption(GetLanguageText(QStringLiteral("StrRemoveuc")));
     labelBtn_[2]->SetCaption(QStringLiteral("AUTO"));
     for (int i = 0; i < 2; ++i) {
-        Show(labelBtn_[At(i)], true);
-        Show(shapeBtn_[At(i)], true);
+        writes_.Show(labelBtn_[At(i)], true);
+        writes_.Show(shapeBtn_[At(i)], true);
     }
     // The correction grids (three buttons) show their AUTO button.
-    Show(labelBtn_[2], s.nbtns == 3);
-    Show(shapeBtn_[2], s.nbtns == 3);
-    Put(frameBtn_, 0, frameBtn_->y() * kTwipsPerPixel, kStripWidth, kBtnHeight);
+    writes_.Show(labelBtn_[2], s.nbtns == 3);
+    writes_.Show(shapeBtn_[2], s.nbtns == 3);
+    writes_.Put(frameBtn_, 0, frameBtn_->y() * kTwipsPerPixel, kStripWidth, kBtnHeight);
 
     for (int i = 0; i <= s.nItemMax; ++i) {
         LoadRowControls(i);
@@ -398,11 +337,11 @@ void GridTab::InitGrid(const GridSetup& s)
                 TextCol(col, i)->setReadOnly(true);
                 TextCol(col, i)->setFocusPolicy(Qt::NoFocus);
             }
-            Enable(FrameRow(i), false);
+            writes_.Enable(FrameRow(i), false);
         }
     }
     refreshGrid();
-    setupMode_ = false;
+    writes_.always = false;
 }
 
 int GridTab::CountUsedRows() const
@@ -421,33 +360,25 @@ void GridTab::ApplyButtonRule()
         remove = false;
     else if (u >= nItemMax_)
         add = false;
-    Enable(labelBtn_[0], add);
-    Enable(labelBtn_[1], remove);
+    writes_.Enable(labelBtn_[0], add);
+    writes_.Enable(labelBtn_[1], remove);
 }
 
 void GridTab::refreshGrid()
 {
     if (nItemMax_ < 0)
         return;
-    int shown = 0;
-    for (int i = 0; i <= nItemMax_; ++i) {
-        if (rows_[At(i)].RowAdded == kRowFlagOn) {
-            Show(FrameRow(i), true);
-            PutTop(FrameRow(i), kRowPitch * shown);
-            ++shown;
-        } else {
-            Show(FrameRow(i), false);
-        }
-    }
+    const int shown =
+        writes_.StackRows(frameRow_, [this](int i) { return rows_[At(i)].RowAdded == kRowFlagOn; }, kRowPitch);
     const double baseHeight = shown == 0 ? kRowPitch : std::min(kRowPitch * shown, kViewportMax);
-    PutTop(frameBase_, kBaseTop);
-    PutSize(frameBase_, frameBase_->width() * kTwipsPerPixel, baseHeight);
-    PutSize(frameMobile_, frameMobile_->width() * kTwipsPerPixel, kRowPitch * shown);
+    writes_.PutTop(frameBase_, kBaseTop);
+    writes_.PutSize(frameBase_, frameBase_->width() * kTwipsPerPixel, baseHeight);
+    writes_.PutSize(frameMobile_, frameMobile_->width() * kTwipsPerPixel, kRowPitch * shown);
     const double btnTop = kBaseTop + baseHeight + kGap;
-    PutTop(frameBtn_, btnTop);
+    writes_.PutTop(frameBtn_, btnTop);
     ApplyButtonRule();
     LayoutRows();
-    PutSize(this, kGridWidth, btnTop + kBtnHeight + kGap);
+    writes_.PutSize(this, kGridWidth, btnTop + kBtnHeight + kGap);
     emit AutoSizeGrid();
 }
 
@@ -455,59 +386,52 @@ void GridTab::LayoutRows()
 {
     const double titleWidth[3] = {1005, 1020, 1095};
     for (int i = 0; i < 3; ++i)
-        Put(titles_[At(i)], kShapeLeft[At(i)], 30, titleWidth[i], 225);
-    PutLeft(frameBtn_, 0);
+        writes_.Put(titles_[At(i)], kShapeLeft[At(i)], 30, titleWidth[i], 225);
+    writes_.PutLeft(frameBtn_, 0);
     const int u = CountUsedRows();
     const bool scroll = u > 4;
     const double width = scroll ? kNarrowWidth : kGridWidth;
     const double baseHeight = frameBase_->height() * kTwipsPerPixel;
-    PutLeft(frameBase_, 0);
-    PutSize(frameBase_, width, baseHeight);
-    PutSize(frameMobile_, width, frameMobile_->height() * kTwipsPerPixel);
-    Put(vScroll1_, scroll ? kScrollLeft : kScrollAway, kBaseTop, kScrollWidth, baseHeight);
+    writes_.PutLeft(frameBase_, 0);
+    writes_.PutSize(frameBase_, width, baseHeight);
+    writes_.PutSize(frameMobile_, width, frameMobile_->height() * kTwipsPerPixel);
+    writes_.Put(vScroll1_, scroll ? kScrollLeft : kScrollAway, kBaseTop, kScrollWidth, baseHeight);
     for (int i = 0; i <= nItemMax_; ++i) {
         for (int col = 1; col <= 3; ++col) {
             QWidget* cell = TextCol(col, i);
-            PutLeft(cell, kCellLeft[At(col - 1)]);
-            PutSize(cell, col == 3 ? (scroll ? kLastCellNarrow : kLastCellWide) : kCellWidth, 240);
+            writes_.PutLeft(cell, kCellLeft[At(col - 1)]);
+            writes_.PutSize(cell, col == 3 ? (scroll ? kLastCellNarrow : kLastCellWide) : kCellWidth, 240);
             QWidget* shape = ShapeCol(col, i);
-            PutLeft(shape, kShapeLeft[At(col - 1)]);
-            PutSize(shape, col == 3 && scroll ? kLastShapeNarrow : kShapeWidth[At(col - 1)], 315);
+            writes_.PutLeft(shape, kShapeLeft[At(col - 1)]);
+            writes_.PutSize(shape, col == 3 && scroll ? kLastShapeNarrow : kShapeWidth[At(col - 1)], 315);
         }
     }
     if (scroll) {
         const int maximum = u - 4;
-        if (setupMode_ || vScroll1_->ucmMax() != maximum) {
+        if (writes_.always || vScroll1_->ucmMax() != maximum) {
             vScroll1_->SetUcmMax(maximum);
-            ++writes_;
+            writes_.Wrote();
         }
         if (vScroll1_->ucmValue() >= maximum && vScroll1_->ucmValue() != maximum) {
             vScroll1_->SetUcmValue(maximum);
-            ++writes_;
+            writes_.Wrote();
         }
-    } else if (setupMode_ || vScroll1_->ucmValue() != 0) {
+    } else if (writes_.always || vScroll1_->ucmValue() != 0) {
         vScroll1_->SetUcmValue(0);
-        ++writes_;
+        writes_.Wrote();
     }
     ScrollContent(vScroll1_->ucmValue());
 }
 
 void GridTab::ScrollContent(int value)
 {
-    PutTop(frameMobile_, -kRowPitch * value);
+    writes_.PutTop(frameMobile_, -kRowPitch * value);
 }
 
 void GridTab::ChangeVScroll(int IncDecr)
 {
-    int v = vScroll1_->ucmValue();
-    if (IncDecr < 0 && v > 0)
-        --v;
-    else if (IncDecr > 0 && v < vScroll1_->ucmMax())
-        ++v;
-    else
-        return;
-    vScroll1_->SetUcmValue(v);
-    ScrollContent(v);
+    if (const std::optional<int> v = StepScroll(*vScroll1_, IncDecr))
+        ScrollContent(*v);
 }
 
 // ---- GridTab: rows --------------------------------------------------------------------
@@ -580,8 +504,8 @@ void GridTab::AddRow(int item, const QString& col1, const QString& col2, const Q
     AddAllRowUsed(item, col1, col2, col3, rowAdded, rowEnabled, rowSelected);
     refreshGrid();
     const int u = CountUsedRows();
-    Enable(labelBtn_[1], true);
-    Enable(labelBtn_[0], u < nItemMax_);
+    writes_.Enable(labelBtn_[1], true);
+    writes_.Enable(labelBtn_[0], u < nItemMax_);
     // A new last row comes into view; a refill row by row stops at the end.
     if (u > 4 && u < nItemMax_ && vScroll1_->ucmValue() < vScroll1_->ucmMax()) {
         vScroll1_->SetUcmValue(vScroll1_->ucmValue() + 1);
@@ -626,8 +550,8 @@ void GridTab::RemoveRow(bool removeAll, int item)
         SetText(TextCol(1, 0), a);
         SetText(TextCol(2, 0), b);
         SetText(TextCol(3, 0), c);
-        Enable(labelBtn_[1], false);
-        Enable(labelBtn_[0], true);
+        writes_.Enable(labelBtn_[1], false);
+        writes_.Enable(labelBtn_[0], true);
     };
     if (types_[2] == kMenuColumn || types_[1] == kMenuColumn) {
         if (u < 0) {
@@ -636,22 +560,22 @@ void GridTab::RemoveRow(bool removeAll, int item)
             else
                 defaultRow(QStringLiteral("1000"), QStringLiteral("1/3"), QStringLiteral("100"));
         } else {
-            Enable(labelBtn_[1], true);
-            Enable(labelBtn_[0], true);
+            writes_.Enable(labelBtn_[1], true);
+            writes_.Enable(labelBtn_[0], true);
         }
         return;
     }
     if (rows_[0].RowSelected == kRowFlagOff && u <= 0) {
-        Enable(labelBtn_[1], false);
-        Enable(labelBtn_[0], true);
+        writes_.Enable(labelBtn_[1], false);
+        writes_.Enable(labelBtn_[0], true);
         rows_[0] = GridRow{};
         rows_[0].RowAdded = kRowFlagOn;
         for (int col = 1; col <= 3; ++col)
             SetText(TextCol(col, 0), QString());
         refreshGrid();
     } else {
-        Enable(labelBtn_[1], true);
-        Enable(labelBtn_[0], true);
+        writes_.Enable(labelBtn_[1], true);
+        writes_.Enable(labelBtn_[0], true);
     }
 }
 
@@ -759,24 +683,25 @@ void GridTab::CellPressed(int col, int row)
         popupMenu(bandwidth ? GridMenu::Bandwidth : GridMenu::Smoothing, gridType_, mapToGlobal(below));
 }
 
+void GridTab::MenuItemSelected(int col, const QString& text)
+{
+    if (!ValidRow(menuRow_) || types_[At(col - 1)] != kMenuColumn)
+        return;
+    SetText(TextCol(col, menuRow_), text);
+    if (TextCol(col, menuRow_)->text() != Stored(col, menuRow_))
+        CommitRow(menuRow_);
+}
+
 void GridTab::BWCorrMenuItemSelected(int index)
 {
-    if (index < 0 || index >= static_cast<int>(BandwidthLabels().size()) || !ValidRow(menuRow_) ||
-        types_[1] != kMenuColumn)
-        return;
-    SetText(TextCol(2, menuRow_), BandwidthLabels()[At(index)]);
-    if (TextCol(2, menuRow_)->text() != Stored(2, menuRow_))
-        CommitRow(menuRow_);
+    if (index >= 0 && index < static_cast<int>(BandwidthLabels().size()))
+        MenuItemSelected(2, BandwidthLabels()[At(index)]);
 }
 
 void GridTab::SmothingOctMenuItemSelected(int index)
 {
-    if (index < 0 || index >= static_cast<int>(SmoothingWidthLabels().size()) || !ValidRow(menuRow_) ||
-        types_[2] != kMenuColumn)
-        return;
-    SetText(TextCol(3, menuRow_), SmoothingWidthLabels()[At(index)]);
-    if (TextCol(3, menuRow_)->text() != Stored(3, menuRow_))
-        CommitRow(menuRow_);
+    if (index >= 0 && index < static_cast<int>(SmoothingWidthLabels().size()))
+        MenuItemSelected(3, SmoothingWidthLabels()[At(index)]);
 }
 
 void GridTab::CommitRow(int row)

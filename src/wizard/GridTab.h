@@ -18,6 +18,7 @@
 // colour or text only where it differs, so an unchanged grid redraws nothing.
 
 #include "wizard/GridRowOps.h"
+#include "wizard/GridWrites.h"
 #include "wizard/WizardSlots.h"
 
 #include <QLineEdit>
@@ -143,7 +144,7 @@ public:
     int MenuRow() const { return menuRow_; }
     int PopupGridType() const { return popupGridType_; }
     // Properties written since the set-up began.
-    int WriteCount() const { return writes_; }
+    int WriteCount() const { return writes_.count; }
 
     GridCell* TextCol(int col, int row) const { return cells_[static_cast<size_t>(col - 1)][static_cast<size_t>(row)]; }
     ShapeBox* ShapeCol(int col, int row) const
@@ -186,13 +187,7 @@ private:
     QString Limited(int col, const QString& text, double value) const;
     void ScrollContent(int value);
 
-    // Writes that count, each only where the value differs (always in set-up).
-    void Put(QWidget* w, double left, double top, double width, double height);
-    void PutLeft(QWidget* w, double left);
-    void PutTop(QWidget* w, double top);
-    void PutSize(QWidget* w, double width, double height);
-    void Show(QWidget* w, bool shown);
-    void Enable(QWidget* w, bool enabled);
+    void MenuItemSelected(int col, const QString& text);
     void SetText(QLineEdit* cell, const QString& text);
     void SetFrameColour(int row, const QColor& colour);
 
@@ -204,8 +199,7 @@ private:
     bool editEnable_ = false;
     int menuRow_ = 0;
     int popupGridType_ = 0;
-    bool setupMode_ = false;
-    int writes_ = 0;
+    GuardedWrites writes_;  // `always` during the set-up
     std::vector<GridRow> rows_;
 
     QWidget* frameTitle_ = nullptr;

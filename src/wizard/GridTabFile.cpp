@@ -21,21 +21,12 @@ constexpr double kScrollLeft = 3030;
 constexpr double kScrollAway = 12730;
 constexpr double kScrollWidth = 195;
 
-const QColor kListBack(0x20, 0x20, 0x20);
-const QColor kRowBack(0x14, 0x14, 0x14);
-const QColor kBorderNormal(0x82, 0x81, 0x84);
-const QColor kBorderSelected(0xFA, 0xA0, 0x1C);
-const QColor kNameText(0xC0, 0xC0, 0xC0);
+const QColor& kListBack = kTableBack;
+const QColor& kRowBack = kTableRowBack;
+const QColor& kBorderNormal = kRowFrameNormal;
+const QColor& kBorderSelected = kRowFrameSelected;
+const QColor& kNameText = kTableText;
 
-QWidget* Frame(QWidget* parent, const QColor& back)
-{
-    auto* w = new QWidget(parent);
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
-    return w;
-}
 
 size_t At(int i) { return static_cast<size_t>(i); }
 
@@ -49,8 +40,8 @@ GridTabFile::GridTabFile(QWidget* parent) : QWidget(parent)
     QPalette p = palette();
     p.setColor(QPalette::Window, kListBack);
     setPalette(p);
-    frameBase_ = Frame(this, kListBack);
-    frameMobile_ = Frame(frameBase_, kListBack);
+    frameBase_ = FilledFrame(this, kListBack);
+    frameMobile_ = FilledFrame(frameBase_, kListBack);
     vScroll1_ = new UCvScroll(this);
     vScroll1_->setGeometry(TwipsToPixels(kScrollLeft), TwipsToPixels(30), TwipsToPixels(kScrollWidth),
                            TwipsToPixels(1905));
@@ -60,35 +51,9 @@ GridTabFile::GridTabFile(QWidget* parent) : QWidget(parent)
 
 GridTabFile::~GridTabFile() = default;
 
-void GridTabFile::Put(QWidget* w, double left, double top, double width, double height)
-{
-    const QRect r(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
-    if (initialising_ || w->geometry() != r) {
-        w->setGeometry(r);
-        ++writes_;
-    }
-}
-
-void GridTabFile::PutTop(QWidget* w, double top)
-{
-    const int y = TwipsToPixels(top);
-    if (initialising_ || w->y() != y) {
-        w->move(w->x(), y);
-        ++writes_;
-    }
-}
-
-void GridTabFile::Show(QWidget* w, bool shown)
-{
-    if (initialising_ || w->isHidden() == shown) {
-        w->setVisible(shown);
-        ++writes_;
-    }
-}
-
 void GridTabFile::LoadRowControls(int i)
 {
-    QWidget* row = Frame(frameMobile_, kRowBack);
+    QWidget* row = FilledFrame(frameMobile_, kRowBack);
     row->setGeometry(0, 0, TwipsToPixels(kRowWidth), TwipsToPixels(kRowHeight));
     row->show();
     row->raise();
@@ -154,7 +119,7 @@ void GridTabFile::InitGrid(int nItemMax, bool tEditEnable)
         qWarning() << "session list: set-up refused (once only)";
         return;
     }
-    initialising_ = true;
+    writes_.always = true;
     rows_.assign(At(nItemMax + 1), SessionFileRow{});
     for (int i = 0; i <= nItemMax; ++i)
         LoadRowControls(i);
@@ -165,7 +130,7 @@ void GridTabFile::InitGrid(int nItemMax, bool tEditEnable)
     ShowCheck(0, false);
     editEnable_ = tEditEnable;
     refreshGrid();
-    initialising_ = false;
+    writes_.always = false;
 }
 
 int GridTabFile::CountUsedRows() const
@@ -183,7 +148,7 @@ void GridTabFile::ShowCheck(int i, bool checked)
         return;
     shownCheck_[At(i)] = picture;
     check_[At(i)]->SetPicture(CheckImage(checked, TwipsToPixels(195)));
-    ++writes_;
+    writes_.Wrote();
 }
 
 void GridTabFile::MarkRow(int i, bool marked)
@@ -192,7 +157,7 @@ void GridTabFile::MarkRow(int i, bool marked)
     r.selected = Flag(marked);
     r.checked = Flag(marked);
     if (shape_[At(i)]->SetBorder(marked ? kBorderSelected : kBorderNormal))
-        ++writes_;
+        writes_.Wrote();
     // The pass sets the check picture every time.
     shownCheck_[At(i)] = -1;
     ShowCheck(i, marked);
@@ -217,10 +182,10 @@ void GridTabFile::AddAllRowUsed(int item, const QString& strName, bool fCheck, b
     r.enabled = Flag(rowEnabled);
     r.selected = Flag(rowSelected);
     if (shape_[At(item)]->SetBorder(kBorderNormal))
-        ++writes_;
+        writes_.Wrote();
     if (label_[At(item)]->Caption() != strName) {
         label_[At(item)]->SetCaption(strName);
-        ++writes_;
+        writes_.Wrote();
     }
     ShowCheck(item, fCheck);
     label_[At(item)]->setToolTip(QStringLiteral("Double Click to Store AEQ"));
@@ -250,7 +215,7 @@ void GridTabFile::RefreshName(int item, const QString& strName)
     rows_[At(item)].name = strName;
     if (label_[At(item)]->Caption() != strName) {
         label_[At(item)]->SetCaption(strName);
-        ++writes_;
+        writes_.Wrote();
     }
 }
 
@@ -280,25 +245,17 @@ void GridTabFile::refreshGrid()
 {
     if (nItemMax_ < 0)
         return;
-    int shown = 0;
-    for (int i = 0; i <= nItemMax_; ++i) {
-        if (rows_[At(i)].used == kRowFlagOn) {
-            Show(frameRow_[At(i)], true);
-            PutTop(frameRow_[At(i)], kRowPitch * shown);
-            ++shown;
-        } else {
-            Show(frameRow_[At(i)], false);
-        }
-    }
+    const int shown =
+        writes_.StackRows(frameRow_, [this](int i) { return rows_[At(i)].used == kRowFlagOn; }, kRowPitch);
     const double viewport = shown == 0 ? 1 : (shown >= 5 ? kViewportMax : kRowPitch * shown);
-    Put(frameBase_, 0, 0, frameBase_->width() * kTwipsPerPixel, viewport);
-    Put(frameMobile_, 0, frameMobile_->y() * kTwipsPerPixel, frameMobile_->width() * kTwipsPerPixel,
+    writes_.Put(frameBase_, 0, 0, frameBase_->width() * kTwipsPerPixel, viewport);
+    writes_.Put(frameMobile_, 0, frameMobile_->y() * kTwipsPerPixel, frameMobile_->width() * kTwipsPerPixel,
         kRowPitch * shown);
     LayoutRows();
     const QSize size(width(), TwipsToPixels(viewport + 60));
-    if (initialising_ || this->size() != size) {
+    if (writes_.always || this->size() != size) {
         resize(size);
-        ++writes_;
+        writes_.Wrote();
     }
     emit AutoSizeGrid();
 }
@@ -309,48 +266,41 @@ void GridTabFile::LayoutRows()
     const bool scroll = n >= 6;
     const double width = scroll ? kNarrowWidth : kRowWidth;
     const double viewport = frameBase_->height() * kTwipsPerPixel;
-    Put(frameBase_, 0, 0, width, viewport);
-    Put(frameMobile_, 0, frameMobile_->y() * kTwipsPerPixel, width, frameMobile_->height() * kTwipsPerPixel);
-    Put(vScroll1_, scroll ? kScrollLeft : kScrollAway, 0, kScrollWidth, scroll ? viewport : 1905);
+    writes_.Put(frameBase_, 0, 0, width, viewport);
+    writes_.Put(frameMobile_, 0, frameMobile_->y() * kTwipsPerPixel, width, frameMobile_->height() * kTwipsPerPixel);
+    writes_.Put(vScroll1_, scroll ? kScrollLeft : kScrollAway, 0, kScrollWidth, scroll ? viewport : 1905);
     for (int i = 0; i <= nItemMax_; ++i) {
-        Put(shape_[At(i)], 0, 0, width, kRowHeight);
-        Put(label_[At(i)], 330, 60, scroll ? 2610 : 2865, 225);
+        writes_.Put(shape_[At(i)], 0, 0, width, kRowHeight);
+        writes_.Put(label_[At(i)], 330, 60, scroll ? 2610 : 2865, 225);
     }
     // The range follows the rows at every count, so the wheel and the arrows
     // never scroll a short list.
     const int maximum = scroll ? n - 5 : 0;
-    if (initialising_ || vScroll1_->ucmMax() != maximum) {
+    if (writes_.always || vScroll1_->ucmMax() != maximum) {
         vScroll1_->SetUcmMax(maximum);
-        ++writes_;
+        writes_.Wrote();
     }
     if (vScroll1_->ucmValue() > maximum) {
         vScroll1_->SetUcmValue(maximum);
-        ++writes_;
+        writes_.Wrote();
     }
     ScrollContent(vScroll1_->ucmValue());
     const int controlWidth = TwipsToPixels(scroll ? kScrollLeft + kScrollWidth + 30 : kRowWidth + 30);
-    if (initialising_ || this->width() != controlWidth) {
+    if (writes_.always || this->width() != controlWidth) {
         resize(controlWidth, height());
-        ++writes_;
+        writes_.Wrote();
     }
 }
 
 void GridTabFile::ScrollContent(int value)
 {
-    PutTop(frameMobile_, -kRowPitch * value);
+    writes_.PutTop(frameMobile_, -kRowPitch * value);
 }
 
 void GridTabFile::ChangeVScroll(int IncDecr)
 {
-    int v = vScroll1_->ucmValue();
-    if (IncDecr < 0 && v > 0)
-        --v;
-    else if (IncDecr > 0 && v < vScroll1_->ucmMax())
-        ++v;
-    else
-        return;
-    vScroll1_->SetUcmValue(v);
-    ScrollContent(v);
+    if (const std::optional<int> v = StepScroll(*vScroll1_, IncDecr))
+        ScrollContent(*v);
 }
 
 } // namespace olvo::wizard

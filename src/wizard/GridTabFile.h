@@ -10,6 +10,7 @@
 // Refreshes write a position, size, visibility, colour, text or picture
 // only where it differs, so rebuilding an unchanged list redraws nothing.
 
+#include "wizard/GridWrites.h"
 #include "wizard/WizardSlots.h"
 
 #include <QString>
@@ -62,7 +63,7 @@ public:
     int nItemMax() const { return nItemMax_; }
     int CountUsedRows() const;
     const SessionFileRow& Row(int i) const { return rows_[static_cast<size_t>(i)]; }
-    int WriteCount() const { return writes_; }
+    int WriteCount() const { return writes_.count; }
     QWidget* FrameBase() const { return frameBase_; }
     QWidget* FrameMobile() const { return frameMobile_; }
     QWidget* FrameRow(int i) const { return frameRow_[static_cast<size_t>(i)]; }
@@ -89,15 +90,10 @@ private:
     void ScrollContent(int value);
     bool ValidRow(int i) const { return i >= 0 && i <= nItemMax_ && i < static_cast<int>(rows_.size()); }
 
-    void Put(QWidget* w, double left, double top, double width, double height);
-    void PutTop(QWidget* w, double top);
-    void Show(QWidget* w, bool shown);
-
     std::vector<SessionFileRow> rows_;
     int nItemMax_ = -1;
     bool editEnable_ = false;
-    bool initialising_ = false;
-    int writes_ = 0;
+    GuardedWrites writes_;  // `always` while InitGrid runs
 
     QWidget* frameBase_ = nullptr;
     QWidget* frameMobile_ = nullptr;

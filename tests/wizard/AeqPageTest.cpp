@@ -17,6 +17,7 @@
 #include "wizard/GridTabFile.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/plots/CalcPlotDemo.h"
+#include "wizard/plots/FakePeqBands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,20 +36,7 @@ QString PictureFolder()
     return folder;
 }
 
-// The engine's PEQ filters, as plain values.
-struct SampleBands : PeqBandList {
-    std::array<double, 10> f{}, g{}, q{};
-    std::array<bool, 10> on{};
-    int Count() const override { return 10; }
-    bool On(int b) const override { return on[static_cast<size_t>(b)]; }
-    void SetOn(int b, bool v) override { on[static_cast<size_t>(b)] = v; }
-    double Frequency(int b) const override { return f[static_cast<size_t>(b)]; }
-    void SetFrequency(int b, double v) override { f[static_cast<size_t>(b)] = v; }
-    double Gain(int b) const override { return g[static_cast<size_t>(b)]; }
-    void SetGain(int b, double v) override { g[static_cast<size_t>(b)] = v; }
-    double Q(int b) const override { return q[static_cast<size_t>(b)]; }
-    void SetQ(int b, double v) override { q[static_cast<size_t>(b)] = v; }
-};
+using SampleBands = olvo::test::FakePeqBands;
 
 class AeqPageTest : public WizardFixture {
 protected:

@@ -3,6 +3,7 @@
 // checked as well as the tables they leave.
 
 #include "wizard/GridRowOps.h"
+#include "wizard/plots/FakePeqBands.h"
 
 #include <gtest/gtest.h>
 
@@ -33,47 +34,29 @@ private:
     Log& log_;
 };
 
-// Ten filters whose setters are logged; getters answer from the arrays.
-class RecordingBands : public PeqBandList {
+// Ten filters whose setters are also logged.
+class RecordingBands : public test::FakePeqBands {
 public:
     explicit RecordingBands(Log& log) : log_(log)
     {
         for (int i = 0; i < 10; ++i) {
-            freq[static_cast<size_t>(i)] = 100.0 * (i + 1);
-            gain[static_cast<size_t>(i)] = i + 1;
+            f[static_cast<size_t>(i)] = 100.0 * (i + 1);
+            g[static_cast<size_t>(i)] = i + 1;
             q[static_cast<size_t>(i)] = 0.5 + i;
         }
     }
-    int Count() const override { return 10; }
-    bool On(int b) const override { return on[static_cast<size_t>(b)]; }
-    void SetOn(int b, bool v) override
-    {
-        on[static_cast<size_t>(b)] = v;
-        log_.push_back("On " + std::to_string(b));
-    }
-    double Frequency(int b) const override { return freq[static_cast<size_t>(b)]; }
-    void SetFrequency(int b, double v) override
-    {
-        freq[static_cast<size_t>(b)] = v;
-        log_.push_back("Freq " + std::to_string(b));
-    }
-    double Gain(int b) const override { return gain[static_cast<size_t>(b)]; }
-    void SetGain(int b, double v) override
-    {
-        gain[static_cast<size_t>(b)] = v;
-        log_.push_back("Gain " + std::to_string(b));
-    }
-    double Q(int b) const override { return q[static_cast<size_t>(b)]; }
-    void SetQ(int b, double v) override
-    {
-        q[static_cast<size_t>(b)] = v;
-        log_.push_back("Q " + std::to_string(b));
-    }
-
-    std::array<bool, 10> on{};
-    std::array<double, 10> freq{}, gain{}, q{};
+    void SetOn(int b, bool v) override { Logged("On", b, [&] { FakePeqBands::SetOn(b, v); }); }
+    void SetFrequency(int b, double v) override { Logged("Freq", b, [&] { FakePeqBands::SetFrequency(b, v); }); }
+    void SetGain(int b, double v) override { Logged("Gain", b, [&] { FakePeqBands::SetGain(b, v); }); }
+    void SetQ(int b, double v) override { Logged("Q", b, [&] { FakePeqBands::SetQ(b, v); }); }
 
 private:
+    template <typename Set>
+    void Logged(const char* what, int band, Set set)
+    {
+        set();
+        log_.push_back(std::string(what) + " " + std::to_string(band));
+    }
     Log& log_;
 };
 
@@ -244,17 +227,17 @@ TEST(GridRowOpsTest, RemovingAPeqRowShiftsTheFiltersInTheirOrder)
     GridRowTable t = Filled(9, 10);
     ASSERT_TRUE(RemoveEQTargetRow(t, 4, grid, &bands));
     for (int j = 4; j <= 8; ++j) {
-        EXPECT_DOUBLE_EQ(bands.freq[static_cast<size_t>(j)], 100.0 * (j + 2)) << j;
-        EXPECT_DOUBLE_EQ(bands.gain[static_cast<size_t>(j)], j + 2) << j;
+        EXPECT_DOUBLE_EQ(bands.f[static_cast<size_t>(j)], 100.0 * (j + 2)) << j;
+        EXPECT_DOUBLE_EQ(bands.g[static_cast<size_t>(j)], j + 2) << j;
         EXPECT_DOUBLE_EQ(bands.q[static_cast<size_t>(j)], 0.5 + j + 1) << j;
     }
-    EXPECT_DOUBLE_EQ(bands.gain[9], 0.0);
-    EXPECT_DOUBLE_EQ(bands.freq[9], 1000.0);  // kept: only its gain is reset
+    EXPECT_DOUBLE_EQ(bands.g[9], 0.0);
+    EXPECT_DOUBLE_EQ(bands.f[9], 1000.0);  // kept: only its gain is reset
     for (bool on : bands.on)
         EXPECT_TRUE(on);
     for (bool on : other.on)
         EXPECT_FALSE(on);
-    EXPECT_EQ(bands.freq[3], 400.0);
+    EXPECT_EQ(bands.f[3], 400.0);
 
     // Gain, frequency and Q per row moved; the last gain; then each index
     // refilled and its filter switched on, from the top down.

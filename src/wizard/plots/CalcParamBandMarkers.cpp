@@ -378,9 +378,8 @@ void CalcParamMarkers::HideAmountPoints(int family)
 void CalcParamMarkers::AmountDown(int family, int index, QPointF t)
 {
     (family == 0 ? shared_.amountMagnDragActive : shared_.amountPhaseDragActive) = true;
+    PressAt(t);
     plot::DragOrigin& o = drag_.Origin();
-    o.downX = t.x();
-    o.downY = t.y();
     markers::GripPosition& at = amountPos_[static_cast<size_t>(family)][static_cast<size_t>(index)];
     if (Rows() != nullptr) {
         const GridRow* row = Rows()->AmountRows(family).Row(index);
@@ -389,8 +388,6 @@ void CalcParamMarkers::AmountDown(int family, int index, QPointF t)
     }
     o.dragTop = at.top;
     o.dragLeft = at.left;
-    SetShown(plot_.LabelShowAxis(), true);
-    plot_.LabelShowAxis()->raise();
     SetFocusAmount(family, index);
     if (family == 0)
         host_.SendAeqCorrCurSelected(Index(), index);

@@ -148,7 +148,7 @@ CalcParamMarkers::CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared
         return GripInFront({segHandle_[1], segHandle_[0]}, {1, 0}, -1, at);
     };
     for (int i = 0; i < 2; ++i) {
-        Connect(segHandle_[static_cast<size_t>(i)], i, plot::kDragSegment, segChoose, segWidget,
+        Connect(segHandle_[static_cast<size_t>(i)], segHandle_[static_cast<size_t>(i)], i, plot::kDragSegment, segChoose, segWidget,
                 [this](int index, QPointF t) { SegmentDown(index, t); }, [this](int) { SegmentUp(); });
     }
     drag_.SetHandler(plot::kDragSegment, [this](const DragMove& m) { SegmentStep(m); });
@@ -168,7 +168,7 @@ CalcParamMarkers::CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared
         };
         const int kind = mode == 0 ? plot::kDragTargetPeq : plot::kDragPostPeq;
         for (int i = 0; i < 10; ++i) {
-            Connect(f.grip[static_cast<size_t>(i)], i, kind, choose, widgetOf,
+            Connect(f.grip[static_cast<size_t>(i)], f.grip[static_cast<size_t>(i)], i, kind, choose, widgetOf,
                     [this, mode](int index, QPointF t) { PeqDown(mode, index, t); },
                     [this, mode](int index) { PeqUp(mode, index); });
         }
@@ -188,7 +188,7 @@ CalcParamMarkers::CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared
             const int kind = correction ? (family == 0 ? plot::kDragCorrMagn : plot::kDragCorrPhase)
                                         : (family == 0 ? plot::kDragSmoothMagn : plot::kDragSmoothPhase);
             for (int i = 0; i < 2; ++i) {
-                Connect(pair.Line(i), i, kind, choose, widgetOf,
+                Connect(pair.Line(i), pair.Line(i)->Image1(), i, kind, choose, widgetOf,
                         [this, correction, family](int index, QPointF t) { PairDown(correction, family, index, t); },
                         [this, correction, family](int) { PairUp(correction, family); });
             }
@@ -220,7 +220,7 @@ CalcParamMarkers::CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared
             point->hide();
             point->installEventFilter(this);
             amount_[static_cast<size_t>(family)][static_cast<size_t>(i)] = point;
-            Connect(point, i, kind, choose, widgetOf,
+            Connect(point, point->Image1(), i, kind, choose, widgetOf,
                     [this, family](int index, QPointF t) { AmountDown(family, index, t); },
                     [this, family](int index) { AmountUp(family, index); });
         }
@@ -244,7 +244,7 @@ CalcParamMarkers::CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared
         return plot::HitTestCursors(lines, at.x(), kLineHalf).value_or(-1);
     };
     for (int i = 0; i < 2; ++i) {
-        Connect(irLine_[static_cast<size_t>(i)], i, plot::kDragIrWindow, irChoose, irWidget,
+        Connect(irLine_[static_cast<size_t>(i)], irLine_[static_cast<size_t>(i)]->Image1(), i, plot::kDragIrWindow, irChoose, irWidget,
                 [this](int index, QPointF t) { IrDown(index, t); }, [this](int) { IrUp(); });
     }
     drag_.SetHandler(plot::kDragIrWindow, [this](const DragMove& m) { IrStep(m); });
@@ -301,41 +301,40 @@ void CalcParamMarkers::Move(QWidget* source, QPointF local, int dragKind, int bu
     drag_.RecordMove(dragKind, held_.index, button, shift, t.x(), t.y());
 }
 
-void CalcParamMarkers::Connect(MarkerGrip* grip, int index, int dragKind, const std::function<int(QPointF)>& choose,
-                               const std::function<QWidget*(int)>& widgetOf,
-                               const std::function<void(int, QPointF)>& down, const std::function<void(int)>& up)
+namespace {
+
+// The three mouse events of a marker of either kind to the markers' handlers.
+template <typename Sender, typename Signal>
+void Wire(QObject* context, Sender* sender, Signal down, Signal move, Signal up,
+          const std::function<void(QPointF)>& onDown, const std::function<void(int, int, QPointF)>& onMove,
+          const std::function<void()>& onUp)
 {
-    connect(grip, &MarkerGrip::mMouseDown, this, [=, this](int, int, double x, double y) {
-        Down(grip, QPointF(x, y), index, choose, widgetOf, down);
-    });
-    connect(grip, &MarkerGrip::mMouseMove, this,
-            [=, this](int b, int s, double x, double y) { Move(grip, QPointF(x, y), dragKind, b, s); });
-    connect(grip, &MarkerGrip::mMouseUp, this, [=, this](int, int, double, double) {
-        if (held_.widget == nullptr)
-            return;
-        const int heldIndex = held_.index;
-        held_ = {};
-        up(heldIndex);
-    });
+    QObject::connect(sender, down, context, [onDown](auto, auto, double x, double y) { onDown(QPointF(x, y)); });
+    QObject::connect(sender, move, context,
+                     [onMove](auto b, auto s, double x, double y) { onMove(b, s, QPointF(x, y)); });
+    QObject::connect(sender, up, context, [onUp](auto, auto, double, double) { onUp(); });
 }
 
-void CalcParamMarkers::Connect(DragReporter* reporter, int index, int dragKind,
+} // namespace
+
+void CalcParamMarkers::Connect(QWidget* sender, QWidget* source, int index, int dragKind,
                                const std::function<int(QPointF)>& choose, const std::function<QWidget*(int)>& widgetOf,
                                const std::function<void(int, QPointF)>& down, const std::function<void(int)>& up)
 {
-    QWidget* grip = reporter->Image1();
-    connect(reporter, &DragReporter::mMouseDown, this, [=, this](short, short, double x, double y) {
-        Down(grip, QPointF(x, y), index, choose, widgetOf, down);
-    });
-    connect(reporter, &DragReporter::mMouseMove, this,
-            [=, this](short b, short s, double x, double y) { Move(grip, QPointF(x, y), dragKind, b, s); });
-    connect(reporter, &DragReporter::mMouseUp, this, [=, this](short, short, double, double) {
+    const auto onDown = [=, this](QPointF at) { Down(source, at, index, choose, widgetOf, down); };
+    const auto onMove = [=, this](int b, int s, QPointF at) { Move(source, at, dragKind, b, s); };
+    const auto onUp = [=, this] {
         if (held_.widget == nullptr)
             return;
         const int heldIndex = held_.index;
         held_ = {};
         up(heldIndex);
-    });
+    };
+    if (auto* grip = qobject_cast<MarkerGrip*>(sender))
+        Wire(this, grip, &MarkerGrip::mMouseDown, &MarkerGrip::mMouseMove, &MarkerGrip::mMouseUp, onDown, onMove, onUp);
+    else if (auto* reporter = qobject_cast<DragReporter*>(sender))
+        Wire(this, reporter, &DragReporter::mMouseDown, &DragReporter::mMouseMove, &DragReporter::mMouseUp, onDown,
+             onMove, onUp);
 }
 
 void CalcParamMarkers::KeepSelectorInFront()
@@ -343,6 +342,15 @@ void CalcParamMarkers::KeepSelectorInFront()
     // The trace selector stays readable over the markers.
     if (UCSelTrace* selector = plot_.Selector())
         selector->raise();
+}
+
+void CalcParamMarkers::PressAt(QPointF twips)
+{
+    // The read-out shows with its last caption until the first step.
+    drag_.Origin().downX = twips.x();
+    drag_.Origin().downY = twips.y();
+    SetShown(plot_.LabelShowAxis(), true);
+    plot_.LabelShowAxis()->raise();
 }
 
 void CalcParamMarkers::HideReadout()
@@ -477,11 +485,7 @@ double CalcParamMarkers::SegFrequencyAt(double column) const
 
 void CalcParamMarkers::SegmentDown(int /*index*/, QPointF t)
 {
-    plot::DragOrigin& o = drag_.Origin();
-    o.downX = t.x();
-    o.downY = t.y();
-    SetShown(plot_.LabelShowAxis(), true);
-    plot_.LabelShowAxis()->raise();
+    PressAt(t);
     const PlotRangeRecord* rec = shared_.ranges.Record(plot::kKindMagnitude, Index());
     const double span = rec != nullptr ? rec->YMax - rec->YMin : 0.0;
     segYScale_ = span != 0.0 ? plot_.Pic()->height() / span : 1.0;
@@ -696,11 +700,7 @@ void CalcParamMarkers::LostFocusPeq(int mode)
 
 void CalcParamMarkers::PeqDown(int mode, int index, QPointF t)
 {
-    plot::DragOrigin& o = drag_.Origin();
-    o.downX = t.x();
-    o.downY = t.y();
-    SetShown(plot_.LabelShowAxis(), true);
-    plot_.LabelShowAxis()->raise();
+    PressAt(t);
     LostFocusPeq(mode);
     PeqGrip(mode, index)->SetFill(peq_[static_cast<size_t>(mode)].highlight);
     if (mode == 0)

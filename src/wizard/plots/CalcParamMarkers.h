@@ -228,15 +228,16 @@ private:
     const CorrectionRows* Rows() const { return shared_.rows; }
     // The pointer in twips of the held marker, from an event of `source`.
     QPointF HeldTwips(QWidget* source, QPointF local) const;
-    void Connect(MarkerGrip* grip, int index, int dragKind, const std::function<int(QPointF)>& choose,
-                 const std::function<QWidget*(int)>& widgetOf, const std::function<void(int, QPointF)>& down,
-                 const std::function<void(int)>& up);
-    void Connect(DragReporter* reporter, int index, int dragKind, const std::function<int(QPointF)>& choose,
+    // A marker's mouse events (`source`: the widget whose coordinates they
+    // carry) to the family's press, move and release.
+    void Connect(QWidget* sender, QWidget* source, int index, int dragKind, const std::function<int(QPointF)>& choose,
                  const std::function<QWidget*(int)>& widgetOf, const std::function<void(int, QPointF)>& down,
                  const std::function<void(int)>& up);
     void Down(QWidget* source, QPointF local, int pressed, const std::function<int(QPointF)>& choose,
               const std::function<QWidget*(int)>& widgetOf, const std::function<void(int, QPointF)>& down);
     void Move(QWidget* source, QPointF local, int dragKind, int button, int shift);
+    // A press: the pointer kept as the drag's origin, the read-out shown.
+    void PressAt(QPointF twips);
     void HideReadout();
     void KeepSelectorInFront();
 

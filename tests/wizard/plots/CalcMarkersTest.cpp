@@ -6,6 +6,7 @@
 // each family.
 
 #include "wizard/plots/CalcPlotDemo.h"
+#include "wizard/plots/FakePeqBands.h"
 
 #include "controls/Cursors.h"
 #include "controls/SkinCommon.h"
@@ -28,20 +29,7 @@ namespace {
 
 using plot::RoundHalfEven;
 
-// Ten bands whose values a test sets.
-struct FakeBands : PeqBandList {
-    std::array<double, 10> f{}, g{}, q{};
-    std::array<bool, 10> on{};
-    int Count() const override { return 10; }
-    bool On(int b) const override { return on[static_cast<size_t>(b)]; }
-    void SetOn(int b, bool v) override { on[static_cast<size_t>(b)] = v; }
-    double Frequency(int b) const override { return f[static_cast<size_t>(b)]; }
-    void SetFrequency(int b, double v) override { f[static_cast<size_t>(b)] = v; }
-    double Gain(int b) const override { return g[static_cast<size_t>(b)]; }
-    void SetGain(int b, double v) override { g[static_cast<size_t>(b)] = v; }
-    double Q(int b) const override { return q[static_cast<size_t>(b)]; }
-    void SetQ(int b, double v) override { q[static_cast<size_t>(b)] = v; }
-};
+using FakeBands = FakePeqBands;
 
 // The three plots with their markers and a window that records every marker
 // event; with `twins` on it answers as the wizard window does and places the
