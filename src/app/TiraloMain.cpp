@@ -10,6 +10,7 @@
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/ListenPlots.h"
 #include "wizard/WizardContext.h"
+#include "wizard/WizardParts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,8 +43,10 @@ int main(int argc, char* argv[])
     // The listen page's plots outlive the window that shows them.
     ListenPlots listenPlots(context.paths.aeq);
     InstallTraceColorHooks(context);
+    // The calculation part of every plot hook first, then the listen page's.
+    InstallCalcPlots(context);
     InstallListenPlots(context, listenPlots);
-    FrmWizQuelta window(context, listenPlots.Factory());
+    FrmWizQuelta window(context, listenPlots.Factory(MakeWizardPlot));
     ConnectListenPlots(window, listenPlots);
     InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; });
     QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });

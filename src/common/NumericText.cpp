@@ -88,6 +88,15 @@ std::optional<double> ReadNumber(const QString& text)
     return value;
 }
 
+std::optional<double> ReadLocaleNumber(const QString& text)
+{
+    const QChar other = DecimalCommaFlag() ? QLatin1Char('.') : QLatin1Char(',');
+    if (text.contains(other)) {
+        return std::nullopt;
+    }
+    return ReadNumber(text);
+}
+
 QString FormatNumber(double value)
 {
     QString s = QString::number(value, 'g', 15);

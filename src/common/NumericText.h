@@ -38,6 +38,12 @@ std::optional<double> ReadNumber(const QString& text);
 // A number as a box shows it, with the user's decimal separator.
 QString FormatNumber(double value);
 
+// A whole text read with the user's number conversion: only the user's
+// decimal separator (DecimalCommaFlag) counts as one; the other separator,
+// letters or an empty text make it no number (nullopt). Surrounding spaces,
+// a sign and an exponent are accepted.
+std::optional<double> ReadLocaleNumber(const QString& text);
+
 // A number with an optional exponent part: the mantissa before the first "E"
 // or "e", then the exponent's sign and digits. An exponent without digits
 // gives 0; an exponent without a sign is a positive one; the sign counts only

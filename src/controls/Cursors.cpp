@@ -180,8 +180,8 @@ void UCverticalLine::resizeEvent(QResizeEvent*)
 
 void UCverticalLine::paintEvent(QPaintEvent*)
 {
+    // Only the line: the plot under the control shows on both sides of it.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     painter.setPen(QColor(255, 255, 0));
     const int x = TwipsToPixels(120);
     painter.drawLine(x, 0, x, height());

@@ -12,6 +12,7 @@
 #include "wizard/UploadConfirm.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardImages.h"
+#include "wizard/plots/PlotKindMenu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -46,13 +47,18 @@ void Combo(UCCombo* c, const QString& caption, const QString& tip, const QColor&
     c->Center(lift);
 }
 
+void StyleMenu(QMenu* menu)
+{
+    menu->setStyleSheet(QStringLiteral("QMenu { background: rgb(32,32,32); color: rgb(192,192,192); "
+                                       "border: 1px solid rgb(128,128,128); } "
+                                       "QMenu::item:selected { background: rgb(250,160,28); color: black; }"));
+}
+
 // The menus the window shows under the mouse; none is in a menu bar.
 QMenu* MakeMenu(QWidget* owner, const QStringList& captions)
 {
     auto* menu = new QMenu(owner);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: rgb(32,32,32); color: rgb(192,192,192); "
-                                       "border: 1px solid rgb(128,128,128); } "
-                                       "QMenu::item:selected { background: rgb(250,160,28); color: black; }"));
+    StyleMenu(menu);
     for (int i = 0; i < captions.size(); ++i) {
         menu->addAction(captions.at(i))->setData(i);
     }
@@ -265,7 +271,14 @@ void FrmWizQuelta::BuildMenus()
     for (const char* b : {"1", "1/2", "1/3", "1/6"}) {
         bandwidth << QString::fromLatin1(b) + QStringLiteral(" Oct");
     }
-    menus_[0] = MakeMenu(this, t.plotMenu);
+    // The plot-kind menu of every plot family; a pick goes back to the plot
+    // that opened it (PopupOwner and its index).
+    plotKindMenu_ = new PlotKindMenu(this);
+    menus_[0] = plotKindMenu_->Menu();
+    StyleMenu(menus_[0]);
+    for (int owner = kMenuOwnerCalculation; owner <= kMenuOwnerVerify; ++owner) {
+        plotKindMenu_->SetRoute(owner, [this](int, int kind) { MenuPopUpItemClick(kind); });
+    }
     menus_[1] = MakeMenu(this, smoothing);
     menus_[2] = MakeMenu(this, bandwidth);
     menus_[3] = MakeMenu(this, QStringList(33, QString()));
@@ -277,7 +290,6 @@ void FrmWizQuelta::BuildMenus()
     const auto route = [this](QMenu* menu, void (FrmWizQuelta::*handler)(int)) {
         connect(menu, &QMenu::triggered, this, [this, handler](QAction* a) { (this->*handler)(a->data().toInt()); });
     };
-    route(menus_[0], &FrmWizQuelta::MenuPopUpItemClick);
     route(menus_[1], &FrmWizQuelta::SmothingOctMenuItemClick);
     route(menus_[2], &FrmWizQuelta::BWCorrMenuItemClick);
     route(menus_[7], &FrmWizQuelta::MenuOdmItemClick);
@@ -385,6 +397,8 @@ void FrmWizQuelta::RegisterPanels()
 void FrmWizQuelta::StartAEQ()
 {
     RegisterPanels();
+    ResetAeqPlots();
+    ResetAeqGrids();
     context_.hooks.resetAeqState();
     ShowChannelLimits();
     LoadnPlot(plotViewIndex_);

@@ -14,6 +14,8 @@
 #include "wizard/WheelRouting.h"
 #include "wizard/WizardContext.h"
 #include "wizard/WizardForm.h"
+#include "wizard/WizardParts.h"
+#include "wizard/plots/CalcPlotHost.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -22,13 +24,21 @@
 
 class QMenu;
 
+namespace olvo {
+class PlotKindMenu;
+}
+
 namespace olvo::wizard {
 
-class FrmWizQuelta : public QWidget {
+class AeqPlot;
+class GridTab;
+class GridTabFile;
+
+class FrmWizQuelta : public QWidget, public CalcPlotHost {
     Q_OBJECT
 public:
-    explicit FrmWizQuelta(WizardContext& context, const PlotFactory& plots = MakePlotStandIn,
-                          const TableFactory& tables = MakeTableStandIn, QWidget* parent = nullptr);
+    explicit FrmWizQuelta(WizardContext& context, const PlotFactory& plots = MakeWizardPlot,
+                          const TableFactory& tables = MakeWizardTable, QWidget* parent = nullptr);
     ~FrmWizQuelta() override;
 
     // Form_Load, then StartAEQ. False when the language file cannot be
@@ -106,6 +116,26 @@ public:
 
     WizardForm& Form() { return form_; }
     const WizardForm& Form() const { return form_; }
+    WizardContext& Context() { return context_; }
+
+    // The AEQ page's calculation plots and grids, the listen page's session
+    // list (nullptr where a slot holds a stand-in).
+    AeqPlot* UCPlot1(int index) const;
+    GridTab* Grid(WheelTable table) const;
+    GridTabFile* GridTabSession() const;
+    // The grids' set-up and the row tables' first fill, the calculation
+    // plots' set-up: the reset of the correction state runs them once.
+    void ResetAeqGrids();
+    void ResetAeqPlots();
+    // AutoSizeGrid: the AEQ page's panels stacked again around their grids.
+    void LayoutAeqPanels();
+
+    // ---- CalcPlotHost: what the calculation plots use of the window ----
+    void PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition) override;
+    QString TextFreqMinMax(int box) const override;
+    bool PeqRowsReady(int mode) const override;
+    void SendFocusToGridAEQMagn(int index, int item) override;
+    void SendFocusToGridAEQPhase(int index, int item) override;
     bool VerifyCurvesShown = false;
     QString CurrentIrName;
 
@@ -138,6 +168,7 @@ private:
     WizardContext& context_;
     WizardForm form_;
     std::array<QMenu*, 9> menus_{};
+    PlotKindMenu* plotKindMenu_ = nullptr;
     QTimer* timerMouseDisplay_ = nullptr;
     QTimer* timerCheckScroll_ = nullptr;
     QTimer* timerProcessing_ = nullptr;

@@ -4,10 +4,8 @@
 #include "plotcore/PlotKindGrid.h"
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/WizardContext.h"
-#include "wizard/plots/PlotKindMenu.h"
 
 #include <QDebug>
-#include <QMenu>
 
 #include <algorithm>
 #include <cmath>
@@ -307,16 +305,10 @@ void InstallListenPlots(WizardContext& context, ListenPlots& plots)
 {
     WizardHooks& h = context.hooks;
     // Each hook keeps what it did and does the listen page's part after it.
-    auto then = [](std::function<void()>& hook, std::function<void()> more) {
-        hook = [previous = hook, more = std::move(more)] {
-            previous();
-            more();
-        };
-    };
-    then(h.saveAllPlotTraces, [&plots] { plots.SaveTraceFiles(); });
-    then(h.loadAllPlotTraces, [&plots] { plots.LoadTraceFiles(); });
-    then(h.resetAeqState, [&plots] { plots.ResetPlots(); });
-    then(h.resetPlotTraceLayout, [&plots] { plots.ResetTraceLayout(); });
+    ThenHook(h.saveAllPlotTraces, [&plots] { plots.SaveTraceFiles(); });
+    ThenHook(h.loadAllPlotTraces, [&plots] { plots.LoadTraceFiles(); });
+    ThenHook(h.resetAeqState, [&plots] { plots.ResetPlots(); });
+    ThenHook(h.resetPlotTraceLayout, [&plots] { plots.ResetTraceLayout(); });
     h.loadVerifyCurves = [&plots] { return plots.LoadVerifyCurves(); };
     plots.saveAllPlotTraces = [&h] { h.saveAllPlotTraces(); };
     context.traceColors.AddFollower(
@@ -326,18 +318,7 @@ void InstallListenPlots(WizardContext& context, ListenPlots& plots)
 void ConnectListenPlots(FrmWizQuelta& window, ListenPlots& plots)
 {
     plots.popupMenu = [&window](int owner, int plotIndex, const QPoint& at) {
-        window.PopupOwner = owner;
-        if (owner == kMenuOwnerVerify)
-            window.PopupVerifyIndex = plotIndex;
-        else
-            window.PopupListenIndex = plotIndex;
-        // Kinds 0..4 offered, none checked; item 5 hidden.
-        const QList<QAction*> items = window.MenuPopUp()->actions();
-        for (int i = 0; i < items.size(); ++i) {
-            items.at(i)->setVisible(i < 5);
-            items.at(i)->setChecked(false);
-        }
-        window.MenuPopUp()->popup(at);
+        window.PopupPlotKindMenu(owner, plotIndex, at);
     };
 }
 

@@ -21,6 +21,7 @@
 // Make it before the window and let it outlive the window: the plots read
 // its tables in place.
 
+#include "wizard/WizardParts.h"
 #include "wizard/WizardSlots.h"
 #include "wizard/plots/UCPlotListen.h"
 
@@ -88,8 +89,9 @@ public:
     ListenPlots& operator=(const ListenPlots&) = delete;
 
     // The window's plot factory: the listen and verify families here, the
-    // others from `others`.
-    PlotFactory Factory(PlotFactory others = MakePlotStandIn);
+    // others from `others` (by default the calculation plots of
+    // MakeWizardPlot, stand-ins for the rest).
+    PlotFactory Factory(PlotFactory others = MakeWizardPlot);
 
     // ResetAeqState's part: the ranges of both families and each instance
     // set up (its index, its traces, kind and view); the listen plots then
@@ -153,7 +155,8 @@ private:
 // trace-layout reset, the colours' listen and verify follower, and
 // LoadVerifyCurves.
 void InstallListenPlots(WizardContext& context, ListenPlots& plots);
-// The window's side once it exists: the shared plot-kind menu.
+// The window's side once it exists: the shared plot-kind menu (the window's
+// PopupPlotKindMenu, which routes a choice by owner).
 void ConnectListenPlots(FrmWizQuelta& window, ListenPlots& plots);
 
 } // namespace olvo::wizard

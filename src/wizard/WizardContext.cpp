@@ -14,6 +14,8 @@ WizardContext::WizardContext(const WizardPaths& p, const WizardSettings& s, Link
     QObject::connect(&client, &WizardClient::ServerCommandReceived, &linkClient, &LinkClient::ServerCommandReceived);
     QObject::connect(&client, &WizardClient::ServerDisconnected, &linkClient, &LinkClient::ServerDisconnected);
     linkClient.readHandOffFile = [this] { return ReadHandOff(); };
+    plotShared.rows = &rows;
+    plotShared.aeqFolder = paths.aeq;
 }
 
 WizardContext::~WizardContext() = default;

@@ -29,9 +29,17 @@
 #include "wizard/WizardStartup.h"
 #include "wizard/WizardTexts.h"
 #include "wizard/WizardTraceColors.h"
+#include "wizard/plots/CalcPlotHost.h"
 
+#include <QPointer>
+
+#include <array>
 #include <memory>
 #include <span>
+
+namespace olvo {
+class UCPlotCalcolate;
+}
 
 namespace olvo::wizard {
 
@@ -97,6 +105,13 @@ public:
     SessionList sessions;
     WizardHooks hooks;
     TraceColorState traceColors;
+    // The correction page's master row tables, and what the calculation
+    // plots share with the window (their markers read the tables).
+    CorrectionRows rows;
+    CalcPlotShared plotShared;
+    // The window's calculation plots (MakeWizardPlot registers them; none
+    // where a slot holds a stand-in or the window is gone).
+    std::array<QPointer<UCPlotCalcolate>, 3> calcPlots;
 };
 
 } // namespace olvo::wizard

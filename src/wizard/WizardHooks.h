@@ -92,4 +92,14 @@ struct WizardHooks {
     std::function<void()> showSettingsWindow = [] {};  // FrmAEQSettings
 };
 
+// A part's own step after what `hook` already does (parts install in the
+// order calculation, listen, verify).
+inline void ThenHook(std::function<void()>& hook, std::function<void()> more)
+{
+    hook = [previous = std::move(hook), more = std::move(more)] {
+        previous();
+        more();
+    };
+}
+
 } // namespace olvo::wizard

@@ -6,6 +6,7 @@
 // through which the correction-parameter markers, which stand over the plot,
 // follow its redraws and kind switches.
 
+#include "wizard/plots/GridRowTables.h"
 #include "wizard/plots/TraceCatalog.h"
 #include "wizard/plots/WizardPlotData.h"
 #include "wizard/plots/WizardPlotView.h"
@@ -33,6 +34,19 @@ struct CalcPlotShared : PlotFamilyData {
     std::array<bool, 2> showCorrectionAmount{false, false};
     // The level tables of the magnitude auto-fit.
     TraceLevelTables levels;
+    // The grids' master row tables and the PEQ band lists the markers read
+    // (none: the markers show nothing).
+    const CorrectionRows* rows = nullptr;
+    // A marker of the family is held: while one is, the window keeps its
+    // grid's selection when the grid loses the focus. The segment's is per
+    // plot instance, so one instance's update cannot end another's drag.
+    std::array<bool, 3> segDragActive{false, false, false};
+    bool smoothMagnDragActive = false;
+    bool smoothPhaseDragActive = false;
+    bool amountMagnDragActive = false;
+    bool amountPhaseDragActive = false;
+    // SegDragActive as the window reads it: a segment handle is held on any instance.
+    bool SegDragActive() const { return segDragActive[0] || segDragActive[1] || segDragActive[2]; }
 };
 
 // The window's side (besides the shared plot-kind menu of every wizard

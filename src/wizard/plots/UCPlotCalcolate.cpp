@@ -440,6 +440,12 @@ void UCPlotCalcolate::DrawTraces(QPainter& painter)
     }
 }
 
+void UCPlotCalcolate::RedrawMagnitudeOverlay()
+{
+    if (plotType_ == kKindMagnitude)
+        PaintOverPicture([this](QPainter& painter) { DrawMagnitudeOverlay(painter); });
+}
+
 void UCPlotCalcolate::DrawMagnitudeOverlay(QPainter& painter)
 {
     bool gainFrame = false;

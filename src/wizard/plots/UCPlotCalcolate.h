@@ -82,6 +82,11 @@ public:
     QWidget* FrameScaleInternal() const;
     QWidget* FrameScaleAEQ() const;
 
+    // The magnitude kind's gain frame and amount curve drawn again over the
+    // kept picture (the PEQ markers' selection changed); nothing during a
+    // redraw, on another kind or while drawing is off.
+    void RedrawMagnitudeOverlay();
+
 protected:
     bool FitRange(int kind, PlotRangeRecord& range) override;
     std::pair<double, double> DefaultTimeRange() const override;

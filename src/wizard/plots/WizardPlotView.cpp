@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -988,8 +989,25 @@ void WizardPlotView::ApplyLabels(const std::array<GridLabel, 16>& y, const std::
         apply(labelX_[i], x[i]);
 }
 
+bool WizardPlotView::PaintOverPicture(const std::function<void(QPainter&)>& paint)
+{
+    if (drawing_ || !plotEnabled_ || image_.isNull())
+        return false;
+    {
+        QPainter painter(&image_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        paint(painter);
+    }
+    pic_->update();
+    return true;
+}
+
 void WizardPlotView::DrawPlot()
 {
+    // What the drawing sets off (a marker's selection) paints nothing over
+    // a picture still being drawn.
+    drawing_ = true;
+    const auto done = qScopeGuard([this] { drawing_ = false; });
     const int w = pic_->width(), h = pic_->height();
     const qreal dpr = pic_->devicePixelRatioF();
     const QSize pixels(static_cast<int>(std::lround(w * dpr)), static_cast<int>(std::lround(h * dpr)));

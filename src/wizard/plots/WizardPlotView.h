@@ -215,6 +215,11 @@ public:
     // Paints the picture's kept image (the picture widget calls it).
     void PaintPic(QPainter& painter);
 
+    // The read-out label: the caption, its right edge at the picture's, shown.
+    void SetShowAxis(const QString& caption);
+    // Whether a trace of a kind is switched on in its selector.
+    bool TraceVisible(int kind, int trace) const;
+
 protected:
     WizardPlotView(const PlotViewStyle& style, PlotFamilyData& data, WizardPlotHost& host, QWidget* parent);
 
@@ -264,8 +269,11 @@ protected:
     PlotRangeRecord* Record(int kind);
     const PlotRangeRecord* Record(int kind) const;
     bool RangeUsable(int kind) const;
-    bool TraceVisible(int kind, int trace) const;
     QChar DecimalSeparator() const;
+    // `paint` over the kept picture, without antialiasing, then shown;
+    // nothing (false) during a redraw, while drawing is off or before the
+    // first picture.
+    bool PaintOverPicture(const std::function<void(QPainter&)>& paint);
     // The curve mapping of the shown kind for a trace drawn over the grid
     // (the view's own scale); updates the axis state as the drawing does.
     plot::CurveMapping KindCurveMapping();
@@ -319,7 +327,6 @@ private:
     void RestoreView(int kind, const plot::ViewRange& view);
     plot::ViewRange CurrentView(int kind) const;
     void FinishFit(int kind);
-    void SetShowAxis(const QString& caption);
     void AreaDragStep(const plot::DragMove& move);
     void ApplyAreaZoom(int kind, double a, double b);
     void PlaceAreaLines(int kind, double a, double b);
@@ -336,6 +343,7 @@ private:
     // Drawing.
     QImage image_;
     int redrawCount_ = 0;
+    bool drawing_ = false;
 
     std::array<QWidget*, 2> lineAreaSelect_{};
     SkinLabel* labelPlotTypeFix_ = nullptr;

@@ -57,6 +57,49 @@ inline void InstallPlotTexts(FakeTextLookup& lookup, bool spanish)
         lookup.texts.insert(QString::fromLatin1(t[0]), QString::fromLatin1(spanish ? t[2] : t[1]));
 }
 
+// The window's handler of a new result, for any three calculation plots:
+// the curves and ranges into the shared data, drawing off, every stored
+// trace handed, drawing on, the view histories restarted.
+inline void HandResults(CalcPlotShared& shared, const SyntheticResult& result,
+                        const std::array<UCPlotCalcolate*, 3>& plots)
+{
+    shared.curves = &result.curves;
+    shared.levels = result.levels;
+    shared.irTimeSpan = {result.timeFirst, result.timeLast};
+    shared.irWindowStart = -0.002;
+    shared.irWindowStop = 0.030;
+    for (PlotRangeRecord& r : shared.ranges.time) {
+        r.XMin = result.timeFirst;
+        r.XMax = result.timeLast;
+    }
+    for (PlotRangeRecord& r : shared.ranges.unwrappedPhase) {
+        r.YMax = 180.0 * (std::floor(result.unwrapMax / 180.0) + 1);
+        r.YMin = result.unwrapMin < 0 ? -180.0 * (std::floor(std::fabs(result.unwrapMin) / 180.0) + 1) : -180.0;
+        r.YMinDefault = r.YMin;
+        r.YMaxDefault = r.YMax;
+    }
+    for (PlotRangeRecord& r : shared.ranges.groupDelay) {
+        r.YMin = r.YMinDefault = -10.0;
+        r.YMax = r.YMaxDefault = 10.0;
+    }
+    for (UCPlotCalcolate* p : plots)
+        if (p->ucPlotEnabled())
+            p->SetUcPlotEnabled(false);
+    for (UCPlotCalcolate* p : plots) {
+        for (int kind = 0; kind <= 4; ++kind) {
+            const int count = TraceCount(PlotFamily::Calculation, kind);
+            for (int t = 0; t < count; ++t)
+                if (kind == 0 || t != 2)
+                    p->AddCurve(t, kind, shared.colourTables.Colour(PlotFamily::Calculation, kind, t));
+        }
+    }
+    for (UCPlotCalcolate* p : plots)
+        if (!p->ucPlotEnabled())
+            p->SetUcPlotEnabled(true);
+    for (UCPlotCalcolate* p : plots)
+        p->ReInitUndo();
+}
+
 class CalcPlotDemo : public QWidget, public CalcPlotHost {
 public:
     explicit CalcPlotDemo(const QString& aeqFolder, int fftPoints = 2049) : result(MakeSyntheticResult(fftPoints))
@@ -104,44 +147,7 @@ public:
     }
 
     // The data handler: disable, hand every stored trace, enable, restart histories.
-    void TakeResults()
-    {
-        shared.curves = &result.curves;
-        shared.levels = result.levels;
-        shared.irTimeSpan = {result.timeFirst, result.timeLast};
-        shared.irWindowStart = -0.002;
-        shared.irWindowStop = 0.030;
-        for (PlotRangeRecord& r : shared.ranges.time) {
-            r.XMin = result.timeFirst;
-            r.XMax = result.timeLast;
-        }
-        for (PlotRangeRecord& r : shared.ranges.unwrappedPhase) {
-            r.YMax = 180.0 * (std::floor(result.unwrapMax / 180.0) + 1);
-            r.YMin = result.unwrapMin < 0 ? -180.0 * (std::floor(std::fabs(result.unwrapMin) / 180.0) + 1) : -180.0;
-            r.YMinDefault = r.YMin;
-            r.YMaxDefault = r.YMax;
-        }
-        for (PlotRangeRecord& r : shared.ranges.groupDelay) {
-            r.YMin = r.YMinDefault = -10.0;
-            r.YMax = r.YMaxDefault = 10.0;
-        }
-        for (UCPlotCalcolate* p : plots)
-            if (p->ucPlotEnabled())
-                p->SetUcPlotEnabled(false);
-        for (UCPlotCalcolate* p : plots) {
-            for (int kind = 0; kind <= 4; ++kind) {
-                const int count = TraceCount(PlotFamily::Calculation, kind);
-                for (int t = 0; t < count; ++t)
-                    if (kind == 0 || t != 2)
-                        p->AddCurve(t, kind, shared.colourTables.Colour(PlotFamily::Calculation, kind, t));
-            }
-        }
-        for (UCPlotCalcolate* p : plots)
-            if (!p->ucPlotEnabled())
-                p->SetUcPlotEnabled(true);
-        for (UCPlotCalcolate* p : plots)
-            p->ReInitUndo();
-    }
+    void TakeResults() { HandResults(shared, result, plots); }
 
     // CalcPlotHost.
     void PopupPlotKindMenu(int owner, int plotIndex, const QPoint& position) override

@@ -1,0 +1,243 @@
+// The AEQ page's plots and grids in the wizard window: their set-up at the
+// reset of the correction state, the stacking of the page's panels around
+// grids that grow and shrink, and what the calculation plots ask of the
+// window.
+#include "wizard/FrmWizQuelta.h"
+
+#include "common/Services.h"
+#include "controls/SkinCommon.h"
+#include "wizard/AeqPlot.h"
+#include "wizard/GridInstances.h"
+#include "wizard/GridTab.h"
+#include "wizard/GridTabFile.h"
+#include "plotcore/PlotKindGrid.h"
+#include "wizard/plots/PlotKindMenu.h"
+
+#include <QMenu>
+
+#include <algorithm>
+
+namespace olvo::wizard {
+
+namespace {
+
+constexpr const char* kDesignGeometry = "olvoDesignGeometry";
+constexpr const char* kDesignOpenHeight = "olvoDesignOpenHeight";
+
+size_t At(int i) { return static_cast<size_t>(i); }
+
+QRect DesignGeometry(const QWidget* w) { return w->property(kDesignGeometry).toRect(); }
+
+bool HoldsGrid(const QWidget* w) { return !w->findChildren<GridTab*>().isEmpty(); }
+
+// Every control of a panel keeps its design place the first time.
+void RecordDesign(QWidget* panel)
+{
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (!w->property(kDesignGeometry).isValid())
+            w->setProperty(kDesignGeometry, w->geometry());
+    }
+}
+
+// Moves what lies below a grid of `frame` down (or up) by how much the grid
+// grew beyond its design height, inner frames first; the content's growth
+// in pixels.
+int StackBelowGrids(QWidget* frame)
+{
+    std::vector<QWidget*> children;
+    for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->property(kDesignGeometry).isValid() && dynamic_cast<BorderShape*>(w) == nullptr)
+            children.push_back(w);
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](QWidget* a, QWidget* b) { return DesignGeometry(a).top() < DesignGeometry(b).top(); });
+    struct Growth {
+        int designBottom;
+        int growth;
+    };
+    std::vector<Growth> growers;
+    int total = 0;
+    for (QWidget* w : children) {
+        const QRect d = DesignGeometry(w);
+        int shift = 0;
+        for (const Growth& g : growers) {
+            if (g.designBottom <= d.top())
+                shift += g.growth;
+        }
+        if (w->y() != d.top() + shift)
+            w->move(w->x(), d.top() + shift);
+        if (w->isHidden())
+            continue;
+        int growth = 0;
+        if (dynamic_cast<GridTab*>(w) != nullptr || dynamic_cast<GridTabFile*>(w) != nullptr) {
+            growth = w->height() - d.height();
+        } else if (HoldsGrid(w)) {
+            growth = StackBelowGrids(w);
+            if (w->height() != d.height() + growth)
+                w->resize(w->width(), d.height() + growth);
+        }
+        if (growth != 0) {
+            growers.push_back({d.top() + d.height(), growth});
+            total += growth;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+AeqPlot* FrmWizQuelta::UCPlot1(int index) const
+{
+    if (index < 0 || index > 2)
+        return nullptr;
+    return dynamic_cast<AeqPlot*>(form_.UCPlot1[At(index)]);
+}
+
+GridTab* FrmWizQuelta::Grid(WheelTable table) const
+{
+    if (table < 0 || table >= kWheelTableCount)
+        return nullptr;
+    return dynamic_cast<GridTab*>(form_.tables[At(table)]);
+}
+
+GridTabFile* FrmWizQuelta::GridTabSession() const
+{
+    return dynamic_cast<GridTabFile*>(form_.tables[kGridTabSession]);
+}
+
+void FrmWizQuelta::ResetAeqPlots()
+{
+    CalcPlotShared& shared = context_.plotShared;
+    for (PlotRangeRecord& r : shared.ranges.magnitude) {
+        r.XMin = 10.0;
+        r.XMax = 22000.0;
+        r.YMin = r.YMinDefault = -15.0;
+        r.YMax = r.YMaxDefault = 15.0;
+    }
+    for (PlotRangeRecord& r : shared.ranges.time) {
+        r.XMin = -0.005;
+        r.XMax = 0.1;
+    }
+    for (PlotRangeRecord& r : shared.ranges.unwrappedPhase) {
+        r.YMin = r.YMinDefault = -180.0;
+        r.YMax = r.YMaxDefault = 180.0;
+    }
+    for (PlotRangeRecord& r : shared.ranges.groupDelay) {
+        r.YMin = r.YMinDefault = -10.0;
+        r.YMax = r.YMaxDefault = 10.0;
+    }
+    shared.showCorrectionAmount = {false, false};
+    for (int i = 0; i < 3; ++i) {
+        if (AeqPlot* p = UCPlot1(i)) {
+            p->SetUcPlotIdx(i);
+            p->InitCurve(kCalcCurveCounts[0], kCalcCurveCounts[1], kCalcCurveCounts[2], kCalcCurveCounts[3],
+                        kCalcCurveCounts[4]);
+            p->SetUcPlotType(3);
+            p->InitPlot(i, 0, false);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (AeqPlot* p = UCPlot1(i))
+            p->SetUcPlotType(i);
+    }
+}
+
+void FrmWizQuelta::ResetAeqGrids()
+{
+    for (QWidget* panel : form_.columns[kAeqColumn].panel) {
+        RecordDesign(panel);
+        if (!panel->property(kDesignOpenHeight).isValid()) {
+            const int index = static_cast<int>(std::find(form_.columns[kAeqColumn].panel.begin(),
+                                                         form_.columns[kAeqColumn].panel.end(), panel) -
+                                               form_.columns[kAeqColumn].panel.begin());
+            panel->setProperty(kDesignOpenHeight,
+                               static_cast<double>(form_.columns[kAeqColumn].state.panels.at(At(index)).height[1]));
+        }
+    }
+    for (const GridInstance& instance : GridInstances()) {
+        GridTab* grid = Grid(instance.table);
+        if (grid == nullptr || grid->nItemMax() >= 0)
+            continue;
+        grid->popupMenu = [this](GridMenu menu, int gridType, QPoint global) {
+            PopupPhaseGrid = gridType != 0;
+            (menu == GridMenu::Bandwidth ? BWCorrMenu() : SmothingOctMenu())->popup(global);
+        };
+        connect(grid, &GridTab::AutoSizeGrid, this, &FrmWizQuelta::LayoutAeqPanels);
+        grid->InitGrid(GridSetupFor(instance));
+    }
+    CorrectionRows& rows = context_.rows;
+    ClearRowTables(rows);
+    RowTableGrids grids;
+    grids.targetSeg = Grid(kGridTargetSeg);
+    grids.targetPeq = Grid(kGridEQTarget);
+    grids.postEqPeq = Grid(kGridEQpostTarget);
+    grids.smoothMagn = Grid(kGridSmoothMagn);
+    grids.smoothPhase = Grid(kGridSmoothPhase);
+    grids.corrMagn = Grid(kGridAEQMagn);
+    grids.corrPhase = Grid(kGridAEQPhase);
+    GiveResetDefaultRows(rows, grids, context_.texts.onOff.value(0));
+    for (int i = 0; i < 3; ++i) {
+        if (AeqPlot* p = UCPlot1(i)) {
+            if (rows.TargetPeqRows.LastRow >= 0)
+                p->SetUcShowCursor(true);
+            if (rows.PostEqPeqRows.LastRow >= 0)
+                p->SetUcShowCursorPost(true);
+        }
+    }
+    LayoutAeqPanels();
+}
+
+void FrmWizQuelta::LayoutAeqPanels()
+{
+    ParamColumn& c = form_.columns[kAeqColumn];
+    bool changed = false;
+    for (size_t i = 0; i < c.panel.size(); ++i) {
+        QWidget* panel = c.panel[i];
+        const QVariant design = panel->property(kDesignOpenHeight);
+        if (!design.isValid() || !HoldsGrid(panel))
+            continue;
+        const int growth = StackBelowGrids(panel);
+        const float open = static_cast<float>(design.toDouble() + PixelsToTwips(growth));
+        ParamFrameState& s = c.state.panels.at(i);
+        if (s.height[1] != open) {
+            s.height[1] = open;
+            changed = true;
+        }
+    }
+    if (changed)
+        LayoutParamFrames(kAeqColumn);
+}
+
+// ---- CalcPlotHost ----------------------------------------------------------------------
+
+void FrmWizQuelta::PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition)
+{
+    PopupOwner = owner;
+    switch (owner) {
+    case kMenuOwnerListen: PopupListenIndex = plotIndex; break;
+    case kMenuOwnerVerify: PopupVerifyIndex = plotIndex; break;
+    default: PopupPlotIndex = plotIndex; break;
+    }
+    plotKindMenu_->Popup(owner, plotIndex, globalPosition);
+}
+
+QString FrmWizQuelta::TextFreqMinMax(int box) const
+{
+    return box >= 0 && box < 4 ? form_.TextFreqMinMax[At(box)]->text() : QString();
+}
+
+bool FrmWizQuelta::PeqRowsReady(int mode) const { return context_.rows.PeqRowsReady(mode); }
+
+void FrmWizQuelta::SendFocusToGridAEQMagn(int /*index*/, int item)
+{
+    if (GridTab* grid = Grid(kGridAEQMagn))
+        grid->setRemoveFocus(item);
+}
+
+void FrmWizQuelta::SendFocusToGridAEQPhase(int /*index*/, int item)
+{
+    if (GridTab* grid = Grid(kGridAEQPhase))
+        grid->setRemoveFocus(item);
+}
+
+} // namespace olvo::wizard

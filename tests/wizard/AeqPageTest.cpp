@@ -1,0 +1,411 @@
+// The AEQ page of the wizard window with its real parts: the eight grids set
+// up from their configurations with the reset's rows, the calculation plots
+// with their markers, the window's menus routed back to the grid or plot
+// that opened them, the panels stacked around growing grids; and pictures
+// of the grids with sample rows and of the plots with every marker family,
+// in both languages.
+
+#include "WizardFixture.h"
+
+#include "controls/Buttons.h"
+#include "controls/Cursors.h"
+#include "controls/SkinCommon.h"
+#include "wizard/AeqPlot.h"
+#include "wizard/FrmWizQuelta.h"
+#include "wizard/GridRowOps.h"
+#include "wizard/GridTab.h"
+#include "wizard/GridTabFile.h"
+#include "wizard/ListenPlots.h"
+#include "wizard/WindowGeometry.h"
+#include "wizard/WizardParts.h"
+#include "wizard/WizardTraceColors.h"
+#include "wizard/plots/CalcPlotDemo.h"
+#include "wizard/plots/FakePeqBands.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace olvo::wizard::test {
+namespace {
+
+QString PictureFolder()
+{
+    const QString folder = QStringLiteral(OLVO_WIZARD_GRID_PICTURES);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+using SampleBands = olvo::test::FakePeqBands;
+
+class AeqPageTest : public WizardFixture {
+protected:
+    FrmWizQuelta& Open(int language = 0, const PlotFactory& plots = MakeWizardPlot)
+    {
+        HandOffContent c = MakeHandOff(4, 5);
+        c.language = static_cast<int16_t>(language);
+        context.CommitHandOff(c);
+        window = std::make_unique<FrmWizQuelta>(context, plots);
+        window->resize(1600, 1000);
+        EXPECT_TRUE(window->FormLoad());
+        window->show();
+        window->PageButtonClick(kPageAeq);
+        QApplication::processEvents();
+        return *window;
+    }
+
+    GridTab& G(WheelTable t) { return *window->Grid(t); }
+
+    static std::vector<StoredRow> Rows(std::initializer_list<std::array<const char*, 3>> rows)
+    {
+        std::vector<StoredRow> out;
+        for (const auto& r : rows)
+            out.push_back({QString::fromLatin1(r[0]), QString::fromLatin1(r[1]), QString::fromLatin1(r[2])});
+        return out;
+    }
+
+    // Sample rows as a loaded correction puts them back, sample results as
+    // the engine's handler hands them, and a chosen row in every table.
+    void FillSamples()
+    {
+        FrmWizQuelta& w = *window;
+        CorrectionRows& rows = context.rows;
+        rows.TargetPeqBands = &target;
+        rows.PostPeqBands = &post;
+        const auto peq = [](SampleBands& b, const std::vector<StoredRow>& r) {
+            for (size_t i = 0; i < r.size(); ++i) {
+                b.f[i] = r[i].col1.toDouble();
+                b.g[i] = r[i].col2.toDouble();
+                b.q[i] = r[i].col3.toDouble();
+                b.on[i] = true;
+            }
+        };
+        const std::vector<StoredRow> seg = Rows({{"100", "1000", "-3"}, {"1000", "8000", "1.5"}});
+        const std::vector<StoredRow> tpeq = Rows({{"80", "3", "1.4"}, {"250", "-2", "2"}, {"4000", "2.5", "1"}});
+        const std::vector<StoredRow> ppeq = Rows({{"60", "-4", "0.7"}, {"12000", "3", "0.8"}});
+        RestoreRows(rows.TargetSegRows, G(kGridTargetSeg), seg, false);
+        RestoreRows(rows.TargetPeqRows, G(kGridEQTarget), tpeq, false);
+        RestoreRows(rows.PostEqPeqRows, G(kGridEQpostTarget), ppeq, false);
+        peq(target, tpeq);
+        peq(post, ppeq);
+        RestoreRows(rows.SmoothMagnRows, G(kGridSmoothMagn),
+                    Rows({{"20", "200", "1/3"}, {"200", "2000", "1/6"}, {"2000", "20000", "1/12"}}), true);
+        RestoreRows(rows.SmoothPhaseRows, G(kGridSmoothPhase), Rows({{"20", "1000", "1/6"}, {"1000", "20000", "1/3"}}),
+                    true);
+        RestoreRows(rows.CorrMagnRows, G(kGridAEQMagn),
+                    Rows({{"120", "1/3", "80"}, {"900", "1/6", "60"}, {"3000", "1/3", "100"}}), true);
+        RestoreRows(rows.CorrPhaseRows, G(kGridAEQPhase), Rows({{"200", "1/2", "50"}, {"2500", "1", "75"}}), true);
+        const char* iir[7][3] = {{"85", "2.6", "1.2"},    {"230", "-1.8", "3.1"}, {"900", "-3.9", "4.5"},
+                                 {"1750", "1.2", "2"},    {"3020", "4.8", "3.3"}, {"7400", "-2.1", "1.1"},
+                                 {"15000", "-1.5", "0.9"}};
+        for (int i = 0; i < 7; ++i)
+            G(kGridIIRAeq).AddAllRowUsed(i, iir[i][0], iir[i][1], iir[i][2], kRowFlagOn, kRowFlagOn, 0);
+        G(kGridIIRAeq).refreshGrid();
+        const QStringList limits{"40", "16000", "100", "8000"};
+        for (int k = 0; k < 4; ++k)
+            w.Form().TextFreqMinMax[static_cast<size_t>(k)]->setText(limits.at(k));
+
+        std::array<UCPlotCalcolate*, 3> plots{};
+        for (int i = 0; i < 3; ++i)
+            plots[static_cast<size_t>(i)] = w.UCPlot1(i);
+        context.plotShared.showCorrectionAmount = {true, true};
+        olvo::test::HandResults(context.plotShared, result, plots);
+        // The target and post-EQ curves switched on in the magnitude plot's selector.
+        AeqPlot& magnitude = *w.UCPlot1(1);
+        magnitude.RefreshColorCurve();
+        for (int t : {4, 7})
+            context.plotShared.selectorList.entries[static_cast<size_t>(t)].Visible = -1;
+        magnitude.UpdateTraceOrder(1, 0);
+
+        // A chosen row in every table, as the window's selection handlers mark them.
+        const auto choose = [](GridRowTable& t, GridTab& g, int row) {
+            ClearGridRowFlags(t);
+            t.Rows[static_cast<size_t>(row)].RowSelected = kRowFlagOn;
+            t.SelectedRow = static_cast<int16_t>(row);
+            g.setSelection(row);
+        };
+        choose(rows.TargetSegRows, G(kGridTargetSeg), 0);
+        choose(rows.TargetPeqRows, G(kGridEQTarget), 1);
+        choose(rows.PostEqPeqRows, G(kGridEQpostTarget), 0);
+        choose(rows.SmoothMagnRows, G(kGridSmoothMagn), 1);
+        choose(rows.SmoothPhaseRows, G(kGridSmoothPhase), 0);
+        choose(rows.CorrMagnRows, G(kGridAEQMagn), 2);
+        choose(rows.CorrPhaseRows, G(kGridAEQPhase), 1);
+        for (int i = 0; i < 3; ++i) {
+            AeqPlot& p = *w.UCPlot1(i);
+            p.SetUcShowCursor(true);
+            p.SetUcShowCursorPost(true);
+            p.Markers().SetCursorSeg(0);
+            p.Markers().SetFocusSmoothMagn(1);
+            p.Markers().SetFocusSmoothPhase(0);
+            p.Markers().SetFocusCorrMagn();
+            p.Markers().SetFocusCorrPhase();
+            p.Markers().ShowCursorAeqCorrCur();
+            p.Markers().ShowCursorAeqCorrCurPhase();
+            p.SetUcPlotEnabled(true);
+        }
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<FrmWizQuelta> window;
+    SampleBands target, post;
+    olvo::test::SyntheticResult result = olvo::test::MakeSyntheticResult(2049);
+};
+
+TEST_F(AeqPageTest, TheGridsAreSetUpWithTheResetsRows)
+{
+    FrmWizQuelta& w = Open();
+    for (WheelTable t : {kGridTargetSeg, kGridEQTarget, kGridEQpostTarget, kGridSmoothMagn, kGridSmoothPhase,
+                         kGridAEQMagn, kGridAEQPhase, kGridIIRAeq}) {
+        ASSERT_NE(w.Grid(t), nullptr) << t;
+        EXPECT_GE(w.Grid(t)->nItemMax(), 9) << t;
+    }
+    EXPECT_EQ(G(kGridTargetSeg).Label1(0)->Caption(), GetLanguageText(QStringLiteral("StrSTART")));
+    EXPECT_EQ(G(kGridEQTarget).LabelBtn(0)->Caption(), GetLanguageText(QStringLiteral("StrADD")));
+    // The reset's rows: smoothing "0".."24000" off, correction "1000", "1/3", "100".
+    EXPECT_EQ(context.rows.SmoothMagnRows.Rows[0].strCol2, QStringLiteral("24000"));
+    EXPECT_EQ(G(kGridSmoothMagn).TextCol(3, 0)->text(), GetLanguageText(QStringLiteral("StrOFF")));
+    EXPECT_EQ(G(kGridAEQPhase).Row(0).strCol1, QStringLiteral("1000"));
+    EXPECT_EQ(context.rows.TargetPeqRows.LastRow, -1);
+    ASSERT_NE(w.GridTabSession(), nullptr);
+    EXPECT_EQ(w.GridTabSession()->nItemMax(), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(w.UCPlot1(i), nullptr);
+        EXPECT_EQ(w.UCPlot1(i)->ucPlotType(), i);
+        EXPECT_EQ(w.UCPlot1(i)->ucPlotIdx(), i);
+    }
+}
+
+TEST_F(AeqPageTest, TheWindowsMenusGoBackToTheGridOrPlotThatOpenedThem)
+{
+    FrmWizQuelta& w = Open();
+    GridTab& phase = G(kGridAEQPhase);
+    QSignalSpy changed(&phase, &GridTab::CurveChanged);
+    QTest::mouseClick(phase.TextCol(2, 0), Qt::LeftButton);
+    EXPECT_TRUE(w.PopupPhaseGrid);
+    EXPECT_TRUE(w.BWCorrMenu()->isVisible());
+    w.BWCorrMenu()->actions().at(3)->trigger();
+    w.BWCorrMenu()->hide();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(phase.TextCol(2, 0)->text(), QStringLiteral("1/6"));
+    EXPECT_EQ(G(kGridAEQMagn).TextCol(2, 0)->text(), QStringLiteral("1/3"));
+
+    GridTab& smooth = G(kGridSmoothMagn);
+    QTest::mouseClick(smooth.TextCol(3, 0), Qt::LeftButton);
+    EXPECT_FALSE(w.PopupPhaseGrid);
+    w.SmothingOctMenu()->actions().at(2)->trigger();
+    w.SmothingOctMenu()->hide();
+    EXPECT_EQ(smooth.TextCol(3, 0)->text(), QStringLiteral("1/2"));
+
+    // The plot-kind menu, opened from the third plot's title.
+    w.UCPlot1(2)->ClickPlotType();
+    EXPECT_EQ(w.PopupOwner, 0);
+    EXPECT_EQ(w.PopupPlotIndex, 2);
+    w.MenuPopUp()->actions().at(3)->trigger();
+    w.MenuPopUp()->hide();
+    EXPECT_EQ(w.UCPlot1(2)->ucPlotType(), 3);
+    EXPECT_EQ(w.UCPlot1(1)->ucPlotType(), 1);
+}
+
+TEST_F(AeqPageTest, PanelsMakeRoomForGrowingGridsAndMarkersShowOnThePlots)
+{
+    FrmWizQuelta& w = Open();
+    const int labelBefore = w.Form().Label3->y();
+    const float openBefore = w.Column(kAeqColumn).panels.at(2).height[1];
+    FillSamples();
+    GridTab& smooth = G(kGridSmoothMagn);
+    EXPECT_GE(w.Form().Label3->y(), smooth.y() + smooth.height());
+    EXPECT_GT(w.Form().Label3->y(), labelBefore);
+    EXPECT_GT(w.Column(kAeqColumn).panels.at(2).height[1], openBefore);
+    EXPECT_GE(w.Form().UCLabelShow[0]->y(), G(kGridAEQMagn).y() + G(kGridAEQMagn).height());
+
+    CalcParamMarkers& magnitude = w.UCPlot1(1)->Markers();
+    EXPECT_TRUE(magnitude.SegmentShown());
+    EXPECT_TRUE(magnitude.PeqGrip(0, 2)->isVisible());
+    EXPECT_TRUE(magnitude.PeqGrip(1, 1)->isVisible());
+    EXPECT_TRUE(magnitude.SmoothPair(0).Visible());
+    EXPECT_TRUE(magnitude.CorrPair(0).Visible());
+    EXPECT_TRUE(magnitude.AmountPoint(0, 2)->isVisible());
+    EXPECT_EQ(magnitude.AmountPoint(0, 2)->ShownPicture(), 1);
+    CalcParamMarkers& phase = w.UCPlot1(2)->Markers();
+    EXPECT_TRUE(phase.SmoothPair(1).Visible());
+    EXPECT_TRUE(phase.CorrPair(1).Visible());
+    EXPECT_TRUE(phase.AmountPoint(1, 1)->isVisible());
+    EXPECT_TRUE(w.UCPlot1(0)->Markers().IrWindowLine(0)->isVisible());
+    EXPECT_DOUBLE_EQ(magnitude.CorrPair(0).LineColumn(0), w.UCPlot1(1)->FrequencyToX(40));
+
+    // A point that loses the focus takes the focus mark off its grid row.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    G(kGridAEQMagn).setSelection(2);
+    magnitude.AmountPoint(0, 2)->setFocus();
+    G(kGridEQTarget).TextCol(1, 0)->setFocus();
+    EXPECT_EQ(G(kGridAEQMagn).Row(2).RowSelected, 0);
+}
+
+// The program's start: the calculation family's hooks, then the listen
+// page's, and the window made through one factory chain. Every plot hook and
+// the colours reach both families, the calculation plots first.
+TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPathAndTheTraceFileHooks)
+{
+    const QString aeq = context.paths.aeq;
+    ListenPlots plots(aeq);
+    InstallTraceColorHooks(context);
+    InstallCalcPlots(context);
+    // Between the two families' parts: what the calculation part has done
+    // and the listen part has not yet.
+    std::vector<std::pair<bool, bool>> savedBetween;
+    ThenHook(context.hooks.saveAllPlotTraces, [&] {
+        savedBetween.push_back({QFile::exists(PlotPosTracesPath(aeq, 2)), QFile::exists(ListenTracesPath(aeq, 0))});
+    });
+    const uint32_t aeqColour = 0x10C020;
+    std::vector<std::pair<uint32_t, uint32_t>> colouredBetween;
+    context.traceColors.AddFollower([&](const TraceColors&, bool) {
+        colouredBetween.push_back({context.plotShared.colourTables.Colour(olvo::PlotFamily::Calculation, 1, 5),
+                                   plots.listen.colourTables.Colour(olvo::PlotFamily::Listen, 1, 3)});
+    });
+    InstallListenPlots(context, plots);
+    FrmWizQuelta& w = Open(0, plots.Factory(MakeWizardPlot));
+    ConnectListenPlots(w, plots);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const size_t at = static_cast<size_t>(i);
+        ASSERT_NE(w.UCPlot1(i), nullptr);
+        EXPECT_EQ(context.calcPlots[at].data(), w.UCPlot1(i));
+        EXPECT_EQ(w.Form().UCPlotListen1[at]->Widget(), plots.listenPlots[at]);
+        EXPECT_EQ(w.Form().UCPlotVerify1[at]->Widget(), plots.verifyPlots[at]);
+    }
+
+    // The window's one plot-kind menu answers whichever family opened it.
+    w.UCPlot1(2)->ClickPlotType();
+    EXPECT_EQ(w.PopupOwner, kMenuOwnerCalculation);
+    w.MenuPopUp()->actions().at(4)->trigger();
+    plots.listenPlots[1]->ClickPlotType();
+    EXPECT_EQ(w.PopupOwner, kMenuOwnerListen);
+    EXPECT_EQ(w.PopupListenIndex, 1);
+    EXPECT_FALSE(w.MenuPopUp()->actions().at(5)->isVisible());
+    w.MenuPopUp()->actions().at(3)->trigger();
+    w.MenuPopUp()->hide();
+    EXPECT_EQ(w.UCPlot1(2)->ucPlotType(), 4);
+    EXPECT_EQ(plots.listenPlots[1]->ucPlotType(), 3);
+    EXPECT_EQ(plots.listenPlots[0]->ucPlotType(), 0);
+
+    // New colours: the calculation family's tables and plots first, then the
+    // listen and verify families'.
+    TraceColors mine = DefaultTraceColors();
+    mine[3] = aeqColour;   // "AEQ"
+    context.traceColors.Set(mine);
+    colouredBetween.clear();
+    context.traceColors.ApplyTraceColors();
+    ASSERT_EQ(colouredBetween.size(), 1u);
+    EXPECT_EQ(colouredBetween[0], std::make_pair(aeqColour, DefaultTraceColors()[3]));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const size_t at = static_cast<size_t>(i);
+        EXPECT_EQ(w.UCPlot1(i)->Traces().Curve(1, 5).CurveColor, aeqColour);
+        EXPECT_EQ(w.UCPlot1(i)->Traces().Trace(4, 4).TraceColorText, ColourText(aeqColour));
+        EXPECT_EQ(plots.listenPlots[at]->Traces().Curve(1, 3).CurveColor, aeqColour);
+        EXPECT_EQ(plots.verifyPlots[at]->Traces().Curve(1, 1).CurveColor, aeqColour);
+    }
+
+    // A trace switched off in a calculation plot and in a listen plot.
+    AeqPlot& magnitude = *w.UCPlot1(1);
+    UCPlotListen& listen = *plots.listenPlots[2];
+    const std::vector<int16_t> calcDefault = magnitude.Traces().KindVisibility(1);
+    const std::vector<int16_t> listenDefault = listen.Traces().KindVisibility(listen.ucPlotType());
+    magnitude.Selector()->ClickTick(0);
+    listen.Selector()->ClickTick(0);
+    const std::vector<int16_t> calcChosen = magnitude.Traces().KindVisibility(1);
+    const std::vector<int16_t> listenChosen = listen.Traces().KindVisibility(listen.ucPlotType());
+    ASSERT_NE(calcChosen, calcDefault);
+    ASSERT_NE(listenChosen, listenDefault);
+
+    // SaveAllPlotTraces: the calculation plots' files, then the listen plots'.
+    for (int i = 0; i < 3; ++i)
+        for (const QString& f : {PlotTracesPath(aeq, i), PlotPosTracesPath(aeq, i), ListenTracesPath(aeq, i),
+                                 ListenPosTracesPath(aeq, i)})
+            QFile::remove(f);
+    savedBetween.clear();
+    context.hooks.saveAllPlotTraces();
+    EXPECT_EQ(savedBetween, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    for (int i = 0; i < 3; ++i)
+        for (const QString& f : {PlotTracesPath(aeq, i), PlotPosTracesPath(aeq, i), ListenTracesPath(aeq, i),
+                                 ListenPosTracesPath(aeq, i)})
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+
+    // The layout reset brings both families back to their defaults; the
+    // visibility files bring the choices back.
+    context.hooks.resetPlotTraceLayout();
+    EXPECT_EQ(magnitude.Traces().KindVisibility(1), calcDefault);
+    EXPECT_EQ(listen.Traces().KindVisibility(listen.ucPlotType()), listenDefault);
+    context.hooks.loadAllPlotTraces();
+    EXPECT_EQ(magnitude.Traces().KindVisibility(1), calcChosen);
+    EXPECT_EQ(listen.Traces().KindVisibility(listen.ucPlotType()), listenChosen);
+
+    // The window gone, its calculation plots leave the context.
+    window.reset();
+    for (const auto& p : context.calcPlots)
+        EXPECT_TRUE(p.isNull());
+}
+
+// A picture of every grid of the page, side by side, with its caption.
+QImage GridsPicture(FrmWizQuelta& w)
+{
+    const WheelTable order[8] = {kGridTargetSeg, kGridEQTarget, kGridEQpostTarget, kGridSmoothMagn,
+                                 kGridSmoothPhase, kGridAEQMagn, kGridAEQPhase, kGridIIRAeq};
+    int width = 0, height = 0;
+    std::vector<QImage> images;
+    for (WheelTable t : order) {
+        images.push_back(w.Grid(t)->grab().toImage());
+        width = std::max(width, images.back().width());
+        height = std::max(height, images.back().height());
+    }
+    QImage sheet(4 * (width + 10) + 10, 2 * (height + 10) + 10, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter p(&sheet);
+    for (size_t i = 0; i < images.size(); ++i)
+        p.drawImage(10 + static_cast<int>(i % 4) * (width + 10), 10 + static_cast<int>(i / 4) * (height + 10),
+                    images[i]);
+    return sheet;
+}
+
+TEST_F(AeqPageTest, Pictures)
+{
+    for (int language : {0, 1}) {
+        const QString suffix = language == 0 ? QStringLiteral("_en.png") : QStringLiteral("_es.png");
+        FrmWizQuelta& w = Open(language);
+        FillSamples();
+        const QString folder = PictureFolder() + QLatin1Char('/');
+        EXPECT_TRUE(GridsPicture(w).save(folder + QStringLiteral("grids") + suffix));
+        EXPECT_TRUE(w.UCPlot1(1)->grab().save(folder + QStringLiteral("magnitude_markers") + suffix));
+        EXPECT_TRUE(w.UCPlot1(2)->grab().save(folder + QStringLiteral("phase_markers") + suffix));
+        EXPECT_TRUE(w.UCPlot1(0)->grab().save(folder + QStringLiteral("time_ir_window") + suffix));
+        GridTabFile& list = *w.GridTabSession();
+        list.RemoveAllRow();
+        for (int i = 0; i < 7; ++i)
+            list.AddAllRowUsed(i, i == 0 ? QStringLiteral("0_AutoSavedAeq") : QStringLiteral("FOH_take_%1").arg(i),
+                               false, true, false);
+        list.FinishAdd();
+        list.setSelection(2);
+        EXPECT_TRUE(list.grab().save(folder + QStringLiteral("session_list") + suffix));
+
+        for (const auto& [first, second, name] : {std::tuple{2, 3, "aeq_smoothing_target"},
+                                                  std::tuple{4, 5, "aeq_correction_posteq"}}) {
+            for (int i = 0; i < 6; ++i) {
+                if (w.Column(kAeqColumn).panels.at(static_cast<size_t>(i)).status == 1)
+                    w.TogglePanel(kAeqColumn, i);
+            }
+            w.TogglePanel(kAeqColumn, first);
+            w.TogglePanel(kAeqColumn, second);
+            QApplication::processEvents();
+            EXPECT_TRUE(w.grab().save(folder + QString::fromLatin1(name) + suffix));
+        }
+        window.reset();
+    }
+}
+
+} // namespace
+} // namespace olvo::wizard::test

@@ -1,0 +1,322 @@
+// The row-table procedures against a recording grid and a recording PEQ
+// band list that write into one call log, so the order of their calls is
+// checked as well as the tables they leave.
+
+#include "wizard/GridRowOps.h"
+#include "wizard/plots/FakePeqBands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace olvo::wizard {
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string Text(const QString& s) { return s.toStdString(); }
+
+class RecordingGrid : public RowGrid {
+public:
+    explicit RecordingGrid(Log& log) : log_(log) {}
+    void AddRow(int item, const QString& a, const QString& b, const QString& c, int16_t added, int16_t enabled,
+                int16_t selected) override
+    {
+        log_.push_back("AddRow " + std::to_string(item) + " " + Text(a) + "|" + Text(b) + "|" + Text(c) + " " +
+                       std::to_string(added) + std::to_string(enabled) + std::to_string(selected));
+    }
+    void RemoveRowNotUsed(int item) override { log_.push_back("Blank " + std::to_string(item)); }
+
+private:
+    Log& log_;
+};
+
+// Ten filters whose setters are also logged.
+class RecordingBands : public test::FakePeqBands {
+public:
+    explicit RecordingBands(Log& log) : log_(log)
+    {
+        for (int i = 0; i < 10; ++i) {
+            f[static_cast<size_t>(i)] = 100.0 * (i + 1);
+            g[static_cast<size_t>(i)] = i + 1;
+            q[static_cast<size_t>(i)] = 0.5 + i;
+        }
+    }
+    void SetOn(int b, bool v) override { Logged("On", b, [&] { FakePeqBands::SetOn(b, v); }); }
+    void SetFrequency(int b, double v) override { Logged("Freq", b, [&] { FakePeqBands::SetFrequency(b, v); }); }
+    void SetGain(int b, double v) override { Logged("Gain", b, [&] { FakePeqBands::SetGain(b, v); }); }
+    void SetQ(int b, double v) override { Logged("Q", b, [&] { FakePeqBands::SetQ(b, v); }); }
+
+private:
+    template <typename Set>
+    void Logged(const char* what, int band, Set set)
+    {
+        set();
+        log_.push_back(std::string(what) + " " + std::to_string(band));
+    }
+    Log& log_;
+};
+
+// A table with rows 0..inUse-1 in use and filled in, row k holding "k".
+GridRowTable Filled(int maxRow, int inUse)
+{
+    GridRowTable t(maxRow);
+    for (int i = 0; i < inUse; ++i) {
+        const QString k = QString::number(i);
+        t.Rows[static_cast<size_t>(i)] = {k, k, k, kRowFlagOn, kRowFlagOn, kRowFlagOff};
+    }
+    t.LastRow = static_cast<int16_t>(inUse - 1);
+    return t;
+}
+
+TEST(GridRowOpsTest, ClearingTheFlagsTouchesOnlyTheSelection)
+{
+    GridRowTable t = Filled(9, 4);
+    t.Rows[0].RowSelected = kRowFlagOn;
+    t.Rows[3].RowSelected = kRowFlagOn;
+    t.SelectedRow = 3;
+    ClearGridRowFlags(t);
+    for (int i = 0; i <= 9; ++i)
+        EXPECT_EQ(t.Rows[static_cast<size_t>(i)].RowSelected, 0) << i;
+    EXPECT_EQ(t.Rows[3].strCol1, QStringLiteral("3"));
+    EXPECT_EQ(t.Rows[3].RowAdded, kRowFlagOn);
+    EXPECT_EQ(t.Rows[3].RowEnabled, kRowFlagOn);
+    EXPECT_EQ(t.LastRow, 3);
+    EXPECT_EQ(t.SelectedRow, 3);
+}
+
+TEST(GridRowOpsTest, AnAdditionAppendsOneEmptyRowAndShowsOnlyIt)
+{
+    struct Case {
+        int inUse;
+        int expectedRow;
+    };
+    for (const Case c : {Case{0, 0}, Case{4, 4}}) {
+        Log log;
+        RecordingGrid grid(log);
+        GridRowTable t = Filled(9, c.inUse);
+        if (c.inUse > 0)
+            t.Rows[1].RowSelected = kRowFlagOn;
+        ASSERT_TRUE(AddGridRow(t, grid));
+        EXPECT_EQ(t.LastRow, c.expectedRow);
+        const GridRow& row = t.Rows[static_cast<size_t>(c.expectedRow)];
+        EXPECT_TRUE(row.strCol1.isEmpty() && row.strCol2.isEmpty() && row.strCol3.isEmpty());
+        EXPECT_EQ(row.RowAdded, kRowFlagOn);
+        EXPECT_EQ(row.RowEnabled, 0);
+        for (const GridRow& r : t.Rows)
+            EXPECT_EQ(r.RowSelected, 0);
+        EXPECT_EQ(log, (Log{"AddRow " + std::to_string(c.expectedRow) + " || -100"}));
+    }
+}
+
+TEST(GridRowOpsTest, AnAdditionToAFullTableIsRefused)
+{
+    Log log;
+    RecordingGrid grid(log);
+    GridRowTable t = Filled(9, 10);
+    const GridRowTable before = t;
+    EXPECT_FALSE(AddGridRow(t, grid));
+    EXPECT_EQ(t.LastRow, 9);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(t.Rows[9].strCol1, before.Rows[9].strCol1);
+}
+
+TEST(GridRowOpsTest, RemovingARowClosesTheGapAndRefillsFromTheTop)
+{
+    Log log;
+    RecordingGrid grid(log);
+    GridRowTable t = Filled(9, 3);
+    t.SelectedRow = 1;
+    ASSERT_TRUE(RemoveGridRow(t, 1, grid, RowTableKind::Segment, nullptr, QString()));
+    EXPECT_EQ(t.Rows[1].strCol1, QStringLiteral("2"));
+    EXPECT_FALSE(t.Rows[2].InUse());
+    EXPECT_EQ(t.LastRow, 1);
+    EXPECT_EQ(t.SelectedRow, -1);
+    Log expected;
+    for (int j = 9; j >= 2; --j)
+        expected.push_back("Blank " + std::to_string(j));
+    expected.push_back("AddRow 1 2|2|2 -1-10");
+    expected.push_back("AddRow 0 0|0|0 -1-10");
+    EXPECT_EQ(log, expected);
+
+    // The next addition lands after the rows left.
+    log.clear();
+    ASSERT_TRUE(AddGridRow(t, grid));
+    EXPECT_EQ(t.LastRow, 2);
+    EXPECT_EQ(t.Rows[0].strCol1, QStringLiteral("0"));
+    EXPECT_EQ(t.Rows[1].strCol1, QStringLiteral("2"));
+}
+
+TEST(GridRowOpsTest, RemovingTheLastIndexMovesNothing)
+{
+    Log log;
+    RecordingGrid grid(log);
+    GridRowTable t = Filled(9, 10);
+    ASSERT_TRUE(RemoveGridRow(t, 9, grid, RowTableKind::Segment, nullptr, QString()));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t.Rows[static_cast<size_t>(i)].strCol1, QString::number(i));
+    EXPECT_FALSE(t.Rows[9].InUse());
+    EXPECT_EQ(t.LastRow, 8);
+}
+
+TEST(GridRowOpsTest, TheLastRowOfATableGivesWayToItsKindsDefault)
+{
+    struct Case {
+        const char* name;
+        RowTableKind kind;
+        int maxRow;
+        std::vector<std::string> firstRow;  // texts and flags of row 0 afterwards, empty when free
+        int lastRow;
+    };
+    const Case cases[] = {
+        {"smoothing", RowTableKind::Smoothing, 30, {"20", "20000", "OFF", "-1", "-1", "-1"}, 0},
+        {"correction", RowTableKind::Correction, 9, {"1000", "1/3", "100", "-1", "-1", "0"}, 0},
+        {"segment", RowTableKind::Segment, 39, {}, -1},
+        {"peq", RowTableKind::Peq, 9, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        Log bandLog;
+        RecordingGrid grid(log);
+        RecordingBands bands(bandLog);
+        GridRowTable t = Filled(c.maxRow, 1);
+        ASSERT_TRUE(RemoveGridRow(t, 0, grid, c.kind, &bands, QStringLiteral("OFF")));
+        EXPECT_EQ(t.LastRow, c.lastRow);
+        const GridRow& r = t.Rows[0];
+        if (c.firstRow.empty()) {
+            EXPECT_FALSE(r.InUse());
+            EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("Blank", 0) == 0; }),
+                      c.maxRow + 1);
+            EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("AddRow", 0) == 0; }),
+                      0);
+        } else {
+            EXPECT_EQ(Text(r.strCol1), c.firstRow[0]);
+            EXPECT_EQ(Text(r.strCol2), c.firstRow[1]);
+            EXPECT_EQ(Text(r.strCol3), c.firstRow[2]);
+            EXPECT_EQ(std::to_string(r.RowAdded), c.firstRow[3]);
+            EXPECT_EQ(std::to_string(r.RowEnabled), c.firstRow[4]);
+            EXPECT_EQ(std::to_string(r.RowSelected), c.firstRow[5]);
+            EXPECT_EQ(log.back(), "AddRow 0 " + c.firstRow[0] + "|" + c.firstRow[1] + "|" + c.firstRow[2] + " -1-1" +
+                                      (c.firstRow[5] == "0" ? "0" : "-1"));
+        }
+    }
+}
+
+TEST(GridRowOpsTest, ARemovalThatLeavesRowsWritesNoDefault)
+{
+    for (const RowTableKind kind : {RowTableKind::Smoothing, RowTableKind::Correction}) {
+        Log log;
+        RecordingGrid grid(log);
+        GridRowTable t = Filled(9, 2);
+        ASSERT_TRUE(RemoveGridRow(t, 0, grid, kind, nullptr, QStringLiteral("OFF")));
+        EXPECT_EQ(t.Rows[0].strCol1, QStringLiteral("1"));
+        EXPECT_EQ(t.LastRow, 0);
+    }
+}
+
+TEST(GridRowOpsTest, RemovingAPeqRowShiftsTheFiltersInTheirOrder)
+{
+    Log log;
+    RecordingGrid grid(log);
+    RecordingBands bands(log);
+    RecordingBands other(log);
+    GridRowTable t = Filled(9, 10);
+    ASSERT_TRUE(RemoveEQTargetRow(t, 4, grid, &bands));
+    for (int j = 4; j <= 8; ++j) {
+        EXPECT_DOUBLE_EQ(bands.f[static_cast<size_t>(j)], 100.0 * (j + 2)) << j;
+        EXPECT_DOUBLE_EQ(bands.g[static_cast<size_t>(j)], j + 2) << j;
+        EXPECT_DOUBLE_EQ(bands.q[static_cast<size_t>(j)], 0.5 + j + 1) << j;
+    }
+    EXPECT_DOUBLE_EQ(bands.g[9], 0.0);
+    EXPECT_DOUBLE_EQ(bands.f[9], 1000.0);  // kept: only its gain is reset
+    for (bool on : bands.on)
+        EXPECT_TRUE(on);
+    for (bool on : other.on)
+        EXPECT_FALSE(on);
+    EXPECT_EQ(bands.f[3], 400.0);
+
+    // Gain, frequency and Q per row moved; the last gain; then each index
+    // refilled and its filter switched on, from the top down.
+    Log expected;
+    for (int j = 4; j < 9; ++j) {
+        expected.push_back("Gain " + std::to_string(j));
+        expected.push_back("Freq " + std::to_string(j));
+        expected.push_back("Q " + std::to_string(j));
+    }
+    expected.push_back("Gain 9");
+    expected.push_back("Blank 9");
+    expected.push_back("On 9");
+    for (int j = 8; j >= 0; --j) {
+        const std::string k = std::to_string(j >= 4 ? j + 1 : j);
+        expected.push_back("AddRow " + std::to_string(j) + " " + k + "|" + k + "|" + k + " -1-10");
+        expected.push_back("On " + std::to_string(j));
+    }
+    EXPECT_EQ(log, expected);
+}
+
+TEST(GridRowOpsTest, AnIndexOutsideTheTableRemovesNothing)
+{
+    for (const int index : {-1, 10}) {
+        Log log;
+        RecordingGrid grid(log);
+        GridRowTable t = Filled(9, 3);
+        EXPECT_FALSE(RemoveGridRow(t, index, grid, RowTableKind::Segment, nullptr, QString()));
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(t.LastRow, 2);
+    }
+}
+
+TEST(GridRowOpsTest, TheResetGivesItsOwnDefaultsAndLeavesTheOtherTablesEmpty)
+{
+    Log log;
+    RecordingGrid seg(log), peq(log), post(log), sm(log), sp(log), cm(log), cp(log);
+    CorrectionRows rows;
+    rows.TargetSegRows = Filled(39, 2);
+    ClearRowTables(rows);
+    EXPECT_EQ(rows.TargetSegRows.LastRow, -1);
+    EXPECT_FALSE(rows.TargetSegRows.Rows[0].InUse());
+    GiveResetDefaultRows(rows, {&seg, &peq, &post, &sm, &sp, &cm, &cp}, QStringLiteral("OFF"));
+    // Not the removal's "20".."20000" nor its unselected correction row.
+    for (const GridRowTable* t : {&rows.SmoothMagnRows, &rows.SmoothPhaseRows}) {
+        EXPECT_EQ(t->Rows[0].strCol1, QStringLiteral("0"));
+        EXPECT_EQ(t->Rows[0].strCol2, QStringLiteral("24000"));
+        EXPECT_EQ(t->Rows[0].strCol3, QStringLiteral("OFF"));
+        EXPECT_EQ(t->LastRow, 0);
+    }
+    for (const GridRowTable* t : {&rows.CorrMagnRows, &rows.CorrPhaseRows}) {
+        EXPECT_EQ(t->Rows[0].strCol2, QStringLiteral("1/3"));
+        EXPECT_EQ(t->Rows[0].RowSelected, kRowFlagOn);
+    }
+    for (const GridRowTable* t : {&rows.TargetSegRows, &rows.TargetPeqRows, &rows.PostEqPeqRows,
+                                  &rows.AutoCorrMagnRows, &rows.AutoCorrPhaseRows})
+        EXPECT_EQ(t->LastRow, -1);
+    EXPECT_EQ(log, (Log{"AddRow 0 0|24000|OFF -1-1-1", "AddRow 0 0|24000|OFF -1-1-1", "AddRow 0 1000|1/3|100 -1-1-1",
+                        "AddRow 0 1000|1/3|100 -1-1-1"}));
+}
+
+TEST(GridRowOpsTest, StoredRowsComeBackUnselectedAndShown)
+{
+    Log log;
+    RecordingGrid grid(log);
+    GridRowTable t(9);
+    RestoreRows(t, grid,
+                {{QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("1"), kRowFlagOff, kRowFlagOn},
+                 {QStringLiteral("200"), QStringLiteral("3"), QStringLiteral("2"), kRowFlagOn, kRowFlagOff}},
+                false);
+    EXPECT_EQ(t.LastRow, 1);
+    EXPECT_EQ(t.Rows[0].RowAdded, kRowFlagOn);  // a segment or PEQ row is always in use
+    EXPECT_EQ(t.Rows[1].RowEnabled, 0);
+    EXPECT_EQ(log, (Log{"AddRow 0 100|2|1 -1-10", "AddRow 1 200|3|2 -100"}));
+
+    GridRowTable kept(9);
+    RestoreRows(kept, grid, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("OFF"), kRowFlagOff, kRowFlagOn}},
+                true);
+    EXPECT_EQ(kept.Rows[0].RowAdded, 0);
+}
+
+} // namespace
+} // namespace olvo::wizard
