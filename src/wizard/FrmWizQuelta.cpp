@@ -263,7 +263,6 @@ void FrmWizQuelta::InitWizAeqOcx()
 
 void FrmWizQuelta::BuildMenus()
 {
-    const WizardTexts& t = context_.texts;
     const QStringList smoothing{QStringLiteral("OFF"), QStringLiteral("1"),    QStringLiteral("1/2"),
                                 QStringLiteral("1/3"), QStringLiteral("1/6"),  QStringLiteral("1/12"),
                                 QStringLiteral("1/24"), QStringLiteral("1/48")};

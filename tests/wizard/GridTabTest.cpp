@@ -275,8 +275,9 @@ TEST_F(GridTabTest, TypedKeysFollowTheLocaleTheColumnAndItsLimits)
         Type(c.col, 0, QString::fromLatin1(c.keys), c.enter);
         EXPECT_EQ(g.TextCol(c.col, 0)->text(), QString::fromLatin1(c.cell));
         EXPECT_EQ(services.messages.shown.size(), c.messages);
-        if (c.messages > 0)
+        if (c.messages > 0) {
             EXPECT_EQ(services.messages.shown.front().text, QStringLiteral("Wrong"));
+        }
         if (*c.committed == '\0') {
             EXPECT_EQ(changed.count(), 0);
         } else {
