@@ -9,6 +9,7 @@
 #include "device/ProgramSettings.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
 
@@ -49,7 +50,6 @@ class EditorOnChannel : public ChannelDisplay {
 public:
     QuietView view;
     ChannelView* EditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
-    int EditorPage(int) const override { return 5; }
 };
 
 void BM_GainFaderToFrame(benchmark::State& state)
@@ -70,12 +70,13 @@ void BM_GainFaderToFrame(benchmark::State& state)
     device.Present = device.Active = device.EditorOpen = true;
     device.ModelCode = 4;
     device.Link = LinkType::Lan;
-    test::Access(session).Devices().EditorChannel(kSlot) = 5;
+    ViewState view(session);
+    view.SetEditorPage(kSlot, 5);
     test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
 
     LanguageNameTables names;
     EditorOnChannel display;
-    ChannelCommands commands(ChannelCommandsSetup{&session, &display, &names});
+    ChannelCommands commands(ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names});
     ChannelHandlers handlers(session, commands, display);
 
     int step = 0;

@@ -11,6 +11,7 @@
 #include "channel/ChannelCommands.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
 
@@ -45,7 +46,6 @@ public:
     QuietView view;
     EqView* EqEditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
     ChannelView* EditorFor(int) override { return nullptr; }
-    int EditorPage(int) const override { return kInput; }
 };
 
 struct Bench {
@@ -55,7 +55,7 @@ struct Bench {
         device.Present = device.EditorOpen = true;
         device.ModelCode = 4;
         device.Link = LinkType::Lan;
-        test::Access(session).Devices().EditorChannel(kSlot) = kInput;
+        view.SetEditorPage(kSlot, kInput);
         test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
         for (int c = 0; c < 12; ++c) {
             session.RecomputeChannelCurves(kSlot, c);
@@ -85,10 +85,11 @@ struct Bench {
     test::DeviceEmulator emulator{test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
     ProgramSettings settings;
     DeviceSession session{DeviceSessionSetup{&settings}};
+    ViewState view{session};
     LanguageNameTables names;
     EditorOnInput display;
-    ChannelCommands commands{ChannelCommandsSetup{&session, &display, &names}};
-    EqCommands eq{EqCommandsSetup{&session, &display, &names}};
+    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
+    EqCommands eq{EqCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
     EqHandlers handlers{Handlers()};
     bool ok = true;
     int curveSignals = 0;

@@ -26,9 +26,8 @@ void FullRedraw(benchmark::State& state)
     ProcessorContext context(dir.path());
     PlotEditorView view;
     view.currentDevice = kDevice;
-    TraceSwitchTable traces;
     for (int t = 0; t < 4; ++t)
-        traces.Set(kDevice, t, 0, 1);
+        context.view.SetTrace(kDevice, t, 0, 1);
     ParameterRecord& r = test::Access(context.session).Images().Parameters(kDevice);
     r[81] = 3;   // both PEQ sections and the FIR
     r[48] = 0x02;
@@ -49,7 +48,7 @@ void FullRedraw(benchmark::State& state)
     for (int b = 0; b < 13; ++b)
         ComputePeqBandCurve(test::Access(context.session).Curves(), kDevice, r, 0, b);
 
-    FrmPlotEdit plot(context, view, traces);
+    FrmPlotEdit plot(context, view);
     plot.resize(1600, 900);
     plot.PlotInitialize(kDevice);
     plot.UpdatePlot(kDevice, 0);

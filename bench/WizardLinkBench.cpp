@@ -50,7 +50,7 @@ public:
                 DeviceRecord& d = test::Access(context_->session).Devices()[kSlot];
                 d = DeviceRecord{.Active = true, .EditorOpen = true, .IpAddress = "127.0.0.1", .Link = LinkType::Lan,
                                  .ModelCode = 4, .Present = true, .Name = "BENCH"};
-                test::Access(context_->session).Devices().EditorChannel(kSlot) = kChannel;
+                context_->view.SetEditorChannel(kSlot, kChannel);
                 test::Access(context_->session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 3;
                 server_ = std::make_unique<WizardServer>();
                 context_->shell.wizardServerPort = server_->Start(kWizardClients);

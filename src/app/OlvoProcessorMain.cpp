@@ -110,7 +110,7 @@ int main(int argc, char* argv[])
                      window.menuTargets);
     olvo::InstallEditorPlotHooks(editors.Hooks(), plots);
     olvo::InstallPlotPanelHooks(plots, editors);
-    meters.editorPage = [&editors](int slot) { return static_cast<int>(editors.State().EditorPage.at(static_cast<size_t>(slot))); };
+    meters.editorPage = [&context](int slot) { return context.view.EditorPage(slot); };
     editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
         if (olvo::FrmEditDevice* editor = editors.EditorFor(slot)) {

@@ -6,6 +6,7 @@
 #include "common/NumericText.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 
 } // namespace
 
 ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup)
-    : session_(*setup.session), display_(*setup.display), names_(*setup.names),
+    : session_(*setup.session), display_(*setup.display), view_(*setup.view), names_(*setup.names),
       checkLatencyLink_(setup.checkLatencyLink)
 {
 }
@@ -118,13 +119,13 @@ ChannelView* ChannelCommands::View(int slot) const { return display_.EditorFor(s
 
 ChannelView* ChannelCommands::PageView(int slot, int channel) const
 {
-    return display_.EditorPage(slot) == channel ? display_.EditorFor(slot) : nullptr;
+    return view_.EditorPage(slot) == channel ? display_.EditorFor(slot) : nullptr;
 }
 
 int ChannelCommands::ResolveChannel(int slot, int channel) const
 {
     if (channel == 12) {
-        channel = session_.Devices().EditorChannel(slot);
+        channel = view_.EditorChannel(slot);
     }
     return IsChannel(channel) ? channel : -1;
 }
@@ -155,7 +156,7 @@ void ChannelCommands::RefreshMuteIcons(int slot, int channel, int muted)
     if (ChannelView* view = View(slot)) {
         view->SetBlockMute(channel, muted);
         view->SetButton(ChannelButton::Mute, channel, muted, names_.muteText);
-        if (display_.EditorPage(slot) == channel) {
+        if (view_.EditorPage(slot) == channel) {
             view->SetButton(ChannelButton::Mute, 12, muted, names_.muteText);
         }
     }
@@ -227,7 +228,7 @@ void ChannelCommands::ReconcilePolarity(int slot, int channel, const ParameterRe
         return;
     }
     MarkOutputEdited(slot, channel);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyPolarity(slot, channel, Transmit::ShowOnly);
     }
 }
@@ -280,7 +281,7 @@ void ChannelCommands::ReconcileGain(int slot, int channel, const ParameterRecord
                               polled.Word(*fields[0], *fields[1], 0, Index(channel)), WriteMode::ImageOnly);
     MarkOutputEdited(slot, channel);
     ApplyGain(slot, channel, Transmit::ShowOnly);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyGain(slot, 12, Transmit::ShowOnly);
     }
 }
@@ -307,7 +308,7 @@ void ChannelCommands::FormatGainLabel(int slot, int channel)
         caption = (tenths > 0 ? QStringLiteral("+") : QString()) + FormatNumber(tenths / 10.0) + QStringLiteral("dB");
     }
     view->SetGroupGainLabel(channel, caption);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         view->SetGroupGainLabelVisible(true);
         view->SetGroupGainLabel(12, caption);
     }

@@ -30,11 +30,13 @@
 namespace olvo {
 
 class DeviceSession;
+class ViewState;
 struct LanguageNameTables;
 
 struct ChannelCommandsSetup {
     DeviceSession* session = nullptr;           // required
     ChannelDisplay* display = nullptr;          // required
+    const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required; read at each use
     // Re-aligns the delays of the device's latency-linked outputs.
     std::function<void(int slot)> checkLatencyLink = [](int) {};
@@ -133,6 +135,9 @@ public:
     void ReconcileChannelBlocks(int slot, ParameterRecord& polled);
 
     const LanguageNameTables& Names() const { return names_; }
+    // What the windows show (the editor's page and channel), for the
+    // handlers and operations built on these commands.
+    const ViewState& Shown() const { return view_; }
 
 private:
     enum class Transmit { Send, ShowOnly };
@@ -177,6 +182,7 @@ private:
 
     DeviceSession& session_;
     ChannelDisplay& display_;
+    const ViewState& view_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
     bool matrixDrawSuspended_ = false;

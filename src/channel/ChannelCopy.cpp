@@ -6,6 +6,7 @@
 #include "device/BitPacking.h"
 #include "device/DeviceRequester.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <QObject>
 
@@ -36,7 +37,7 @@ const ParamField* const kOutputBandFields[] = {&param::OutputPeqType, &param::Ou
 } // namespace
 
 ChannelCopy::ChannelCopy(const ChannelCopySetup& setup)
-    : session_(*setup.session), channel_(*setup.channel), apply_(*setup.apply), editorPage_(setup.editorPage),
+    : session_(*setup.session), channel_(*setup.channel), apply_(*setup.apply),
       computeAndSendFir_(setup.computeAndSendFir), clearEqCompare_(setup.clearEqCompare)
 {
 }
@@ -134,7 +135,7 @@ bool ChannelCopy::CopyChannel(int slot, int source, int destination, const CopyS
 
     {
         const BusyGuard quiet = session_.Busy(BusyFlag::SuspendSend);
-        const int page = editorPage_(slot);
+        const int page = channel_.Shown().EditorPage(slot);
         if (page == 13) {
             apply_.ApplyDeviceState(slot);
         } else if (page == destination && page < 12) {

@@ -37,7 +37,6 @@ struct ChannelCopySetup {
     DeviceSession* session = nullptr;    // required
     ChannelCommands* channel = nullptr;  // required
     WholeApply* apply = nullptr;         // required
-    std::function<int(int slot)> editorPage = [](int) { return 12; };
     // Designs, checks and uploads the crossover FIR of an output in mode 1.
     std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
     // The channel's A/B EQ compare state is forgotten.
@@ -76,7 +75,6 @@ private:
     DeviceSession& session_;
     ChannelCommands& channel_;
     WholeApply& apply_;
-    std::function<int(int)> editorPage_;
     std::function<bool(int, int)> computeAndSendFir_;
     std::function<void(int, int)> clearEqCompare_;
 };

@@ -9,6 +9,7 @@
 #include "device/StartupTables.h"
 #include "common/Services.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <vector>
 
@@ -104,14 +105,14 @@ void ChannelCommands::ReconcileDelay(int slot, int channel, ParameterRecord& pol
     }
     // An output delay above 200 ms is corrected on the shown page; the
     // corrected value then goes to the device and stays in the polled record.
-    const bool capped = IsOutput(channel) && display_.EditorPage(slot) == channel &&
+    const bool capped = IsOutput(channel) && view_.EditorPage(slot) == channel &&
                         polled.Word(kDelayHigh.Of(channel), kDelayLow.Of(channel), 0, k) > kOutputDelayMaxMs;
     if (capped) {
         polled.SetWord(kDelayHigh.Of(channel), kDelayLow.Of(channel), 0, k, kOutputDelayMaxMs);
     }
     StorePolled(slot, fields, k, polled);
     MarkOutputEdited(slot, channel);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyDelay(slot, channel, capped ? Transmit::Send : Transmit::ShowOnly);
     }
 }

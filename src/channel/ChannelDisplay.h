@@ -98,9 +98,6 @@ public:
 
     // The editor's view while it shows the device in slot; nullptr otherwise.
     virtual ChannelView* EditorFor(int slot) = 0;
-    // The page the editor shows (last showed) for the device: 0..11 a channel,
-    // 12 and 13 the routing and level pages.
-    virtual int EditorPage(int slot) const = 0;
 
     // The tile's mute picture of the channel (ImgMute).
     virtual void SetTileMute(int /*slot*/, int /*channel*/, int /*muted*/) {}

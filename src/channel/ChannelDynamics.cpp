@@ -10,6 +10,7 @@
 #include "device/StepTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <array>
 
@@ -105,7 +106,7 @@ void ChannelCommands::ReconcileNoiseGate(int slot, int channel, const ParameterR
         return;
     }
     StorePolled(slot, fields, channel, polled);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyNoiseGate(slot, channel, Transmit::ShowOnly);
     }
 }
@@ -174,7 +175,7 @@ void ChannelCommands::ReconcileLoudnessFilter(int slot, int channel, const Param
         return;
     }
     StorePolled(slot, fields, channel, polled);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyLoudnessFilter(slot, channel, Transmit::ShowOnly);
     }
 }
@@ -262,7 +263,7 @@ void ChannelCommands::ReconcileCompressor(int slot, int channel, const Parameter
     }
     StorePolled(slot, compared, k, polled);
     MarkOutputEdited(slot, channel);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyCompressor(slot, channel, Transmit::ShowOnly);
     }
 }
@@ -343,7 +344,7 @@ void ChannelCommands::ReconcileLimiter(int slot, int channel, ParameterRecord& p
     }
     StorePolled(slot, fields, k, polled);
     MarkOutputEdited(slot, channel);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyLimiter(slot, channel, Transmit::ShowOnly);
     }
     if (capped) {
@@ -388,7 +389,7 @@ void ChannelCommands::ReconcileHardLimiter(int slot, int channel, const Paramete
     }
     StorePolled(slot, fields, k, polled);
     MarkOutputEdited(slot, channel);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyHardLimiter(slot, channel, Transmit::ShowOnly);
     }
 }

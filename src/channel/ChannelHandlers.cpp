@@ -10,6 +10,7 @@
 #include "language/NameTables.h"
 #include "common/Services.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <algorithm>
 #include <array>
@@ -160,7 +161,7 @@ ChannelHandlers::ChannelHandlers(DeviceSession& session, ChannelCommands& comman
 {
 }
 
-int ChannelHandlers::EditorChannel(int slot) const { return session_.Devices().EditorChannel(slot); }
+int ChannelHandlers::EditorChannel(int slot) const { return commands_.Shown().EditorChannel(slot); }
 
 // ---- Mute and polarity ----
 
@@ -333,7 +334,7 @@ void ChannelHandlers::CalcNewGains(int slot, int item, int step)
         }
         SetGainCode(slot, j, gainStep(j) + delta);
         commands_.ApplyGain(slot, j);
-        if (display_.EditorPage(slot) == j) {
+        if (commands_.Shown().EditorPage(slot) == j) {
             commands_.ApplyGain(slot, 12);
         }
     }

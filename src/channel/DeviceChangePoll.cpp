@@ -8,6 +8,7 @@
 #include "device/BitPacking.h"
 #include "device/MemoryMap.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <algorithm>
 #include <string>
@@ -183,7 +184,7 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
             const BusyGuard quiet = session_.Busy(BusyFlag::SuspendSend);
             session_.MarkChannelsReloaded(slot);
             apply_.ApplyDeviceState(slot);
-            if (hooks_.editorPage(slot) < 12) {
+            if (channel_.Shown().EditorPage(slot) < 12) {
                 apply_.ApplyChannelState(slot);
             }
         }

@@ -8,6 +8,7 @@
 #include "language/NameTables.h"
 #include "common/Services.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <algorithm>
 #include <array>
@@ -120,7 +121,7 @@ QString FirLatencyText(int samples)
 // ---- Shared steps ----
 
 EqCommands::EqCommands(const EqCommandsSetup& setup)
-    : session_(*setup.session), display_(*setup.display), names_(*setup.names),
+    : session_(*setup.session), display_(*setup.display), view_(*setup.view), names_(*setup.names),
       checkLatencyLink_(setup.checkLatencyLink),
       computeAndSendFir_(setup.computeAndSendFir), designXoverFir_(setup.designXoverFir)
 {
@@ -160,7 +161,7 @@ bool EqCommands::MayReconcile(int slot) const
 
 EqView* EqCommands::PageView(int slot, int channel) const
 {
-    return display_.EditorPage(slot) == channel ? display_.EqEditorFor(slot) : nullptr;
+    return view_.EditorPage(slot) == channel ? display_.EqEditorFor(slot) : nullptr;
 }
 
 void EqCommands::Send(int slot, uint8_t command, std::initializer_list<int> params)
@@ -248,7 +249,7 @@ void EqCommands::ReconcilePeqBand(int slot, int channel, int band, const Paramet
         Store(slot, *field, k, band, polled.Cell(*field, k, band));
     }
     MarkOutputEdited(slot, channel);
-    if (display_.EditorPage(slot) == channel) {
+    if (view_.EditorPage(slot) == channel) {
         ApplyPeqBand(slot, channel, band);
     }
 }
@@ -471,7 +472,7 @@ void EqCommands::RefreshPlotCursors(int slot, int channel)
     if (!IsChannel(channel)) {
         return;
     }
-    display_.SetPlotCursorLabel(session_.Work(slot).ChannelCursorWords[static_cast<size_t>(channel)]);
+    display_.SetPlotCursorLabel(view_.CursorMode(slot, channel));
     ShowPlotCursors(slot, channel);
 }
 
@@ -676,7 +677,7 @@ void EqCommands::ReconcileXover(int slot, int output, int section, const Paramet
         Store(slot, *f, 0, o, polled.Elem(*f, o));
     }
     MarkOutputEdited(slot, output);
-    if (display_.EditorPage(slot) == output) {
+    if (view_.EditorPage(slot) == output) {
         ApplyXoverFilters(slot, output, section);
     }
 }
@@ -874,7 +875,7 @@ void EqCommands::ReconcileOutputXoverMode(int slot, int output, int p, const Par
         return;
     }
     const int o = output - 4;
-    const bool shown = display_.EditorPage(slot) == output;
+    const bool shown = view_.EditorPage(slot) == output;
     EqView* view = shown ? display_.EqEditorFor(slot) : nullptr;
     if (view) {
         view->SetXoverModeCaption(Lookup(names_.outputXoverModeNames, p));

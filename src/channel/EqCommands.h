@@ -23,6 +23,7 @@
 namespace olvo {
 
 class DeviceSession;
+class ViewState;
 struct LanguageNameTables;
 
 // Results of the FIR work the crossover modes need (the designers and the
@@ -31,6 +32,7 @@ struct LanguageNameTables;
 struct EqCommandsSetup {
     DeviceSession* session = nullptr;           // required
     EqDisplay* display = nullptr;               // required
+    const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required
     std::function<void(int slot)> checkLatencyLink = [](int) {};
     std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
@@ -134,6 +136,7 @@ private:
 
     DeviceSession& session_;
     EqDisplay& display_;
+    const ViewState& view_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
     std::function<bool(int, int)> computeAndSendFir_;

@@ -88,7 +88,6 @@ class EqDisplay {
 public:
     virtual ~EqDisplay() = default;
     virtual EqView* EqEditorFor(int slot) = 0;
-    virtual int EditorPage(int slot) const = 0;
 
     // The response plot window (created on demand by the implementation).
     virtual void SetPlotCursor(int /*slot*/, int /*cursor*/) {}

@@ -9,6 +9,7 @@
 #include "device/StartupTables.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <array>
 
@@ -140,7 +141,7 @@ void ChannelCommands::ReconcileInputEqMode(int slot, int input, const ParameterR
         return;
     }
     Store(slot, param::InputEqMode, 0, input, mode);
-    if (display_.EditorPage(slot) != input) {
+    if (view_.EditorPage(slot) != input) {
         return;
     }
     // The page shows what the device holds: its bands and section bits come

@@ -6,6 +6,7 @@
 #include "channel/LatencyAlign.h"
 #include "device/BitPacking.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 namespace olvo {
 
@@ -13,7 +14,7 @@ using namespace channel;
 
 WholeApply::WholeApply(const WholeApplySetup& setup)
     : session_(*setup.session), channel_(*setup.channel), eq_(*setup.eq), latency_(*setup.latency),
-      editorPage_(setup.editorPage), layoutEditorPage_(setup.layoutEditorPage),
+      layoutEditorPage_(setup.layoutEditorPage),
       refreshNameLabels_(setup.refreshNameLabels)
 {
 }
@@ -88,7 +89,7 @@ void WholeApply::ApplyDeviceState(int slot)
 
 void WholeApply::ApplyChannelState(int slot)
 {
-    const int ch = session_.Devices().EditorChannel(slot);
+    const int ch = channel_.Shown().EditorChannel(slot);
     if (!IsChannel(ch)) {
         return;
     }

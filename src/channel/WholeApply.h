@@ -24,8 +24,6 @@ struct WholeApplySetup {
     ChannelCommands* channel = nullptr;  // required
     EqCommands* eq = nullptr;            // required
     LatencyAlign* latency = nullptr;     // required
-    // The editor's page of the device (0..11 a channel, 12 routing, 13 levels).
-    std::function<int(int slot)> editorPage = [](int) { return 12; };
     // The editor lays its page out again (locks, GUI lock, hidden outputs).
     std::function<void(int slot)> layoutEditorPage = [](int) {};
     // The editor's channel labels and names on the blocks and routing page.
@@ -52,7 +50,6 @@ private:
     ChannelCommands& channel_;
     EqCommands& eq_;
     LatencyAlign& latency_;
-    std::function<int(int)> editorPage_;
     std::function<void(int)> layoutEditorPage_;
     std::function<void(int)> refreshNameLabels_;
 };

@@ -120,7 +120,6 @@ void DeviceTable::ClearDeviceRecord(int slot)
     const int16_t spare = r.SpareWord;
     r = DeviceRecord{};
     r.SpareWord = spare;
-    EditorChannel(slot) = kNoEditorChannel;
 }
 
 int DeviceTable::FirstFreeDeviceSlot() const

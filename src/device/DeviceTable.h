@@ -17,7 +17,7 @@ constexpr int kMaxDevices = 32;
 constexpr int kDeviceSlots = kMaxDevices + 1;
 constexpr int kNoSlot = 255;          // "none" as the callers and files expect it
 constexpr int kNoHandle = 255;
-constexpr int kNoEditorChannel = 12;  // the editor shows no channel of the device
+constexpr int kNoEditorChannel = 12;  // the editor shows no channel of the device (session/ViewState.h)
 constexpr int kMaxInputs = 4;
 constexpr int kMaxOutputs = 8;
 constexpr int kMaxChannels = kMaxInputs + kMaxOutputs;
@@ -79,15 +79,10 @@ public:
     // Present, active RS-485 devices in slots 1..32.
     int CountRs485Devices() const;
 
-    // The editor's current channel of each device; kNoEditorChannel for none.
-    int16_t& EditorChannel(int slot) { return editorChannel_.at(static_cast<size_t>(slot)); }
-    int16_t EditorChannel(int slot) const { return editorChannel_.at(static_cast<size_t>(slot)); }
-
 private:
     int PortOfLink(LinkType link) const;
 
     std::array<DeviceRecord, kDeviceSlots> records_{};
-    std::array<int16_t, kDeviceSlots> editorChannel_{};
 };
 
 } // namespace olvo

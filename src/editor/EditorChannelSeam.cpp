@@ -210,11 +210,6 @@ ChannelView* EditorChannelDisplay::EditorFor(int slot)
     return &*view_;
 }
 
-int EditorChannelDisplay::EditorPage(int slot) const
-{
-    return slot >= 0 && slot < kDeviceSlots ? host_.State().EditorPage[At(slot)] : kNoEditorChannel;
-}
-
 void ConnectChannelControls(EditorForm& f, QObject* owner, ChannelHandlers& h, const std::function<int()>& slot)
 {
     for (int k = 0; k < 13; ++k) {

@@ -51,7 +51,6 @@ public:
     EditorChannelDisplay(EditorHost& host, ProcessorContext& context);
 
     ChannelView* EditorFor(int slot) override;
-    int EditorPage(int slot) const override;
 
 private:
     EditorHost& host_;

@@ -7,6 +7,7 @@
 #include "editor/EqHandlers.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 #include "shell/PopupMenus.h"
 
 #include <QAction>
@@ -112,7 +113,7 @@ void ConnectTypeLabels(PeqStrips<N>& strips, bool output, QObject* owner, const 
         }
         QObject::connect(label, &SkinLabel::Clicked, owner, [setup, slot, b, output, label] {
             const int s = slot();
-            const int ch = setup.session->Devices().EditorChannel(s);
+            const int ch = setup.view->EditorChannel(s);
             if (output ? !IsOutput(ch) : !IsInput(ch)) {
                 return;
             }
@@ -130,7 +131,7 @@ void ConnectTypeLabels(PeqStrips<N>& strips, bool output, QObject* owner, const 
 
 void ConnectEqMenus(EditorForm& f, QObject* owner, const EqMenuSetup& setup, const std::function<int()>& slot)
 {
-    auto channelOf = [setup](int s) { return static_cast<int>(setup.session->Devices().EditorChannel(s)); };
+    auto channelOf = [setup](int s) { return setup.view->EditorChannel(s); };
     for (UCCombo* combo : f.UCComboEqMode) {
         if (!combo) {
             continue;

@@ -18,6 +18,7 @@ class QWidget;
 namespace olvo {
 
 class DeviceSession;
+class ViewState;
 class EqHandlers;
 struct EditorForm;
 struct LanguageNameTables;
@@ -55,6 +56,7 @@ std::vector<MenuItemLook> PeqTypeMenuItems(bool output, int eqMode, int band, in
 struct EqMenuSetup {
     EditorMenus menus;
     DeviceSession* session = nullptr;
+    const ViewState* view = nullptr;
     const LanguageNameTables* names = nullptr;
     int16_t* menuOwner = nullptr;
     int* peqMenuBand = nullptr;  // the band whose type menu is open

@@ -207,11 +207,6 @@ EqView* EditorEqDisplay::EqEditorFor(int slot)
     return &*view_;
 }
 
-int EditorEqDisplay::EditorPage(int slot) const
-{
-    return slot >= 0 && slot < kDeviceSlots ? host_.State().EditorPage[At(slot)] : kNoEditorChannel;
-}
-
 namespace {
 
 // The band's slider: it takes the keyboard (arrow keys one position, page

@@ -39,7 +39,6 @@ public:
     explicit EditorEqDisplay(EditorHost& host) : host_(host) {}
 
     EqView* EqEditorFor(int slot) override;
-    int EditorPage(int slot) const override;
 
 private:
     EditorHost& host_;

@@ -38,7 +38,7 @@ EditorFileButtons::EditorFileButtons(ProcessorContext& context, ChannelFiles& fi
 {
 }
 
-int EditorFileButtons::Channel(int slot) const { return context_.session.Devices().EditorChannel(slot); }
+int EditorFileButtons::Channel(int slot) const { return context_.view.EditorChannel(slot); }
 
 void EditorFileButtons::SaveEqClick(int slot, int index)
 {
@@ -72,7 +72,7 @@ void EditorFileButtons::PresetClick(int slot, int index)
     if (!ValidSlot(slot)) {
         return;
     }
-    const int page = state_.EditorPage[static_cast<size_t>(slot)];
+    const int page = context_.view.EditorPage(slot);
     if (page < 4 || page > 11) {
         return;
     }

@@ -23,6 +23,7 @@ EditorHost::EditorHost(ProcessorContext& context)
       display_(*this, context),
       commands_(ChannelCommandsSetup{.session = &context.session,
                                      .display = &display_,
+                                     .view = &context.view,
                                      .names = &context.language.names,
                                      .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); }}),
       handlers_(context.session, commands_, display_), eqDisplay_(*this),
@@ -37,7 +38,6 @@ EditorHost::EditorHost(ProcessorContext& context)
                              .channel = &commands_,
                              .eq = &eq_,
                              .latency = &latency_,
-                             .editorPage = [this](int slot) { return display_.EditorPage(slot); },
                              .layoutEditorPage =
                                  [this](int slot) {
                                      if (FrmEditDevice* editor = EditorFor(slot)) {
@@ -51,7 +51,6 @@ EditorHost::EditorHost(ProcessorContext& context)
           .eq = &eq_,
           .apply = &apply_,
           .latency = &latency_,
-          .editorPage = [this](int slot) { return display_.EditorPage(slot); },
           .showUpdating = [this](bool shown) { hooks_.showGuiUpdating(shown); },
           .wizard = [this] {
               const ShellState& shell = context_.shell;
@@ -68,7 +67,6 @@ EditorHost::EditorHost(ProcessorContext& context)
       copy_(ChannelCopySetup{.session = &context.session,
                              .channel = &commands_,
                              .apply = &apply_,
-                             .editorPage = [this](int slot) { return display_.EditorPage(slot); },
                              .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); }}),
       files_(ChannelFilesSetup{
           .session = &context.session,
@@ -119,7 +117,10 @@ EditorHost::EditorHost(ProcessorContext& context)
 
 EqCommandsSetup EditorHost::EqSetup()
 {
-    EqCommandsSetup setup{&context_.session, &eqDisplay_, &context_.language.names};
+    EqCommandsSetup setup{.session = &context_.session,
+                          .display = &eqDisplay_,
+                          .view = &context_.view,
+                          .names = &context_.language.names};
     setup.checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); };
     UseFirUpload(setup, [this] { return firTools_ ? firTools_() : EqFirTools{}; });
     // The file loads design with the same tools.
@@ -183,7 +184,8 @@ void EditorHost::Open(int slot)
         ConnectEqControls(*window, window, eqHandlers_, shown);
         const EditorMenus menus{[this] { return menus_.generic(); }, [this] { return menus_.peq(); }};
         ConnectEqMenus(*window, window,
-                       EqMenuSetup{menus, &context_.session, &context_.language.names, &context_.shell.menuOwner,
+                       EqMenuSetup{menus, &context_.session, &context_.view, &context_.language.names,
+                                   &context_.shell.menuOwner,
                                    &peqMenuBand_},
                        shown);
         ConnectFileButtons(*window, window, fileButtons_, shown);

@@ -8,6 +8,7 @@
 #include "device/Quantizers.h"
 #include "common/Services.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ EqHandlers::EqHandlers(const EqHandlersSetup& setup)
 
 EqHandlers::~EqHandlers() = default;
 
-int EqHandlers::Channel(int slot) const { return session_.Devices().EditorChannel(slot); }
+int EqHandlers::Channel(int slot) const { return channel_.Shown().EditorChannel(slot); }
 
 void EqHandlers::StoreBand(int slot, int channel, int band, int field, int value)
 {

@@ -39,11 +39,7 @@ constexpr int32_t WindowHandle() { return 1; }
 
 } // namespace
 
-EditorState::EditorState()
-{
-    EditorPage.fill(kRoutingPage);
-    CaptionProgram.fill(-1);
-}
+EditorState::EditorState() { CaptionProgram.fill(-1); }
 
 FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
     : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
@@ -54,7 +50,7 @@ FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, Edit
     ConnectSession();
     settingsLabels_ = std::make_unique<EditorSettingsLabels>(
         session_, *this, [this] { return editorDevice_; },
-        [this](int slot) { return static_cast<int>(state_.EditorPage[At(slot)]); });
+        [this](int slot) { return context_.view.EditorPage(slot); });
 }
 
 void FrmEditDevice::MarkEditorOf(int slot, bool open, int32_t window)
@@ -70,17 +66,21 @@ void FrmEditDevice::ConnectSession()
     // The editor redraws its own device from the image whenever the session
     // says it changed; other devices' changes pass by.
     DeviceSession* session = &context_.session;
-    connect(session, &DeviceSession::ParameterFieldChanged, this,
-            [this](int slot, int, int, int, int) { ProgramChanged(slot); });
+    // What changed, in the device's terms, once per channel and edit.
+    for (auto changed : {&DeviceSession::ChannelBlockChanged, &DeviceSession::ChannelEqChanged,
+                         &DeviceSession::ChannelFirChanged}) {
+        connect(session, changed, this, [this](int slot, int) { ProgramChanged(slot); });
+    }
+    connect(session, &DeviceSession::DeviceFieldsChanged, this, [this](int slot) { ProgramChanged(slot); });
     connect(session, &DeviceSession::SettingsFieldChanged, this,
             [this](int slot, int, int, int) { SettingsChanged(slot); });
-    // The work record's FIR taps and names, channel names, and the words the
-    // editor's pages show (an input's PEQ editor open, the plot's cursors).
-    connect(session, &DeviceSession::ChannelFirChanged, this, [this](int slot, int) { ProgramChanged(slot); });
     connect(session, &DeviceSession::ChannelNameChanged, this, [this](int slot, int) { ProgramChanged(slot); });
-    connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
-        if (word == static_cast<int>(WorkWord::InputEqOpen) || word == static_cast<int>(WorkWord::CursorMode)) {
-            ProgramChanged(slot);
+    // An input's PEQ editor opened or closed: its page's frames and locks.
+    connect(&context_.view, &ViewState::InputEqOpenChanged, this, [this](int slot, int input) {
+        if (slot == editorDevice_ && ValidSlot(slot) && session_.Device(slot).EditorOpen &&
+            context_.view.EditorPage(slot) == input) {
+            SetPageChannel(slot, input);
+            LayoutEditorPage(slot);
         }
     });
     connect(session, &DeviceSession::ImageReplaced, this, [this](int slot, int kinds, int source) {
@@ -133,7 +133,7 @@ void FrmEditDevice::ConnectControls()
             if (ch >= 0 && ch < 4) {
                 // The open state of the input's PEQ editor is the program's own:
                 // the image changes, nothing is sent, and the page follows.
-                context_.session.SetWorkWord(editorDevice_, WorkWord::InputEqOpen, ch, static_cast<int16_t>(k == 0 ? 1 : 0));
+                context_.view.SetInputEqOpen(editorDevice_, ch, k == 0);
             }
         });
     }
@@ -165,7 +165,7 @@ int FrmEditDevice::ShownChannel() const
     if (!ValidSlot(editorDevice_)) {
         return -1;
     }
-    const int page = state_.EditorPage[At(editorDevice_)];
+    const int page = context_.view.EditorPage(editorDevice_);
     return page >= 0 && page <= 11 ? page : -1;
 }
 
@@ -244,7 +244,7 @@ void FrmEditDevice::InitGUI(int& slot)
         ApplyDeviceState(slot);
     }
 
-    SetPageTab(slot, state_.EditorPage[At(slot)]);
+    SetPageTab(slot, context_.view.EditorPage(slot));
 
     ShowToolbarLocks(slot);
     ImageBtn[8]->hide();
@@ -277,7 +277,7 @@ void FrmEditDevice::ProgramChanged(int slot)
         return;
     }
     ApplyDeviceState(slot);
-    SetPageTab(slot, state_.EditorPage[At(slot)]);
+    SetPageTab(slot, context_.view.EditorPage(slot));
     LayoutEditorPage(slot);
     ShowTitle(slot);
 }
@@ -391,7 +391,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
     if (!ValidSlot(slot)) {
         return;
     }
-    state_.EditorPage[At(slot)] = static_cast<int16_t>(page);
+    context_.view.SetEditorPage(slot, page);
     for (int k = 0; k < 14; ++k) {
         UCBtnPage[At(k)]->eStatus(static_cast<short>(k == page ? 1 : 0), UCBtnPage[At(k)]->MyCaption());
     }
@@ -400,7 +400,6 @@ void FrmEditDevice::SetPageTab(int slot, int page)
     const int inputs = session_.Devices().GetInputCount(slot);
     const int outputs = session_.Devices().GetOutputCount(slot);
     if (page >= 0 && page <= 11) {
-        context_.session.SetEditorChannel(slot, page);
         const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
                                inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
@@ -446,7 +445,7 @@ void FrmEditDevice::SetPageChannel(int slot, int channel)
             FramePageInOut[1]->hide();
             FramePageInOut[0]->show();
         } else {
-            const int16_t open = session_.Work(slot).InputEqWords[At(channel)];
+            const int16_t open = context_.view.InputEqOpen(slot, channel) ? 1 : 0;
             FramePageInOut[1]->setVisible(open == 1);
             FramePageInOut[0]->setVisible(open == 0);
         }
@@ -463,10 +462,10 @@ void FrmEditDevice::LayoutEditorPage(int slot)
         return;
     }
     const EditorLockState lock = ReadLockState(session_.Images(), context_.passwords, slot);
-    const int page = state_.EditorPage[At(slot)];
+    const int page = context_.view.EditorPage(slot);
     const PageLayoutOutcome out =
         olvo::LayoutEditorPage(*this, session_.Device(slot).ModelCode, session_.Devices().GetInputCount(slot),
-                               session_.Devices().GetOutputCount(slot), page, session_.Devices().EditorChannel(slot), lock);
+                               session_.Devices().GetOutputCount(slot), page, context_.view.EditorChannel(slot), lock);
     guiLocked_ = out.guiLocked;
     if (page >= 0 && page <= 11) {
         eqEditLocked_ = out.eqEditLocked;
@@ -497,7 +496,7 @@ void FrmEditDevice::PlotClickView()
         const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
         hooks_.showOverview(slot);
     }
-    context_.session.RecomputeChannelCurves(slot, session_.Devices().EditorChannel(slot));
+    context_.session.RecomputeChannelCurves(slot, context_.view.EditorChannel(slot));
 }
 
 void FrmEditDevice::BlockTitleClick(int channel)
@@ -533,7 +532,7 @@ void FrmEditDevice::WizardButtonClick()
     if (hooks_.startWizard(slot)) {
         // Pressed until the wizard goes; its connect event restores the pointers.
         context_.shell.wizardDevice = static_cast<int16_t>(slot);
-        context_.shell.wizardChannel = static_cast<int16_t>(session_.Devices().EditorChannel(slot));
+        context_.shell.wizardChannel = static_cast<int16_t>(context_.view.EditorChannel(slot));
         return;
     }
     UCButtonAEQ->eStatus(0, caption);

@@ -31,7 +31,6 @@ struct DeviceRecord;
 // latency side it showed last and the routing anchors. Owned by the editor
 // host for the life of the program. The plot's trace flags are the plot's own.
 struct EditorState {
-    std::array<int16_t, 33> EditorPage{};
     RoutAnchors anchors;
     int RequestedEditorDevice = 0;
     bool EditorHandOver = false;

@@ -28,7 +28,7 @@ void OverviewOpener::Show(int slot, QWidget* parent)
                                     .plotMenu = setup_.plotMenu,
                                     .menuOwner = &context.shell.menuOwner,
                                     .icon = setup_.icon},
-                      slot, context.session.Devices().EditorChannel(slot), parent);
+                      slot, context.view.EditorChannel(slot), parent);
     if (setup_.targets != nullptr) {
         setup_.targets->plotViewAllSelected = [&window](int index) { window.Plot()->PlotMenuItemSelected(index); };
     }

@@ -45,28 +45,6 @@ private:
     FrmPlotEdit* owner_;
 };
 
-void TraceSwitchTable::Reset()
-{
-    for (auto& device : table_)
-        for (int t = 0; t < 15; ++t)
-            for (int i = 0; i < 4; ++i)
-                device[static_cast<size_t>(t)][static_cast<size_t>(i)] = t == 3 ? 1 : 0;
-}
-
-int16_t TraceSwitchTable::Get(int device, int trace, int input) const
-{
-    if (device < 0 || device >= kPlotSlots || trace < 0 || trace >= 15 || input < 0 || input >= 4)
-        return 0;
-    return table_[static_cast<size_t>(device)][static_cast<size_t>(trace)][static_cast<size_t>(input)];
-}
-
-void TraceSwitchTable::Set(int device, int trace, int input, int16_t value)
-{
-    if (device < 0 || device >= kPlotSlots || trace < 0 || trace >= 15 || input < 0 || input >= 4)
-        return;
-    table_[static_cast<size_t>(device)][static_cast<size_t>(trace)][static_cast<size_t>(input)] = value;
-}
-
 namespace {
 
 constexpr int kPicLeft = 44;
@@ -116,9 +94,9 @@ QString Number(double v, int significant)
 
 } // namespace
 
-FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, TraceSwitchTable& traces,
+FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
                          DspToolObject* fft, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool), context_(context), view_(view), traces_(traces), fft_(fft),
+    : QWidget(mainWindow, Qt::Tool), context_(context), view_(view), fft_(fft),
       mainWindow_(mainWindow)
 {
     setAutoFillBackground(true);
@@ -259,13 +237,14 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, TraceS
     });
     // The words of the plot's own channel: its cursors shown, an input's PEQ
     // editor open. The handles follow; the curves stay as they are.
-    connect(&session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
-        if (slot != plotDevice_ ||
-            (word != static_cast<int>(WorkWord::CursorMode) && word != static_cast<int>(WorkWord::InputEqOpen)))
+    const auto handlesFollow = [this](int slot, int) {
+        if (slot != plotDevice_)
             return;
         SetAllPosCursor(slot, EditorChannelOf(slot));
         DrawPlot();
-    });
+    };
+    connect(&context_.view, &ViewState::CursorModeChanged, this, handlesFollow);
+    connect(&context_.view, &ViewState::InputEqOpenChanged, this, handlesFollow);
     // An imported response switched or replaced: every plot of the channel
     // shows its switch (the session has built the channel's curves anew).
     connect(&session, &DeviceSession::ImportedResponseChanged, this, [this](int slot, int channel) {
@@ -307,7 +286,9 @@ std::vector<int> FrmPlotEdit::TraceButtonsShown() const
 
 int FrmPlotEdit::EditorChannelOf(int dev) const
 {
-    return dev >= 0 && dev < kPlotSlots ? view_.editorChannel[static_cast<size_t>(dev)] : 0;
+    // A device whose channel page was never shown draws its first channel.
+    const int shown = dev >= 0 && dev < kPlotSlots ? context_.view.EditorChannel(dev) : 0;
+    return shown == kNoEditorChannel ? 0 : shown;
 }
 
 // ---- set-up, docking and layout ----
@@ -539,7 +520,7 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
             draw(mag ? dc.ExtIrMagnitude[static_cast<size_t>(ch)] : rc.ExtIrPlotPhase, QColor(192, 192, 192));
         if (ch <= 3) {
             const int m = context_.session.Parameters(dev)[81 + ch];
-            auto on = [&](int t) { return traces_.Get(dev, t, ch) != 0; };
+            auto on = [&](int t) { return context_.view.Trace(dev, t, ch) != 0; };
             if (m != 0 && on(0))
                 draw(mag ? dc.InEqMagnitude[static_cast<size_t>(ch)] : dc.InEqPhase[static_cast<size_t>(ch)], Bgr(kOrange));
             if ((m == 1 || m == 3) && on(1))
@@ -741,7 +722,7 @@ void FrmPlotEdit::ClickCursorButton()
     SetLabelCursor(cursorMode_);
     const int ch = EditorChannelOf(plotDevice_);
     if (plotDevice_ >= 0 && plotDevice_ < kPlotSlots && ch >= 0 && ch <= 11) {
-        context_.session.SetWorkWord(plotDevice_, WorkWord::CursorMode, ch, static_cast<int16_t>(cursorMode_));
+        context_.view.SetCursorMode(plotDevice_, ch, cursorMode_);
     }
     SetAllPosCursor(plotDevice_, ch);
 }
@@ -751,7 +732,7 @@ void FrmPlotEdit::SetAllPosCursor(int dev, int ch)
     if (dev < 0 || dev >= kPlotSlots || ch < 0 || ch > 11)
         return;
     const ParameterRecord& r = context_.session.Parameters(dev);
-    const bool cursorOn = context_.session.Work(dev).ChannelCursorWords[static_cast<size_t>(ch)] != 0;
+    const bool cursorOn = context_.view.CursorMode(dev, ch) != 0;
     auto hide = [this](int from, int to) {
         for (int i = from; i <= to; ++i)
             handles_[static_cast<size_t>(i)].rect.visible = false;
@@ -775,7 +756,7 @@ void FrmPlotEdit::SetAllPosCursor(int dev, int ch)
             pic_->update();
             return;
         }
-        auto on = [&](int t) { return traces_.Get(dev, t, ch) != 0; };
+        auto on = [&](int t) { return context_.view.Trace(dev, t, ch) != 0; };
         if (mode == 1 || mode == 3) {
             for (int i = 0; i <= 6; ++i) {
                 handles_[static_cast<size_t>(i)].caption = QString::number(i + 1);
@@ -830,12 +811,12 @@ void FrmPlotEdit::SetPosCursor(int dev, int idx)
 {
     if (handleDragging_ || dev < 0 || dev >= kPlotSlots)
         return;
-    const int ch = view_.editorPage[static_cast<size_t>(dev)];
+    const int ch = EditorChannelOf(dev);
     const std::optional<BandFields> f = FieldsOf(idx, ch);
     if (!f)
         return;
     const ParameterRecord& r = context_.session.Parameters(dev);
-    const bool cursorOn = context_.session.Work(dev).ChannelCursorWords[static_cast<size_t>(ch)] != 0;
+    const bool cursorOn = context_.view.CursorMode(dev, ch) != 0;
     const double freq = r[f->freqHigh] * 256 + r[f->freqLow];
     const double gain = (r[f->gain] & 127) * 0.5 - 15.0;
     Handle& h = handles_[static_cast<size_t>(idx)];
@@ -843,7 +824,7 @@ void FrmPlotEdit::SetPosCursor(int dev, int idx)
         const int mode = r[81 + ch];
         const int bit = (mode == 1 || mode == 3) && idx >= 7 ? ch + 4 : ch;
         const int trace = (mode == 1 || mode == 3) && idx < 7 ? 1 : 0;
-        const bool shown = traces_.Get(dev, trace, ch) != 0 || traces_.Get(dev, 3, ch) != 0;
+        const bool shown = context_.view.Trace(dev, trace, ch) != 0 || context_.view.Trace(dev, 3, ch) != 0;
         if (Bit(r[85], bit) || !shown) {
             PlaceHandle(idx, 0.0, freq);
             h.rect.visible = false;
@@ -864,7 +845,7 @@ void FrmPlotEdit::PlacePageHandles()
     const int dev = plotDevice_;
     if (dev < 0 || dev >= kPlotSlots)
         return;
-    const int ch = view_.editorPage[static_cast<size_t>(dev)];
+    const int ch = EditorChannelOf(dev);
     const ParameterRecord& r = context_.session.Parameters(dev);
     if (ch >= 0 && ch <= 3) {
         const int mode = r[81 + ch];
@@ -1291,7 +1272,7 @@ void FrmPlotEdit::RefreshTrakes(int dev, int ch)
     frameTraces_->move(pic_->width() - boxWidth - 2, 2);
     frameTraces_->setVisible(!shown.empty());
     for (int k = 0; k < 5; ++k)
-        traceButtons_[static_cast<size_t>(k)]->SetChecked(traces_.Get(dev, k, ch) == 1);
+        traceButtons_[static_cast<size_t>(k)]->SetChecked(context_.view.Trace(dev, k, ch) == 1);
     // Function locks: the input EQ group (7), the plug-in group (10), and
     // group 11 hiding what is locked.
     const bool admin = HasAdminAccess(context_.session.Images(), context_.passwords, dev) == 1;
@@ -1328,7 +1309,7 @@ void FrmPlotEdit::ToggleTrace(int dev, int ch, int index)
 {
     if (ch < 0 || ch > 3 || index < 0 || index > 4)
         return;
-    traces_.Toggle(dev, index, ch);
+    context_.view.ToggleTrace(dev, index, ch);
     RefreshTrakes(dev, ch);
     SetAllPosCursor(dev, ch);
     UpdatePlot(dev, ch);

@@ -42,7 +42,7 @@ struct PlotBandEdit {
 class FrmPlotEdit : public QWidget {
     Q_OBJECT
 public:
-    FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, TraceSwitchTable& traces,
+    FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
                 DspToolObject* fft = nullptr, QWidget* mainWindow = nullptr);
     ~FrmPlotEdit() override;
 
@@ -71,6 +71,8 @@ public:
 
     // Recomputes a channel's curves and redraws (UpdatePlot).
     void UpdatePlot(int dev, int ch);
+    // The channel the plot shows for the device: the editor's, or the first.
+    int EditorChannelOf(int dev) const;
 
     // Mapping of the plot picture (pixels of Pic).
     double ValueToY(double v) const;
@@ -155,7 +157,6 @@ private:
     void SendBandCommand(int dev, int ch, int index);
     void ReleaseHandle();
     void ReleaseQHandle();
-    int EditorChannelOf(int dev) const;
     bool Locked() const { return view_.userLocked || view_.frameLocked; }
     void TimerCursorTick();
     void RepeatTick();
@@ -164,7 +165,6 @@ private:
 
     ProcessorContext& context_;
     PlotEditorView& view_;
-    TraceSwitchTable& traces_;
     DspToolObject* fft_;
     QWidget* mainWindow_;
     PlotEditorHooks hooks_;

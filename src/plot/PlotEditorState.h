@@ -1,8 +1,9 @@
 #pragma once
 // What the response plot window shares with the device editor and the rest of
-// the program: the editor's view of each device (shown channel and page, link
-// text, locks), the trace switches of every input, and the hooks through which
-// the plot hands band edits and panel clicks to the editor.
+// the program: the device it follows, link texts and locks, and the hooks
+// through which the plot hands band edits and panel clicks to the editor. The
+// channel shown and the trace switches are the program's view state
+// (session/ViewState.h).
 
 #include <QString>
 
@@ -17,28 +18,11 @@ constexpr int kPlotSlots = 33;
 // Set by the editor; read by the plot.
 struct PlotEditorView {
     int currentDevice = 1;
-    std::array<int16_t, kPlotSlots> editorChannel{};   // channel 0..11 last shown per device
-    std::array<int16_t, kPlotSlots> editorPage{};      // 0..13 per device
     std::array<QString, kPlotSlots> linkText;          // "USB", the RS-485 address, "IP:..."
     bool userLocked = false;    // handles locked for a user without administrator access
     bool frameLocked = false;   // the plot is covered by the editor's frame table
     bool unloadAllowed = false; // only the editor's own unload may close the plot
     bool pollingPaused = false; // the main window's timers leave the devices alone
-};
-
-// Per device slot, trace 0..14 and input 0..3: 1 = the trace is drawn.
-// Traces: 0 PEQ, 1 TARGET, 2 FIR, 3 SUM, 4 unused.
-class TraceSwitchTable {
-public:
-    TraceSwitchTable() { Reset(); }
-    // Only the SUM trace on, for every device and input.
-    void Reset();
-    int16_t Get(int device, int trace, int input) const;
-    void Set(int device, int trace, int input, int16_t value);
-    void Toggle(int device, int trace, int input) { Set(device, trace, input, static_cast<int16_t>(1 - Get(device, trace, input))); }
-
-private:
-    std::array<std::array<std::array<int16_t, 4>, 15>, kPlotSlots> table_{};
 };
 
 // The editor's side of the plot; each hook has a working default in the plot

@@ -9,7 +9,7 @@ namespace olvo {
 FrmPlotEdit& PlotWindowHost::Window()
 {
     if (!window_) {
-        window_ = std::make_unique<FrmPlotEdit>(context_, view, traces, fft_, mainWindow_);
+        window_ = std::make_unique<FrmPlotEdit>(context_, view, fft_, mainWindow_);
         window_->Hooks() = hooks;
         window_->PlotInitialize(view.currentDevice);
         window_->hide();
@@ -22,12 +22,11 @@ void PlotWindowHost::Open(int slot, int channel, QWidget* frame)
     if (slot < 0 || slot >= kPlotSlots || channel < 0 || channel > 11)
         return;
     view.currentDevice = slot;
-    view.editorChannel[static_cast<size_t>(slot)] = static_cast<int16_t>(channel);
-    view.editorPage[static_cast<size_t>(slot)] = static_cast<int16_t>(channel);
+    context_.view.SetEditorChannel(slot, channel);
     FrmPlotEdit& w = Window();
     if (frame)
         w.Dock(frame);
-    w.SetLabelCursor(context_.session.Work(slot).ChannelCursorWords[static_cast<size_t>(channel)]);
+    w.SetLabelCursor(context_.view.CursorMode(slot, channel));
     w.RefreshTrakes(slot, channel);
     w.PrintExtIR(slot, channel);
     w.UpdatePlot(slot, channel);
@@ -77,7 +76,7 @@ void InstallPlotPanelHooks(PlotWindowHost& host, EditorHost& editors)
             editor->PlotClickView();
         } else {
             const int slot = host.view.currentDevice;
-            host.Window().UpdatePlot(slot, host.view.editorChannel[static_cast<size_t>(slot)]);
+            host.Window().UpdatePlot(slot, host.Window().EditorChannelOf(slot));
         }
     };
     if (host.Exists()) {

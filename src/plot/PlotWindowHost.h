@@ -19,7 +19,6 @@ public:
         : context_(context), fft_(fft), mainWindow_(mainWindow) {}
 
     PlotEditorView view;
-    TraceSwitchTable traces;
     // The window gets these when it is created.
     PlotEditorHooks hooks;
 

@@ -71,7 +71,8 @@ const ScopeTable& Scopes()
 void Mark(ChannelChanges& changes, int channel, uint8_t change)
 {
     if (IsChannel(channel)) {
-        changes[static_cast<size_t>(channel)] = static_cast<uint8_t>(changes[static_cast<size_t>(channel)] | change);
+        uint8_t& bits = changes.channels[static_cast<size_t>(channel)];
+        bits = static_cast<uint8_t>(bits | change);
     }
 }
 
@@ -81,7 +82,11 @@ void NoteFieldChange(int field, int row, int first, int count, const ParameterRe
                      const ParameterRecord& after, ChannelChanges& changes)
 {
     const FieldScope& scope = Scopes().at(static_cast<size_t>(field));
-    if (scope.side == Side::None || count <= 0) {
+    if (count <= 0) {
+        return;
+    }
+    if (scope.side == Side::None) {
+        changes.device = true;
         return;
     }
     const ParamField& f = kParameterFields[static_cast<size_t>(field)];

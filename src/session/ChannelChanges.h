@@ -21,8 +21,12 @@ enum ChannelChange : uint8_t {
     kChannelFir = 4,  // a FIR change is an EQ change too
 };
 
-// Per channel 0..11, the bits of what changed.
-using ChannelChanges = std::array<uint8_t, 12>;
+// Per channel 0..11, the bits of what changed; and whether a field of no one
+// channel changed (names, output labels, link masks, program name and locks).
+struct ChannelChanges {
+    std::array<uint8_t, 12> channels{};
+    bool device = false;
+};
 
 // Elements first..first+count-1 of row `row` of field `field` (its index in
 // kParameterFields) were written; `before` and `after` are the records before

@@ -460,10 +460,6 @@ void DeviceSession::SetDeviceRecord(int slot, const DeviceRecord& record)
     emit DeviceRecordChanged(slot);
 }
 
-void DeviceSession::SetEditorChannel(int slot, int channel)
-{
-    devices_.EditorChannel(slot) = static_cast<int16_t>(channel);
-}
 
 void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, devices_[slot].Present); }
 
@@ -1000,9 +996,13 @@ void DeviceSession::EndBatch()
     ++batchDepth_;
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         ChannelChanges& pending = pending_[static_cast<size_t>(slot)];
+        if (pending.device) {
+            pending.device = false;
+            emit DeviceFieldsChanged(slot);
+        }
         for (int c = 0; c < kMaxChannels; ++c) {
-            const uint8_t change = pending[static_cast<size_t>(c)];
-            pending[static_cast<size_t>(c)] = 0;
+            const uint8_t change = pending.channels[static_cast<size_t>(c)];
+            pending.channels[static_cast<size_t>(c)] = 0;
             if ((change & kChannelBlock) != 0) {
                 emit ChannelBlockChanged(slot, c);
             }
@@ -1019,7 +1019,7 @@ void DeviceSession::EndBatch()
 
 void DeviceSession::NoteChannel(int slot, int channel, uint8_t change)
 {
-    uint8_t& pending = pending_.at(static_cast<size_t>(slot)).at(static_cast<size_t>(channel));
+    uint8_t& pending = pending_.at(static_cast<size_t>(slot)).channels.at(static_cast<size_t>(channel));
     pending = static_cast<uint8_t>(pending | change);
 }
 

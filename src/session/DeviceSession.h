@@ -424,8 +424,6 @@ public:
     // Gives the slot's curves their full length while its device is present
     // and shrinks them when it is not; sized curves keep their contents.
     void FitDeviceCurves(int slot);
-    // The editor's current channel of the device (kNoEditorChannel for none).
-    void SetEditorChannel(int slot, int channel);
 
     // ---- Groups (member index m = slot * 4 + input) ----
     // The input's group bit cleared in the image and on the device. Emits
@@ -486,6 +484,9 @@ signals:
     void ChannelEqChanged(int slot, int channel);
     // The channel's FIR: taps, name, length, latency, design.
     void ChannelFirChanged(int slot, int channel);
+    // Program fields of no one channel: names, output labels, link masks,
+    // the program's name, password and locks.
+    void DeviceFieldsChanged(int slot);
 
     // ---- Field by field, with each write ----
     void ParameterFieldChanged(int slot, int field, int row, int first, int count);

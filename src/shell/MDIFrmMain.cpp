@@ -298,7 +298,7 @@ LoadResult MDIFrmMain::Load()
     s.defaultAddLinkType = 2;
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         s.deviceUsageLocked[static_cast<size_t>(slot)] = false;
-        context_.session.SetEditorChannel(slot, kNoEditorChannel);
+        context_.view.SetEditorChannel(slot, kNoEditorChannel);
     }
     s.wizardClientLinked.fill(0);
     s.wizardClientLastCommand.fill(0.0);

@@ -9,6 +9,7 @@
 #include "device/ProgramSettings.h"
 #include "language/Language.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 #include "shell/ProjectStore.h"
 #include "shell/ShellState.h"
 
@@ -34,6 +35,9 @@ public:
     // by which they change (see session/DeviceSession.h): read through its
     // const accessors, write through its calls, listen to its signals.
     DeviceSession session;
+    // What the windows show of each device (editor page and channel, the
+    // plot's cursors and traces): read, set and heard of there.
+    ViewState view{session};
     Language language;        // table, name tables, relabel pass
     WarningState warnings;    // answers of the own yes/no boxes
     ShellState shell;

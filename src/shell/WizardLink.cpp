@@ -25,7 +25,7 @@ bool IsDeviceIndex(int client) { return client >= 1 && client <= kMaxDevices; }
 } // namespace
 
 WizardLink::WizardLink(ProcessorContext& context, WizardLinkView& view, QObject* parent)
-    : QObject(parent), context_(context), view_(view), results_(context.session, context.shell, view, analysis_)
+    : QObject(parent), context_(context), view_(view), results_(context.session, context.view, context.shell, view, analysis_)
 {
 }
 
@@ -65,7 +65,7 @@ bool WizardLink::StartWizard(int slot)
     if (!IsDeviceIndex(slot)) {
         return false;
     }
-    const int channel = context_.session.Devices().EditorChannel(slot);
+    const int channel = context_.view.EditorChannel(slot);
     const QString handOff = context_.PathInProgram(QString::fromLatin1(kHandOffFile));
     bool started = WriteWizardHandoff(slot, channel);
     if (started) {
@@ -195,7 +195,7 @@ void WizardLink::ServerClientConnected(int client)
     ShellState& s = context_.shell;
     s.wizardClientLinked[static_cast<size_t>(client)] = 1;
     s.wizardClientLastCommand[static_cast<size_t>(client)] = 0.0;
-    s.wizardChannel = context_.session.Devices().EditorChannel(client);
+    s.wizardChannel = static_cast<int16_t>(context_.view.EditorChannel(client));
     s.wizardDevice = static_cast<int16_t>(client);
     s.wizardLinked = true;
     const DeviceRecord& device = context_.session.Device(client);

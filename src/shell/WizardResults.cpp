@@ -4,6 +4,7 @@
 #include "dsp/FirResponse.h"
 #include "platform/DspToolObject.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 #include "shell/ShellState.h"
 #include "common/ChannelLabels.h"
 
@@ -100,11 +101,12 @@ int FirPhaseTest(std::span<const double> magnitude, std::span<const double> phas
     return 1;
 }
 
-WizardResults::WizardResults(DeviceSession& session, const ShellState& shell, WizardLinkView& view,
-                             DspToolObject& analysis)
-    : session_(session), shell_(shell), view_(view), analysis_(analysis), display_(view),
+WizardResults::WizardResults(DeviceSession& session, const ViewState& shown, const ShellState& shell,
+                             WizardLinkView& view, DspToolObject& analysis)
+    : session_(session), shown_(shown), shell_(shell), view_(view), analysis_(analysis),
       eq_(EqCommandsSetup{.session = &session,
                           .display = &display_,
+                          .view = &shown,
                           .names = &names_,
                           .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); }})
 {
@@ -288,7 +290,7 @@ void WizardResults::ApplyWizardFir(int slot, int channel, const UploadTaps& taps
             }
         }
     }
-    if (view_.editorPage(slot) == channel) {
+    if (shown_.EditorPage(slot) == channel) {
         session_.RecomputeChannelCurves(slot, channel);
     }
     SetFirOriginFlag(slot);

@@ -16,14 +16,13 @@
 namespace olvo {
 
 class DeviceSession;
+class ViewState;
 class DspToolObject;
 struct ShellState;
 
 // What the link needs of windows that join later (editor, snapshot store,
 // latency link). Every hook has a harmless default.
 struct WizardLinkView {
-    // The page the editor shows for the device (12: no channel page).
-    std::function<int(int slot)> editorPage = [](int) { return 12; };
     std::function<void(int slot)> checkLatencyLink = [](int) {};
     // The editor's wizard button: linked (its own pointer, the editor's
     // pointer back to normal) and released with its normal caption.
@@ -35,7 +34,8 @@ struct WizardLinkView {
 
 class WizardResults {
 public:
-    WizardResults(DeviceSession& session, const ShellState& shell, WizardLinkView& view, DspToolObject& analysis);
+    WizardResults(DeviceSession& session, const ViewState& shown, const ShellState& shell, WizardLinkView& view,
+                  DspToolObject& analysis);
 
     // 1 when the channel's equaliser functions are locked for the user
     // (input: function 7, output: function 3) without administrator access;
@@ -59,15 +59,11 @@ private:
     // follows the session's change signals, so no view is handed out.
     class LinkEqDisplay final : public EqDisplay {
     public:
-        explicit LinkEqDisplay(WizardLinkView& view) : view_(view) {}
         EqView* EqEditorFor(int) override { return nullptr; }
-        int EditorPage(int slot) const override { return view_.editorPage(slot); }
-
-    private:
-        WizardLinkView& view_;
     };
 
     DeviceSession& session_;
+    const ViewState& shown_;
     const ShellState& shell_;
     WizardLinkView& view_;
     DspToolObject& analysis_;

@@ -41,7 +41,7 @@ protected:
                                 dir.filePath(QStringLiteral("OlvoLanguagesAeq.ini"))));
         test::AddEmulatedLanDevice(main, emulator, kSlot, kAddress, 4);
         test::Access(main.session).Devices()[kSlot].EditorOpen = true;
-        test::Access(main.session).Devices().EditorChannel(kSlot) = 5;
+        main.view.SetEditorChannel(kSlot, 5);
         const int port = server.Start(kWizardClients);
         ASSERT_GT(port, 0);
         main.shell.wizardServerPort = port;

@@ -53,7 +53,7 @@ TEST_F(ChannelDisplayTest, TheEditorShowsAChannelsValuesOnlyWhereItShowsThem)
     };
     for (const Case& c : cases) {
         display.shownSlot = c.shownSlot;
-        display.page[kSlot] = c.page;
+        view.SetEditorPage(kSlot, c.page);
         display.tiles.clear();
         EXPECT_EQ(Shown(applyAll), c.calls) << c.name;
         EXPECT_EQ(display.tiles, Calls{"3 2 1"}) << c.name << ": the tile shows the mute whatever the editor does";
@@ -66,7 +66,7 @@ TEST_F(ChannelDisplayTest, TheChannelPageFaderFollowsTheEditorsChannel)
     Set(param::OutputGainHigh, 1, 0x02);
     Set(param::OutputGainLow, 1, 0x3A);  // 570: -3.0 dB
     EXPECT_EQ(Shown([&] { commands.ApplyGain(kSlot, 12); }), (Calls{"fader Gain 12 150 -3", "fader Gain 5 150 -3"}));
-    test::Access(session).Devices().EditorChannel(kSlot) = kNoEditorChannel;
+    view.SetEditorChannel(kSlot, kNoEditorChannel);
     EXPECT_TRUE(Shown([&] { commands.ApplyGain(kSlot, 12); }).empty());
     EXPECT_TRUE(Shown([&] { commands.ApplyMute(kSlot, 12); }).empty());
     EXPECT_TRUE(Shown([&] { commands.FormatGainLabel(kSlot, 4); }) == Calls{"grouplabel visible 0"});

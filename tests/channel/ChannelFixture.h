@@ -11,6 +11,7 @@
 #include "device/ProgramSettings.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
+#include "session/ViewState.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "channel/FakeChannelDisplay.h"
@@ -61,11 +62,8 @@ protected:
     void OpenEditor(int page)
     {
         display.shownSlot = kSlot;
-        display.page[kSlot] = page;
+        view.SetEditorPage(kSlot, page);
         test::Access(session).Devices()[kSlot].EditorOpen = true;
-        if (page < 12) {
-            test::Access(session).Devices().EditorChannel(kSlot) = static_cast<int16_t>(page);
-        }
     }
 
     void Set(const ParamField& field, int k, uint8_t value)
@@ -125,8 +123,9 @@ protected:
     LanguageNameTables names;
     ProgramSettings settings;
     DeviceSession session{DeviceSessionSetup{&settings}};
+    ViewState view{session};
     FakeChannelDisplay display;
-    ChannelCommands commands{ChannelCommandsSetup{&session, &display, &names}};
+    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
     ChannelHandlers handlers{session, commands, display};
     DeviceEmulator emulator{EmulatedIdentity{.address = kAddress, .modelCode = 4}};
 };

@@ -39,7 +39,7 @@ TEST_F(ChannelWireTest, EachBlockSendsItsCommandFromTheImage)
          Frame(3, {0, 2, 1})},
         {"mute of the editor's channel (12 = output 6)",
          [&] {
-             test::Access(session).Devices().EditorChannel(kSlot) = 6;
+             view.SetEditorChannel(kSlot, 6);
              Set(param::OutputMuteMask, 0, 0x04);
              commands.ApplyMute(kSlot, 12);
          },

@@ -70,7 +70,6 @@ public:
     std::vector<std::string> plot;
 
     EqView* EqEditorFor(int slot) override { return slot != 0 && slot == channel_.shownSlot ? &view : nullptr; }
-    int EditorPage(int slot) const override { return channel_.EditorPage(slot); }
     void SetPlotCursor(int, int cursor) override { plot.push_back("cursor " + std::to_string(cursor)); }
     void SetAllPlotCursors(int, int channel) override { plot.push_back("all " + std::to_string(channel)); }
     void SetPlotCursorLabel(int value) override { plot.push_back("label " + std::to_string(value)); }
@@ -106,9 +105,10 @@ protected:
         }
     }
 
-    static EqCommandsSetup Setup(DeviceSession& s, EqDisplay& d, const LanguageNameTables& n, const EqFirTools& tools)
+    static EqCommandsSetup Setup(DeviceSession& s, EqDisplay& d, const ViewState& v, const LanguageNameTables& n,
+                                 const EqFirTools& tools)
     {
-        EqCommandsSetup setup{&s, &d, &n};
+        EqCommandsSetup setup{.session = &s, .display = &d, .view = &v, .names = &n};
         UseFirUpload(setup, [tools] { return tools; });
         return setup;
     }
@@ -117,7 +117,7 @@ protected:
     std::vector<int> eqChangedChannels;
     DspToolObject fft, channelDesigner, xoverDesigner;
     FakeEqDisplay eqDisplay{display};
-    EqCommands eq{Setup(session, eqDisplay, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner})};
+    EqCommands eq{Setup(session, eqDisplay, view, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner})};
     EqHandlers eqHandlers{HandlersSetup()};
 
     EqHandlersSetup HandlersSetup()

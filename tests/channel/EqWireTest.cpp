@@ -279,7 +279,7 @@ TEST_F(EqWireTest, AFirUploadsNewRecordsAreSignalledOnceBySession)
     QObject::connect(&session, &DeviceSession::ChannelFirChanged, &session, [&](int, int) { atSignal = taps(); });
 
     // A missing tool: nothing designed, nothing changed, nothing said.
-    EqCommandsSetup toolless{&session, &eqDisplay, &names};
+    EqCommandsSetup toolless{.session = &session, .display = &eqDisplay, .view = &view, .names = &names};
     UseFirUpload(toolless, [this] { return EqFirTools{nullptr, &channelDesigner, &xoverDesigner}; });
     Set(param::OutputXoverMode, 1, 2);
     EXPECT_FALSE(toolless.designXoverFir(kSlot, 5));
@@ -385,7 +385,7 @@ TEST_F(EqWireTest, AKnobDragAgainstASlowDeviceSendsTheNewestValueOnly)
     setup.schedule = [](std::function<void()> f) { QTimer::singleShot(0, std::move(f)); };
     EqHandlers handlers(setup);
     OpenEditor(0);
-    test::Access(session).Devices().EditorChannel(kSlot) = 0;
+    view.SetEditorChannel(kSlot, 0);
     emulator.SetFault(0, EmulatorFault::LateReply, -1, 20);
     TakeFrames();
     constexpr int kMoves = 200;

@@ -77,17 +77,13 @@ private:
 
 class FakeChannelDisplay : public ChannelDisplay {
 public:
-    FakeChannelDisplay() { page.fill(12); }
-
     FakeChannelView view;
     int shownSlot = 0;
-    std::array<int, 33> page{};
     std::vector<std::string> tiles;
     std::vector<int> groupRefreshes;
     bool groupBusy = false;
 
     ChannelView* EditorFor(int slot) override { return slot != 0 && slot == shownSlot ? &view : nullptr; }
-    int EditorPage(int slot) const override { return page.at(static_cast<size_t>(slot)); }
     void SetTileMute(int slot, int channel, int muted) override
     {
         tiles.push_back(std::to_string(slot) + " " + std::to_string(channel) + " " + std::to_string(muted));

@@ -75,15 +75,13 @@ protected:
     WholeApply apply{WholeApplySetup{.session = &session,
                                      .channel = &commands,
                                      .eq = &eq,
-                                     .latency = &latency,
-                                     .editorPage = [this](int slot) { return display.EditorPage(slot); }}};
+                                     .latency = &latency}};
     DeviceChangePoll poll{DeviceChangePollSetup{
         .session = &session,
         .channel = &commands,
         .eq = &eq,
         .apply = &apply,
         .latency = &latency,
-        .editorPage = [this](int slot) { return display.EditorPage(slot); },
         .wizard = [this] { return wizard; },
         .notifyWizard =
             [this](int device, int channel, int value) {
@@ -93,8 +91,7 @@ protected:
     ChannelCopy copy{ChannelCopySetup{.session = &session,
                                       .channel = &commands,
                                       .apply = &apply,
-                                      .editorPage = [this](int slot) { return display.EditorPage(slot); },
-                                      .clearEqCompare = [this](int, int c) { compareCleared.push_back(c); }}};
+                                                                    .clearEqCompare = [this](int, int c) { compareCleared.push_back(c); }}};
 };
 
 } // namespace olvo::test

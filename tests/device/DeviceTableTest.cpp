@@ -38,7 +38,6 @@ TEST(DeviceTable, ClearKeepsSpareWordAndDefaultsToLan)
     r.Name = "Stage L";
     r.SpareWord = 9;
     r.TileCell = 3;
-    t.EditorChannel(7) = 5;
     t.ClearDeviceRecord(7);
     EXPECT_FALSE(r.Present);
     EXPECT_FALSE(r.Active);
@@ -48,7 +47,6 @@ TEST(DeviceTable, ClearKeepsSpareWordAndDefaultsToLan)
     EXPECT_EQ(r.TileCell, kNoSlot);
     EXPECT_EQ(r.TileWindow, kNoHandle);
     EXPECT_EQ(r.SpareWord, 9);
-    EXPECT_EQ(t.EditorChannel(7), kNoEditorChannel);
 }
 
 TEST(DeviceTable, FirstFreeSlotSkipsSlotZero)

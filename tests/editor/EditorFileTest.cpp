@@ -234,11 +234,11 @@ TEST_F(EditorFiles, ThePlotPanelsButtonsActThroughTheEditor)
     EXPECT_TRUE(busy);
     EXPECT_FALSE(context.session.Links().DialogBusyFlag);
 
-    EXPECT_EQ(plots.traces.Get(kSlot, 0, 2), 0);
+    EXPECT_EQ(context.view.Trace(kSlot, 0, 2), 0);
     plots.Window().ClickTrace(0);
-    EXPECT_EQ(plots.traces.Get(kSlot, 0, 2), 1);
+    EXPECT_EQ(context.view.Trace(kSlot, 0, 2), 1);
     plots.Window().ClickTrace(0);
-    EXPECT_EQ(plots.traces.Get(kSlot, 0, 2), 0);
+    EXPECT_EQ(context.view.Trace(kSlot, 0, 2), 0);
 }
 
 } // namespace

@@ -26,14 +26,14 @@ struct LockCase {
     bool programPasswordUnknown;  // the program has a password the user has not given
     bool guiLock;
     int page;
-    std::function<void(FrmEditDevice&, EditorState&)> check;
+    std::function<void(FrmEditDevice&, const ViewState&)> check;
 };
 
 bool TitleShown(const ChannelBlockBase* block, int index) { return !block->LabelBlockTitle(index)->isHidden(); }
 
 const LockCase kCases[] = {
     {"GuiLockWithoutAdministrator", 0, 0, 0, false, true, 12,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          for (auto* page : e.FramePage) {
              EXPECT_FALSE(page->isEnabled());
          }
@@ -47,22 +47,22 @@ const LockCase kCases[] = {
          EXPECT_TRUE(e.GuiLocked());
      }},
     {"GuiLockWithAdministratorFlagDespiteUnknownProgramPassword", 0, 0, 1, true, true, 12,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_TRUE(e.FramePage[0]->isEnabled());
          EXPECT_TRUE(e.ImageBtn[0]->isEnabled());
          EXPECT_EQ(e.LblBtn[4]->TextColour(), QColor(192, 192, 192));
      }},
     {"AdministratorOverridesHideAllOutputs", Bit(15) | Bit(6) | Bit(kHideLocked), 0, 1, false, false, 6,
-     [](FrmEditDevice& e, EditorState& s) {
-         EXPECT_EQ(s.EditorPage[1], 6);
+     [](FrmEditDevice& e, const ViewState& s) {
+         EXPECT_EQ(s.EditorPage(1), 6);
          EXPECT_FALSE(e.ImageBtn[4]->isEnabled());
          EXPECT_TRUE(TitleShown(e.UCBlockOut[0], 4));
          EXPECT_FALSE(Visible(e.FrameRoutCover));
          EXPECT_TRUE(Visible(e.LblNameTab[3]));
      }},
     {"HideAllOutputsMovesAnOutputPageToRouting", Bit(15), 0, 0, false, false, 6,
-     [](FrmEditDevice& e, EditorState& s) {
-         EXPECT_EQ(s.EditorPage[1], 12);
+     [](FrmEditDevice& e, const ViewState& s) {
+         EXPECT_EQ(s.EditorPage(1), 12);
          EXPECT_FALSE(Visible(e.LblNameTab[3]));
          EXPECT_DOUBLE_EQ(Width(e.FramePar[7]), Left(e.UCBtnPage[3]) + Width(e.UCBtnPage[3]) + 30);
          EXPECT_DOUBLE_EQ(Left(e.FramePar[7]) + Width(e.FramePar[7]), Left(e.ImageBtn[6]) - 120);
@@ -75,17 +75,17 @@ const LockCase kCases[] = {
          EXPECT_TRUE(e.ImageBtn[4]->isEnabled());
      }},
     {"HideAllOutputsWithFlagButNoProgramAccessStaysOnTheOutput", Bit(15), 0, 1, true, false, 6,
-     [](FrmEditDevice& e, EditorState& s) {
-         EXPECT_EQ(s.EditorPage[1], 6);
+     [](FrmEditDevice& e, const ViewState& s) {
+         EXPECT_EQ(s.EditorPage(1), 6);
          EXPECT_FALSE(Visible(e.LblNameTab[3]));
      }},
     {"HideAllOutputsKeepsAnInputPage", Bit(15), 0, 0, false, false, 2,
-     [](FrmEditDevice& e, EditorState& s) {
-         EXPECT_EQ(s.EditorPage[1], 2);
+     [](FrmEditDevice& e, const ViewState& s) {
+         EXPECT_EQ(s.EditorPage(1), 2);
          EXPECT_TRUE(Visible(e.FrameRoutCover));
      }},
     {"OutputEqLockedDisablesButShows", Bit(3), 0, 0, false, false, 5,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          for (int k : {6, 9, 17, 18, 19}) {
              EXPECT_FALSE(e.FramePar[static_cast<size_t>(k)]->isEnabled()) << k;
          }
@@ -95,14 +95,14 @@ const LockCase kCases[] = {
          EXPECT_TRUE(e.EqEditLocked());
      }},
     {"OutputEqLockedAndHiddenIsCovered", Bit(3) | Bit(kHideLocked), 0, 0, false, false, 5,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_TRUE(Visible(e.FramePar[29]));
          EXPECT_TRUE(Visible(e.FramePar[33]));
          EXPECT_TRUE(Visible(e.FramePlotCover));
          EXPECT_TRUE(e.FramePar[25]->isEnabled());
      }},
     {"OutputDynamicsLockedAndHidden", Bit(0) | Bit(1) | Bit(4) | Bit(kHideLocked), 0, 0, false, false, 8,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_TRUE(Visible(e.FramePar[30]));
          EXPECT_FALSE(e.FramePar[15]->isEnabled());
          EXPECT_TRUE(Visible(e.FramePar[28]));
@@ -111,19 +111,19 @@ const LockCase kCases[] = {
          EXPECT_FALSE(e.FramePar[10]->isEnabled());
      }},
     {"GainLockIsForOutputsOnly", Bit(5) | Bit(kHideLocked), 0, 0, false, false, 1,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_TRUE(e.FrameParGain[12]->isEnabled());
          EXPECT_TRUE(e.FrameParPol[12]->isEnabled());
          EXPECT_FALSE(Visible(e.FramePar[27]));
      }},
     {"GainLockOnAnOutputPage", Bit(5), 0, 0, false, false, 4,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_FALSE(e.FrameParGain[12]->isEnabled());
          EXPECT_FALSE(e.FrameParPol[12]->isEnabled());
          EXPECT_FALSE(Visible(e.FramePar[27]));
      }},
     {"InputEqLockShowsTheBlocksInsteadOfTheOpenEditor", Bit(7) | Bit(kHideLocked), 0, 0, false, false, 0,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_FALSE(Visible(e.FramePageInOut[1]));
          EXPECT_TRUE(Visible(e.FramePageInOut[0]));
          EXPECT_FALSE(e.FramePar[4]->isEnabled());
@@ -131,13 +131,13 @@ const LockCase kCases[] = {
          EXPECT_TRUE(Visible(e.FramePlotCover));
      }},
     {"ProgramMaskLocksLikeTheUserMask", 0, Bit(7), 0, false, false, 0,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_FALSE(e.FramePar[4]->isEnabled());
          EXPECT_FALSE(Visible(e.FramePar[35]));
          EXPECT_TRUE(Visible(e.FramePageInOut[0]));
      }},
     {"HideBitAloneChangesNothing", Bit(kHideLocked), 0, 0, false, false, 5,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          for (int k : {6, 9, 14, 15, 17, 18, 19}) {
              EXPECT_TRUE(e.FramePar[static_cast<size_t>(k)]->isEnabled()) << k;
          }
@@ -146,14 +146,14 @@ const LockCase kCases[] = {
          }
      }},
     {"RoutingLockDisablesTheMatrices", Bit(6), 0, 0, false, false, 12,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_FALSE(e.FrameRout[0]->isEnabled());
          EXPECT_FALSE(e.FrameRout[1]->isEnabled());
          EXPECT_FALSE(Visible(e.FrameRoutCover));
          EXPECT_TRUE(TitleShown(e.UCBlockOut[0], 6));
      }},
     {"RoutingPageHidesLockedSubBlocks", Bit(0) | Bit(3) | Bit(6) | Bit(7) | Bit(kHideLocked), 0, 0, false, false, 12,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_TRUE(Visible(e.FrameRoutCover));
          for (int o = 0; o < 8; ++o) {
              const auto* block = e.UCBlockOut[static_cast<size_t>(o)];
@@ -165,7 +165,7 @@ const LockCase kCases[] = {
          EXPECT_FALSE(TitleShown(e.UCBlockInp[0], 4));
      }},
     {"LevelPageCoversLockedOutputGains", Bit(5) | Bit(kHideLocked), 0, 0, false, false, 13,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_DOUBLE_EQ(Left(e.FrameParEmpty[0]) + Width(e.FrameParEmpty[0]), 18570);
          for (int c = 4; c < 12; ++c) {
              EXPECT_FALSE(e.FrameParGain[static_cast<size_t>(c)]->isEnabled());
@@ -173,18 +173,18 @@ const LockCase kCases[] = {
          EXPECT_TRUE(e.FrameParGain[0]->isEnabled());
      }},
     {"LevelPageDisablesWithoutHide", Bit(5), 0, 0, false, false, 13,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_DOUBLE_EQ(Width(e.FrameParEmpty[0]), 2595);
          EXPECT_FALSE(e.FrameParGain[7]->isEnabled());
      }},
     {"PresetBlockHiddenByUserMask", Bit(kHideLocked) | Bit(13), 0, 0, false, false, 7,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_TRUE(Visible(e.FramePar[37]));
          EXPECT_FALSE(Visible(e.Label10[23]));
          EXPECT_FALSE(Visible(e.ImageBtnPreset[1]));
      }},
     {"PresetBlockShownForTheProgramMask", Bit(kHideLocked), Bit(13), 0, false, false, 7,
-     [](FrmEditDevice& e, EditorState&) {
+     [](FrmEditDevice& e, const ViewState&) {
          EXPECT_TRUE(Visible(e.FramePar[37]));
          EXPECT_TRUE(Visible(e.Label10[23]));
      }},
@@ -208,7 +208,7 @@ TEST_P(LockPass, FramesFollowTheLocks)
     test::Access(context.session).Images().Work(1).AdminFlag = static_cast<int16_t>(c.adminFlag);
     e.SetPageTab(1, c.page);
     e.LayoutEditorPage(1);
-    c.check(e, host.State());
+    c.check(e, context.view);
 }
 
 INSTANTIATE_TEST_SUITE_P(MaskBits, LockPass, ::testing::ValuesIn(kCases),

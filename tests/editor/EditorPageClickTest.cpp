@@ -30,14 +30,14 @@ TEST_P(EditorPageClick, BlockTitleSwitchesToTheBlocksPage)
     // Model codes outside the editor's groups still open; the click tests the code.
     test::Access(context.session).Devices()[2].ModelCode = static_cast<int16_t>(c.model);
     emit e.UCBtnPage[13]->Click();
-    ASSERT_EQ(host.State().EditorPage[2], 13);
+    ASSERT_EQ(context.view.EditorPage(2), 13);
 
     ChannelBlockBase* block = c.output ? static_cast<ChannelBlockBase*>(e.UCBlockOut[static_cast<size_t>(c.index)])
                                        : static_cast<ChannelBlockBase*>(e.UCBlockInp[static_cast<size_t>(c.index)]);
     emit block->TitleClick(1);
 
     const int expected = c.page < 0 ? 13 : c.page;
-    EXPECT_EQ(host.State().EditorPage[2], expected);
+    EXPECT_EQ(context.view.EditorPage(2), expected);
     EXPECT_EQ(e.UCBtnPage[static_cast<size_t>(expected)]->myStatus(), 1);
 }
 
@@ -55,7 +55,7 @@ protected:
     EditorWizardButton()
     {
         host.Hooks().startWizard = [this](int slot) {
-            calls.push_back({slot, context.session.Devices().EditorChannel(slot)});
+            calls.push_back({slot, context.view.EditorChannel(slot)});
             return startResult;
         };
     }

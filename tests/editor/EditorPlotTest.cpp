@@ -9,6 +9,7 @@
 #include "plot/PlotWindowHost.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QImage>
 #include <QWidget>
 
@@ -32,7 +33,7 @@ TEST_F(EditorPlot, PageButtonShowsThatChannelDockedInThePanel)
     emit e.UCBtnPage[2]->Click();
     ASSERT_TRUE(plots.Exists());
     EXPECT_EQ(plots.view.currentDevice, 3);
-    EXPECT_EQ(plots.view.editorChannel[3], 2);
+    EXPECT_EQ(context.view.EditorChannel(3), 2);
     EXPECT_EQ(plots.Window().parentWidget(), e.FrameParPlot);
     EXPECT_EQ(plots.Window().DockState(), 0);
 
@@ -40,7 +41,7 @@ TEST_F(EditorPlot, PageButtonShowsThatChannelDockedInThePanel)
     EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_docked.png")));
 
     emit e.UCBtnPage[0]->Click();
-    EXPECT_EQ(plots.view.editorChannel[3], 0);
+    EXPECT_EQ(context.view.EditorChannel(3), 0);
 }
 
 TEST_F(EditorPlot, ClosingTheEditorUnloadsThePlot)
@@ -54,6 +55,34 @@ TEST_F(EditorPlot, ClosingTheEditorUnloadsThePlot)
     FrmEditDevice& again = Open(3, 4);
     emit again.UCBtnPage[1]->Click();
     EXPECT_TRUE(plots.Exists());
+}
+
+TEST_F(EditorPlot, ViewChangesBuildNoDeviceCurves)
+{
+    FrmEditDevice& e = Open(3, 4);
+    emit e.UCBtnPage[2]->Click();
+    ASSERT_TRUE(plots.Exists());
+    std::vector<int> rebuilt;
+    QObject::connect(&context.session, &DeviceSession::ChannelCurvesChanged,
+                     [&rebuilt](int, int channel) { rebuilt.push_back(channel); });
+    QSignalSpy images(&context.session, &DeviceSession::ImageReplaced);
+
+    // The plot's cursors and the input's PEQ editor are view state: nothing is built.
+    plots.Window().ClickCursorButton();
+    EXPECT_EQ(context.view.CursorMode(3, 2), 1);
+    emit e.UCBtnOpenInpEQ[0]->Click();
+    EXPECT_TRUE(context.view.InputEqOpen(3, 2));
+    EXPECT_TRUE(rebuilt.empty());
+
+    // Another page builds at most the channel it shows, never the device.
+    emit e.UCBtnPage[13]->Click();
+    EXPECT_TRUE(rebuilt.empty());
+    emit e.UCBtnPage[1]->Click();
+    EXPECT_LE(rebuilt.size(), 1u);
+    for (int channel : rebuilt) {
+        EXPECT_EQ(channel, 1);
+    }
+    EXPECT_EQ(images.count(), 0);
 }
 
 } // namespace

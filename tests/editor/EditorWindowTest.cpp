@@ -40,13 +40,13 @@ TEST_F(Editor, OpensOnTheRoutingPageFirstAndReturnsToTheLastPage)
     FrmEditDevice& e = Open(4, 1);
     EXPECT_TRUE(test::Access(context.session).Devices()[4].EditorOpen);
     EXPECT_NE(test::Access(context.session).Devices()[4].EditorWindow, kNoHandle);
-    EXPECT_EQ(host.State().EditorPage[4], 12);
+    EXPECT_EQ(context.view.EditorPage(4), 12);
     EXPECT_TRUE(Visible(e.FramePage[2]));
     EXPECT_FALSE(Visible(e.FramePage[0]));
     EXPECT_EQ(e.UCBtnPage[12]->myStatus(), 1);
 
     e.SetPageTab(4, 5);
-    EXPECT_EQ(test::Access(context.session).Devices().EditorChannel(4), 5);
+    EXPECT_EQ(context.view.EditorChannel(4), 5);
     EXPECT_TRUE(Visible(e.FramePageInOut[2]));
     CloseAndSettle(host);
     EXPECT_EQ(host.Window(), nullptr);
@@ -55,7 +55,7 @@ TEST_F(Editor, OpensOnTheRoutingPageFirstAndReturnsToTheLastPage)
 
     host.Open(4);
     ASSERT_NE(host.Window(), nullptr);
-    EXPECT_EQ(host.State().EditorPage[4], 5);
+    EXPECT_EQ(context.view.EditorPage(4), 5);
     EXPECT_EQ(host.Window()->UCBtnPage[5]->myStatus(), 1);
 }
 

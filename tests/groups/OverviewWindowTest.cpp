@@ -69,7 +69,7 @@ TEST_F(OverviewWindowTest, TracesAreEachChannelsTotalAndNothingGoesToTheDevice)
     for (const Case& c : {Case{2, 2, 4, "overview_2in4out"}, Case{1, 4, 8, "overview_4in8out"}}) {
         SCOPED_TRACE(c.picture);
         ShapeChannels(c.slot);
-        Access(context.session).Devices().EditorChannel(c.slot) = 1;
+        context.view.SetEditorChannel(c.slot, 1);
         emulator.ClearFrames();
         bool ran = false;
         overview.runWindow = [&](FrmViewAll& w) {

@@ -61,7 +61,7 @@ protected:
             ComputePeqBandCurve(test::Access(context.session).Curves(), kSlot, r, 0, b);
 
         frame.resize(1000, 360);
-        plot = std::make_unique<FrmPlotEdit>(context, view, traces, &fft, &mainWindow);
+        plot = std::make_unique<FrmPlotEdit>(context, view, &fft, &mainWindow);
         plot->PlotInitialize(kSlot);
         plot->Dock(&frame);
         frame.show();
@@ -101,7 +101,6 @@ protected:
     uint16_t port = 0;
     ProcessorContext context{dir.path()};
     PlotEditorView view;
-    TraceSwitchTable traces;
     DspToolObject fft;
     QWidget mainWindow;
     QWidget frame;
@@ -234,7 +233,7 @@ TEST_F(PlotWindowTest, CursorButtonAndTraceSwitches)
     plot->RefreshTrakes(kSlot, 0);
     EXPECT_EQ(plot->TraceButtonsShown(), (std::vector<int>{0, 2, 3}));
     plot->ClickTrace(3);   // SUM off: mode 2 shows no handles without PEQ or SUM
-    EXPECT_EQ(traces.Get(kSlot, 3, 0), 0);
+    EXPECT_EQ(context.view.Trace(kSlot, 3, 0), 0);
     EXPECT_FALSE(plot->HandleVisible(0));
     plot->ClickTrace(0);
     EXPECT_TRUE(plot->HandleVisible(0));
@@ -247,8 +246,8 @@ TEST_F(PlotWindowTest, HandlesFollowTheEqLayout)
     // Input in mode 1, only the PEQ trace: section B (bands 8..31 shown as
     // "1".."24") has handles, the seven TARGET bands do not.
     r[81] = 1;
-    traces.Set(kSlot, 3, 0, 0);
-    traces.Set(kSlot, 0, 0, 1);
+    context.view.SetTrace(kSlot, 3, 0, 0);
+    context.view.SetTrace(kSlot, 0, 0, 1);
     plot->SetAllPosCursor(kSlot, 0);
     for (int i = 0; i < 7; ++i)
         EXPECT_FALSE(plot->HandleVisible(i)) << i;
@@ -261,7 +260,7 @@ TEST_F(PlotWindowTest, HandlesFollowTheEqLayout)
     EXPECT_FALSE(plot->HandleVisible(9));
 
     // Output 3 in crossover mode 3 has four bands.
-    view.editorChannel[kSlot] = 6;
+    context.view.SetEditorChannel(kSlot, 6);
     test::Access(context.session).Images().Work(kSlot).ChannelCursorWords[6] = 1;
     r[954 + 2] = 3;
     plot->SetAllPosCursor(kSlot, 6);

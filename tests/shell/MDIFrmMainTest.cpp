@@ -97,7 +97,7 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
     EXPECT_TRUE(window->TimerDiscovery()->isSingleShot());
     EXPECT_EQ(context.shell.disconnectedLanIds.size(), 33u);
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
-        EXPECT_EQ(test::Access(context.session).Devices().EditorChannel(slot), kNoEditorChannel);
+        EXPECT_EQ(context.view.EditorChannel(slot), kNoEditorChannel);
     }
     EXPECT_TRUE(services.messages.shown.empty());
 }

@@ -76,7 +76,7 @@ protected:
     {
         test::AddEmulatedLanDevice(context, emulator, kSlot, kAddress, 4);
         test::Access(context.session).Devices()[kSlot].EditorOpen = true;
-        test::Access(context.session).Devices().EditorChannel(kSlot) = 5;
+        context.view.SetEditorChannel(kSlot, 5);
 
         server.SetIdleTimeout(kIdleMs);
         port = server.Start(kWizardClients);
@@ -227,7 +227,7 @@ TEST_F(WizardLinkTest, AFirUploadLandsInTheChannelOnTheDeviceAndInTheImage)
 
 TEST_F(WizardLinkTest, APeqUploadLandsInTheChannelAndTheEditorIsTold)
 {
-    test::Access(context.session).Devices().EditorChannel(kSlot) = 1;
+    context.view.SetEditorChannel(kSlot, 1);
     QSignalSpy fields(&context.session, &DeviceSession::ParameterFieldChanged);
     test::WizardTestClient client;
     Open(client);

@@ -67,7 +67,7 @@ protected:
     ProcessorContext context{dir.path(), &fake};
     WizardLinkView view;
     DspToolObject analysis;
-    WizardResults results{context.session, context.shell, view, analysis};
+    WizardResults results{context.session, context.view, context.shell, view, analysis};
 };
 
 std::vector<uint8_t> Records(int count, uint8_t gain = 40)

@@ -85,7 +85,7 @@ protected:
         olvo::test::AddEmulatedLanDevice(main, emulator, kSlot, kAddress, 4);
         olvo::test::Access(main.session).Devices()[kSlot].EditorOpen = true;
         olvo::test::Access(main.session).Devices()[kSlot].Name = "FOH LEFT";
-        olvo::test::Access(main.session).Devices().EditorChannel(kSlot) = kChannel;
+        main.view.SetEditorChannel(kSlot, kChannel);
         olvo::test::Access(main.session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 2;
         port = server.Start(kWizardClients);
         ASSERT_GT(port, 0);
