@@ -72,8 +72,13 @@ void FrmEditDevice::ConnectSession()
     DeviceSession* session = &context_.session;
     connect(session, &DeviceSession::ParameterFieldChanged, this,
             [this](int slot, int, int, int, int) { ProgramChanged(slot); });
-    connect(session, &DeviceSession::SettingsFieldChanged, this,
-            [this](int slot, int, int, int) { SettingsChanged(slot); });
+    connect(session, &DeviceSession::SettingsFieldChanged, this, [this](int slot, int field, int, int) {
+        SettingsChanged(slot);
+        // The hard limiter's range follows the output clip prevention.
+        if (field == static_cast<int>(SettingsFieldId::PreventClip)) {
+            ProgramChanged(slot);
+        }
+    });
     // The work record's FIR taps and names, channel names, and the words the
     // editor's pages show (an input's PEQ editor open, the plot's cursors).
     connect(session, &DeviceSession::ChannelFirChanged, this, [this](int slot, int) { ProgramChanged(slot); });
@@ -81,6 +86,8 @@ void FrmEditDevice::ConnectSession()
     connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
         if (word == static_cast<int>(WorkWord::InputEqOpen) || word == static_cast<int>(WorkWord::CursorMode)) {
             ProgramChanged(slot);
+        } else if (word == static_cast<int>(WorkWord::AdminLogin)) {
+            SettingsChanged(slot);
         }
     });
     connect(session, &DeviceSession::ImageReplaced, this, [this](int slot, int kinds, int source) {
@@ -158,6 +165,19 @@ void FrmEditDevice::ConnectControls()
     }
     connect(UCBtnFirEdit, &ButtonBase::Click, this, &FrmEditDevice::OutputFirEditClick);
     connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
+    // The tool bar's settings and access buttons.
+    connect(ImageBtn[13], &SkinLabel::Clicked, this, [this] {
+        if (ValidSlot(editorDevice_) && hooks_.showSettings) {
+            hooks_.showSettings(editorDevice_, kSettingsFirstPage);
+        }
+    });
+    for (const auto& [item, mode] : {std::pair{4, 0}, std::pair{5, 1}, std::pair{15, 10}}) {
+        connect(ImageBtn[At(item)], &SkinLabel::Clicked, this, [this, mode] {
+            if (ValidSlot(editorDevice_) && hooks_.showPasswordPrompt) {
+                hooks_.showPasswordPrompt(editorDevice_, mode);
+            }
+        });
+    }
 }
 
 int FrmEditDevice::ShownChannel() const
