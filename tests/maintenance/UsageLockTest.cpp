@@ -9,6 +9,7 @@
 #include "maintenance/MaintenanceFixture.h"
 
 #include "controls/SkinCommon.h"
+#include "devicelist/ConnectSequence.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
 #include "shell/ShellHooks.h"
@@ -81,6 +82,21 @@ TEST_F(UsageLockTest, AtConnectADeviceWithALockIsFoundAndOneWithoutStaysWithout)
     EXPECT_FALSE(usageLock.Available(kSlot));
     EXPECT_TRUE(context.session.Device(kSlot).Active);
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(UsageLockTest, TheConnectDialogsConnectLearnsTheLockAfreshEachTime)
+{
+    Access(context.session).Devices()[kSlot].Active = false;
+    emulator.SetUsageLock(0, EmulatedUsageLock{.present = true});
+    DeviceConnector connector(context);
+    ASSERT_TRUE(connector.SendConnectDevice(kSlot, ConnectDirection::ReadDevice));
+    EXPECT_TRUE(usageLock.Available(kSlot));
+
+    context.session.Disconnect(kSlot);
+    emulator.SetUsageLock(0, EmulatedUsageLock{});  // another firmware since
+    test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000);
+    ASSERT_TRUE(connector.SendConnectDevice(kSlot, ConnectDirection::ReadDevice));
+    EXPECT_FALSE(usageLock.Available(kSlot));
 }
 
 TEST_F(UsageLockTest, PollsBringTheBitsAndTheTickTheCountersOfAnActiveLockOnly)
