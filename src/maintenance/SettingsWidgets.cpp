@@ -4,6 +4,7 @@
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
 #include "groups/GroupPictures.h"
+#include "groups/GroupWidgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,12 +87,8 @@ SkinLabel* MakePageTitle(QWidget* page, const char* key)
 SkinLabel* MakeCaption(QWidget* parent, const QColor& colour, int left, int top, int width, int height, bool bold,
                        Qt::Alignment align)
 {
-    auto* label = new SkinLabel(parent);
-    label->SetFontPointSize(7);
+    SkinLabel* label = TextLabel(parent, colour, left, top, width, height, align);
     label->SetBold(bold);
-    label->SetTextColour(colour);
-    label->SetAlignment(align);
-    PlaceTwips(label, left, top, width, height);
     return label;
 }
 

@@ -42,16 +42,6 @@ protected:
         context.session.SetConnected(kSlot, true);
     }
 
-    std::vector<uint8_t> CommandsSent()
-    {
-        std::vector<uint8_t> out;
-        for (const EmulatedFrame& f : emulator.Frames()) {
-            out.push_back(f.command);
-        }
-        emulator.ClearFrames();
-        return out;
-    }
-
     LockLines lines;
     std::vector<int> lineSlots;
 };
@@ -60,7 +50,7 @@ TEST_F(UsageLockTest, AtConnectADeviceWithALockIsFoundAndOneWithoutStaysWithout)
 {
     emulator.SetUsageLock(0, EmulatedUsageLock{.present = true, .cycleLimit = 12, .hourLimit = 30});
     Connect();
-    EXPECT_EQ(CommandsSent(), std::vector<uint8_t>{kCmdReadUsageLock});
+    EXPECT_EQ(Commands(), std::vector<uint8_t>{kCmdReadUsageLock});
     EXPECT_TRUE(usageLock.Available(kSlot));
     EXPECT_EQ(usageLock.Record(kSlot).CycleLimit(), 12);
     EXPECT_EQ(usageLock.Record(kSlot).HourLimit(), 30);
@@ -105,9 +95,9 @@ TEST_F(UsageLockTest, PollsBringTheBitsAndTheTickTheCountersOfAnActiveLockOnly)
     lock.status = 0;  // set, not yet active
     emulator.SetUsageLock(0, lock);
     Connect();
-    CommandsSent();
+    Commands();
     context.session.PollDeviceLocks();
-    EXPECT_TRUE(CommandsSent().empty());  // no active lock: the tick asks nothing
+    EXPECT_TRUE(Commands().empty());  // no active lock: the tick asks nothing
     EXPECT_TRUE(lineSlots.empty());
 
     emulator.SetUsageLock(0, ActiveUsageLock("OPEN", false));
@@ -115,9 +105,9 @@ TEST_F(UsageLockTest, PollsBringTheBitsAndTheTickTheCountersOfAnActiveLockOnly)
     EXPECT_EQ(context.session.Status(kSlot)[kLockRow] & 0x30, 0x10);
     EXPECT_TRUE(usageLock.Record(kSlot).Active());
     EXPECT_FALSE(usageLock.ReportsLocked(kSlot));
-    CommandsSent();
+    Commands();
     context.session.PollDeviceLocks();
-    EXPECT_EQ(CommandsSent(), std::vector<uint8_t>{kCmdReadUsageLock});
+    EXPECT_EQ(Commands(), std::vector<uint8_t>{kCmdReadUsageLock});
     EXPECT_EQ(lines.cycles, olvo::Text("StrAVAILABLEONOFF") + QStringLiteral(" = 7"));
     EXPECT_EQ(lines.time, olvo::Text("StrMAXTIMEON") + QStringLiteral(" = 1 D: 1 H: 5 M"));
 
@@ -195,16 +185,23 @@ protected:
         });
     }
 
+    // The editor open on the device, which has connected and reported itself locked.
+    FrmEditDevice& LockedEditor()
+    {
+        FrmEditDevice& editor = Open(kSlot, 4);
+        Connect();
+        context.session.PollStatus(kSlot);
+        Commands();
+        return editor;
+    }
+
     AccessWindows access{AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle}};
     int dialogs = 0;
 };
 
 TEST_F(UnlockDialogTest, AWrongPasswordIsRefusedAndTheRightOneUnlocks)
 {
-    FrmEditDevice& editor = Open(kSlot, 4);
-    Connect();
-    context.session.PollStatus(kSlot);
-    CommandsSent();
+    FrmEditDevice& editor = LockedEditor();
     AnswerDialog({QStringLiteral("LET ME OUT"), QStringLiteral("LET ME IN   ")});
     editor.DevLockTimerTick();
     EXPECT_EQ(dialogs, 1);
@@ -231,9 +228,7 @@ TEST_F(UnlockDialogTest, AWrongPasswordIsRefusedAndTheRightOneUnlocks)
 
 TEST_F(UnlockDialogTest, ClosedItStaysLockedAndComesBackWithTheNextSetUp)
 {
-    FrmEditDevice& editor = Open(kSlot, 4);
-    Connect();
-    context.session.PollStatus(kSlot);
+    FrmEditDevice& editor = LockedEditor();
     AnswerDialog({});
     editor.DevLockTimerTick();
     AnswerDialog({});
@@ -254,13 +249,10 @@ TEST_F(UnlockDialogTest, ClosedItStaysLockedAndComesBackWithTheNextSetUp)
 
 TEST_F(UnlockDialogTest, AfterThreeRefusalsTheNextTryWaits)
 {
-    FrmEditDevice& editor = Open(kSlot, 4);
-    Connect();
-    context.session.PollStatus(kSlot);
-    CommandsSent();
+    FrmEditDevice& editor = LockedEditor();
     AnswerDialog({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("LET ME IN")});
     editor.DevLockTimerTick();
-    EXPECT_EQ(CommandsSent(), (std::vector<uint8_t>{kCmdUnlockDevice, kCmdUnlockDevice, kCmdUnlockDevice}));
+    EXPECT_EQ(Commands(), (std::vector<uint8_t>{kCmdUnlockDevice, kCmdUnlockDevice, kCmdUnlockDevice}));
     EXPECT_TRUE(usageLock.ReportsLocked(kSlot));
 
     now += PasswordThrottle::kWaitMs;
@@ -281,10 +273,10 @@ TEST_F(UsageLockTest, ADeviceWithoutTheLockNeverShowsLinesOrTheDialog)
     emulator.SetStatus(0, status);
     Connect();
     context.session.PollStatus(kSlot);
-    CommandsSent();
+    Commands();
     context.session.PollDeviceLocks();
     editor.DevLockTimerTick();
-    EXPECT_TRUE(CommandsSent().empty());
+    EXPECT_TRUE(Commands().empty());
     EXPECT_TRUE(lineSlots.empty());
     EXPECT_FALSE(usageLock.ReportsLocked(kSlot));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
