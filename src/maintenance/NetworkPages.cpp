@@ -105,7 +105,8 @@ LanPage::LanPage(const SettingsPageContext& context, QWidget* frame) : SettingsP
     for (int row = 0; row < 3; ++row) {
         for (int k = 0; k < 8; ++k) {
             const auto box = static_cast<LanBox>(row);
-            connect(boxes_[static_cast<size_t>(row)][static_cast<size_t>(k)], &QLineEdit::textChanged, this,
+            // What the user types is corrected; the device's own values are shown as they are.
+            connect(boxes_[static_cast<size_t>(row)][static_cast<size_t>(k)], &QLineEdit::textEdited, this,
                     [this, box, k] { Correct(box, k); });
         }
     }

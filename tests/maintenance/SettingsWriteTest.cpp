@@ -10,6 +10,7 @@
 #include "platform/SerialLink.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 
@@ -354,6 +355,27 @@ TEST_F(LanWriteTest, AnEmptyBoxIsNamedAndNothingIsWritten)
     Apply(kLanPage);
     EXPECT_EQ(Shown(), QStringList{olvo::Text("StrPleaseinputacorrectSubnetMask")});
     EXPECT_TRUE(TakeFrames().empty());
+}
+
+TEST_F(LanWriteTest, TypingIsCorrectedButTheDevicesOwnAddressIsShownAsItIs)
+{
+    // No gateway set on the device: shown as it is, nothing to apply.
+    emulator.SetMemory(0, 34, Bytes{0, 0, 0, 0});
+    TakeImagesFromEmulator();
+    FrmSettings& w = OpenSettings();
+    EXPECT_EQ(w.Lan().Box(LanBox::Gateway, 0)->text(), QStringLiteral("0"));
+    w.LblSetupClick(kLanPage);
+    w.WatcherTick();
+    EXPECT_FALSE(w.PageChanged(kLanPage));
+
+    QLineEdit* first = w.Lan().Box(LanBox::Ip, 0);
+    first->clear();
+    QTest::keyClicks(first, QStringLiteral("300"));
+    EXPECT_EQ(first->text(), QStringLiteral("223"));
+    QLineEdit* last = w.Lan().Box(LanBox::Ip, 3);
+    last->clear();
+    QTest::keyClicks(last, QStringLiteral("x"));
+    EXPECT_TRUE(last->text().isEmpty());
 }
 
 TEST_F(SettingsWriteTest, OverTheLanTheAddressCannotBeApplied)
