@@ -13,6 +13,9 @@
 #include "groups/GroupWindows.h"
 #include "groups/OverviewOpener.h"
 #include "language/QtMessageSink.h"
+#include "maintenance/AccessWindows.h"
+#include "maintenance/DeviceUsageLock.h"
+#include "maintenance/PasswordThrottle.h"
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
@@ -213,6 +216,38 @@ int main(int argc, char* argv[])
                              [&generator, editor] { generator.Open(editor->EditorDevice()); });
         }
     };
+
+    // The settings window, the access prompts and the usage lock.
+    olvo::PasswordThrottle passwordThrottle;
+    olvo::DeviceUsageLock usageLock(context);
+    usageLock.showLines = [&deviceList](int slot, const olvo::LockLines& lines) {
+        if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
+            // Written only when they differ: the tile must not flicker.
+            if (tile->Label1(0)->Caption() != lines.cycles || tile->Label1(1)->Caption() != lines.time) {
+                tile->SetLockLines(lines.cycles, lines.time);
+            }
+        }
+    };
+    usageLock.refreshTile = [&deviceList](int slot) {
+        if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
+            tile->RefreshDevLockWin(slot);
+        }
+    };
+    deviceList.Tiles().lockRecord = [&usageLock](int slot) { return usageLock.TileBytes(slot); };
+    olvo::AccessWindows accessWindows(olvo::AccessWindowsSetup{
+        .context = &context,
+        .usageLock = &usageLock,
+        .groups = &groupOps,
+        .throttle = &passwordThrottle,
+        .parent = [&editors]() -> QWidget* { return editors.Window(); },
+        .promptAnchor = [&editors](int mode) -> QWidget* {
+            olvo::FrmEditDevice* editor = editors.Window();
+            if (!editor) {
+                return nullptr;
+            }
+            return editor->ImageBtn[mode == 0 ? 4 : mode == 1 ? 5 : 15];
+        }});
+    accessWindows.Install(editors.Hooks());
 
     // One meter surface for the editor, the group strips and the generator.
     olvo::ProcessorMeterSurface meterSurface(groupWindows, generator);

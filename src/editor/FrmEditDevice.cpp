@@ -72,8 +72,19 @@ void FrmEditDevice::ConnectSession()
         connect(session, changed, this, [this](int slot, int) { ProgramChanged(slot); });
     }
     connect(session, &DeviceSession::DeviceFieldsChanged, this, [this](int slot) { ProgramChanged(slot); });
-    connect(session, &DeviceSession::SettingsFieldChanged, this,
-            [this](int slot, int, int, int) { SettingsChanged(slot); });
+    connect(session, &DeviceSession::SettingsFieldChanged, this, [this](int slot, int field, int, int) {
+        SettingsChanged(slot);
+        // The hard limiter's range follows the output clip prevention.
+        if (field == static_cast<int>(SettingsFieldId::PreventClip)) {
+            ProgramChanged(slot);
+        }
+    });
+    // The administrator's login changes what the editor's locks allow.
+    connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
+        if (word == static_cast<int>(WorkWord::AdminLogin)) {
+            SettingsChanged(slot);
+        }
+    });
     connect(session, &DeviceSession::ChannelNameChanged, this, [this](int slot, int) { ProgramChanged(slot); });
     // An input's PEQ editor opened or closed: its page's frames and locks.
     connect(&context_.view, &ViewState::InputEqOpenChanged, this, [this](int slot, int input) {
@@ -158,6 +169,19 @@ void FrmEditDevice::ConnectControls()
     }
     connect(UCBtnFirEdit, &ButtonBase::Click, this, &FrmEditDevice::OutputFirEditClick);
     connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
+    // The tool bar's settings and access buttons.
+    connect(ImageBtn[13], &SkinLabel::Clicked, this, [this] {
+        if (ValidSlot(editorDevice_) && hooks_.showSettings) {
+            hooks_.showSettings(editorDevice_, kSettingsFirstPage);
+        }
+    });
+    for (const auto& [item, mode] : {std::pair{4, 0}, std::pair{5, 1}, std::pair{15, 10}}) {
+        connect(ImageBtn[At(item)], &SkinLabel::Clicked, this, [this, mode] {
+            if (ValidSlot(editorDevice_) && hooks_.showPasswordPrompt) {
+                hooks_.showPasswordPrompt(editorDevice_, mode);
+            }
+        });
+    }
 }
 
 int FrmEditDevice::ShownChannel() const
