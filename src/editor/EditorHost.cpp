@@ -69,7 +69,8 @@ EditorHost::EditorHost(ProcessorContext& context)
                              .channel = &commands_,
                              .apply = &apply_,
                              .editorPage = [this](int slot) { return display_.EditorPage(slot); },
-                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); }}),
+                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+                             .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); }}),
       files_(ChannelFilesSetup{
           .session = &context.session,
           .eq = &eq_,
@@ -81,6 +82,7 @@ EditorHost::EditorHost(ProcessorContext& context)
               return path;
           },
           .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+          .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); },
           .setBusyPointer = [this](bool busy) {
               if (window_) {
                   busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();

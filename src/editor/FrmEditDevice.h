@@ -91,6 +91,11 @@ struct EditorHooks {
     std::function<void(bool shown)> showGuiUpdating = [](bool) {};
     // The wizard serving the device is told that its channel changed.
     std::function<void(int slot, int channel, int value)> notifyWizard = [](int, int, int) {};
+    // The A/B EQ memories: save (true) or load button 0..3 clicked (0, 1 the
+    // input page's A and B, 2, 3 the output page's), and the page's load
+    // buttons drawn for a channel the editor has just shown.
+    std::function<void(int slot, int index, bool save)> eqMemoryClick = [](int, int, bool) {};
+    std::function<void(int slot, int channel)> showEqMemories = [](int, int) {};
 };
 
 class FrmEditDevice : public QWidget, public EditorForm, public MeterSurface {
