@@ -29,9 +29,9 @@ constexpr int kOutputs = 8;
 constexpr int kRowsPerPage = 20;
 constexpr double kRowPitch = 300;
 constexpr double kListLeft = 120;
-constexpr double kListTop = 420;
+constexpr double kListTop = 540;
 constexpr double kListWidth = 4200;
-constexpr double kListHeight = 5670;
+constexpr double kListHeight = 5550;
 constexpr double kFixLeft = 4560;
 constexpr double kFixHeight = 6030;
 constexpr double kRowWidth = 6120;
@@ -204,7 +204,7 @@ void FrmPresetChDevice::BuildDeviceRows()
     FrameMobile = new QFrame(FrameFix);
     Place(FrameMobile, 0, 0, kRowWidth, kRowPitch * 32);
     for (int j = 0; j < kOutputs; ++j) {
-        auto* number = Label(this, OutputLabel(j), kFixLeft + kTickLeft + kRowPitch * j, kListTop - 225, 240);
+        auto* number = Label(this, OutputLabel(j), kFixLeft + kTickLeft + kRowPitch * j, kListTop - 240, 240);
         number->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     }
     const QPixmap empty = TickPixmap(TickPicture::Empty);

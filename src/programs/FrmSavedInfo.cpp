@@ -20,13 +20,13 @@ FrmSavedInfo::FrmSavedInfo(const QString& text, QPoint topLeft, QWidget* parent,
 {
     setModal(true);
     setWindowTitle(QStringLiteral("Info"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kNoticeBack);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    // Framed, so that it stands out over the editor's own dark pages.
+    setObjectName(QStringLiteral("FrmSavedInfo"));
+    setStyleSheet(QStringLiteral("#FrmSavedInfo { background-color: %1; border: 1px solid %2; }")
+                      .arg(kNoticeBack.name(), kNoticeText.name()));
 
     label1_->SetTextColour(kNoticeText);
-    label1_->SetFontPointSize(10);
+    label1_->SetFontPointSize(12);
     label1_->SetBold(true);
     label1_->SetAutoSize(true);
     label1_->SetCaption(text);
