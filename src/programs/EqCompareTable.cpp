@@ -34,11 +34,40 @@ constexpr const ParamField* kOutputBandFields[5] = {&param::OutputPeqType, &para
                                                     &param::OutputPeqFreqLow, &param::OutputPeqQ,
                                                     &param::OutputPeqGain};
 
-void TakeTaps(const DeviceWorkRecord& work, int channel, std::array<int32_t, kFirTapsPerChannel>& taps)
+// The FIR fields of one side of the record.
+struct FirFields {
+    const ParamField& bypass;
+    const ParamField& tapsHigh;
+    const ParamField& tapsLow;
+    const ParamField& names;
+    const ParamField& latencyHigh;
+    const ParamField& latencyLow;
+    const ParamField& option;
+};
+const FirFields kInputFir{param::InputFirOnMask,      param::InputFirTapsHigh,   param::InputFirTapsLow,
+                          param::InputFirNames,       param::InputFirLatencyHigh, param::InputFirLatencyLow,
+                          param::InputFirStateMask};
+const FirFields kOutputFir{param::OutputFirOnMask,      param::OutputFirTapsHigh,   param::OutputFirTapsLow,
+                           param::OutputFirNames,       param::OutputFirLatencyHigh, param::OutputFirLatencyLow,
+                           param::OutputFirStateMask};
+
+// Element k of the side's fields; the taps of the work record's channel.
+SnapshotFir TakeFir(const ParameterRecord& r, const DeviceWorkRecord& work, const FirFields& f, int k, int channel)
 {
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        taps[At(t)] = work.FirTap(t, channel);
+    SnapshotFir fir;
+    fir.bypassBit = Bit(r, f.bypass, k);
+    fir.tapsHigh = r.Elem(f.tapsHigh, k);
+    fir.tapsLow = r.Elem(f.tapsLow, k);
+    fir.latencyHigh = r.Elem(f.latencyHigh, k);
+    fir.latencyLow = r.Elem(f.latencyLow, k);
+    fir.optionBit = Bit(r, f.option, k);
+    for (int c = 0; c < 16; ++c) {
+        fir.name[At(c)] = r.Cell(f.names, k, c);
     }
+    for (int t = 0; t < kFirTapsPerChannel; ++t) {
+        fir.coefficients[At(t)] = work.FirTap(t, channel);
+    }
+    return fir;
 }
 
 } // namespace
@@ -54,16 +83,7 @@ InputEqSnapshot TakeInputSnapshot(const ParameterRecord& r, const DeviceWorkReco
         s.eqBypassBit2 = Bit(r, param::InputEqOnMask, in);
     }
     TakeBands(r, kInputBandFields, in, s.bands);
-    s.firBypassBit = Bit(r, param::InputFirOnMask, in);
-    s.firTapsHigh = r.Elem(param::InputFirTapsHigh, in);
-    s.firTapsLow = r.Elem(param::InputFirTapsLow, in);
-    s.firLatencyHigh = r.Elem(param::InputFirLatencyHigh, in);
-    s.firLatencyLow = r.Elem(param::InputFirLatencyLow, in);
-    s.firOptionBit = Bit(r, param::InputFirStateMask, in);
-    for (int k = 0; k < 16; ++k) {
-        s.firName[At(k)] = r.Cell(param::InputFirNames, in, k);
-    }
-    TakeTaps(work, in, s.firCoefficients);
+    s.fir = TakeFir(r, work, kInputFir, in, in);
     return s;
 }
 
@@ -95,16 +115,7 @@ OutputEqSnapshot TakeOutputSnapshot(const ParameterRecord& r, const DeviceWorkRe
     default:
         break;
     }
-    s.firBypassBit = Bit(r, param::OutputFirOnMask, o);
-    s.firTapsHigh = r.Elem(param::OutputFirTapsHigh, o);
-    s.firTapsLow = r.Elem(param::OutputFirTapsLow, o);
-    s.firLatencyHigh = r.Elem(param::OutputFirLatencyHigh, o);
-    s.firLatencyLow = r.Elem(param::OutputFirLatencyLow, o);
-    s.firOptionBit = Bit(r, param::OutputFirStateMask, o);
-    for (int k = 0; k < 16; ++k) {
-        s.firName[At(k)] = r.Cell(param::OutputFirNames, o, k);
-    }
-    TakeTaps(work, channel, s.firCoefficients);
+    s.fir = TakeFir(r, work, kOutputFir, o, channel);
     s.firType = r.Elem(param::OutputFirXoverKind, o);
     s.firLpFreqHigh = r.Cell(param::OutputFirXoverFreqA, o, 0);
     s.firLpFreqLow = r.Cell(param::OutputFirXoverFreqA, o, 1);

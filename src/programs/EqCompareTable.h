@@ -28,6 +28,18 @@ constexpr int kOutputBandsKept = 8;
 // Type, frequency high, frequency low, Q index, gain code, as the record holds them.
 using SnapshotBand = std::array<uint8_t, 5>;
 
+// A channel's FIR as the record and the work record hold it.
+struct SnapshotFir {
+    uint8_t bypassBit = 0;
+    uint8_t tapsHigh = 0;
+    uint8_t tapsLow = 0;
+    std::array<uint8_t, 16> name{};
+    uint8_t latencyHigh = 0;
+    uint8_t latencyLow = 0;
+    uint8_t optionBit = 0;
+    std::array<int32_t, kFirTapsPerChannel> coefficients{};
+};
+
 // What an input's EQ is, field by field as the record holds it. The second
 // bypass bit exists in the two-section modes (1 and 3) only.
 struct InputEqSnapshot {
@@ -35,14 +47,7 @@ struct InputEqSnapshot {
     uint8_t eqBypassBit = 0;    // modes 0, 2: bit in; modes 1, 3: bit in + 4
     uint8_t eqBypassBit2 = 0;   // modes 1, 3: bit in
     std::array<SnapshotBand, kInputBandsKept> bands{};
-    uint8_t firBypassBit = 0;
-    uint8_t firTapsHigh = 0;
-    uint8_t firTapsLow = 0;
-    std::array<uint8_t, 16> firName{};
-    uint8_t firLatencyHigh = 0;
-    uint8_t firLatencyLow = 0;
-    uint8_t firOptionBit = 0;
-    std::array<int32_t, kFirTapsPerChannel> firCoefficients{};
+    SnapshotFir fir;
 };
 
 // What an output's EQ is: crossover mode and filters, bands, FIR with its
@@ -52,14 +57,7 @@ struct OutputEqSnapshot {
     uint8_t xoverMode = 0;
     uint8_t eqBypassBit = 0;
     std::array<SnapshotBand, kOutputBandsKept> bands{};
-    uint8_t firBypassBit = 0;
-    uint8_t firTapsHigh = 0;
-    uint8_t firTapsLow = 0;
-    std::array<uint8_t, 16> firName{};
-    uint8_t firLatencyHigh = 0;
-    uint8_t firLatencyLow = 0;
-    uint8_t firOptionBit = 0;
-    std::array<int32_t, kFirTapsPerChannel> firCoefficients{};
+    SnapshotFir fir;
     uint8_t firType = 0;
     uint8_t firLpFreqHigh = 0;
     uint8_t firLpFreqLow = 0;

@@ -12,6 +12,7 @@
 #include "session/DeviceSession.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace olvo {
 
@@ -49,15 +50,14 @@ std::string NameText(const std::array<uint8_t, 16>& name)
     return text;
 }
 
-template <typename Snapshot>
-ChannelFir FirOf(const Snapshot& s)
+ChannelFir FirOf(const SnapshotFir& s)
 {
     ChannelFir fir;
-    fir.name = NameText(s.firName);
-    fir.codes = s.firCoefficients;
-    fir.tapCount = s.firTapsHigh * 256 + s.firTapsLow;
-    fir.latency = s.firLatencyHigh * 256 + s.firLatencyLow;
-    fir.optionBit = s.firOptionBit == 1;
+    fir.name = NameText(s.name);
+    fir.codes = s.coefficients;
+    fir.tapCount = s.tapsHigh * 256 + s.tapsLow;
+    fir.latency = s.latencyHigh * 256 + s.latencyLow;
+    fir.optionBit = s.optionBit == 1;
     return fir;
 }
 
@@ -79,11 +79,10 @@ void RestoreBands(DeviceSession& session, int slot, const ParamField* const (&fi
     }
 }
 
-template <typename Snapshot>
-bool TapsDiffer(const DeviceWorkRecord& work, int channel, const Snapshot& s)
+bool TapsDiffer(const DeviceWorkRecord& work, int channel, const SnapshotFir& s)
 {
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        if (work.FirTap(t, channel) != s.firCoefficients[At(t)]) {
+        if (work.FirTap(t, channel) != s.coefficients[At(t)]) {
             return true;
         }
     }
@@ -125,24 +124,16 @@ EqSnapshotRecall::EqSnapshotRecall(DeviceSession& session, const EqCompareTable&
 
 bool EqSnapshotRecall::Recall(int slot, int channel, int memory)
 {
-    if (IsInput(channel)) {
-        const InputEqSnapshot* s = table_.Input(slot, channel, memory);
-        if (!s) {
-            return false;
-        }
-        // Copied: a listener of the writes below may touch the table.
-        const InputEqSnapshot snapshot = *s;
-        const ChangeBatch batch = session_.BatchChanges();
-        RecallInput(slot, channel, snapshot);
-        return true;
-    }
-    const OutputEqSnapshot* s = table_.Output(slot, channel, memory);
-    if (!s) {
+    const InputEqSnapshot* input = table_.Input(slot, channel, memory);
+    const OutputEqSnapshot* output = table_.Output(slot, channel, memory);
+    if (!input && !output) {
         return false;
     }
-    const OutputEqSnapshot snapshot = *s;
+    // Copied: a listener of the writes below may touch the table.
+    const std::optional<InputEqSnapshot> in = input ? std::optional<InputEqSnapshot>(*input) : std::nullopt;
+    const std::optional<OutputEqSnapshot> out = output ? std::optional<OutputEqSnapshot>(*output) : std::nullopt;
     const ChangeBatch batch = session_.BatchChanges();
-    RecallOutput(slot, channel, snapshot);
+    in ? RecallInput(slot, channel, *in) : RecallOutput(slot, channel, *out);
     return true;
 }
 
@@ -225,8 +216,8 @@ void EqSnapshotRecall::RecallInput(int slot, int in, const InputEqSnapshot& s)
         SetBitOf(slot, param::InputEqOnMask, in, s.eqBypassBit2);
     }
     RestoreBands(session_, slot, kInputBand, in, s.bands);
-    SetBitOf(slot, param::InputFirOnMask, in, s.firBypassBit);
-    const bool firChanged = TapsDiffer(session_.Work(slot), in, s);
+    SetBitOf(slot, param::InputFirOnMask, in, s.fir.bypassBit);
+    const bool firChanged = TapsDiffer(session_.Work(slot), in, s.fir);
 
     // Every block of the EQ applied again: shown, sent, copied to the linked inputs.
     const int bands = mode == 0 || mode == 1 ? 31 : 17;
@@ -248,7 +239,7 @@ void EqSnapshotRecall::RecallInput(int slot, int in, const InputEqSnapshot& s)
     // A FIR the memory brings goes to the device whatever the mode, so that
     // device and image agree; in the FIR modes the linked inputs get it too.
     if (firChanged) {
-        StoreChannelFir(session_, slot, in, FirOf(s));
+        StoreChannelFir(session_, slot, in, FirOf(s.fir));
     }
     if (firInUse && (firChanged || LinkedFirDiffers(slot, in))) {
         CopyChannelFirToLinked(session_, slot, in);
@@ -279,17 +270,17 @@ void EqSnapshotRecall::RecallOutput(int slot, int ch, const OutputEqSnapshot& s)
     if (mode == 1) {
         SetBitOf(slot, param::OutputLowLatencyMask, o, s.xoverLowLatencyBit);
     }
-    SetBitOf(slot, param::OutputFirOnMask, o, s.firBypassBit);
-    const bool firChanged = TapsDiffer(session_.Work(slot), ch, s);
+    SetBitOf(slot, param::OutputFirOnMask, o, s.fir.bypassBit);
+    const bool firChanged = TapsDiffer(session_.Work(slot), ch, s.fir);
     if (firChanged && modeChanged) {
         // The section block below carries the FIR's fields and taps.
-        SetCell(slot, param::OutputFirTapsHigh, 0, o, s.firTapsHigh);
-        SetCell(slot, param::OutputFirTapsLow, 0, o, s.firTapsLow);
-        SetCell(slot, param::OutputFirLatencyHigh, 0, o, s.firLatencyHigh);
-        SetCell(slot, param::OutputFirLatencyLow, 0, o, s.firLatencyLow);
-        SetBitOf(slot, param::OutputFirStateMask, o, s.firOptionBit);
+        SetCell(slot, param::OutputFirTapsHigh, 0, o, s.fir.tapsHigh);
+        SetCell(slot, param::OutputFirTapsLow, 0, o, s.fir.tapsLow);
+        SetCell(slot, param::OutputFirLatencyHigh, 0, o, s.fir.latencyHigh);
+        SetCell(slot, param::OutputFirLatencyLow, 0, o, s.fir.latencyLow);
+        SetBitOf(slot, param::OutputFirStateMask, o, s.fir.optionBit);
         for (int k = 0; k < 16; ++k) {
-            SetCell(slot, param::OutputFirNames, o, k, s.firName[At(k)]);
+            SetCell(slot, param::OutputFirNames, o, k, s.fir.name[At(k)]);
         }
         SetCell(slot, param::OutputFirXoverKind, 0, o, s.firType);
         SetCell(slot, param::OutputFirXoverFreqA, o, 0, s.firLpFreqHigh);
@@ -298,7 +289,7 @@ void EqSnapshotRecall::RecallOutput(int slot, int ch, const OutputEqSnapshot& s)
         SetCell(slot, param::OutputFirXoverFreqB, o, 1, s.firHpFreqLow);
         SetCell(slot, param::OutputFirXoverParam1, 0, o, s.firAttIndex);
         SetCell(slot, param::OutputFirXoverParam2, 0, o, s.firWinType);
-        session_.SetChannelFir(slot, ch, s.firCoefficients, NameText(s.firName));
+        session_.SetChannelFir(slot, ch, s.fir.coefficients, NameText(s.fir.name));
     }
 
     // After a mode change the section block has carried everything: the
@@ -333,7 +324,7 @@ void EqSnapshotRecall::RecallOutput(int slot, int ch, const OutputEqSnapshot& s)
         eq.CopyFirBypassToLinked(slot, ch);
         if (!modeChanged) {
             if (firChanged) {
-                ChannelFir fir = FirOf(s);
+                ChannelFir fir = FirOf(s.fir);
                 fir.design = OutputFirDesign{s.firType, s.firLpFreqHigh * 256 + s.firLpFreqLow,
                                              s.firHpFreqHigh * 256 + s.firHpFreqLow, s.firAttIndex, s.firWinType};
                 StoreChannelFir(session_, slot, ch, fir);

@@ -59,8 +59,8 @@ TEST(EqSnapshot, TakesTheBypassBitsAndCrossoverSettingsOfTheChannelsMode)
         EXPECT_EQ(s.eqBypassBit, c.bit) << "mode " << c.mode;
         EXPECT_EQ(s.eqBypassBit2, c.bit2) << "mode " << c.mode;
         EXPECT_EQ(s.bands[30][4], r.Cell(param::InputPeqGain, 1, 30));
-        EXPECT_EQ(s.firName[15], r.Cell(param::InputFirNames, 1, 15));
-        EXPECT_EQ(s.firCoefficients[7], 0x123456);
+        EXPECT_EQ(s.fir.name[15], r.Cell(param::InputFirNames, 1, 15));
+        EXPECT_EQ(s.fir.coefficients[7], 0x123456);
     }
 
     const struct {
@@ -113,36 +113,36 @@ TEST(EqCompareTable, OperationsAndTheirStateWords)
     const auto save = [&](int channel, int memory) {
         return [&r, &work, channel, memory](EqCompareTable& t) { EXPECT_TRUE(t.Save(kSlot, channel, memory, r, work)); };
     };
+    // Saved and then marked active, as the editor's save button does.
+    const auto held = [&](EqCompareTable& t, int channel, int memory) {
+        save(channel, memory)(t);
+        t.SetActive(kSlot, channel, memory);
+    };
     const Case cases[] = {
         {"a new device holds nothing", [](EqCompareTable&) {}, 2, "----"},
         {"a save fills its memory and moves no mark", save(2, 1), 2, "--S-"},
-        {"the editor marks the saved memory active", [&](EqCompareTable& t) { save(2, 1)(t); t.SetActive(kSlot, 2, 1); }, 2, "--SA"},
+        {"the editor marks the saved memory active", [&](EqCompareTable& t) { held(t, 2, 1); }, 2, "--SA"},
         {"another memory active lets the first go", [&](EqCompareTable& t) {
              save(2, 0)(t);
-             save(2, 1)(t);
-             t.SetActive(kSlot, 2, 1);
+             held(t, 2, 1);
              t.SetActive(kSlot, 2, 0);
          }, 2, "SAS-"},
         {"an edit only marks the channel", [&](EqCompareTable& t) {
-             save(2, 0)(t);
-             t.SetActive(kSlot, 2, 0);
+             held(t, 2, 0);
              t.MarkChanged(kSlot, 2);
          }, 2, "SA-- changed"},
         {"the poll lets the active memory go", [&](EqCompareTable& t) {
-             save(2, 0)(t);
-             t.SetActive(kSlot, 2, 0);
+             held(t, 2, 0);
              t.MarkChanged(kSlot, 2);
              EXPECT_TRUE(t.TakeChanged(kSlot, 2));
              EXPECT_FALSE(t.TakeChanged(kSlot, 2));
          }, 2, "S---"},
         {"a save after an edit is what the channel holds", [&](EqCompareTable& t) {
              t.MarkChanged(kSlot, 2);
-             save(2, 1)(t);
-             t.SetActive(kSlot, 2, 1);
+             held(t, 2, 1);
          }, 2, "--SA"},
         {"an EQ replaced from elsewhere clears both marks", [&](EqCompareTable& t) {
-             save(9, 0)(t);
-             t.SetActive(kSlot, 9, 0);
+             held(t, 9, 0);
              t.ClearCompareState(kSlot, 9);
          }, 9, "S--- changed"},
         {"no channel: nothing", [&](EqCompareTable& t) {
@@ -153,8 +153,7 @@ TEST(EqCompareTable, OperationsAndTheirStateWords)
          }, 11, "----"},
         {"the memories are per channel", save(4, 0), 5, "----"},
         {"storage made again holds nothing", [&](EqCompareTable& t) {
-             save(4, 0)(t);
-             t.SetActive(kSlot, 4, 0);
+             held(t, 4, 0);
              t.Alloc(kSlot);
          }, 4, "----"},
         {"a removed device holds nothing and saves nothing", [&](EqCompareTable& t) {
