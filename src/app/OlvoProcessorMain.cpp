@@ -1,3 +1,4 @@
+#include "app/ProcessorPresets.h"
 #include "app/ProcessorWindows.h"
 #include "controls/ApplicationSkin.h"
 #include "controls/SkinCommon.h"
@@ -139,6 +140,8 @@ int main(int argc, char* argv[])
                                slot, editors.Window());
         dialog.exec();
     };
+    // The A/B EQ memories and the channel preset window.
+    olvo::ProcessorPresets presets(context, editors, hooks, &window);
     // The FIR windows work with the main window's analysis objects, made at its load.
     const auto firSetup = [&](int slot, int channel) {
         return olvo::FirWindowSetup{.session = &context.session,
@@ -149,7 +152,8 @@ int main(int argc, char* argv[])
                                     .names = &context.language.names,
                                     .programFolder = context.ProgramFolder(),
                                     .chooseFile = {},
-                                    .confirmStoreInFirMode = [&context] { return olvo::AskExternalFirLoad(context.warnings); }};
+                                    .confirmStoreInFirMode = [&context] { return olvo::AskExternalFirLoad(context.warnings); },
+                                    .eqChanged = [&presets](int s, int c) { presets.MarkEqChanged(s, c); }};
     };
     editors.Hooks().showInputFirWindow = [&](int slot, int channel) {
         olvo::FormExternalFIRPhase window(firSetup(slot, channel), editors.Window());

@@ -163,6 +163,15 @@ void FrmEditDevice::ConnectControls()
             hooks_.latencyLinkClick(editorDevice_, context_.shell.latencyViewSide[At(editorDevice_)] != 0 ? 1 : 0, row);
         }
     });
+    for (int k = 0; k < 4; ++k) {
+        for (const bool save : {true, false}) {
+            connect((save ? UCBtnSaveEq : UCBtnLoadEq)[At(k)], &ButtonBase::Click, this, [this, k, save] {
+                if (ValidSlot(editorDevice_)) {
+                    hooks_.eqMemoryClick(editorDevice_, k, save);
+                }
+            });
+        }
+    }
     connect(ImageBtn[16], &SkinLabel::Clicked, this, &FrmEditDevice::CopyButtonClick);
     for (int k = 0; k < 2; ++k) {
         connect(ImageLoadInpFirext[At(k)], &SkinLabel::Clicked, this, &FrmEditDevice::InputFirClick);
@@ -428,6 +437,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
                                inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
         hooks_.channelShown(slot, page);
+        hooks_.showEqMemories(slot, page);
         hooks_.showPlot(slot, page, FrameParPlot);
         if (page < 4) {
             RefreshStripBlocks(*this, session_.Parameters(slot), page, context_.language.names.offOnNames);

@@ -344,6 +344,18 @@ RequestResult DeviceSession::SendParameterSpan(int slot, const ParamField& first
     return result;
 }
 
+RequestResult DeviceSession::SendParameterCells(int slot, const ParamField& field, int row, int first, int count)
+{
+    if (row < 0 || row >= field.rows || first < 0 || count < 1 || first + count > field.cols) {
+        throw std::out_of_range("parameter cells");
+    }
+    const RequestResult result =
+        Refuses(slot) ? Record(RequestResult::Failed)
+                      : Record(WriteParameterField(*forwarder_, images_, slot, field, row, first, count));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
+    return result;
+}
+
 RequestResult DeviceSession::SetSettingsField(int slot, SettingsFieldId field, int first,
                                               std::span<const uint8_t> values, WriteMode mode)
 {

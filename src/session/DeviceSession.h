@@ -271,6 +271,13 @@ public:
     // takes. The image does not change; emits CommandSent(slot,
     // kCmdWriteMemory, result code). Failed also when refused.
     RequestResult SendParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField);
+    // Elements first .. first+count-1 of row `row` of a parameter field, sent
+    // as the image holds them in one memory write (the bytes of one channel
+    // whose neighbours' bytes the device may hold newer than the image). The
+    // image does not change; emits CommandSent(slot, kCmdWriteMemory, result
+    // code). Failed also when refused; a range outside the field:
+    // std::out_of_range, nothing sent.
+    RequestResult SendParameterCells(int slot, const ParamField& field, int row, int first, int count);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
     RequestResult SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,

@@ -285,6 +285,34 @@ TEST_F(DeviceSessionTest, ASpanOfFieldsGoesInOneWriteAndTellsEachField)
                  std::out_of_range);
 }
 
+TEST_F(DeviceSessionTest, CellsOfOneRowGoOutAsTheImageHoldsThemAndChangeNothing)
+{
+    ParameterRecord& r = test::Access(session).Images().Parameters(kSlot);
+    for (int b = 0; b < 8; ++b) {
+        r.Cell(param::OutputPeqGain, 2, b) = static_cast<uint8_t>(40 + b);
+    }
+    const ParameterRecord before = r;
+    Spies spies(session);
+    EXPECT_EQ(session.SendParameterCells(kSlot, param::OutputPeqGain, 2, 3, 4), RequestResult::Ok);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const uint32_t address = ProgramFieldAddress(kCurrentProgram, param::OutputPeqGain.image, 8, 2, 3);
+    EXPECT_EQ(fake.requests[0].command, kCmdWriteMemory);
+    EXPECT_EQ(fake.requests[0].params, (DeviceParams{uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address), 0, 4}));
+    EXPECT_EQ(fake.requests[0].payload0, 43);
+    EXPECT_EQ(spies.Caught(), "command x1 ");
+    EXPECT_TRUE(session.Parameters(kSlot) == before);
+
+    // Refused while sending is held off: nothing goes, and it says so.
+    fake.suspended = true;
+    EXPECT_EQ(session.SendParameterCells(kSlot, param::OutputGainHigh, 0, 5, 1), RequestResult::Failed);
+    EXPECT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(spies.command.at(1), Args({kSlot, kCmdWriteMemory, -1}));
+    fake.suspended = false;
+    EXPECT_THROW(session.SendParameterCells(kSlot, param::OutputPeqGain, 8, 0, 1), std::out_of_range);
+    EXPECT_THROW(session.SendParameterCells(kSlot, param::OutputGainHigh, 0, 6, 3), std::out_of_range);
+    EXPECT_EQ(fake.requests.size(), 1u);
+}
+
 TEST_F(DeviceSessionTest, AChannelFirGoesToItsDeviceMemory)
 {
     test::Access(session).Images().Work(kSlot).FirTap(0, 3) = 0x200000;
