@@ -465,6 +465,12 @@ void DeviceSession::SetEditorChannel(int slot, int channel)
     devices_.EditorChannel(slot) = static_cast<int16_t>(channel);
 }
 
+void DeviceSession::ForgetFirmwareVersion(int slot)
+{
+    hub_.FirmwareVersionText.at(static_cast<size_t>(slot)) = "?";
+    emit DeviceRecordChanged(slot);
+}
+
 void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, devices_[slot].Present); }
 
 void DeviceSession::ResetChannelEq(int slot, int channel)

@@ -426,6 +426,10 @@ public:
     void FitDeviceCurves(int slot);
     // The editor's current channel of the device (kNoEditorChannel for none).
     void SetEditorChannel(int slot, int channel);
+    // The device's firmware version text becomes "?" (a device seen off line)
+    // until its next connect sets it again. Nothing is sent. Emits
+    // DeviceRecordChanged(slot).
+    void ForgetFirmwareVersion(int slot);
 
     // ---- Groups (member index m = slot * 4 + input) ----
     // The input's group bit cleared in the image and on the device. Emits
