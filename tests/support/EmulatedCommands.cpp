@@ -306,6 +306,18 @@ std::vector<MemoryChange> ApplyDeviceCommand(std::vector<uint8_t>& memory, int m
     case 32:
         PutFactoryProgram(w, kProgramAddress, modelCode);
         break;
+    case 23:  // IP address and LAN mode
+        for (uint32_t i = 0; i < 4; ++i) {
+            w.Put(26 + i, p[i]);
+        }
+        w.Put(25, p[4]);
+        break;
+    case 24:  // subnet mask
+    case 25:  // gateway
+        for (uint32_t i = 0; i < 4; ++i) {
+            w.Put((command == 24 ? 30 : 34) + i, p[i]);
+        }
+        break;
     default:
         if (params >= 8 || (command == 10 && params >= 9)) {
             ApplyChannelCommand(w, command, p);
@@ -356,6 +368,10 @@ std::string CommandName(uint8_t command)
     case 18: return "hard limiter";
     case 20: return "memory read";
     case 21: return "memory write";
+    case 22: return "LAN read";
+    case 23: return "IP address";
+    case 24: return "subnet mask";
+    case 25: return "gateway";
     case 27: return "status";
     case 29: return "recall program";
     case 30: return "program written";

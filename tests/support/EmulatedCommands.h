@@ -24,6 +24,8 @@
 //   31 s: the current program (and its FIRs) into stored program s;
 //         settings byte 39 := s
 //   32: the model's factory program and flat FIRs into the current program
+// LAN settings: 23 IP address p1..p4 into 26..29 and the mode p5 into 25,
+//   24 the subnet mask into 30..33, 25 the gateway into 34..37.
 // Memory: 21 writes its data. Commands that only make the device act on
 // what its memory holds (15, 16, 30, 35 and the reads) change nothing.
 
