@@ -21,28 +21,6 @@ bool ExportLocked(const ProgramSlotLock& lock)
     return ((mask >> kExportLockBit) & 1) != 0;
 }
 
-// The channels whose FIRs a program of the device carries: its inputs, then
-// its outputs.
-std::vector<int> FirChannels(const DeviceSession& session, int slot)
-{
-    std::vector<int> channels;
-    for (int c = 0; c < session.Devices().GetInputCount(slot); ++c) {
-        channels.push_back(c);
-    }
-    for (int o = 0; o < session.Devices().GetOutputCount(slot); ++o) {
-        channels.push_back(kFirstOutputChannel + o);
-    }
-    return channels;
-}
-
-void ReadTaps(const std::vector<uint8_t>& block, DeviceWorkRecord& work, int channel)
-{
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        const size_t i = static_cast<size_t>(3 * t);
-        work.FirTap(t, channel) = (block[i] << 16) | (block[i + 1] << 8) | block[i + 2];
-    }
-}
-
 } // namespace
 
 bool IsSlotProgramAccessible(const DeviceSession& session, const EnteredPasswords& passwords, int slot,
@@ -128,7 +106,7 @@ BackupOutcome RunBackup(const BackupSetup& setup)
         for (size_t k = 0; read && k < channels.size(); ++k) {
             read = transfer.ReadBlock(ProgramSlotFirAddress(s, channels[k]), taps);
             if (read) {
-                ReadTaps(taps, program.work, channels[k]);
+                TakeChannelFirBytes(taps, program.work, channels[k]);
             }
         }
         if (!read) {

@@ -35,8 +35,8 @@ struct BackupSetup {
     DeviceSession* session = nullptr;
     const EnteredPasswords* passwords = nullptr;
     int slot = 0;
-    QString path;  // the file written; an old one there stays until the new one is whole
-    RunHooks hooks;
+    QString path{};  // the file written; an old one there stays until the new one is whole
+    RunHooks hooks{};
 };
 
 enum class BackupOutcome {

@@ -17,7 +17,7 @@ struct FrmBackupSetup {
     DeviceSession* session = nullptr;             // required
     const EnteredPasswords* passwords = nullptr;  // required
     int slot = 0;
-    QString path;  // the file chosen for the backup
+    QString path{};  // the file chosen for the backup
 };
 
 class FrmBackup : public MaintenanceDialog {

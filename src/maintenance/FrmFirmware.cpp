@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
-#include <array>
 
 namespace olvo {
 
@@ -20,7 +19,6 @@ constexpr int kWidth = 6300;
 constexpr int kHeight = 3360;
 constexpr int kValueLeft = 2400;
 const QString kNoFile = QStringLiteral("Search .sfu file");
-const QColor kValue(250, 160, 28);
 
 // The message of each failure code of the loader.
 const char* FailureKey(int code)
@@ -49,13 +47,7 @@ FrmFirmware::FrmFirmware(const FrmFirmwareSetup& setup, QWidget* parent)
     const bool update = setup_.kind == FirmwareWindowKind::Update;
     SetTitle(Text(update ? "StrFirmwareUpdate" : "StrBootloader"));
 
-    const char* titles[] = {"StrNAME", "StrFIRMWAREVERSION", "StrUNIQUEID"};
-    std::array<SkinLabel*, 3> values{};
-    for (int row = 0; row < 3; ++row) {
-        const int top = 660 + 330 * row;
-        Caption(300, top, kValueLeft - 360)->SetCaption(Text(titles[row]));
-        values[static_cast<size_t>(row)] = Caption(kValueLeft, top, kWidth - kValueLeft - 300, 240, kValue);
-    }
+    const std::vector<SkinLabel*> values = ValueRows({"StrNAME", "StrFIRMWAREVERSION", "StrUNIQUEID"}, 660, 330, kValueLeft);
     labelNameDev_ = values[0];
     labelVersionFw_ = values[1];
     labelUniqueId_ = values[2];

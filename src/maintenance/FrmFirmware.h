@@ -24,8 +24,8 @@ struct FrmFirmwareSetup {
     FirmwareWindowKind kind = FirmwareWindowKind::Update;
     DeviceSession* session = nullptr;  // required for an update
     int slot = 0;                      // the device an update is for
-    QString address;                   // the boot-loader's device: its IP address
-    QString uniqueId;                  // and its unique id from the announcement
+    QString address{};  // the boot-loader's device: its IP address
+    QString uniqueId{};  // and its unique id from the announcement
     std::function<std::unique_ptr<FirmwareLoader>()> makeLoader;  // required
     // The open dialog of firmware files; empty when cancelled.
     std::function<QString()> chooseFile;

@@ -19,18 +19,18 @@ namespace olvo {
 class ShapeBox;
 
 struct BackupChoice {
-    QString name;  // shown in the window
-    QString path;
+    QString name{};  // shown in the window
+    QString path{};
 };
 
 struct FrmRestoreSetup {
     DeviceSession* session = nullptr;             // required
     const EnteredPasswords* passwords = nullptr;  // required
     int slot = 0;
-    FirDesigners designers;
+    FirDesigners designers{};
     // The open dialog of backup files for the device; nothing when cancelled
     // or refused (it has said why).
-    std::function<std::optional<BackupChoice>(int slot)> openBackupFile;
+    std::function<std::optional<BackupChoice>(int slot)> openBackupFile{};
 };
 
 enum RestoreOption : int { kOptionClone, kOptionSystem, kOptionCurrent, kOptionPrograms, kOptionNetwork };

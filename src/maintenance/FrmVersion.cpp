@@ -4,7 +4,6 @@
 #include "controls/SkinCommon.h"
 #include "session/DeviceSession.h"
 
-#include <array>
 
 namespace olvo {
 
@@ -13,7 +12,6 @@ namespace {
 constexpr int kWidth = 5700;
 constexpr int kHeight = 2280;
 constexpr int kValueLeft = 2700;
-const QColor kValue(250, 160, 28);
 
 bool KnownModel(int code) { return (code >= 0 && code <= 4) || (code >= 32 && code <= 36); }
 
@@ -22,13 +20,8 @@ bool KnownModel(int code) { return (code >= 0 && code <= 4) || (code >= 32 && co
 FrmVersion::FrmVersion(const FrmVersionSetup& setup, QWidget* parent) : MaintenanceDialog(parent, kWidth, kHeight)
 {
     SetTitle(Text("StrAbout"));
-    const char* titles[] = {"StrFIRMWAREVERSION", "StrSOFTWAREVERSION", "StrUNIQUEID"};
-    std::array<SkinLabel*, 3> values{};
-    for (int row = 0; row < 3; ++row) {
-        const int top = 720 + 450 * row;
-        Caption(300, top, kValueLeft - 420)->SetCaption(Text(titles[row]));
-        values[static_cast<size_t>(row)] = Caption(kValueLeft, top, kWidth - kValueLeft - 300, 240, kValue);
-    }
+    const std::vector<SkinLabel*> values =
+        ValueRows({"StrFIRMWAREVERSION", "StrSOFTWAREVERSION", "StrUNIQUEID"}, 720, 450, kValueLeft);
     firmware_ = values[0];
     software_ = values[1];
     uniqueId_ = values[2];

@@ -12,7 +12,7 @@ class DeviceSession;
 
 struct FrmVersionSetup {
     DeviceSession* session = nullptr;  // required
-    QString softwareVersion;
+    QString softwareVersion{};
     int slot = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "maintenance/MaintenanceDialog.h"
 
+#include "common/Services.h"
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
@@ -17,11 +18,12 @@ constexpr int kTitleHeight = 435;
 constexpr int kCloseSize = 315;
 const QColor kFace(20, 20, 20);
 const QColor kCaptionColour(192, 192, 192);
+const QColor kValueColour(250, 160, 28);
 
 } // namespace
 
 MaintenanceDialog::MaintenanceDialog(QWidget* parent, int widthTwips, int heightTwips)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), widthTwips_(widthTwips)
 {
     setModal(true);
     QPalette pal = palette();
@@ -105,6 +107,18 @@ SkinLabel* MaintenanceDialog::PictureButton(Glyph glyph, int left, int top, int 
     label->SetHandPointer(true);
     PlaceTwips(label, left, top, size, size);
     return label;
+}
+
+std::vector<SkinLabel*> MaintenanceDialog::ValueRows(std::initializer_list<const char*> titleKeys, int top, int pitch,
+                                                     int valueLeft)
+{
+    std::vector<SkinLabel*> values;
+    for (const char* key : titleKeys) {
+        Caption(300, top, valueLeft - 360)->SetCaption(Text(key));
+        values.push_back(Caption(valueLeft, top, widthTwips_ - valueLeft - 300, 240, kValueColour));
+        top += pitch;
+    }
+    return values;
 }
 
 QPixmap MaintenanceDialog::GlyphPicture(Glyph glyph, bool enabled)

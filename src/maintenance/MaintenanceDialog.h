@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include <initializer_list>
+#include <vector>
+
 class QProgressBar;
 
 namespace olvo {
@@ -34,10 +37,14 @@ protected:
     UCButton* Button(const QString& caption, int left, int top, int width = 1125, int height = 330);
     QProgressBar* Progress(int left, int top, int width, int height = 180);
     SkinLabel* PictureButton(Glyph glyph, int left, int top, int size = 450);
+    // One row per title key from `top` on: the title on the left, an empty
+    // value label from `valueLeft` to the right margin; the value labels.
+    std::vector<SkinLabel*> ValueRows(std::initializer_list<const char*> titleKeys, int top, int pitch, int valueLeft);
     // The close picture asks as the window system's close does.
     SkinLabel* CloseButton() const { return close_; }
 
 private:
+    int widthTwips_;
     SkinLabel* titleBar_ = nullptr;
     SkinLabel* title_ = nullptr;
     SkinLabel* close_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/ChannelLabels.h"
 #include "common/Services.h"
+#include "session/DeviceSession.h"
 
 #include <algorithm>
 
@@ -12,6 +13,18 @@ namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
 
 } // namespace
+
+std::vector<int> FirChannels(const DeviceSession& session, int slot)
+{
+    std::vector<int> channels;
+    for (int c = 0; c < session.Devices().GetInputCount(slot); ++c) {
+        channels.push_back(c);
+    }
+    for (int o = 0; o < session.Devices().GetOutputCount(slot); ++o) {
+        channels.push_back(kFirstOutputChannel + o);
+    }
+    return channels;
+}
 
 QString CurrentProgramLabel() { return QStringLiteral("Current Program"); }
 

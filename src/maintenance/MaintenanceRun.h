@@ -9,8 +9,11 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace olvo {
+
+class DeviceSession;
 
 constexpr int kMaintenancePrograms = 32;
 
@@ -21,6 +24,10 @@ struct RunHooks {
     // abort (the run stops at once, what was written stays written).
     std::function<bool()> keepGoing = [] { return true; };
 };
+
+// The channels whose FIRs a program of the device carries: its inputs, then
+// its outputs (4..).
+std::vector<int> FirChannels(const DeviceSession& session, int slot);
 
 // Programs numbered as the user sees them: "Current Program", "Program 5".
 QString CurrentProgramLabel();

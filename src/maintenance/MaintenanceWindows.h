@@ -21,12 +21,12 @@ struct MaintenanceWindowsSetup {
     std::function<QWidget*()> parent = [] { return nullptr; };
     std::function<FirDesigners()> designers = [] { return FirDesigners{}; };
     // The save dialog of the backup; false when cancelled or refused.
-    std::function<bool(int slot)> chooseBackupFile;
-    std::function<QString()> backupPath;
-    std::function<std::optional<BackupChoice>(int slot)> openBackupFile;
+    std::function<bool(int slot)> chooseBackupFile{};
+    std::function<QString()> backupPath{};
+    std::function<std::optional<BackupChoice>(int slot)> openBackupFile{};
     // The open dialog of firmware files; empty when cancelled.
-    std::function<QString()> chooseFirmwareFile;
-    std::function<std::unique_ptr<FirmwareLoader>()> makeLoader;
+    std::function<QString()> chooseFirmwareFile{};
+    std::function<std::unique_ptr<FirmwareLoader>()> makeLoader{};
 };
 
 class MaintenanceWindows {

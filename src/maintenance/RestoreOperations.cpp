@@ -68,33 +68,6 @@ RestoreResult Finish(RestoreRun& run, RestoreResult result)
     return result;
 }
 
-std::vector<int> FirChannels(const DeviceSession& session, int slot)
-{
-    std::vector<int> channels;
-    for (int c = 0; c < session.Devices().GetInputCount(slot); ++c) {
-        channels.push_back(c);
-    }
-    for (int o = 0; o < session.Devices().GetOutputCount(slot); ++o) {
-        channels.push_back(kFirstOutputChannel + o);
-    }
-    return channels;
-}
-
-// The channel's taps as the device keeps them: three bytes each, high byte
-// first, the low 24 bits of the number.
-std::vector<uint8_t> TapBytes(const DeviceWorkRecord& work, int channel)
-{
-    std::vector<uint8_t> bytes(kFirBytes);
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        const auto v = static_cast<uint32_t>(work.FirTap(t, channel));
-        const size_t i = static_cast<size_t>(3 * t);
-        bytes[i] = static_cast<uint8_t>(v >> 16);
-        bytes[i + 1] = static_cast<uint8_t>(v >> 8);
-        bytes[i + 2] = static_cast<uint8_t>(v);
-    }
-    return bytes;
-}
-
 void CopyTaps(const DeviceWorkRecord& from, DeviceWorkRecord& to, int channel)
 {
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
@@ -153,7 +126,7 @@ bool WriteStoredProgram(DeviceTransfer& transfer, int s, const BackupProgram& pr
         return false;
     }
     for (int c : channels) {
-        if (!transfer.WriteBlock(ProgramSlotFirAddress(s, c), TapBytes(program.work, c))) {
+        if (!transfer.WriteBlock(ProgramSlotFirAddress(s, c), ChannelFirBytes(program.work, c))) {
             return false;
         }
     }
@@ -331,7 +304,7 @@ RestoreResult RestoreActualProgram(RestoreRun& run)
     for (int c : channels) {
         if (IsOutput(c) && record.Elem(param::OutputXoverMode, c - kFirstOutputChannel) == 1) {
             designed.push_back(c);
-        } else if (!transfer.WriteBlock(ChannelFirAddress(c), TapBytes(*work, c))) {
+        } else if (!transfer.WriteBlock(ChannelFirAddress(c), ChannelFirBytes(*work, c))) {
             return Fail(run, &transfer, ChannelFirStep(c));
         }
         if (c == session.Devices().GetInputCount(slot) - 1) {
@@ -428,7 +401,7 @@ RestoreResult CloneDevice(RestoreRun& run)
                 run.hooks.progress(++step, kCloneSteps);
             }
             CopyTaps(file->work, *work, c);
-            if (!transfer.WriteBlock(ChannelFirAddress(c), TapBytes(*work, c))) {
+            if (!transfer.WriteBlock(ChannelFirAddress(c), ChannelFirBytes(*work, c))) {
                 return Fail(run, &transfer, ChannelFirStep(c));
             }
         }

@@ -38,19 +38,19 @@ struct RestoreRun {
     DeviceSession* session = nullptr;
     const EnteredPasswords* passwords = nullptr;
     int slot = 0;
-    QString path;
+    QString path{};
     // The designers an output in crossover mode 1 gets its FIR from; without
     // them it gets the file's taps.
-    FirDesigners designers;
-    RunHooks hooks;
+    FirDesigners designers{};
+    RunHooks hooks{};
 
     // Filled by the operations: the file's protected programs, what a run
     // left out (a protected program, a slot locked on the device, a bus id
     // that another device uses), and after a clone the file's network
     // settings that the window sends last.
-    ProtectedPrograms fileProtected;
-    QStringList skipped;
-    std::optional<NetworkSettings> clonedNetwork;
+    ProtectedPrograms fileProtected{};
+    QStringList skipped{};
+    std::optional<NetworkSettings> clonedNetwork{};
 };
 
 enum class RestoreResult {
