@@ -5,9 +5,9 @@
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
 #include "groups/GroupPictures.h"
+#include "shell/ToolIcons.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 
 namespace olvo {
@@ -121,7 +121,7 @@ std::vector<SkinLabel*> MaintenanceDialog::ValueRows(std::initializer_list<const
     return values;
 }
 
-QPixmap MaintenanceDialog::GlyphPicture(Glyph glyph, bool enabled)
+QPixmap MaintenanceDialog::GlyphPicture(Glyph glyph)
 {
     constexpr int kSize = 30;
     QPixmap pix(kSize, kSize);
@@ -131,28 +131,16 @@ QPixmap MaintenanceDialog::GlyphPicture(Glyph glyph, bool enabled)
     p.setPen(QColor(100, 100, 104));
     p.setBrush(QColor(44, 44, 48));
     p.drawRoundedRect(QRectF(0.5, 0.5, kSize - 1, kSize - 1), 5, 5);
-    const QColor ink = enabled ? QColor(250, 160, 28) : QColor(100, 100, 100);
-    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(kValueColour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     if (glyph == Glyph::Open) {
-        // A folder.
-        QPainterPath folder;
-        folder.moveTo(7, 10);
-        folder.lineTo(12, 10);
-        folder.lineTo(14, 12);
-        folder.lineTo(23, 12);
-        folder.lineTo(23, 22);
-        folder.lineTo(7, 22);
-        folder.closeSubpath();
-        p.drawPath(folder);
+        p.drawPixmap(0, 0, ToolIcon(ToolGlyph::OpenProject).pixmap(kSize, kSize));
     } else {
         // An arrow down into a tray: into the device.
         p.drawLine(QPointF(15, 6), QPointF(15, 18));
         p.drawLine(QPointF(10, 13), QPointF(15, 18));
         p.drawLine(QPointF(20, 13), QPointF(15, 18));
-        p.drawLine(QPointF(7, 18), QPointF(7, 23));
-        p.drawLine(QPointF(7, 23), QPointF(23, 23));
-        p.drawLine(QPointF(23, 23), QPointF(23, 18));
+        p.drawPolyline(QPolygonF({{7, 18}, {7, 23}, {23, 23}, {23, 18}}));
     }
     return pix;
 }

@@ -28,7 +28,7 @@ public:
 
     // The picture buttons of the firmware and restore windows.
     enum class Glyph { Open, Load };
-    static QPixmap GlyphPicture(Glyph glyph, bool enabled = true);
+    static QPixmap GlyphPicture(Glyph glyph);
 
 protected:
     // A caption label, light grey on the dark face unless told otherwise.
