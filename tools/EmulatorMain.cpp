@@ -9,8 +9,13 @@
 //   olvo_emulator --lan 4 --lan 2 --usb 0 --rs485 4:3 [--port P] [--announce P] [--seconds N] [--log]
 //   olvo_emulator --lan-many 32 4           (32 LAN devices of model 4)
 //   olvo_emulator --lan 4 --usage-lock locked:SECRET   (a device that has locked itself)
+//   olvo_emulator --lan-loader 4 --announce P   (a LAN device in loader mode, announcing model 255)
+//   olvo_emulator --firmware-file PATH      (writes a small firmware file, version 1.2, and ends)
 
+#include "platform/FirmwareLoader.h"
 #include "support/DeviceEmulator.h"
+
+#include <QFile>
 
 #include <atomic>
 #include <chrono>
@@ -47,9 +52,10 @@ constexpr size_t kMaxLanDevices = 253;
 
 int Usage()
 {
-    std::cerr << "usage: olvo_emulator [--lan MODEL]... [--lan-many COUNT MODEL] [--usb MODEL] [--rs485 MODEL:ID]...\n"
-                 "                     [--port TCPPORT] [--announce UDPPORT] [--seconds N] [--log]\n"
+    std::cerr << "usage: olvo_emulator [--lan MODEL]... [--lan-many COUNT MODEL] [--lan-loader MODEL]... [--usb MODEL]\n"
+                 "                     [--rs485 MODEL:ID]... [--port TCPPORT] [--announce UDPPORT] [--seconds N] [--log]\n"
                  "                     [--usage-lock off|active:PASSWORD|locked:PASSWORD]\n"
+                 "       olvo_emulator --firmware-file PATH\n"
                  "  MODEL is a model code (0 2Q4, 1 4Q4, 2 2Q6, 3 3Q6, 4 4Q8, 32..36)\n"
                  "  LAN devices take 127.0.0.2, 127.0.0.3, ... (at most " << kMaxLanDevices << ")\n"
                  "  --log prints a line for every frame a device answers and the memory it changed\n"
@@ -114,6 +120,7 @@ bool ParseUsageLock(const std::string& text, olvo::test::EmulatedUsageLock& lock
 int main(int argc, char* argv[])
 {
     std::vector<int> lan;
+    std::vector<bool> loader;  // per LAN device: starts in loader mode
     int usb = -1;
     std::vector<std::pair<int, int>> rs485;
     unsigned port = 0;
@@ -132,8 +139,24 @@ int main(int argc, char* argv[])
         }
         const std::string value = argv[++i];
         int model = 0;
-        if (arg == "--lan" && ParseModel(value, model)) {
+        if (arg == "--firmware-file") {
+            // A firmware file the emulated loader takes: to try the firmware windows.
+            QByteArray image(96 * 1024, '\0');
+            for (int k = 0; k < image.size(); ++k) {
+                image[k] = static_cast<char>((k * 7) & 0xFF);
+            }
+            QFile file(QString::fromStdString(value));
+            const QByteArray bytes = olvo::BuildFirmwareFile({.major = 1, .minor = 2, .image = image});
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                std::cerr << "cannot write " << value << "\n";
+                return 1;
+            }
+            return 0;
+        }
+        if ((arg == "--lan" || arg == "--lan-loader") && ParseModel(value, model)) {
             lan.push_back(model);
+            loader.resize(lan.size(), false);
+            loader.back() = arg == "--lan-loader";
         } else if (arg == "--lan-many" && i + 1 < argc && ParseModel(argv[i + 1], model)) {
             ++i;
             char* end = nullptr;
@@ -142,6 +165,7 @@ int main(int argc, char* argv[])
                 return Usage();
             }
             lan.insert(lan.end(), static_cast<size_t>(count), model);
+            loader.resize(lan.size(), false);
         } else if (arg == "--usb" && ParseModel(value, model)) {
             usb = model;
         } else if (arg == "--rs485" && value.find(':') != std::string::npos &&
@@ -187,6 +211,7 @@ int main(int argc, char* argv[])
                                                                    "LAN " + std::to_string(k + 1)));
         lanBus.FillFactoryImage(device);
         lanBus.SetUsageLock(device, usageLock);
+        lanBus.SetLoaderMode(device, k < loader.size() && loader[k]);
         const std::string host = "127.0.0." + std::to_string(k + 2);
         const uint16_t bound = lanBus.StartTcp(device, host, static_cast<uint16_t>(port));
         if (bound == 0) {
@@ -196,7 +221,7 @@ int main(int argc, char* argv[])
         port = bound;
         lanBus.StartDiscovery(device, host, bound);
         lanHosts.push_back(host);
-        std::cout << "LAN    model " << lan[k] << "  " << host << ":" << bound << "  unique id "
+        std::cout << (k < loader.size() && loader[k] ? "LAN    loader, model " : "LAN    model ") << lan[k] << "  " << host << ":" << bound << "  unique id "
                   << Hex(Identity(lan[k], serial + static_cast<int>(k), "").uniqueId) << "\n";
     }
     serial += static_cast<int>(lan.size());

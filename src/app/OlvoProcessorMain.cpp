@@ -17,9 +17,11 @@
 #include "maintenance/AccessWindows.h"
 #include "maintenance/DeviceUsageLock.h"
 #include "maintenance/PasswordThrottle.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
+#include "platform/FirmwareLoader.h"
 #include "plot/PlotWindowHost.h"
 #include "programs/FrmCopyCh.h"
 #include "shell/FrmSplash.h"
@@ -173,7 +175,42 @@ int main(int argc, char* argv[])
     deviceList.Tiles().muteChannel = [&editors](int slot, int channel) {
         editors.Handlers().BlockMuteClick(slot, channel);
     };
-    olvo::AnnounceHandler announcements(context, deviceList.Actions());
+    // The editor's backup, restore, about and firmware windows, and the
+    // loader window of a device announced in loader mode.
+    olvo::MaintenanceWindows maintenance(olvo::MaintenanceWindowsSetup{
+        .context = &context,
+        .parent = [&editors, &window]() -> QWidget* {
+            return editors.Window() != nullptr ? static_cast<QWidget*>(editors.Window()) : &window;
+        },
+        .designers = [&objects] {
+            return olvo::FirDesigners{objects.FftAnalyzer(), objects.ChannelFirDesigner(), objects.XoverFirDesigner()};
+        },
+        .chooseBackupFile = [&window](int slot) { return window.Sessions().ChooseBackupFile(slot); },
+        .backupPath = [&window] { return window.Sessions().BackupPath(); },
+        .openBackupFile = [&window](int slot) -> std::optional<olvo::BackupChoice> {
+            const QString name = window.Sessions().OpenBackupFile(slot);
+            if (name.isEmpty()) {
+                return std::nullopt;
+            }
+            return olvo::BackupChoice{name, window.Sessions().BackupPath()};
+        },
+        .chooseFirmwareFile = [&window, &context] {
+            return olvo::ChooseFileName(&window, false, context.ProgramFolder(),
+                                        olvo::GetLanguageText(QStringLiteral("StrFirmwareUpdate")) +
+                                            QStringLiteral("(*.Sfu)|*.sfu"));
+        },
+        .makeLoader = [&context]() -> std::unique_ptr<olvo::FirmwareLoader> {
+            return std::make_unique<olvo::LanFirmwareLoader>(olvo::LinkSettingsFrom(context.settings).deviceTcpPort);
+        }});
+    editors.Hooks().showAbout = [&maintenance](int slot) { maintenance.ShowAbout(slot); };
+    editors.Hooks().showBackup = [&maintenance](int slot) { maintenance.ShowBackup(slot); };
+    editors.Hooks().showRestore = [&maintenance](int slot) { maintenance.ShowRestore(slot); };
+    editors.Hooks().showFirmwareUpdate = [&maintenance](int slot) { maintenance.ShowFirmwareUpdate(slot); };
+    olvo::AnnounceActions announceActions = deviceList.Actions();
+    announceActions.showFirmwareLoader = [&maintenance](const QString& address, const QString& uniqueId) {
+        return maintenance.ShowFirmwareLoader(address, uniqueId);
+    };
+    olvo::AnnounceHandler announcements(context, announceActions);
 
     // Groups, the signal generator and the overview.
     olvo::GroupOperations groupOps(context.session, context.store);

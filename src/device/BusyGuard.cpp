@@ -8,8 +8,8 @@ namespace olvo {
 
 namespace {
 
-constexpr BusyFlag kAllFlags[] = {BusyFlag::DialogBusy, BusyFlag::PollHold, BusyFlag::ConnectBusy,
-                                  BusyFlag::SuspendSend, BusyFlag::SuspendSendEq};
+constexpr BusyFlag kAllFlags[] = {BusyFlag::DialogBusy,  BusyFlag::PollHold,      BusyFlag::ConnectBusy,
+                                  BusyFlag::SuspendSend, BusyFlag::SuspendSendEq, BusyFlag::FirmwareUpdate};
 
 bool& FlagOf(LinkHub& hub, BusyFlag flag)
 {
@@ -18,6 +18,7 @@ bool& FlagOf(LinkHub& hub, BusyFlag flag)
     case BusyFlag::PollHold: return hub.PollHoldFlag;
     case BusyFlag::ConnectBusy: return hub.ConnectBusyFlag;
     case BusyFlag::SuspendSend: return hub.SuspendDeviceSend;
+    case BusyFlag::FirmwareUpdate: return hub.FirmwareUpdateOpen;
     default: return hub.SuspendDeviceSendEq;
     }
 }

@@ -22,6 +22,7 @@ enum class BusyFlag : uint8_t {
     ConnectBusy = 4,      // a connect runs: the ticks skip
     SuspendSend = 8,      // every request is refused
     SuspendSendEq = 16,   // every request is refused (EQ transfers)
+    FirmwareUpdate = 32,  // a firmware update runs: a failed request shows no box
 };
 
 constexpr BusyFlag operator|(BusyFlag a, BusyFlag b)

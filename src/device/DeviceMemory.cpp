@@ -174,11 +174,7 @@ bool DeviceMemory::ReadChannelFir(int slot, int c)
     if (!ReadDeviceBlock(slot, ChannelFirAddress(c), block)) {
         return false;
     }
-    DeviceWorkRecord& work = images_.Work(slot);
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        const size_t i = static_cast<size_t>(3 * t);
-        work.FirTap(t, c) = (block[i] << 16) | (block[i + 1] << 8) | block[i + 2];
-    }
+    TakeChannelFirBytes(block, images_.Work(slot), c);
     bool redraw = c < kFirstOutputChannel;
     if (!redraw) {
         const int mode = images_.Parameters(slot).Elem(param::OutputXoverMode, c - kFirstOutputChannel);
@@ -192,17 +188,7 @@ bool DeviceMemory::ReadChannelFir(int slot, int c)
 
 bool DeviceMemory::WriteChannelFir(int slot, int c)
 {
-    std::vector<uint8_t> block(kFirBytes);
-    const DeviceWorkRecord& work = images_.Work(slot);
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        // The low 24 bits: a negative tap goes out as its two's complement.
-        const auto v = static_cast<uint32_t>(work.FirTap(t, c));
-        const size_t i = static_cast<size_t>(3 * t);
-        block[i] = static_cast<uint8_t>(v >> 16);
-        block[i + 1] = static_cast<uint8_t>(v >> 8);
-        block[i + 2] = static_cast<uint8_t>(v);
-    }
-    return WriteDeviceBlock(slot, ChannelFirAddress(c), block);
+    return WriteDeviceBlock(slot, ChannelFirAddress(c), ChannelFirBytes(images_.Work(slot), c));
 }
 
 } // namespace olvo

@@ -97,4 +97,25 @@ std::optional<DeviceWorkRecord> ReadWorkRecord(RecordReader& in)
     return std::move(*r);
 }
 
+std::vector<uint8_t> ChannelFirBytes(const DeviceWorkRecord& work, int channel)
+{
+    std::vector<uint8_t> block(3 * kFirTapsPerChannel);
+    for (int t = 0; t < kFirTapsPerChannel; ++t) {
+        const auto v = static_cast<uint32_t>(work.FirTap(t, channel));
+        const size_t i = static_cast<size_t>(3 * t);
+        block[i] = static_cast<uint8_t>(v >> 16);
+        block[i + 1] = static_cast<uint8_t>(v >> 8);
+        block[i + 2] = static_cast<uint8_t>(v);
+    }
+    return block;
+}
+
+void TakeChannelFirBytes(std::span<const uint8_t> bytes, DeviceWorkRecord& work, int channel)
+{
+    for (int t = 0; t < kFirTapsPerChannel && 3 * static_cast<size_t>(t) + 2 < bytes.size(); ++t) {
+        const size_t i = static_cast<size_t>(3 * t);
+        work.FirTap(t, channel) = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    }
+}
+
 } // namespace olvo

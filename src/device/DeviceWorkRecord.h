@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace olvo {
 
@@ -47,6 +49,12 @@ struct DeviceWorkRecord {
 private:
     static size_t TapIndex(int tap, int channel);
 };
+
+// A channel's 512 taps as the device keeps them: three bytes each, high byte
+// first, the low 24 bits of the number (a negative tap as its two's
+// complement); and such bytes (three per tap) back into the record.
+std::vector<uint8_t> ChannelFirBytes(const DeviceWorkRecord& work, int channel);
+void TakeChannelFirBytes(std::span<const uint8_t> bytes, DeviceWorkRecord& work, int channel);
 
 void WriteWorkRecord(const DeviceWorkRecord& record, RecordWriter& out);
 // The record, or nothing when the data end before it does (a text count that

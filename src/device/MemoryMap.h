@@ -17,5 +17,10 @@ constexpr int kProgramSlotNameBytes = 17;
 
 constexpr uint32_t ProgramSlotAddress(int s) { return kProgramSlotStride * static_cast<uint32_t>(s + 1) + kProgramAddress; }
 constexpr uint32_t ChannelFirAddress(int c) { return kFirAddress + kFirBytes * static_cast<uint32_t>(c); }
+// Stored program s's first byte (kProgramSlotUsed once a program was
+// written there) and the FIR of its channel c.
+constexpr uint32_t ProgramSlotStart(int s) { return kProgramSlotStride * static_cast<uint32_t>(s + 1); }
+constexpr uint32_t ProgramSlotFirAddress(int s, int c) { return ProgramSlotStart(s) + ChannelFirAddress(c); }
+constexpr uint8_t kProgramSlotUsed = 0x55;
 
 } // namespace olvo

@@ -6,6 +6,8 @@
 #include "controls/LatencyLink.h"
 #include "controls/SkinCommon.h"
 #include "common/NumericText.h"
+#include "common/Services.h"
+#include "device/CommonHelpers.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorFileButtons.h"
 #include "editor/EditorSettingsLabels.h"
@@ -173,6 +175,9 @@ void FrmEditDevice::ConnectControls()
         }
     }
     connect(ImageBtn[16], &SkinLabel::Clicked, this, &FrmEditDevice::CopyButtonClick);
+    for (int item : {6, 12, 17, 18}) {
+        connect(ImageBtn[At(item)], &SkinLabel::Clicked, this, [this, item] { MaintenanceToolClick(item); });
+    }
     for (int k = 0; k < 2; ++k) {
         connect(ImageLoadInpFirext[At(k)], &SkinLabel::Clicked, this, &FrmEditDevice::InputFirClick);
     }
@@ -610,6 +615,49 @@ void FrmEditDevice::CopyButtonClick()
     }
     const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
     hooks_.showCopyDialog(editorDevice_);
+}
+
+void FrmEditDevice::MaintenanceToolClick(int item)
+{
+    const int slot = editorDevice_;
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
+    const DeviceRecord& device = session_.Device(slot);
+    const auto refuse = [](const char* key, const char* title, MessageIcon icon) {
+        ShowMessage(GetLanguageText(QString::fromLatin1(key)), GetLanguageText(QString::fromLatin1(title)), icon);
+    };
+    switch (item) {
+    case 6:
+        hooks_.showAbout(slot);
+        break;
+    case 12:
+        if (device.Link != LinkType::Lan) {
+            refuse("StrFunctionavailableinTCPIPmodeonly", "StrFirmwareUpdate", MessageIcon::Information);
+        } else {
+            hooks_.showFirmwareUpdate(slot);
+        }
+        break;
+    case 17:
+        if (!device.Active) {
+            refuse("StrCantrestoreDeviceoffline", "StrRestorelc", MessageIcon::Exclamation);
+        } else {
+            hooks_.showRestore(slot);
+        }
+        break;
+    case 18:
+        if (!device.Active) {
+            refuse("StrCantbackupdeviceoffline", "StrBackuplc", MessageIcon::Exclamation);
+        } else if (session_.Work(slot).AdminFlag == 0 && IsUserFunctionLocked(session_.Images(), slot, 12) == 1) {
+            refuse("StrCantBackuplockedfunction", "StrBackuplc", MessageIcon::Exclamation);
+        } else {
+            hooks_.showBackup(slot);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void FrmEditDevice::InputFirClick()

@@ -101,6 +101,13 @@ struct EditorHooks {
     // buttons drawn for a channel the editor has just shown.
     std::function<void(int slot, int index, bool save)> eqMemoryClick = [](int, int, bool) {};
     std::function<void(int slot, int channel)> showEqMemories = [](int, int) {};
+    // The maintenance windows of the tool bar, modal, for the device: the
+    // about box (item 6), the firmware update (12), the restore (17) and the
+    // backup (18), which asks for its file first.
+    std::function<void(int slot)> showAbout = [](int) {};
+    std::function<void(int slot)> showFirmwareUpdate = [](int) {};
+    std::function<void(int slot)> showRestore = [](int) {};
+    std::function<void(int slot)> showBackup = [](int) {};
 };
 
 // The page the settings window shows first (its names).
@@ -142,6 +149,10 @@ public:
     // channel, the input window for an input, the output window for an output.
     void InputFirClick();
     void OutputFirEditClick();
+    // Tool-bar items 6 (about), 12 (firmware update, LAN devices only),
+    // 17 (restore) and 18 (backup, unless the user's lock forbids it): the
+    // window for the device, refused with a box for a device off line.
+    void MaintenanceToolClick(int item);
 
     // Refreshes after a change of the device image; other slots are ignored.
     // A program value: every value shown and the current page again.

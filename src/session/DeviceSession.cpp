@@ -499,6 +499,12 @@ void DeviceSession::SetDeviceRecord(int slot, const DeviceRecord& record)
 }
 
 
+void DeviceSession::ForgetFirmwareVersion(int slot)
+{
+    hub_.FirmwareVersionText.at(static_cast<size_t>(slot)) = "?";
+    emit DeviceRecordChanged(slot);
+}
+
 void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, devices_[slot].Present); }
 
 void DeviceSession::ResetChannelEq(int slot, int channel)

@@ -447,6 +447,10 @@ public:
     // Gives the slot's curves their full length while its device is present
     // and shrinks them when it is not; sized curves keep their contents.
     void FitDeviceCurves(int slot);
+    // The device's firmware version text becomes "?" (a device seen off line)
+    // until its next connect sets it again. Nothing is sent. Emits
+    // DeviceRecordChanged(slot).
+    void ForgetFirmwareVersion(int slot);
 
     // ---- Groups (member index m = slot * 4 + input) ----
     // The input's group bit cleared in the image and on the device. Emits

@@ -84,5 +84,17 @@ TEST(BusyGuardTest, CanClearForTheScope)
     EXPECT_TRUE(hub.SuspendDeviceSendEq);
 }
 
+TEST(BusyGuardTest, TheFirmwareFlagSilencesOnlyForItsScope)
+{
+    LinkHub hub;
+    {
+        BusyGuard update(hub, BusyFlag::FirmwareUpdate | BusyFlag::DialogBusy);
+        EXPECT_TRUE(hub.FirmwareUpdateOpen);
+        EXPECT_FALSE(hub.SuspendDeviceSendEq);
+    }
+    EXPECT_FALSE(hub.FirmwareUpdateOpen);
+    EXPECT_FALSE(hub.DialogBusyFlag);
+}
+
 } // namespace
 } // namespace olvo

@@ -415,6 +415,18 @@ TEST_F(DeviceSessionTest, ConnectionSignalOnlyOnAChange)
     EXPECT_EQ(spies.connection.at(0), (QList<QVariant>{kSlot, false}));
 }
 
+TEST_F(DeviceSessionTest, AForgottenFirmwareVersionReadsAsUnknownUntilTheNextConnect)
+{
+    test::Access(session).Links().FirmwareVersionText[kSlot] = "1.11";
+    QSignalSpy record(&session, &DeviceSession::DeviceRecordChanged);
+    Spies spies(session);
+    session.ForgetFirmwareVersion(kSlot);
+    EXPECT_EQ(session.Links().FirmwareVersionText[kSlot], "?");
+    EXPECT_EQ(record.count(), 1);
+    EXPECT_EQ(spies.Caught(), "");
+    EXPECT_TRUE(fake.requests.empty());
+}
+
 class SessionCurvesTest : public DeviceSessionTest {
 protected:
     SessionCurvesTest() { test::Access(session).Curves().SizeDeviceCurves(kSlot, true); }

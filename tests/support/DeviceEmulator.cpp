@@ -2,6 +2,8 @@
 
 #include "support/EmulatedCommands.h"
 
+#include "platform/FirmwareLoader.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -33,6 +35,7 @@ size_t FrameLengthOf(const std::vector<uint8_t>& b, size_t start)
     case 65: return 26;
     case 67: return 21;
     case 21:
+    case kLoaderWrite:
         if (b.size() - start < 9) {
             return 0;
         }
@@ -44,6 +47,9 @@ size_t FrameLengthOf(const std::vector<uint8_t>& b, size_t start)
 // A device without a usage lock acknowledges its commands as unknown ones.
 size_t ReplyLengthOf(const std::vector<uint8_t>& frame, bool usageLock)
 {
+    if (IsLoaderCommand(frame[3])) {
+        return kLoaderReplySize;
+    }
     switch (frame[3]) {
     case 0: return 30;
     case 15: return 13;
@@ -123,6 +129,12 @@ struct DeviceEmulator::Device {
     int faultFrames = -1;
     int delayMs = 0;
     int faultAfter = 0;
+    // The loader: its mode, a protected flash, the image being written and
+    // the last image taken whole.
+    bool loaderMode = false;
+    bool flashProtected = false;
+    std::vector<uint8_t> flashing;
+    std::vector<uint8_t> firmware;
 };
 
 DeviceEmulator::DeviceEmulator(EmulatedIdentity device0)
@@ -235,7 +247,7 @@ std::vector<uint8_t> DeviceEmulator::Announcement(int device) const
     const EmulatedIdentity& id = devices_.at(static_cast<size_t>(device))->identity;
     std::vector<uint8_t> a(26, 0);
     a[0] = 0x90;
-    a[2] = id.modelCode;
+    a[2] = devices_.at(static_cast<size_t>(device))->loaderMode ? 255 : id.modelCode;
     std::copy(id.uniqueId.begin(), id.uniqueId.end(), a.begin() + 3);
     std::string name = id.name;
     name.resize(16, ' ');
@@ -470,6 +482,30 @@ bool DeviceEmulator::WaitForFrames(size_t count, int timeoutMs) const
                                    [&] { return frames_.size() >= count; });
 }
 
+void DeviceEmulator::SetLoaderMode(int device, bool on)
+{
+    std::lock_guard lock(mutex_);
+    devices_.at(static_cast<size_t>(device))->loaderMode = on;
+}
+
+bool DeviceEmulator::LoaderMode(int device) const
+{
+    std::lock_guard lock(mutex_);
+    return devices_.at(static_cast<size_t>(device))->loaderMode;
+}
+
+void DeviceEmulator::SetFlashProtected(int device, bool on)
+{
+    std::lock_guard lock(mutex_);
+    devices_.at(static_cast<size_t>(device))->flashProtected = on;
+}
+
+std::vector<uint8_t> DeviceEmulator::Firmware(int device) const
+{
+    std::lock_guard lock(mutex_);
+    return devices_.at(static_cast<size_t>(device))->firmware;
+}
+
 void DeviceEmulator::SetFault(int device, EmulatorFault fault, int frames, int delayMs, int after)
 {
     std::lock_guard lock(mutex_);
@@ -660,7 +696,7 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
         }
         return;
     }
-    if (fault == EmulatorFault::Silent) {
+    if (fault == EmulatorFault::Silent || (d.loaderMode && !IsLoaderCommand(frame[3]))) {
         logLine("not answered");
         return;
     }
@@ -707,9 +743,82 @@ void DeviceEmulator::AnswerDiscovery(int fd, int device)
     ::sendto(fd, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
 }
 
+namespace {
+
+uint32_t Be32(const uint8_t* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+} // namespace
+
+void DeviceEmulator::LoaderReply(Device& d, const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply,
+                                 std::string* changes)
+{
+    const uint8_t* p = frame.data() + 4;
+    uint8_t& status = reply[4];
+    uint8_t& extra = reply[5];
+    switch (frame[3]) {
+    case kLoaderHello:
+        status = d.loaderMode ? 1 : 0;
+        extra = d.flashProtected ? 1 : 0;
+        break;
+    case kLoaderEnter:
+        d.loaderMode = true;
+        *changes = "loader mode";
+        break;
+    case kLoaderErase:
+        if (d.flashProtected) {
+            status = kFwFlashProtected;
+        } else {
+            d.flashing.assign(std::min<uint32_t>(Be32(p), kFirmwareMaxImage), 0xFF);
+            *changes = "flash erased";
+        }
+        break;
+    case kLoaderWrite: {
+        const uint32_t offset = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+        const size_t length = std::min<size_t>(static_cast<size_t>(p[3]) * 256 + p[4], frame.size() - 10);
+        if (offset + length > d.flashing.size()) {
+            status = kFwWriteFailed;
+            break;
+        }
+        uint8_t sum = 0;
+        for (size_t i = 0; i < length; ++i) {
+            d.flashing[offset + i] = p[5 + i];
+            sum = static_cast<uint8_t>(sum + p[5 + i]);
+        }
+        extra = sum;
+        break;
+    }
+    case kLoaderFinish:
+        if (d.flashing.empty() || FirmwareCrc32(d.flashing) != Be32(p)) {
+            status = kFwWriteFailed;
+            break;
+        }
+        d.firmware = d.flashing;
+        d.flashing.clear();
+        d.loaderMode = false;
+        d.memory[1] = p[4];
+        d.memory[2] = p[5];
+        *changes = "firmware " + std::to_string(p[4]) + "." + std::to_string(p[5]) + " running";
+        break;
+    default:
+        break;
+    }
+}
+
 std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uint8_t>& frame, std::string* changes)
 {
     const uint8_t command = frame[3];
+    if (IsLoaderCommand(command)) {
+        std::vector<uint8_t> reply{0xF0, 0x90, d.identity.address, command, 0, 0, 0xF7};
+        std::string loaderChanges;
+        LoaderReply(d, frame, reply, &loaderChanges);
+        if (changes) {
+            *changes = loaderChanges;
+        }
+        return reply;
+    }
     if (frame.size() >= 13) {
         ApplyGroupAndGeneratorCommand(d.memory, frame);
     }

@@ -30,6 +30,13 @@
 // On the LAN a device can also answer discovery datagrams, or send its
 // announcement to a port, as a device switched on would.
 //
+// A device can be put in loader mode (or asked into it by the firmware
+// loader): it then answers only the loader's frames (platform/
+// FirmwareLoader.h), announces model 255, erases and takes the firmware
+// blocks and, after a finish whose CRC matches, keeps the image, takes its
+// version into settings bytes 1 and 2 and runs again. Dropped in the middle,
+// it stays in loader mode.
+//
 // Typical use:
 //     DeviceEmulator emu({.address = 5});
 //     uint16_t port = emu.StartTcp();            // 127.0.0.1, a free port
@@ -147,6 +154,13 @@ public:
     // Waits until at least count frames were logged; false on time-out.
     bool WaitForFrames(size_t count, int timeoutMs) const;
 
+    // Loader mode (see above); the flash can refuse to be erased.
+    void SetLoaderMode(int device, bool on);
+    bool LoaderMode(int device) const;
+    void SetFlashProtected(int device, bool on);
+    // The firmware image the device took last; empty before.
+    std::vector<uint8_t> Firmware(int device) const;
+
     // After `after` more frames answered normally, the fault applies to the
     // next `frames` frames of the device (-1: until changed); then the device
     // behaves again.
@@ -163,6 +177,8 @@ private:
     void HandleFrame(int fd, bool serial, int device, std::vector<uint8_t> wire, size_t frameStart);
     void CloseSerialLocked();
     std::vector<uint8_t> BuildReply(Device& d, const std::vector<uint8_t>& frame, std::string* changes);
+    static void LoaderReply(Device& d, const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply,
+                            std::string* changes);
     void AnswerDiscovery(int fd, int device);
 
     mutable std::mutex mutex_;
