@@ -120,6 +120,7 @@ enum class WorkWord : int {
     InputEqOpen,   // per input: 1 when its PEQ editor is open on the editor's page
     CursorMode,    // per channel: the plot's band cursors shown (1) or not (0)
     ProgramFlag,   // per stored program 0..50: its flag byte
+    AdminFlag,     // index 0: 1 while an administrator is logged in on the device
 };
 
 // A device as a project or session file holds it (ReplaceDevices).
@@ -271,7 +272,9 @@ public:
                                   WriteMode mode = WriteMode::Send);
 
     // ---- Work record ----
-    // One word of the work record; nothing is sent, no curve is touched.
+    // One word of the work record; nothing is sent, no curve is touched,
+    // but for AdminFlag: the administrator's access decides which locked
+    // groups the curves hide, so the device's curves are built again.
     // Emits WorkWordChanged(slot, word, index). Index outside the word's
     // range: std::out_of_range.
     void SetWorkWord(int slot, WorkWord word, int index, int16_t value);
