@@ -53,7 +53,6 @@ struct DeviceChangePollSetup {
     EqCommands* eq = nullptr;            // required
     WholeApply* apply = nullptr;         // required
     LatencyAlign* latency = nullptr;     // required
-    std::function<int(int slot)> editorPage = [](int) { return 12; };
     // "GUI updating..........." on the main window while the poll runs.
     std::function<void(bool shown)> showUpdating = [](bool) {};
     std::function<WizardTarget()> wizard = [] { return WizardTarget{}; };

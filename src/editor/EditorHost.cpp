@@ -51,7 +51,6 @@ EditorHost::EditorHost(ProcessorContext& context)
           .eq = &eq_,
           .apply = &apply_,
           .latency = &latency_,
-          .editorPage = [this](int slot) { return display_.EditorPage(slot); },
           .showUpdating = [this](bool shown) { hooks_.showGuiUpdating(shown); },
           .wizard = [this] {
               const ShellState& shell = context_.shell;

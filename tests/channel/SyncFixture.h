@@ -83,7 +83,6 @@ protected:
         .eq = &eq,
         .apply = &apply,
         .latency = &latency,
-        .editorPage = [this](int slot) { return display.EditorPage(slot); },
         .wizard = [this] { return wizard; },
         .notifyWizard =
             [this](int device, int channel, int value) {
