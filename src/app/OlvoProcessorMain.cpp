@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -168,6 +167,15 @@ int main(int argc, char* argv[])
     };
     olvo::AnnounceHandler announcements(context, deviceList.Actions());
 
+    // The identify mark on a device's tile while a group strip's or the editor's button is held.
+    const auto highlightTile = [&deviceList, &context](int slot, bool held) {
+        context.shell.identifyHeld = held;
+        if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
+            tile->SetPresenceShape(held);
+        }
+    };
+    editors.Hooks().highlightTile = highlightTile;
+
     // Groups, the signal generator and the overview.
     olvo::GroupOperations groupOps(context.session, context.store);
     olvo::GroupWindows groupWindows(olvo::GroupWindowsSetup{
@@ -179,12 +187,7 @@ int main(int argc, char* argv[])
             olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot);
             return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context.session.Device(slot).IpAddress);
         },
-        .highlightTile = [&deviceList, &context](int slot, bool held) {
-            context.shell.identifyHeld = held;
-            if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-                tile->SetPresenceShape(held);
-            }
-        },
+        .highlightTile = highlightTile,
         .openEditor = [&hooks](int slot) { hooks.openEditor(slot); }});
     groupWindows.Install(hooks);
     olvo::GeneratorWindow generator(olvo::GeneratorOpenerSetup{.context = &context,
@@ -202,17 +205,8 @@ int main(int argc, char* argv[])
         closed(slot);
         generator.EditorLeft(slot);
     };
-    // The editor's generator button (until the tool bar's entry joins it).
-    QPointer<olvo::FrmEditDevice> wiredEditor;
-    hooks.openEditor = [&editors, &generator, &wiredEditor](int slot) {
-        editors.Open(slot);
-        olvo::FrmEditDevice* editor = editors.Window();
-        if (editor != nullptr && editor != wiredEditor) {
-            wiredEditor = editor;
-            QObject::connect(editor->ImageBtn[7], &olvo::SkinLabel::Clicked, editor,
-                             [&generator, editor] { generator.Open(editor->EditorDevice()); });
-        }
-    };
+    editors.Hooks().showGenerator = [&generator](int slot) { generator.Open(slot); };
+    hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
 
     // One meter surface for the editor, the group strips and the generator.
     olvo::ProcessorMeterSurface meterSurface(groupWindows, generator);

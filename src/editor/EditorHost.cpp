@@ -90,7 +90,12 @@ EditorHost::EditorHost(ProcessorContext& context)
                        if (FrmEditDevice* editor = EditorFor(slot)) {
                            editor->SetProgramCaption(slot, caption);
                        }
-                   })
+                   }),
+      toolBar_(EditorToolBarSetup{.context = &context,
+                                  .hooks = &hooks_,
+                                  .files = &fileButtons_,
+                                  .apply = &apply_,
+                                  .editorFor = [this](int slot) { return EditorFor(slot); }})
 {
     chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
         return ChooseFileName(window_.get(), save, folder, filter);
@@ -186,6 +191,7 @@ void EditorHost::Open(int slot)
                                    &peqMenuBand_},
                        shown);
         ConnectFileButtons(*window, window, fileButtons_, shown);
+        ConnectToolBar(*window, window, toolBar_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();

@@ -9,6 +9,7 @@
 #include "device/ParameterRecord.h"
 #include "editor/EditorFileButtons.h"
 #include "editor/EditorSettingsLabels.h"
+#include "editor/EditorToolBar.h"
 #include "link/WizardDevices.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
@@ -81,6 +82,9 @@ void FrmEditDevice::ConnectSession()
     connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
         if (word == static_cast<int>(WorkWord::InputEqOpen) || word == static_cast<int>(WorkWord::CursorMode)) {
             ProgramChanged(slot);
+        } else if (word == static_cast<int>(WorkWord::AdminFlag)) {
+            // Logged in or out: the tool bar's look and the locks follow.
+            SettingsChanged(slot);
         }
     });
     connect(session, &DeviceSession::ImageReplaced, this, [this](int slot, int kinds, int source) {
@@ -152,7 +156,6 @@ void FrmEditDevice::ConnectControls()
             hooks_.latencyLinkClick(editorDevice_, context_.shell.latencyViewSide[At(editorDevice_)] != 0 ? 1 : 0, row);
         }
     });
-    connect(ImageBtn[16], &SkinLabel::Clicked, this, &FrmEditDevice::CopyButtonClick);
     for (int k = 0; k < 2; ++k) {
         connect(ImageLoadInpFirext[At(k)], &SkinLabel::Clicked, this, &FrmEditDevice::InputFirClick);
     }
@@ -350,6 +353,17 @@ void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
     }
 }
 
+void FrmEditDevice::ShowProgramTitle(int slot)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    RebuildProgramCaption(slot);
+    if (slot == editorDevice_) {
+        ShowTitle(slot);
+    }
+}
+
 void FrmEditDevice::ShowTitle(int slot)
 {
     const DeviceRecord& device = session_.Device(slot);
@@ -474,6 +488,7 @@ void FrmEditDevice::LayoutEditorPage(int slot)
     if (out.forcedPage >= 0) {
         SetPageTab(slot, out.forcedPage);
     }
+    ShowToolBarAvailability(*this, hooks_);
 }
 
 void FrmEditDevice::PlotClickTrakes(int index)
@@ -568,15 +583,6 @@ void FrmEditDevice::LatencySideClick(int side)
                               static_cast<short>(side));
     hooks_.alignLinkedLatency(slot);
     SetLeft(UCLatencyShow, Width(FrameParam[28]) - Width(UCLatencyShow));
-}
-
-void FrmEditDevice::CopyButtonClick()
-{
-    if (!ValidSlot(editorDevice_)) {
-        return;
-    }
-    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
-    hooks_.showCopyDialog(editorDevice_);
 }
 
 void FrmEditDevice::InputFirClick()
