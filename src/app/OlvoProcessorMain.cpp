@@ -18,6 +18,7 @@
 #include "platform/FileDialogs.h"
 #include "plot/PlotWindowHost.h"
 #include "programs/FrmCopyCh.h"
+#include "programs/ProgramDialogs.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
@@ -162,6 +163,16 @@ int main(int argc, char* argv[])
     olvo::DeviceList deviceList(context, hooks, window.MdiArea(), [&window] { return window.GenericMenu(); },
                                 &window.menuTargets, &window);
     deviceList.Install();
+    // The program windows of the editor's tool bar; the connect dialog offers the program password too.
+    olvo::ProgramDialogs programDialogs(olvo::ProgramDialogsSetup{
+        .context = &context,
+        .editors = &editors,
+        .presetMenu = [&window] { return window.PresetMenu(); },
+        .presetItems = [&window](int submenu) { return window.PresetMenuItems(submenu); },
+        .targets = &window.menuTargets,
+        .runModal = {}});
+    programDialogs.Install();
+    deviceList.showProgramPassword = [&programDialogs](int slot) { programDialogs.ShowProgramPassword(slot); };
     deviceList.Tiles().muteChannel = [&editors](int slot, int channel) {
         editors.Handlers().BlockMuteClick(slot, channel);
     };
