@@ -579,7 +579,8 @@ private:
 // (a refused request is a failed piece); what the steps changed is signalled
 // once each when the transfer ends: ImageReplaced(slot, kinds, source) for
 // the settings and program records read, ChannelFirChanged for each FIR
-// read (its response recomputed), ProgramSlotsChanged for stored-program
+// read that differs from the one the work record held (its response
+// recomputed), ProgramSlotsChanged for stored-program
 // names read, then CommandSent(slot, last command, result) when something
 // was sent. Steps that read into the caller's buffers or aside change
 // nothing. The result is recorded as the session's last result.

@@ -88,6 +88,32 @@ TEST_F(SessionOperationsTest, ATransferSignalsWhatItChangedOnceWhenItEnds)
     EXPECT_EQ(session.LastResult(), RequestResult::Ok);
 }
 
+TEST_F(SessionOperationsTest, AFirReadBackUnchangedIsNotSignalled)
+{
+    ReplyWith(std::vector<uint8_t>(kReplyBufferSize - 4, 0x11));
+    {
+        DeviceTransfer first = session.BeginTransfer(kSlot);
+        first.ReadChannelFir(6);
+    }
+    QSignalSpy firs(&session, &DeviceSession::ChannelFirChanged);
+    QSignalSpy curves(&session, &DeviceSession::ChannelCurvesChanged);
+    {
+        DeviceTransfer again = session.BeginTransfer(kSlot);
+        EXPECT_TRUE(again.ReadChannelFir(6));
+        EXPECT_EQ(again.End(), RequestResult::Ok);
+    }
+    EXPECT_EQ(firs.count(), 0);
+    EXPECT_EQ(curves.count(), 0);
+    EXPECT_EQ(session.Work(kSlot).FirTap(511, 6), 0x111111);
+    ReplyWith(std::vector<uint8_t>(kReplyBufferSize - 4, 0x22));
+    {
+        DeviceTransfer changed = session.BeginTransfer(kSlot);
+        changed.ReadChannelFir(6);
+    }
+    ASSERT_EQ(firs.count(), 1);
+    EXPECT_EQ(firs.at(0).at(1).toInt(), 6);
+}
+
 TEST_F(SessionOperationsTest, AFailedStepEndsTheTransferAndItsResult)
 {
     struct Case {
