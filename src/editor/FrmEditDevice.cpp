@@ -75,9 +75,14 @@ void FrmEditDevice::ConnectSession()
             [this](int slot, int, int, int, int) { ProgramChanged(slot); });
     connect(session, &DeviceSession::SettingsFieldChanged, this,
             [this](int slot, int, int, int) { SettingsChanged(slot); });
-    // The work record's FIR taps and names, channel names, and the words the
-    // editor's pages show (an input's PEQ editor open, the plot's cursors).
-    connect(session, &DeviceSession::ChannelFirChanged, this, [this](int slot, int) { ProgramChanged(slot); });
+    // A channel's FIR shows only on that channel's page (a recall reads all twelve).
+    connect(session, &DeviceSession::ChannelFirChanged, this, [this](int slot, int channel) {
+        if (slot == editorDevice_ && channel == ShownChannel() && session_.Device(slot).EditorOpen) {
+            SetPageTab(slot, channel);
+        }
+    });
+    // Channel names, and the words the editor's pages show (an input's PEQ
+    // editor open, the plot's cursors).
     connect(session, &DeviceSession::ChannelNameChanged, this, [this](int slot, int) { ProgramChanged(slot); });
     connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
         if (word == static_cast<int>(WorkWord::InputEqOpen) || word == static_cast<int>(WorkWord::CursorMode)) {
