@@ -24,6 +24,7 @@
 #include "platform/FirmwareLoader.h"
 #include "plot/PlotWindowHost.h"
 #include "programs/FrmCopyCh.h"
+#include "programs/ProgramDialogs.h"
 #include "shell/FrmSplash.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
@@ -32,7 +33,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -172,6 +172,16 @@ int main(int argc, char* argv[])
     olvo::DeviceList deviceList(context, hooks, window.MdiArea(), [&window] { return window.GenericMenu(); },
                                 &window.menuTargets, &window);
     deviceList.Install();
+    // The program windows of the editor's tool bar; the connect dialog offers the program password too.
+    olvo::ProgramDialogs programDialogs(olvo::ProgramDialogsSetup{
+        .context = &context,
+        .editors = &editors,
+        .presetMenu = [&window] { return window.PresetMenu(); },
+        .presetItems = [&window](int submenu) { return window.PresetMenuItems(submenu); },
+        .targets = &window.menuTargets,
+        .runModal = {}});
+    programDialogs.Install();
+    deviceList.showProgramPassword = [&programDialogs](int slot) { programDialogs.ShowProgramPassword(slot); };
     deviceList.Tiles().muteChannel = [&editors](int slot, int channel) {
         editors.Handlers().BlockMuteClick(slot, channel);
     };
@@ -212,6 +222,15 @@ int main(int argc, char* argv[])
     };
     olvo::AnnounceHandler announcements(context, announceActions);
 
+    // The identify mark on a device's tile while a group strip's or the editor's button is held.
+    const auto highlightTile = [&deviceList, &context](int slot, bool held) {
+        context.shell.identifyHeld = held;
+        if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
+            tile->SetPresenceShape(held);
+        }
+    };
+    editors.Hooks().highlightTile = highlightTile;
+
     // Groups, the signal generator and the overview.
     olvo::GroupOperations groupOps(context.session, context.store);
     olvo::GroupWindows groupWindows(olvo::GroupWindowsSetup{
@@ -223,12 +242,7 @@ int main(int argc, char* argv[])
             olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot);
             return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context.session.Device(slot).IpAddress);
         },
-        .highlightTile = [&deviceList, &context](int slot, bool held) {
-            context.shell.identifyHeld = held;
-            if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-                tile->SetPresenceShape(held);
-            }
-        },
+        .highlightTile = highlightTile,
         .openEditor = [&hooks](int slot) { hooks.openEditor(slot); }});
     groupWindows.Install(hooks);
     olvo::GeneratorWindow generator(olvo::GeneratorOpenerSetup{.context = &context,
@@ -246,17 +260,8 @@ int main(int argc, char* argv[])
         closed(slot);
         generator.EditorLeft(slot);
     };
-    // The editor's generator button (until the tool bar's entry joins it).
-    QPointer<olvo::FrmEditDevice> wiredEditor;
-    hooks.openEditor = [&editors, &generator, &wiredEditor](int slot) {
-        editors.Open(slot);
-        olvo::FrmEditDevice* editor = editors.Window();
-        if (editor != nullptr && editor != wiredEditor) {
-            wiredEditor = editor;
-            QObject::connect(editor->ImageBtn[7], &olvo::SkinLabel::Clicked, editor,
-                             [&generator, editor] { generator.Open(editor->EditorDevice()); });
-        }
-    };
+    editors.Hooks().showGenerator = [&generator](int slot) { generator.Open(slot); };
+    hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
 
     // The settings window, the access prompts and the usage lock.
     olvo::PasswordThrottle passwordThrottle;

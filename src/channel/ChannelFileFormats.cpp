@@ -210,6 +210,17 @@ ImageBlock BuildImageBlock(const DeviceSettings& settings, const ParameterRecord
     return block;
 }
 
+DeviceSettings SettingsForFile(const DeviceSettings& settings)
+{
+    DeviceSettings out = settings;
+    for (const SettingsFieldId secret : {SettingsFieldId::AdminPassword, SettingsFieldId::UserPassword}) {
+        for (int k = 0; k < SettingsWidth(secret); ++k) {
+            out.At(secret, k) = 0;
+        }
+    }
+    return out;
+}
+
 QByteArray WriteProgramFile(const ProgramFileData& data)
 {
     RecordWriter out;

@@ -88,6 +88,9 @@ struct ProgramFileData {
 // The images part of a program file or a backup from a settings record and a
 // program record.
 ImageBlock BuildImageBlock(const DeviceSettings& settings, const ParameterRecord& record);
+// The settings as a program or preset file carries them: the device's
+// administrator and user passwords stay behind (zeros).
+DeviceSettings SettingsForFile(const DeviceSettings& settings);
 
 QByteArray WriteProgramFile(const ProgramFileData& data);
 // Only the header: format number and model, when the file has them.

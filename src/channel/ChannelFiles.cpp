@@ -524,7 +524,7 @@ bool ChannelFiles::SaveChannelPreset(int slot, int channel)
     }
     ChannelPresetData data;
     data.channel = static_cast<int16_t>(channel);
-    data.block = BuildPresetBlock(session_.Settings(slot), named, taps);
+    data.block = BuildPresetBlock(SettingsForFile(session_.Settings(slot)), named, taps);
     if (!WriteFileAtomically(path, WriteChannelPresetFile(data))) {
         CannotWrite();
         return false;
@@ -607,6 +607,23 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
 
 // ---- Program files ----
 
+void KeepOnRecall(const ParameterRecord& current, ParameterRecord& staged, uint8_t recallOptions)
+{
+    if ((recallOptions & 0x01) != 0) {
+        staged[param::InputMuteMask.record] = current[param::InputMuteMask.record];
+    }
+    if ((recallOptions & 0x08) != 0) {
+        staged[param::OutputMuteMask.record] = 255;
+    } else if ((recallOptions & 0x04) != 0) {
+        staged[param::OutputMuteMask.record] = current[param::OutputMuteMask.record];
+    }
+    if ((recallOptions & 0x10) != 0) {
+        for (int k = param::InputLinkMask.record; k <= param::OutputGainLinkMask.record; ++k) {
+            staged[k] = current[k];
+        }
+    }
+}
+
 bool ChannelFiles::SaveProgramFile(int slot, const ProgramExport* exported)
 {
     if (!ValidSlot(slot)) {
@@ -639,7 +656,7 @@ bool ChannelFiles::SaveProgramFile(int slot, const ProgramExport* exported)
     ProgramFileData data;
     data.model = device.ModelCode;
     data.spareWord = device.SpareWord;
-    data.images = BuildImageBlock(session_.Settings(slot), saved);
+    data.images = BuildImageBlock(SettingsForFile(session_.Settings(slot)), saved);
     data.work = work;
     if (!WriteFileAtomically(chosen->path, WriteProgramFile(data))) {
         CannotWrite();
@@ -677,20 +694,7 @@ bool ChannelFiles::LoadProgramFile(int slot)
     for (int k = 0; k < 16; ++k) {
         staged.Elem(param::ProgramName, k) = name[At(k)];
     }
-    const uint8_t recall = session_.Settings(slot)[SettingsOffset(SettingsFieldId::RecallMode)];
-    if ((recall & 0x01) != 0) {
-        staged[param::InputMuteMask.record] = current[param::InputMuteMask.record];
-    }
-    if ((recall & 0x08) != 0) {
-        staged[param::OutputMuteMask.record] = 255;
-    } else if ((recall & 0x04) != 0) {
-        staged[param::OutputMuteMask.record] = current[param::OutputMuteMask.record];
-    }
-    if ((recall & 0x10) != 0) {
-        for (int k = param::InputLinkMask.record; k <= param::OutputGainLinkMask.record; ++k) {
-            staged[k] = current[k];
-        }
-    }
+    KeepOnRecall(current, staged, session_.Settings(slot)[SettingsOffset(SettingsFieldId::RecallMode)]);
     if (current[param::FirOriginFlag.record] == 1) {
         staged[param::FirOriginFlag.record] = 1;
     }

@@ -59,6 +59,12 @@ bool CheckFileNameChars(const QString& name, int mode);
 void CopyPresetOutputChannel(const ParameterRecord& staged, int source, ParameterRecord& device, int target,
                              uint8_t recallOptions);
 
+// What a program loaded or recalled into the device keeps of its current
+// one, by the device's recall options (settings byte 58): bit 0 the input
+// mutes; bit 3 every output muted, else bit 2 the output mutes; bit 4 the
+// link masks and gain links.
+void KeepOnRecall(const ParameterRecord& current, ParameterRecord& staged, uint8_t recallOptions);
+
 class ChannelFiles {
 public:
     explicit ChannelFiles(const ChannelFilesSetup& setup);

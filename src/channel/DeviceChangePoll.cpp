@@ -180,14 +180,7 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
                                ImageSet{.settings = received.settings, .parameters = received.parameters});
         ReadChangedFirs(slot, report.inputFirMask, false);
         ReadChangedFirs(slot, report.outputFirMask, true);
-        {
-            const BusyGuard quiet = session_.Busy(BusyFlag::SuspendSend);
-            session_.MarkChannelsReloaded(slot);
-            apply_.ApplyDeviceState(slot);
-            if (channel_.Shown().EditorPage(slot) < 12) {
-                apply_.ApplyChannelState(slot);
-            }
-        }
+        apply_.ApplyRecalledProgram(slot);
         SyncGroups(slot);
         Tail(slot);
         return;

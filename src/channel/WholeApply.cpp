@@ -15,8 +15,26 @@ using namespace channel;
 WholeApply::WholeApply(const WholeApplySetup& setup)
     : session_(*setup.session), channel_(*setup.channel), eq_(*setup.eq), latency_(*setup.latency),
       layoutEditorPage_(setup.layoutEditorPage),
-      refreshNameLabels_(setup.refreshNameLabels)
+      refreshNameLabels_(setup.refreshNameLabels), clearEqCompare_(setup.clearEqCompare)
 {
+}
+
+void WholeApply::ApplyRecalledProgram(int slot)
+{
+    const BusyGuard quiet = session_.Busy(BusyFlag::SuspendSend);
+    session_.MarkChannelsReloaded(slot);
+    for (int c = 0; c < kMaxChannels; ++c) {
+        clearEqCompare_(slot, c);
+    }
+    for (int o = 0; o < kMaxOutputs; ++o) {
+        if (session_.Work(slot).OutputMarkFlags[static_cast<size_t>(o)] != 0) {
+            session_.SetWorkWord(slot, WorkWord::OutputMark, o, 0);
+        }
+    }
+    ApplyDeviceState(slot);
+    if (channel_.Shown().EditorPage(slot) < 12) {  // a channel page
+        ApplyChannelState(slot);
+    }
 }
 
 void WholeApply::ClampLimiter(int slot, int output)

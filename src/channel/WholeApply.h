@@ -28,6 +28,8 @@ struct WholeApplySetup {
     std::function<void(int slot)> layoutEditorPage = [](int) {};
     // The editor's channel labels and names on the blocks and routing page.
     std::function<void(int slot)> refreshNameLabels = [](int) {};
+    // A channel's EQ was replaced wholesale: its A/B memories start over.
+    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
 };
 
 class WholeApply {
@@ -41,6 +43,11 @@ public:
     // Every block of the editor's channel, in strip order; band curves that
     // are stale are computed again.
     void ApplyChannelState(int slot);
+    // After a program recall (from the tool bar, the store window or one
+    // made on the device): every channel's curves and A/B memories start
+    // over, the outputs' changed marks are dropped, and the editor shows the
+    // device and its channel again; nothing is sent.
+    void ApplyRecalledProgram(int slot);
 
 private:
     void ClampLimiter(int slot, int output);
@@ -52,6 +59,7 @@ private:
     LatencyAlign& latency_;
     std::function<void(int)> layoutEditorPage_;
     std::function<void(int)> refreshNameLabels_;
+    std::function<void(int, int)> clearEqCompare_;
 };
 
 } // namespace olvo

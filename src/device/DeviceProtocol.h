@@ -38,6 +38,7 @@ constexpr uint8_t kCmdStoreProgram = 31;    // the current program into a stored
 constexpr uint8_t kCmdFactoryProgram = 32;  // the factory program into the current one
 constexpr uint8_t kCmdFirBypass = 33;
 constexpr uint8_t kCmdLoudness = 34;
+constexpr uint8_t kCmdIdentifyBlink = 35;   // the device shows itself (a light) once
 constexpr uint8_t kCmdGenerator = 36;       // the five generator bytes at once
 constexpr uint8_t kCmdWriteUsageLock = 65;  // long: lock settings and unlock password
 constexpr uint8_t kCmdReadUsageLock = 66;   // the lock's record, reply bytes 4..14

@@ -69,6 +69,7 @@ void DeviceList::ShowConnectDialog(bool singleDevice, int slot)
     connectRequest_.singleDevice = singleDevice;
     connectRequest_.slot = slot;
     FrmConnect dialog(context_, *tiles_, connectRequest_, dialogParent_);
+    dialog.showProgramPassword = showProgramPassword;
     runModal(dialog);
 }
 

@@ -52,6 +52,9 @@ public:
     std::function<int(QDialog& dialog)> runModal;
     // The PC's own addresses (the LAN tests of the tile and the search).
     std::function<QStringList()> localAddresses;
+    // The program password window, which the connect dialog offers an
+    // administrator whose program's locks keep them out.
+    std::function<void(int slot)> showProgramPassword;
 
 private:
     ProcessorContext& context_;

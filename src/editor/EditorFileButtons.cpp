@@ -14,7 +14,6 @@ namespace olvo {
 
 namespace {
 
-constexpr int kExportProgramLock = 12;
 constexpr int kChannelPresetLock = 13;
 
 bool ValidSlot(int slot) { return slot >= 1 && slot < kDeviceSlots; }
@@ -93,35 +92,27 @@ void EditorFileButtons::PresetClick(int slot, int index)
     }
 }
 
-void EditorFileButtons::ProgramClick(int slot, int index)
+void EditorFileButtons::LoadProgram(int slot)
 {
     if (!ValidSlot(slot)) {
         return;
     }
-    // A tool bar action: the poll keeps off the device until the load or
-    // save has finished, and the plot's highlighted band is let go.
-    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
-    resetPlotCursor_();
-    if (index == 0) {
-        chosen_.clear();
-        if (files_.LoadProgramFile(slot)) {
-            // The title names the file the program came from.
-            QString name = QFileInfo(chosen_).fileName();
-            while (name.startsWith(QLatin1Char(' '))) {
-                name.remove(0, 1);
-            }
-            programLoaded_(slot, QStringLiteral(" - ") + name);
+    chosen_.clear();
+    if (files_.LoadProgramFile(slot)) {
+        // The title names the file the program came from.
+        QString name = QFileInfo(chosen_).fileName();
+        while (name.startsWith(QLatin1Char(' '))) {
+            name.remove(0, 1);
         }
-        return;
+        programLoaded_(slot, QStringLiteral(" - ") + name);
     }
-    if (index != 1) {
-        return;
+}
+
+void EditorFileButtons::SaveProgram(int slot, const ProgramExport* exported)
+{
+    if (ValidSlot(slot)) {
+        files_.SaveProgramFile(slot, exported);
     }
-    if (context_.session.Work(slot).AdminFlag == 0 && IsFunctionLocked(context_.session.Images(), slot, kExportProgramLock) == 1) {
-        ShowMessage(Text("StrThecurrentprogramcantbeexported"), Text("strSavelc"), MessageIcon::Exclamation);
-        return;
-    }
-    files_.SaveProgramFile(slot);
 }
 
 void ShowOutputPresetName(EditorForm& f, const DeviceImages& images, int slot, int channel)
@@ -145,7 +136,6 @@ void ConnectFileButtons(EditorForm& f, QObject* owner, EditorFileButtons& button
         OnClick(f.ImageSaveEQ, k, owner, [&buttons, slot, k] { buttons.SaveEqClick(slot(), k); });
         OnClick(f.ImageSaveFirFix, k, owner, [&buttons, slot] { buttons.SaveFirClick(slot()); });
         OnClick(f.ImageBtnPreset, k, owner, [&buttons, slot, k] { buttons.PresetClick(slot(), k); });
-        OnClick(f.ImageBtn, k, owner, [&buttons, slot, k] { buttons.ProgramClick(slot(), k); });
     }
     for (int k = 0; k < 4; ++k) {
         OnClick(f.ImageLoadEQ, k, owner, [&buttons, slot, k] { buttons.LoadEqClick(slot(), k); });

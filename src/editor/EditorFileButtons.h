@@ -1,8 +1,9 @@
 #pragma once
 // The editor's file buttons: save and load of a channel's EQ, save of its
 // FIR, load and save of an output's channel preset, and load and save of the
-// device's program file from the tool bar. Each runs with the dialog-busy flag
-// held (LAN announcements wait) for the device the editor shows.
+// device's program file for the tool bar. Each button runs with the
+// dialog-busy flag held (LAN announcements wait) for the device the editor
+// shows.
 
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@
 namespace olvo {
 
 class ChannelFiles;
+struct ProgramExport;
 class DeviceImages;
 class ProcessorContext;
 struct EditorForm;
@@ -35,8 +37,10 @@ public:
     void SaveFirClick(int slot);
     // ImageBtnPreset item: 0 load, 1 save; only on an output page.
     void PresetClick(int slot, int index);
-    // ImageBtn items 0 (load program file) and 1 (save program file).
-    void ProgramClick(int slot, int index);
+    // The tool bar's program file load and save (EditorToolBar runs the
+    // item's guards); a saved export carries `exported`'s password and locks.
+    void LoadProgram(int slot);
+    void SaveProgram(int slot, const ProgramExport* exported);
 
 private:
     int Channel(int slot) const;

@@ -44,7 +44,8 @@ EditorHost::EditorHost(ProcessorContext& context)
                                          editor->LayoutEditorPage(slot);
                                      }
                                  },
-                             .refreshNameLabels = [this](int slot) { ShowNames(slot); }}),
+                             .refreshNameLabels = [this](int slot) { ShowNames(slot); },
+                             .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); }}),
       changePoll_(DeviceChangePollSetup{
           .session = &context.session,
           .channel = &commands_,
@@ -91,7 +92,12 @@ EditorHost::EditorHost(ProcessorContext& context)
                        if (FrmEditDevice* editor = EditorFor(slot)) {
                            editor->SetProgramCaption(slot, caption);
                        }
-                   })
+                   }),
+      toolBar_(EditorToolBarSetup{.context = &context,
+                                  .hooks = &hooks_,
+                                  .files = &fileButtons_,
+                                  .apply = &apply_,
+                                  .editorFor = [this](int slot) { return EditorFor(slot); }})
 {
     chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
         return ChooseFileName(window_.get(), save, folder, filter);
@@ -191,6 +197,7 @@ void EditorHost::Open(int slot)
                                    &peqMenuBand_},
                        shown);
         ConnectFileButtons(*window, window, fileButtons_, shown);
+        ConnectToolBar(*window, window, toolBar_, shown);
         window_->FormLoad();
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();

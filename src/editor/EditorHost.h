@@ -23,6 +23,7 @@
 #include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
 #include "editor/EditorFileButtons.h"
+#include "editor/EditorToolBar.h"
 #include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
@@ -72,6 +73,8 @@ public:
     // The EQ, FIR, preset and program files of the editor's file buttons.
     ChannelFiles& Files() { return files_; }
     EditorFileButtons& FileButtons() { return fileButtons_; }
+    // The tool bar's items and the identify button.
+    EditorToolBar& ToolBar() { return toolBar_; }
 
     // The file dialog of those buttons (the common dialog over the editor
     // unless a test answers it) and the FIR design of a crossover-mode-1
@@ -115,6 +118,7 @@ private:
     ChannelCopy copy_;
     ChannelFiles files_;
     EditorFileButtons fileButtons_;
+    EditorToolBar toolBar_;
     std::unique_ptr<FrmEditDevice> window_;
     std::vector<QMetaObject::Connection> sessionLinks_;
 };

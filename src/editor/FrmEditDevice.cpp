@@ -11,6 +11,7 @@
 #include "device/ParameterRecord.h"
 #include "editor/EditorFileButtons.h"
 #include "editor/EditorSettingsLabels.h"
+#include "editor/EditorToolBar.h"
 #include "link/WizardDevices.h"
 #include "editor/EditorValues.h"
 #include "editor/StripBlocks.h"
@@ -69,10 +70,15 @@ void FrmEditDevice::ConnectSession()
     // says it changed; other devices' changes pass by.
     DeviceSession* session = &context_.session;
     // What changed, in the device's terms, once per channel and edit.
-    for (auto changed : {&DeviceSession::ChannelBlockChanged, &DeviceSession::ChannelEqChanged,
-                         &DeviceSession::ChannelFirChanged}) {
+    for (auto changed : {&DeviceSession::ChannelBlockChanged, &DeviceSession::ChannelEqChanged}) {
         connect(session, changed, this, [this](int slot, int) { ProgramChanged(slot); });
     }
+    // A channel's FIR shows only on that channel's page (a recall reads all twelve).
+    connect(session, &DeviceSession::ChannelFirChanged, this, [this](int slot, int channel) {
+        if (slot == editorDevice_ && channel == ShownChannel() && session_.Device(slot).EditorOpen) {
+            SetPageTab(slot, channel);
+        }
+    });
     connect(session, &DeviceSession::DeviceFieldsChanged, this, [this](int slot) { ProgramChanged(slot); });
     connect(session, &DeviceSession::SettingsFieldChanged, this, [this](int slot, int field, int, int) {
         SettingsChanged(slot);
@@ -83,7 +89,7 @@ void FrmEditDevice::ConnectSession()
     });
     // The administrator's login changes what the editor's locks allow.
     connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
-        if (word == static_cast<int>(WorkWord::AdminLogin)) {
+        if (word == static_cast<int>(WorkWord::AdminFlag)) {
             SettingsChanged(slot);
         }
     });
@@ -174,28 +180,11 @@ void FrmEditDevice::ConnectControls()
             });
         }
     }
-    connect(ImageBtn[16], &SkinLabel::Clicked, this, &FrmEditDevice::CopyButtonClick);
-    for (int item : {6, 12, 17, 18}) {
-        connect(ImageBtn[At(item)], &SkinLabel::Clicked, this, [this, item] { MaintenanceToolClick(item); });
-    }
     for (int k = 0; k < 2; ++k) {
         connect(ImageLoadInpFirext[At(k)], &SkinLabel::Clicked, this, &FrmEditDevice::InputFirClick);
     }
     connect(UCBtnFirEdit, &ButtonBase::Click, this, &FrmEditDevice::OutputFirEditClick);
     connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
-    // The tool bar's settings and access buttons.
-    connect(ImageBtn[13], &SkinLabel::Clicked, this, [this] {
-        if (ValidSlot(editorDevice_) && hooks_.showSettings) {
-            hooks_.showSettings(editorDevice_, kSettingsFirstPage);
-        }
-    });
-    for (const auto& [item, mode] : {std::pair{4, 0}, std::pair{5, 1}, std::pair{15, 10}}) {
-        connect(ImageBtn[At(item)], &SkinLabel::Clicked, this, [this, mode] {
-            if (ValidSlot(editorDevice_) && hooks_.showPasswordPrompt) {
-                hooks_.showPasswordPrompt(editorDevice_, mode);
-            }
-        });
-    }
 }
 
 int FrmEditDevice::ShownChannel() const
@@ -388,6 +377,17 @@ void FrmEditDevice::SetProgramCaption(int slot, const QString& caption)
     }
 }
 
+void FrmEditDevice::ShowProgramTitle(int slot)
+{
+    if (!ValidSlot(slot)) {
+        return;
+    }
+    RebuildProgramCaption(slot);
+    if (slot == editorDevice_) {
+        ShowTitle(slot);
+    }
+}
+
 void FrmEditDevice::ShowTitle(int slot)
 {
     const DeviceRecord& device = session_.Device(slot);
@@ -512,6 +512,7 @@ void FrmEditDevice::LayoutEditorPage(int slot)
     if (out.forcedPage >= 0) {
         SetPageTab(slot, out.forcedPage);
     }
+    ShowToolBarAvailability(*this, hooks_);
 }
 
 void FrmEditDevice::PlotClickTrakes(int index)
@@ -606,58 +607,6 @@ void FrmEditDevice::LatencySideClick(int side)
                               static_cast<short>(side));
     hooks_.alignLinkedLatency(slot);
     SetLeft(UCLatencyShow, Width(FrameParam[28]) - Width(UCLatencyShow));
-}
-
-void FrmEditDevice::CopyButtonClick()
-{
-    if (!ValidSlot(editorDevice_)) {
-        return;
-    }
-    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
-    hooks_.showCopyDialog(editorDevice_);
-}
-
-void FrmEditDevice::MaintenanceToolClick(int item)
-{
-    const int slot = editorDevice_;
-    if (!ValidSlot(slot)) {
-        return;
-    }
-    const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
-    const DeviceRecord& device = session_.Device(slot);
-    const auto refuse = [](const char* key, const char* title, MessageIcon icon) {
-        ShowMessage(GetLanguageText(QString::fromLatin1(key)), GetLanguageText(QString::fromLatin1(title)), icon);
-    };
-    switch (item) {
-    case 6:
-        hooks_.showAbout(slot);
-        break;
-    case 12:
-        if (device.Link != LinkType::Lan) {
-            refuse("StrFunctionavailableinTCPIPmodeonly", "StrFirmwareUpdate", MessageIcon::Information);
-        } else {
-            hooks_.showFirmwareUpdate(slot);
-        }
-        break;
-    case 17:
-        if (!device.Active) {
-            refuse("StrCantrestoreDeviceoffline", "StrRestorelc", MessageIcon::Exclamation);
-        } else {
-            hooks_.showRestore(slot);
-        }
-        break;
-    case 18:
-        if (!device.Active) {
-            refuse("StrCantbackupdeviceoffline", "StrBackuplc", MessageIcon::Exclamation);
-        } else if (session_.Work(slot).AdminFlag == 0 && IsUserFunctionLocked(session_.Images(), slot, 12) == 1) {
-            refuse("StrCantBackuplockedfunction", "StrBackuplc", MessageIcon::Exclamation);
-        } else {
-            hooks_.showBackup(slot);
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 void FrmEditDevice::InputFirClick()

@@ -7,6 +7,7 @@
 // the channel commands change values through their own seam (EditorHost).
 
 #include "channel/ChannelCopy.h"
+#include "channel/ChannelFiles.h"
 #include "editor/EditorForm.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorTexts.h"
@@ -19,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace olvo {
 
@@ -90,24 +92,32 @@ struct EditorHooks {
     std::function<void(bool shown)> showGuiUpdating = [](bool) {};
     // The wizard serving the device is told that its channel changed.
     std::function<void(int slot, int channel, int value)> notifyWizard = [](int, int, int) {};
-    // The settings window of the device on a page (modal); the tool bar's
-    // settings button opens it on kSettingsFirstPage.
-    std::function<void(int slot, int page)> showSettings;
-    // The password prompt of an access button (modal): 0 GUI lock, 1 the
-    // administrator's login, 10 panel lock.
-    std::function<void(int slot, int mode)> showPasswordPrompt;
     // The A/B EQ memories: save (true) or load button 0..3 clicked (0, 1 the
     // input page's A and B, 2, 3 the output page's), and the page's load
     // buttons drawn for a channel the editor has just shown.
     std::function<void(int slot, int index, bool save)> eqMemoryClick = [](int, int, bool) {};
     std::function<void(int slot, int channel)> showEqMemories = [](int, int) {};
-    // The maintenance windows of the tool bar, modal, for the device: the
-    // about box (item 6), the firmware update (12), the restore (17) and the
-    // backup (18), which asks for its file first.
-    std::function<void(int slot)> showAbout = [](int) {};
-    std::function<void(int slot)> showFirmwareUpdate = [](int) {};
-    std::function<void(int slot)> showRestore = [](int) {};
-    std::function<void(int slot)> showBackup = [](int) {};
+    // The tile shows the device's identify mark while the button is held.
+    std::function<void(int slot, bool held)> highlightTile = [](int, bool) {};
+
+    // The tool bar's windows, each modal. They join the program one by one:
+    // until its entry is filled, a window's tool bar item is disabled and its
+    // tip says that it is not available yet (EditorToolBar.h).
+    // Store (mode 1) or recall (mode 0) of a stored program.
+    std::function<void(int slot, int mode)> showProgramStore;
+    // The program lock window of an export: the password and locks the file
+    // carries; nothing when the user cancelled (then nothing is saved).
+    std::function<std::optional<ProgramExport>(int slot)> showProgramExport;
+    // The current program's password typed once for the rest of the run.
+    std::function<void(int slot)> showProgramPassword;
+    // The password window: mode 0 GUI lock, 1 administrator login, 10 panel lock.
+    std::function<void(int slot, int mode)> showPasswordPrompt;
+    std::function<void(int slot)> showAbout;
+    std::function<void(int slot)> showGenerator;
+    std::function<void(int slot)> showFirmwareUpdate;
+    std::function<void(int slot, int page)> showSettings;
+    std::function<void(int slot)> showRestore;
+    std::function<void(int slot)> showBackup;
 };
 
 // The page the settings window shows first (its names).
@@ -143,16 +153,10 @@ public:
     void WizardGone();
     // LabelLatencySel item 0 inputs, 1 outputs: the side the latency panel shows.
     void LatencySideClick(int side);
-    // The tool bar's copy button: the channel copy dialog for the device.
-    void CopyButtonClick();
     // ImageLoadInpFirext and UCBtnFirEdit: the FIR window of the shown
     // channel, the input window for an input, the output window for an output.
     void InputFirClick();
     void OutputFirEditClick();
-    // Tool-bar items 6 (about), 12 (firmware update, LAN devices only),
-    // 17 (restore) and 18 (backup, unless the user's lock forbids it): the
-    // window for the device, refused with a box for a device off line.
-    void MaintenanceToolClick(int item);
 
     // Refreshes after a change of the device image; other slots are ignored.
     // A program value: every value shown and the current page again.
@@ -167,6 +171,8 @@ public:
     // The program part of the title after a program file load; it stays
     // until the device's program changes or the window is built again.
     void SetProgramCaption(int slot, const QString& caption);
+    // The title names the device's program again (after a store or a recall).
+    void ShowProgramTitle(int slot);
 
     int EditorDevice() const { return editorDevice_; }
     int ShownChannel() const;

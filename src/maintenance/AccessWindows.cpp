@@ -41,7 +41,7 @@ void AccessWindows::ShowPasswordPrompt(int slot, int mode)
         return;
     }
     if (prompt == PasswordPromptMode::AdminLogin && session.Work(slot).AdminFlag != 0) {
-        session.SetWorkWord(slot, WorkWord::AdminLogin, 0, 0);
+        session.SetWorkWord(slot, WorkWord::AdminFlag, 0, 0);
         return;
     }
     FrmPwd window(PasswordPromptSetup{.session = &session, .throttle = setup_.throttle}, slot, prompt, Parent());

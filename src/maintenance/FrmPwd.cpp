@@ -94,7 +94,7 @@ void FrmPwd::CheckPassword()
     }
     throttle.Right(slot_);
     if (mode_ == PasswordPromptMode::AdminLogin) {
-        session.SetWorkWord(slot_, WorkWord::AdminLogin, 0, static_cast<int16_t>(StateOn() ? 0 : 1));
+        session.SetWorkWord(slot_, WorkWord::AdminFlag, 0, static_cast<int16_t>(StateOn() ? 0 : 1));
     } else {
         const uint8_t now = session.Settings(slot_).At(StateField(mode_));
         session.SetSettingsByte(slot_, StateField(mode_), 0, static_cast<uint8_t>(now == 0 ? 1 : 0));

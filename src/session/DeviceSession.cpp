@@ -585,14 +585,17 @@ void DeviceSession::SetWorkWord(int slot, WorkWord word, int index, int16_t valu
     case WorkWord::InputEqOpen: work.InputEqWords.at(at) = value; break;
     case WorkWord::CursorMode: work.ChannelCursorWords.at(at) = value; break;
     case WorkWord::ProgramFlag: work.ProgramSlotFlags.at(at) = value; break;
-    case WorkWord::AdminLogin:
+    case WorkWord::AdminFlag:
         if (index != 0) {
-            throw std::out_of_range("admin login word");
+            throw std::out_of_range("administrator flag");
         }
         work.AdminFlag = value;
         break;
     }
     emit WorkWordChanged(slot, static_cast<int>(word), index);
+    if (word == WorkWord::AdminFlag) {
+        RecomputeDeviceCurves(slot);
+    }
 }
 
 void DeviceSession::SetChannelFir(int slot, int channel, std::span<const int32_t> taps,

@@ -120,7 +120,7 @@ enum class WorkWord : int {
     InputEqOpen,   // per input: 1 when its PEQ editor is open on the editor's page
     CursorMode,    // per channel: the plot's band cursors shown (1) or not (0)
     ProgramFlag,   // per stored program 0..50: its flag byte
-    AdminLogin,    // 1 while the administrator is logged in (index 0); never on the device
+    AdminFlag,     // index 0: 1 while the administrator is logged in; never sent to the device
 };
 
 // A device as a project or session file holds it (ReplaceDevices).
@@ -286,7 +286,9 @@ public:
                                   WriteMode mode = WriteMode::Send);
 
     // ---- Work record ----
-    // One word of the work record; nothing is sent, no curve is touched.
+    // One word of the work record; nothing is sent, no curve is touched,
+    // but for AdminFlag: the administrator's access decides which locked
+    // groups the curves hide, so the device's curves are built again.
     // Emits WorkWordChanged(slot, word, index). Index outside the word's
     // range: std::out_of_range.
     void SetWorkWord(int slot, WorkWord word, int index, int16_t value);
@@ -604,7 +606,8 @@ private:
 // (a refused request is a failed piece); what the steps changed is signalled
 // once each when the transfer ends: ImageReplaced(slot, kinds, source) for
 // the settings and program records read, ChannelFirChanged for each FIR
-// read (its response recomputed), ProgramSlotsChanged for stored-program
+// read that differs from the one the work record held (its response
+// recomputed), ProgramSlotsChanged for stored-program
 // names read, then CommandSent(slot, last command, result) when something
 // was sent. Steps that read into the caller's buffers or aside change
 // nothing. The result is recorded as the session's last result.

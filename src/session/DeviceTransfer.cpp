@@ -196,7 +196,16 @@ RequestResult DeviceTransfer::End()
                                  workBefore_ ? *workBefore_ : session.Work(slot_));
     }
     for (int c = 0; c < kMaxChannels; ++c) {
-        if ((firsRead_ >> c) & 1u) {
+        if (((firsRead_ >> c) & 1u) == 0) {
+            continue;
+        }
+        // A FIR read back as the work record held it changed nothing (a
+        // recall between programs that share their FIRs): no new response.
+        bool changed = false;
+        for (int t = 0; t < kFirTapsPerChannel && !changed; ++t) {
+            changed = session.Work(slot_).FirTap(t, c) != workBefore_->FirTap(t, c);
+        }
+        if (changed) {
             session.RecomputeFirResponse(slot_, c);
             session.NoteChannel(slot_, c, kChannelFir | kChannelEq);
         }

@@ -654,6 +654,38 @@ TEST_F(ChannelFilesTest, AnExportCarriesItsPasswordAndLocksOnlyInTheFile)
     EXPECT_EQ(file->images[192 + param::ProgramLockMask.image], 0x12);
 }
 
+TEST_F(ChannelFilesTest, ProgramAndPresetFilesLeaveTheDevicesPasswordsBehind)
+{
+    DeviceSettings& settings = test::Access(session).Images().Settings(kSlot);
+    const char admin[] = "Adm1n!";
+    const char user[] = "us3r  ";
+    for (int k = 0; k < 6; ++k) {
+        settings.At(SettingsFieldId::AdminPassword, k) = static_cast<uint8_t>(admin[k]);
+        settings.At(SettingsFieldId::UserPassword, k) = static_cast<uint8_t>(user[k]);
+    }
+    settings.At(SettingsFieldId::UserLockMask, 1) = 0x21;
+    const DeviceSettings before = settings;
+    Answer(QStringLiteral("Show.o48"));
+    ASSERT_TRUE(files.SaveProgramFile(kSlot));
+    const std::optional<ProgramFileData> program = ReadProgramFile(FileBytes(answer));
+    Answer(QStringLiteral("Main.chn"));
+    ASSERT_TRUE(files.SaveChannelPreset(kSlot, 4));
+    const std::optional<ChannelPresetData> preset =
+        ReadChannelPresetFile(FileBytes(Path(QStringLiteral("Main_(XOVER-IIR+8PEQ).chn"))));
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(preset);
+    for (const uint8_t* image : {program->images.data(), preset->block.data()}) {
+        for (const SettingsFieldId secret : {SettingsFieldId::AdminPassword, SettingsFieldId::UserPassword}) {
+            for (int k = 0; k < 6; ++k) {
+                EXPECT_EQ(image[SettingsOffset(secret) + k], 0) << k;
+            }
+        }
+        // The rest of the settings travel as they are.
+        EXPECT_EQ(image[SettingsOffset(SettingsFieldId::UserLockMask) + 1], 0x21);
+    }
+    EXPECT_EQ(session.Settings(kSlot), before);
+}
+
 TEST_F(ChannelFilesTest, AProgramFileLoadsWholeIntoTheDeviceWithTheRecallOptions)
 {
     // A program with every input muted and a recognisable EQ, saved as a file.

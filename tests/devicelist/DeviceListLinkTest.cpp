@@ -182,6 +182,29 @@ TEST_F(DeviceListLinkTest, AnOfflineEditIsWrittenAtTheNextConnect)
     EXPECT_EQ(emu.Memory(0, 1, 1)[0], 1);
 }
 
+TEST_F(DeviceListLinkTest, AConnectOffersTheAdministratorTheLockedProgramsPassword)
+{
+    const int slot = AddLanDevice();
+    // The device runs a program locked with a password; its editor is open
+    // and an administrator logged in.
+    const std::string password = "Other7";
+    emu.SetMemory(0, 192 + param::ProgramPassword.image, std::vector<uint8_t>(password.begin(), password.end()));
+    emu.SetMemory(0, 192 + param::ProgramLockMask.image, std::vector<uint8_t>{0x00, 0x08});
+    DeviceRecord record = context.session.Device(slot);
+    record.EditorOpen = true;
+    context.session.SetDeviceRecord(slot, record);
+    test::Access(context.session).Images().Work(slot).AdminFlag = 1;
+    std::vector<int> offered;
+    list.showProgramPassword = [&offered](int s) { offered.push_back(s); };
+    services.messages.answer = kMessageYes;
+
+    ConnectFromTile(slot, ConnectDirection::ReadDevice);
+
+    EXPECT_EQ(offered, std::vector<int>{slot});
+    ASSERT_FALSE(services.messages.shown.isEmpty());
+    EXPECT_EQ(services.messages.shown.back().buttons, MessageButtons::YesNo);
+}
+
 TEST_F(DeviceListLinkTest, ALinkThatDropsDuringTheReadLeavesTheImageAsItWas)
 {
     const int slot = AddLanDevice();

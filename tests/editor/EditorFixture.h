@@ -27,6 +27,15 @@ protected:
     {
         EXPECT_TRUE(context.language.table.LoadFromBytes(ShippedLanguageFile()));
         context.language.RefreshLanguage();
+        // Every tool bar window present, as in the program; a test that
+        // needs one missing empties its entry.
+        EditorHooks& h = host.Hooks();
+        h.showProgramStore = [](int, int) {};
+        h.showProgramExport = [](int) { return std::optional<ProgramExport>(); };
+        h.showProgramPassword = [](int) {};
+        h.showPasswordPrompt = [](int, int) {};
+        h.showAbout = h.showGenerator = h.showFirmwareUpdate = h.showRestore = h.showBackup = [](int) {};
+        h.showSettings = [](int, int) {};
     }
 
     void AddDevice(int slot, int model)

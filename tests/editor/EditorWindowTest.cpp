@@ -468,9 +468,9 @@ TEST_F(Editor, TheToolBarOpensTheSettingsAndTheAccessPromptsForItsDevice)
     EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{2, kSettingsFirstPage}, {2, 100}, {2, 101}, {2, 110}}));
 
     // The login changes the tool bar and the layout at once.
-    context.session.SetWorkWord(2, WorkWord::AdminLogin, 0, 1);
+    context.session.SetWorkWord(2, WorkWord::AdminFlag, 0, 1);
     EXPECT_EQ(e.LblBtn[5]->Caption(), GetLanguageText(QStringLiteral("StrLogoutlc")));
-    context.session.SetWorkWord(2, WorkWord::AdminLogin, 0, 0);
+    context.session.SetWorkWord(2, WorkWord::AdminFlag, 0, 0);
     EXPECT_EQ(e.LblBtn[5]->Caption(), GetLanguageText(QStringLiteral("StrLoginlc")));
 }
 

@@ -243,7 +243,7 @@ TEST_F(SettingsWriteTest, RefusedPasswordsWriteNothing)
     EXPECT_TRUE(TakeFrames().empty());
 
     // The administrator password only with the administrator logged in.
-    context.session.SetWorkWord(kSlot, WorkWord::AdminLogin, 0, 0);
+    context.session.SetWorkWord(kSlot, WorkWord::AdminFlag, 0, 0);
     w.Admin().Password().CurrentBox()->setText(QStringLiteral("ADM1N"));
     w.Admin().Password().NewBox()->setText(QStringLiteral("R00T"));
     Apply(kAdminPage);

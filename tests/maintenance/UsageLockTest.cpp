@@ -351,7 +351,7 @@ TEST_F(LockPageTest, OnlyTheAdministratorEditsAndABothOffLockIsNeverSent)
     page.ConfirmBox()->setText(QStringLiteral("key"));
     Apply(kDeviceLockPage);
     EXPECT_EQ(Shown(), QStringList{olvo::Text("StrLoginasadmintomodifytheparameters")});
-    context.session.SetWorkWord(kSlot, WorkWord::AdminLogin, 0, 1);
+    context.session.SetWorkWord(kSlot, WorkWord::AdminFlag, 0, 1);
     Apply(kDeviceLockPage);  // both rows off: silently nothing
     EXPECT_EQ(Shown(), QStringList());
     page.LimitBox(0)->clear();

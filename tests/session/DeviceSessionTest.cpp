@@ -178,12 +178,12 @@ TEST_F(DeviceSessionTest, RowsOfAFieldGoOutInOneWrite)
 TEST_F(DeviceSessionTest, TheAdministratorsLoginIsAWordOfTheWorkRecordOnly)
 {
     QSignalSpy words(&session, &DeviceSession::WorkWordChanged);
-    session.SetWorkWord(kSlot, WorkWord::AdminLogin, 0, 1);
+    session.SetWorkWord(kSlot, WorkWord::AdminFlag, 0, 1);
     EXPECT_EQ(session.Work(kSlot).AdminFlag, 1);
     ASSERT_EQ(words.count(), 1);
-    EXPECT_EQ(words.at(0), Args({kSlot, int(WorkWord::AdminLogin), 0}));
+    EXPECT_EQ(words.at(0), Args({kSlot, int(WorkWord::AdminFlag), 0}));
     EXPECT_TRUE(fake.requests.empty());
-    EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::AdminLogin, 1, 0), std::out_of_range);
+    EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::AdminFlag, 1, 0), std::out_of_range);
 }
 
 TEST_F(DeviceSessionTest, AProbeGivesTheAnswerAsItCameAndLeavesTheDeviceOnLine)

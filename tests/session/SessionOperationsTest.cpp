@@ -88,6 +88,32 @@ TEST_F(SessionOperationsTest, ATransferSignalsWhatItChangedOnceWhenItEnds)
     EXPECT_EQ(session.LastResult(), RequestResult::Ok);
 }
 
+TEST_F(SessionOperationsTest, AFirReadBackUnchangedIsNotSignalled)
+{
+    ReplyWith(std::vector<uint8_t>(kReplyBufferSize - 4, 0x11));
+    {
+        DeviceTransfer first = session.BeginTransfer(kSlot);
+        first.ReadChannelFir(6);
+    }
+    QSignalSpy firs(&session, &DeviceSession::ChannelFirChanged);
+    QSignalSpy curves(&session, &DeviceSession::ChannelCurvesChanged);
+    {
+        DeviceTransfer again = session.BeginTransfer(kSlot);
+        EXPECT_TRUE(again.ReadChannelFir(6));
+        EXPECT_EQ(again.End(), RequestResult::Ok);
+    }
+    EXPECT_EQ(firs.count(), 0);
+    EXPECT_EQ(curves.count(), 0);
+    EXPECT_EQ(session.Work(kSlot).FirTap(511, 6), 0x111111);
+    ReplyWith(std::vector<uint8_t>(kReplyBufferSize - 4, 0x22));
+    {
+        DeviceTransfer changed = session.BeginTransfer(kSlot);
+        changed.ReadChannelFir(6);
+    }
+    ASSERT_EQ(firs.count(), 1);
+    EXPECT_EQ(firs.at(0).at(1).toInt(), 6);
+}
+
 TEST_F(SessionOperationsTest, AFailedStepEndsTheTransferAndItsResult)
 {
     struct Case {
@@ -208,6 +234,27 @@ TEST_F(SessionOperationsTest, ViewWordsAndFirNamesBuildNoCurve)
     EXPECT_EQ(session.Work(kSlot).FirNames[7], "FLAT");
     EXPECT_EQ(log.back(), "fir 7");
     EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::InputEqOpen, 4, 1), std::out_of_range);
+}
+
+TEST_F(SessionOperationsTest, AnAdministratorLoginShowsTheLockedGroupsInTheCurvesAgain)
+{
+    // Output gain (group 5) locked and hidden by the user mode; the output has +6 dB.
+    DeviceSettings& settings = test::Access(session).Images().Settings(kSlot);
+    settings.At(SettingsFieldId::UserLockMask, 0) = 1 << (11 - 8);
+    settings.At(SettingsFieldId::UserLockMask, 1) = 1 << 5;
+    session.SetParameterWord(kSlot, param::OutputGainHigh, param::OutputGainLow, 0, 0, 660, WriteMode::ImageOnly);  // +6 dB
+    session.RecomputeDeviceCurves(kSlot);
+    const float hidden = session.Curves().Device(kSlot).TotalMagnitude[4].at(1000);
+    QSignalSpy curves(&session, &DeviceSession::ChannelCurvesChanged);
+
+    session.SetWorkWord(kSlot, WorkWord::AdminFlag, 0, 1);
+
+    EXPECT_EQ(session.Work(kSlot).AdminFlag, 1);
+    EXPECT_EQ(log.back(), "word " + std::to_string(static_cast<int>(WorkWord::AdminFlag)) + "/0");
+    EXPECT_GE(curves.count(), 12);
+    EXPECT_NEAR(session.Curves().Device(kSlot).TotalMagnitude[4].at(1000) - hidden, 6.0f, 0.01f);
+    EXPECT_TRUE(fake.requests.empty());
+    EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::AdminFlag, 1, 1), std::out_of_range);
 }
 
 TEST_F(SessionOperationsTest, AnImportedResponseReachesEveryListener)

@@ -1,0 +1,65 @@
+#pragma once
+// The program windows as the editor's tool bar and the connect dialog open
+// them: store and recall, the program lock window of an export, and the
+// program password prompt, each modal over the editor, each for one device.
+// Install() fills the editor's entries; the wrong program passwords of each
+// device are counted across the windows for the run.
+
+#include "channel/ChannelFiles.h"
+#include "device/DeviceTable.h"
+#include "programs/ProgramLocks.h"
+#include "programs/ProgramSlots.h"
+
+#include <QList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QDialog;
+class QMenu;
+
+namespace olvo {
+
+class EditorHost;
+class ProcessorContext;
+struct MenuTargets;
+
+struct ProgramDialogsSetup {
+    ProcessorContext* context = nullptr;  // required
+    EditorHost* editors = nullptr;        // required
+    // The main window's program pop-up (made at its load, asked for when a
+    // store window opens), its three submenus' items, and its routing (the
+    // store window's number selector); none: the selector only shows the number.
+    std::function<QMenu*()> presetMenu;
+    std::function<QList<QAction*>(int submenu)> presetItems;
+    MenuTargets* targets = nullptr;
+    // Shows a modal window; a test replaces it to act on the window instead.
+    std::function<int(QDialog& dialog)> runModal;
+};
+
+class ProgramDialogs {
+public:
+    explicit ProgramDialogs(const ProgramDialogsSetup& setup);
+
+    // The editor's showProgramStore, showProgramExport and showProgramPassword.
+    void Install();
+
+    void ShowStore(int slot, int mode);
+    std::optional<ProgramExport> ShowExport(int slot);
+    // A password taken opens the program's locked functions at once: the
+    // editor's locks and the device's curves follow.
+    void ShowProgramPassword(int slot);
+
+    ProgramSlots& Programs() { return programs_; }
+
+private:
+    PasswordAttempts* Attempts(int slot);
+
+    ProgramDialogsSetup setup_;
+    ProgramSlots programs_;
+    std::array<PasswordAttempts, kDeviceSlots> attempts_{};
+};
+
+} // namespace olvo
