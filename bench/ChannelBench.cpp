@@ -1,9 +1,11 @@
 // One gain edit end to end: the fader's new step goes into the image (the
-// session recomputes the channel's curves), the fader is shown, the gain
+// session recomputes the channel's curves and says the channel's block
+// changed), the binding draws the faders on the editor's view, the gain
 // command is framed and written on the LAN link, and the device emulator
 // answers on loopback. CPU time is the program's own share (the emulator runs
 // on a thread of its own); real time includes the loopback round trip.
 
+#include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
 #include "device/ProgramSettings.h"
@@ -46,10 +48,19 @@ public:
     void RefreshInputEq(int) override {}
 };
 
-class EditorOnChannel : public ChannelDisplay {
+
+class NoEqView : public EqView {
 public:
-    QuietView view;
-    ChannelView* EditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
+    void ShowPeqBand(bool, int, const PeqBandLook&) override {}
+    void SetEqButton(EqButton, int, int, const QString&) override {}
+    void SetEqLabel(EqLabel, int, const QString&) override {}
+    void SetXoverFrequency(int, const QString&) override {}
+    void SetXoverSlope(int, const QString&) override {}
+    void SetXoverModeCaption(const QString&) override {}
+    void PlaceXoverFrame(XoverFrame, bool, int, int) override {}
+    void SetLowLatencyVisible(bool, int) override {}
+    void SetFirLatencyVisible(bool) override {}
+    void SetUpperOutputBandsVisible(bool) override {}
 };
 
 void BM_GainFaderToFrame(benchmark::State& state)
@@ -75,9 +86,18 @@ void BM_GainFaderToFrame(benchmark::State& state)
     test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
 
     LanguageNameTables names;
-    EditorOnChannel display;
-    ChannelCommands commands(ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names});
-    ChannelHandlers handlers(session, commands, display);
+    QuietView editorView;
+    ChannelCommands commands(ChannelCommandsSetup{.session = &session, .view = &view, .names = &names});
+    ChannelHandlers handlers(session, commands);
+    ChannelBinding binding(ChannelBindingSetup{
+        .session = &session,
+        .channel = &commands,
+        .draw = [&](int slot, const std::function<void(ChannelView&, EqView&)>& draw) {
+            if (slot == kSlot) {
+                NoEqView eq;
+                draw(editorView, eq);
+            }
+        }});
 
     int step = 0;
     for (auto _ : state) {
@@ -87,7 +107,10 @@ void BM_GainFaderToFrame(benchmark::State& state)
     if (session.LastResult() != RequestResult::Ok || !session.Device(kSlot).Active) {
         state.SkipWithError("the emulator did not answer");
     }
-    benchmark::DoNotOptimize(display.view.shown);
+    if (editorView.shown == 0) {
+        state.SkipWithError("the editor's faders were not drawn");
+    }
+    benchmark::DoNotOptimize(editorView.shown);
 }
 BENCHMARK(BM_GainFaderToFrame)->Unit(benchmark::kMicrosecond);
 

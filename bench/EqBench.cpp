@@ -1,10 +1,12 @@
 // One band edit of a 31-band input, end to end: the slider's new gain goes
 // into the image, the session recomputes the band and the channel's curves
-// (ChannelCurvesChanged), the band column is shown, and command 9 is framed
+// (ChannelCurvesChanged), the binding draws the band column when the
+// session says the channel's EQ changed, and command 9 is framed
 // and written on the LAN link to the device emulator on loopback. The first
 // benchmark stops at the curves (no device on line, nothing sent); the
 // second goes to the frame on the wire. CPU time is the program's own share.
 
+#include "channel/ChannelBinding.h"
 #include "channel/EqCommands.h"
 #include "device/ProgramSettings.h"
 #include "editor/EqHandlers.h"
@@ -41,11 +43,25 @@ public:
     void SetUpperOutputBandsVisible(bool) override {}
 };
 
-class EditorOnInput : public EqDisplay, public ChannelDisplay {
+class NoChannelView : public ChannelView {
 public:
-    QuietView view;
-    EqView* EqEditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
-    ChannelView* EditorFor(int) override { return nullptr; }
+    void SetButton(ChannelButton, int, int, const QString&) override {}
+    void SetButtonEnabled(ChannelButton, int, bool) override {}
+    void SetFader(ChannelFader, int, int, const QString&) override {}
+    void SetBlockMute(int, int) override {}
+    void SetGroupGainLabel(int, const QString&) override {}
+    void SetGroupGainLabelVisible(bool) override {}
+    void SetLimiterVolts(const QString&) override {}
+    void SetDelayCoarse(int) override {}
+    void SetDelayFine(int) override {}
+    void SetDelayText(const QString&) override {}
+    void SetEqModeCaption(int, const QString&) override {}
+    void SetRoutingCell(int, int, int) override {}
+    void SetOutputSumCell(int, int, int) override {}
+    void DrawRoutingLines(std::span<const MatrixLine>) override {}
+    void DrawOutputSumLines(std::span<const MatrixLine>) override {}
+    void SetOutputLabel(int, const OutputLabelLook&) override {}
+    void RefreshInputEq(int) override {}
 };
 
 struct Bench {
@@ -78,7 +94,6 @@ struct Bench {
         s.session = &session;
         s.eq = &eq;
         s.channel = &commands;
-        s.display = &display;
         return s;
     }
 
@@ -87,10 +102,20 @@ struct Bench {
     DeviceSession session{DeviceSessionSetup{&settings}};
     ViewState view{session};
     LanguageNameTables names;
-    EditorOnInput display;
-    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
-    EqCommands eq{EqCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
+    QuietView editorView;
+    NoChannelView channelView;
+    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}};
+    EqCommands eq{EqCommandsSetup{.session = &session, .view = &view, .names = &names}};
     EqHandlers handlers{Handlers()};
+    ChannelBinding binding{ChannelBindingSetup{
+        .session = &session,
+        .channel = &commands,
+        .eq = &eq,
+        .draw = [this](int slot, const std::function<void(ChannelView&, EqView&)>& draw) {
+            if (slot == kSlot) {
+                draw(channelView, editorView);
+            }
+        }}};
     bool ok = true;
     int curveSignals = 0;
 };
@@ -110,7 +135,10 @@ void Run(benchmark::State& state, bool online)
     if (b.curveSignals == 0 || (online && (b.session.LastResult() != RequestResult::Ok || !b.session.Device(kSlot).Active))) {
         state.SkipWithError("the curves or the device did not follow");
     }
-    benchmark::DoNotOptimize(b.display.view.shown);
+    if (b.editorView.shown == 0) {
+        state.SkipWithError("the band column was not drawn");
+    }
+    benchmark::DoNotOptimize(b.editorView.shown);
 }
 
 void BM_BandToCurves(benchmark::State& state) { Run(state, false); }

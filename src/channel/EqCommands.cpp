@@ -121,7 +121,7 @@ QString FirLatencyText(int samples)
 // ---- Shared steps ----
 
 EqCommands::EqCommands(const EqCommandsSetup& setup)
-    : session_(*setup.session), display_(*setup.display), view_(*setup.view), names_(*setup.names),
+    : session_(*setup.session), view_(*setup.view), names_(*setup.names),
       checkLatencyLink_(setup.checkLatencyLink),
       computeAndSendFir_(setup.computeAndSendFir), designXoverFir_(setup.designXoverFir)
 {
@@ -159,11 +159,6 @@ bool EqCommands::MayReconcile(int slot) const
     return device.Present && device.EditorOpen;
 }
 
-EqView* EqCommands::PageView(int slot, int channel) const
-{
-    return view_.EditorPage(slot) == channel ? display_.EqEditorFor(slot) : nullptr;
-}
-
 void EqCommands::Send(int slot, uint8_t command, std::initializer_list<int> params)
 {
     DeviceParams p{};
@@ -193,8 +188,7 @@ void EqCommands::ApplyPeqBand(int slot, int channel, int band)
     if (!ValidBand(channel, band)) {
         return;
     }
-    ShowPeqBand(slot, channel, band);
-    display_.SetPlotCursor(slot, IsInput(channel) ? band : 31 + band);
+    CorrectBandFrequency(slot, channel, band);
     SendPeqBand(slot, channel, band);
 }
 
@@ -254,26 +248,32 @@ void EqCommands::ReconcilePeqBand(int slot, int channel, int band, const Paramet
     }
 }
 
-PeqBandLook EqCommands::BandLook(int slot, int channel, int band, bool correctImage)
+void EqCommands::CorrectBandFrequency(int slot, int channel, int band)
+{
+    // A stored frequency outside 20..20000 Hz is corrected in the image
+    // before the band is sent, so the device gets the corrected value.
+    const BandFields& f = BandOf(channel);
+    const int k = Index(channel);
+    const int freq = Word(Record(slot), *f.high, *f.low, k, band);
+    const int clamped = std::clamp(freq, kMinPeqFreq, kMaxPeqFreq);
+    if (clamped != freq) {
+        session_.SetParameterWord(slot, *f.high, *f.low, k, band, clamped, WriteMode::ImageOnly);
+    }
+}
+
+PeqBandLook EqCommands::BandLook(int slot, int channel, int band) const
 {
     PeqBandLook look;
     const BandFields& f = BandOf(channel);
     const int k = Index(channel);
-    // A stored frequency outside 20..20000 Hz is corrected in the image
-    // before it is shown, so the band then sent carries the corrected value.
-    const int freq = Word(Record(slot), *f.high, *f.low, k, band);
-    const int clamped = std::clamp(freq, kMinPeqFreq, kMaxPeqFreq);
-    if (clamped != freq && correctImage) {
-        Store(slot, *f.high, k, band, static_cast<uint8_t>(clamped >> 8));
-        Store(slot, *f.low, k, band, static_cast<uint8_t>(clamped & 0xFF));
-    }
+    const int clamped = std::clamp(Word(Record(slot), *f.high, *f.low, k, band), kMinPeqFreq, kMaxPeqFreq);
     const ParameterRecord& r = Record(slot);
     const int type = r.Cell(*f.type, k, band);
     const int q = r.Cell(*f.q, k, band);
     const int gainByte = r.Cell(*f.gain, k, band);
     const int code = gainByte & kGainMask;
     const bool focus = IsInput(channel) ? inputFocus_[band] : outputFocus_[band];
-    const bool selected = IsInput(channel) ? inputSelected_[band] : outputSelected_[band];
+    const bool selected = view_.BandSelected(slot, channel, band);
 
     look.sliderValue = kPeqSliderMax - code;
     look.gainText = FormatNumber(code / 2.0 - 15);
@@ -302,43 +302,50 @@ PeqBandLook EqCommands::BandLook(int slot, int channel, int band, bool correctIm
     return look;
 }
 
-void EqCommands::ShowPeqBand(int slot, int channel, int band)
+void EqCommands::ShowPeqBand(EqView& view, int slot, int channel, int band)
 {
-    if (!ValidBand(channel, band)) {
-        return;
-    }
-    const PeqBandLook look = BandLook(slot, channel, band);
-    if (EqView* view = PageView(slot, channel)) {
-        view->ShowPeqBand(IsOutput(channel), band, look);
+    if (ValidBand(channel, band) && view_.EditorPage(slot) == channel) {
+        view.ShowPeqBand(IsOutput(channel), band, BandLook(slot, channel, band));
     }
 }
 
-void EqCommands::ShowChannelEq(int slot, int channel)
+void EqCommands::ShowChannelEq(EqView& view, int slot, int channel)
 {
-    EqView* view = IsChannel(channel) ? PageView(slot, channel) : nullptr;
-    if (!view) {
+    if (!IsChannel(channel) || view_.EditorPage(slot) != channel) {
         return;
     }
     for (int b = 0; b < (IsInput(channel) ? 31 : 8); ++b) {
-        view->ShowPeqBand(IsOutput(channel), b, BandLook(slot, channel, b, false));
+        view.ShowPeqBand(IsOutput(channel), b, BandLook(slot, channel, b));
     }
+    ShowEqBypass(view, slot, channel);
     if (IsOutput(channel)) {
         const int mode = Record(slot).Elem(param::OutputXoverMode, channel - 4);
+        // A mode no device has leaves the block as the page drew it.
         if (mode >= 0 && mode <= 3) {
-            LayoutOutputXoverBlock(slot, channel, mode);
+            view.SetXoverModeCaption(Lookup(names_.outputXoverModeNames, mode));
+            ShowXoverBlock(view, slot, channel, mode);
         }
     }
-    RefreshFirInfoLabels(slot, channel);
+    ShowFirInfo(view, slot, channel);
 }
 
-void EqCommands::SetPeqBandState(int slot, int channel, int cursor, bool selected)
+void EqCommands::ShowEqBypass(EqView& view, int slot, int channel)
 {
-    const int band = IsOutput(channel) ? cursor - 31 : cursor;
-    if (!ValidBand(channel, band)) {
+    const ParameterRecord& r = Record(slot);
+    if (IsOutput(channel)) {
+        const int v = GetBit(channel - 4, r[param::OutputEqOnMask.record]);
+        view.SetEqButton(EqButton::OutputEqBypass, 0, 1 - v, Lookup(names_.offOnNames, 1 - v));
         return;
     }
-    (IsInput(channel) ? inputSelected_ : outputSelected_)[band] = selected;
-    ShowPeqBand(slot, channel, band);
+    for (int section = 0; section < 2; ++section) {
+        const int n = InputSectionBit(r.Elem(param::InputEqMode, channel), channel, section);
+        if (n < 0) {
+            continue;
+        }
+        const int v = GetBit(n, r[param::InputEqOnMask.record]);
+        view.SetEqButton(EqButton::InputEqBypass, section, 1 - v, Lookup(names_.offOnNames, 1 - v));
+        view.SetEqButton(EqButton::InputEqBypass, section + 2, 1 - v, Lookup(names_.offOnNames, 1 - v));
+    }
 }
 
 void EqCommands::SetGainSliderFocus(bool output, int band, bool focused)
@@ -372,12 +379,7 @@ void EqCommands::ApplyInputEqBypass(int slot, int input, int section)
     if (n < 0) {
         return;
     }
-    const int v = GetBit(n, Record(slot)[param::InputEqOnMask.record]);
-    Send(slot, kCmdEqBypass, {0, n, v});
-    if (EqView* view = PageView(slot, input)) {
-        view->SetEqButton(EqButton::InputEqBypass, section, 1 - v, Lookup(names_.offOnNames, 1 - v));
-        view->SetEqButton(EqButton::InputEqBypass, section + 2, 1 - v, Lookup(names_.offOnNames, 1 - v));
-    }
+    Send(slot, kCmdEqBypass, {0, n, GetBit(n, Record(slot)[param::InputEqOnMask.record])});
 }
 
 void EqCommands::CopyInputEqBypassToLinked(int slot, int input, int section)
@@ -415,10 +417,6 @@ void EqCommands::ReconcileInputEqBypass(int slot, int input, int section, const 
         return;
     }
     StoreBit(slot, param::InputEqOnMask, n, v);
-    if (EqView* view = PageView(slot, input)) {
-        view->SetEqButton(EqButton::InputEqBypass, section, 1 - v, Lookup(names_.offOnNames, 1 - v));
-        view->SetEqButton(EqButton::InputEqBypass, section + 2, 1 - v, Lookup(names_.offOnNames, 1 - v));
-    }
 }
 
 void EqCommands::ApplyOutputEqBypass(int slot, int output)
@@ -426,11 +424,7 @@ void EqCommands::ApplyOutputEqBypass(int slot, int output)
     if (!IsOutput(output)) {
         return;
     }
-    const int v = GetBit(output - 4, Record(slot)[param::OutputEqOnMask.record]);
-    Send(slot, kCmdEqBypass, {1, output - 4, v});
-    if (EqView* view = PageView(slot, output)) {
-        view->SetEqButton(EqButton::OutputEqBypass, 0, 1 - v, Lookup(names_.offOnNames, 1 - v));
-    }
+    Send(slot, kCmdEqBypass, {1, output - 4, GetBit(output - 4, Record(slot)[param::OutputEqOnMask.record])});
 }
 
 void EqCommands::CopyOutputEqBypassToLinked(int slot, int output)
@@ -460,23 +454,9 @@ void EqCommands::ReconcileOutputEqBypass(int slot, int output, const ParameterRe
     }
     StoreBit(slot, param::OutputEqOnMask, output - 4, v);
     MarkOutputEdited(slot, output);
-    if (EqView* view = PageView(slot, output)) {
-        view->SetEqButton(EqButton::OutputEqBypass, 0, 1 - v, Lookup(names_.offOnNames, 1 - v));
-    }
 }
 
 // ---- Plot cursors and the generator window ----
-
-void EqCommands::RefreshPlotCursors(int slot, int channel)
-{
-    if (!IsChannel(channel)) {
-        return;
-    }
-    display_.SetPlotCursorLabel(view_.CursorMode(slot, channel));
-    ShowPlotCursors(slot, channel);
-}
-
-void EqCommands::ShowPlotCursors(int slot, int channel) { display_.SetAllPlotCursors(slot, channel); }
 
 void EqCommands::SyncNoiseGeneratorWindow(int slot, const uint8_t* polledSettings)
 {
@@ -496,9 +476,6 @@ void EqCommands::SyncNoiseGeneratorWindow(int slot, const uint8_t* polledSetting
     }
     for (SettingsFieldId field : kGeneratorFields) {
         session_.SetSettingsByte(slot, field, 0, polledSettings[SettingsOffset(field)], WriteMode::ImageOnly);
-    }
-    if (display_.GeneratorShows(slot)) {
-        display_.RefreshGenerator(slot);
     }
 }
 
@@ -527,30 +504,7 @@ void EqCommands::ApplyFirBypass(int slot, int channel)
         return;
     }
     const int bit = GetBit(Index(channel), Record(slot)[FirMask(channel).record]);
-    // A latency beyond the signed 16-bit range is no latency the device has.
-    const int samples = std::max(0, FirLatencySamples(slot, channel));
-    const QString number = bit == 1 ? QStringLiteral("0") : FirLatencyNumber(samples);
-    EqView* view = PageView(slot, channel);
-    if (IsInput(channel)) {
-        if (view) {
-            view->SetEqButton(EqButton::FirBypass, 0, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
-            view->SetEqButton(EqButton::FirBypass, 2, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
-        }
-        Send(slot, kCmdFirBypass, {0, channel, bit});
-        if (view) {
-            view->SetEqLabel(EqLabel::InputFirInfo, 1, number);
-            view->SetEqLabel(EqLabel::InputFirInfo, 4, number);
-        }
-    } else {
-        if (view) {
-            view->SetEqButton(EqButton::FirBypass, 1, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
-        }
-        Send(slot, kCmdFirBypass, {1, channel - 4, bit});
-        if (view) {
-            view->SetEqLabel(EqLabel::OutputFirInfo, 7, number);
-            view->SetEqLabel(EqLabel::FirLatency, 1, QStringLiteral("Latency = ") + number + QStringLiteral(" ms"));
-        }
-    }
+    Send(slot, kCmdFirBypass, {Side(channel), Index(channel), bit});
     checkLatencyLink_(slot);
 }
 
@@ -583,34 +537,27 @@ void EqCommands::ReconcileFirBypass(int slot, int channel, const ParameterRecord
     }
     StoreBit(slot, FirMask(channel), Index(channel), now);
     MarkOutputEdited(slot, channel);
-    if (EqView* view = PageView(slot, channel)) {
-        const QString caption = Lookup(names_.offOnNames, 1 - now);
-        if (IsInput(channel)) {
-            view->SetEqButton(EqButton::FirBypass, 0, 1 - now, caption);
-            view->SetEqButton(EqButton::FirBypass, 2, 1 - now, caption);
-        } else {
-            view->SetEqButton(EqButton::FirBypass, 1, 1 - now, caption);
-        }
-    }
 }
 
 // ---- IIR crossover sections ----
 
-void EqCommands::ShowXoverSection(EqView* view, int slot, int output, int section, int slope, bool capLowPass)
+void EqCommands::CapLowPass(int slot, int output)
 {
     const int o = output - 4;
-    int freq = Word(Record(slot), SectionHigh(section), SectionLow(section), o);
+    if (Word(Record(slot), SectionHigh(1), SectionLow(1), o) > kMaxPeqFreq) {
+        session_.SetParameterWord(slot, param::OutputLpFreqHigh, param::OutputLpFreqLow, 0, o, kMaxPeqFreq,
+                                  WriteMode::ImageOnly);
+    }
+}
+
+void EqCommands::ShowXoverSection(EqView& view, int slot, int output, int section, int slope, bool capLowPass)
+{
+    int freq = Word(Record(slot), SectionHigh(section), SectionLow(section), output - 4);
     if (capLowPass && section == 1 && freq >= kMaxPeqFreq) {
         freq = kMaxPeqFreq;
-        if (Word(Record(slot), SectionHigh(1), SectionLow(1), o) != freq) {
-            session_.SetParameterWord(slot, param::OutputLpFreqHigh, param::OutputLpFreqLow, 0, o, freq,
-                                      WriteMode::ImageOnly);
-        }
     }
-    if (view) {
-        view->SetXoverFrequency(section, Decimal(freq));
-        view->SetXoverSlope(section, SlopeName(slope));
-    }
+    view.SetXoverFrequency(section, Decimal(freq));
+    view.SetXoverSlope(section, SlopeName(slope));
 }
 
 void EqCommands::ApplyXoverFilters(int slot, int output, int section)
@@ -624,7 +571,6 @@ void EqCommands::ApplyXoverFilters(int slot, int output, int section)
         return;
     }
     const uint8_t code = Record(slot).Elem(*slope, o);
-    ShowXoverSection(PageView(slot, output), slot, output, section, code, false);
     Send(slot, kCmdXoverSection,
          {o, section, Record(slot).Elem(SectionHigh(section), o), Record(slot).Elem(SectionLow(section), o), code});
 }
@@ -699,13 +645,7 @@ void EqCommands::ApplyXoverFrequencies(int slot, int output)
         return;
     }
     const int o = output - 4;
-    EqView* view = PageView(slot, output);
-    ShowXoverSection(view, slot, output, 0, Record(slot).Elem(param::OutputLatency19Flag, o), true);
-    ShowXoverSection(view, slot, output, 1, Record(slot).Elem(param::OutputLatency40Flag, o), true);
-    if (view) {
-        view->SetEqButton(EqButton::LowLatency, 0, GetBit(o, Record(slot)[param::OutputLowLatencyMask.record]),
-                          GetLanguageText(QStringLiteral("StrLOWLATENCY")));
-    }
+    CapLowPass(slot, output);
     SendXoverFrequencies(session_, slot);
     Send(slot, kCmdApplyFilterData, {1, o});
 }
@@ -770,23 +710,13 @@ void EqCommands::ApplyOutputXoverMode(int slot, int output, int mode)
         return;
     }
     const int o = output - 4;
-    EqView* view = PageView(slot, output);
-    if (view) {
-        view->SetXoverModeCaption(Lookup(names_.outputXoverModeNames, mode));
-    }
     const int before = Record(slot).Elem(param::OutputXoverMode, o);
     switch (mode) {
-    case 0:
-        Store(slot, param::OutputXoverMode, 0, o, 0);
-        LayoutOutputXoverBlock(slot, output, 0);
-        break;
+    case 0: Store(slot, param::OutputXoverMode, 0, o, 0); break;
     case 1:
         Store(slot, param::OutputXoverMode, 0, o, 1);
-        LayoutOutputXoverBlock(slot, output, 1);
+        CapLowPass(slot, output);
         computeAndSendFir_(slot, output);
-        if (view) {
-            view->SetEqLabel(EqLabel::XoverLatency, 0, FirLatencyText(FirLatencySamples(slot, output)));
-        }
         break;
     case 2:
         if (before != 2) {
@@ -798,9 +728,7 @@ void EqCommands::ApplyOutputXoverMode(int slot, int output, int mode)
                 Store(slot, param::OutputFirTapsLow, 0, o, 0);
             }
         }
-        LayoutOutputXoverBlock(slot, output, 2);
         designXoverFir_(slot, output);
-        LayoutOutputXoverBlock(slot, output, 2);
         break;
     case 3:
         if (before != 3) {
@@ -808,9 +736,7 @@ void EqCommands::ApplyOutputXoverMode(int slot, int output, int mode)
             Store(slot, param::OutputFirXoverKind, 0, o, 4);
             ResetOutputFirFlat(slot, output);
         }
-        LayoutOutputXoverBlock(slot, output, 3);
         designXoverFir_(slot, output);
-        LayoutOutputXoverBlock(slot, output, 3);
         break;
     }
     // The FIR work replaced taps behind the session's back: rebuild the totals.
@@ -876,10 +802,6 @@ void EqCommands::ReconcileOutputXoverMode(int slot, int output, int p, const Par
     }
     const int o = output - 4;
     const bool shown = view_.EditorPage(slot) == output;
-    EqView* view = shown ? display_.EqEditorFor(slot) : nullptr;
-    if (view) {
-        view->SetXoverModeCaption(Lookup(names_.outputXoverModeNames, p));
-    }
     if (p < 0 || p > 3) {
         return;
     }
@@ -930,120 +852,90 @@ void EqCommands::ReconcileOutputXoverMode(int slot, int output, int p, const Par
     }
     MarkOutputEdited(slot, output);
     if (p == 1) {
-        if (view) {
-            view->SetEqButton(EqButton::LowLatency, 0, GetBit(o, Record(slot)[param::OutputLowLatencyMask.record]),
-                              GetLanguageText(QStringLiteral("StrLOWLATENCY")));
-        }
         if (shown) {
-            LayoutOutputXoverBlock(slot, output, 1);
+            CapLowPass(slot, output);
         }
         computeAndSendFir_(slot, output);
-        if (view) {
-            view->SetEqLabel(EqLabel::XoverLatency, 0, FirLatencyText(FirLatencySamples(slot, output)));
-        }
-    } else if (shown) {
-        LayoutOutputXoverBlock(slot, output, p);
     }
 }
 
 // ---- Crossover block and FIR information ----
 
-void EqCommands::LayoutOutputXoverBlock(int slot, int output, int mode)
+void EqCommands::ShowXoverBlock(EqView& view, int slot, int output, int mode)
 {
-    if (!IsOutput(output) || mode < 0 || mode > 3) {
-        return;
-    }
-    EqView* view = PageView(slot, output);
     const int o = output - 4;
     const ParameterRecord& r = Record(slot);
     const int firBit = GetBit(o, r[param::OutputFirOnMask.record]);
+    const QString lowLatency = GetLanguageText(QStringLiteral("StrLOWLATENCY"));
     switch (mode) {
     case 0:
     case 1:
-        if (view) {
-            view->PlaceXoverFrame(XoverFrame::Fir, false, 495, 510);
-            if (mode == 0) {
-                view->SetLowLatencyVisible(false, 3735);
-            }
-            view->PlaceXoverFrame(XoverFrame::HighPass, true, 1125, 240);
-            view->PlaceXoverFrame(XoverFrame::LowPass, true, 1125, 1830);
-            view->PlaceXoverFrame(XoverFrame::Xover, true, 3735, 510);
-            if (mode == 1) {
-                view->SetLowLatencyVisible(true, 3735);
-                view->SetEqButton(EqButton::LowLatency, 0, GetBit(o, r[param::OutputLowLatencyMask.record]),
-                                  GetLanguageText(QStringLiteral("StrLOWLATENCY")));
-            }
+        view.PlaceXoverFrame(XoverFrame::Fir, false, 495, 510);
+        if (mode == 0) {
+            view.SetLowLatencyVisible(false, 3735);
         }
-        ShowXoverSection(view, slot, output, 0,
-                         r.Elem(mode == 0 ? param::OutputHpSlope : param::OutputLatency19Flag, o), false);
-        ShowXoverSection(view, slot, output, 1,
-                         Record(slot).Elem(mode == 0 ? param::OutputLpSlope : param::OutputLatency40Flag, o),
+        view.PlaceXoverFrame(XoverFrame::HighPass, true, 1125, 240);
+        view.PlaceXoverFrame(XoverFrame::LowPass, true, 1125, 1830);
+        view.PlaceXoverFrame(XoverFrame::Xover, true, 3735, 510);
+        if (mode == 1) {
+            view.SetLowLatencyVisible(true, 3735);
+            view.SetEqButton(EqButton::LowLatency, 0, GetBit(o, r[param::OutputLowLatencyMask.record]), lowLatency);
+        }
+        ShowXoverSection(view, slot, output, 0, r.Elem(mode == 0 ? param::OutputHpSlope : param::OutputLatency19Flag, o),
+                         false);
+        ShowXoverSection(view, slot, output, 1, r.Elem(mode == 0 ? param::OutputLpSlope : param::OutputLatency40Flag, o),
                          mode == 1);
-        if (view) {
-            view->SetUpperOutputBandsVisible(true);
+        if (mode == 1) {
+            view.SetEqLabel(EqLabel::XoverLatency, 0, FirLatencyText(FirLatencySamples(slot, output)));
         }
+        view.SetUpperOutputBandsVisible(true);
         break;
     case 2:
-        if (view) {
-            view->SetEqButton(EqButton::FirBypass, 1, 1 - firBit, Lookup(names_.offOnNames, 1 - firBit));
-            view->PlaceXoverFrame(XoverFrame::Xover, false, 3735, 510);
-            view->PlaceXoverFrame(XoverFrame::Fir, true, 3735, 510);
-            view->PlaceXoverFrame(XoverFrame::FirInfo, true, 2775, 900);
-            view->SetFirLatencyVisible(false);
-        }
-        RefreshFirInfoLabels(slot, output);
-        if (view) {
-            view->SetUpperOutputBandsVisible(true);
-        }
+        view.SetEqButton(EqButton::FirBypass, 1, 1 - firBit, Lookup(names_.offOnNames, 1 - firBit));
+        view.PlaceXoverFrame(XoverFrame::Xover, false, 3735, 510);
+        view.PlaceXoverFrame(XoverFrame::Fir, true, 3735, 510);
+        view.PlaceXoverFrame(XoverFrame::FirInfo, true, 2775, 900);
+        view.SetFirLatencyVisible(false);
+        view.SetUpperOutputBandsVisible(true);
         break;
     case 3:
-        if (view) {
-            view->PlaceXoverFrame(XoverFrame::HighPass, true, 1125, 0);
-            view->PlaceXoverFrame(XoverFrame::LowPass, true, 1125, 1350);
-            view->PlaceXoverFrame(XoverFrame::Xover, true, 2780, 1470);
-        }
+        view.PlaceXoverFrame(XoverFrame::HighPass, true, 1125, 0);
+        view.PlaceXoverFrame(XoverFrame::LowPass, true, 1125, 1350);
+        view.PlaceXoverFrame(XoverFrame::Xover, true, 2780, 1470);
         ShowXoverSection(view, slot, output, 0, r.Elem(param::OutputHpShape, o), false);
         ShowXoverSection(view, slot, output, 1, r.Elem(param::OutputLpShape, o), false);
-        if (view) {
-            view->PlaceXoverFrame(XoverFrame::FirInfo, false, 2775, 480);
-            view->PlaceXoverFrame(XoverFrame::Fir, true, 915, 510);
-            view->SetEqButton(EqButton::FirBypass, 1, 1 - firBit, Lookup(names_.offOnNames, 1 - firBit));
-            view->SetUpperOutputBandsVisible(false);
-            view->SetFirLatencyVisible(true);
-            view->SetEqLabel(EqLabel::FirLatency, 1,
-                             firBit == 1 ? FirLatencyText(0)
-                                         : FirLatencyText(std::max(0, FirLatencySamples(slot, output))));
-        }
+        view.PlaceXoverFrame(XoverFrame::FirInfo, false, 2775, 480);
+        view.PlaceXoverFrame(XoverFrame::Fir, true, 915, 510);
+        view.SetEqButton(EqButton::FirBypass, 1, 1 - firBit, Lookup(names_.offOnNames, 1 - firBit));
+        view.SetUpperOutputBandsVisible(false);
+        view.SetFirLatencyVisible(true);
         break;
     }
 }
 
-void EqCommands::RefreshFirInfoLabels(int slot, int channel)
+void EqCommands::ShowFirInfo(EqView& view, int slot, int channel)
 {
-    EqView* view = PageView(slot, channel);
-    if (!view || !IsChannel(channel)) {
-        return;
-    }
     const ParameterRecord& r = Record(slot);
     const int k = Index(channel);
     const int bit = GetBit(k, r[FirMask(channel).record]);
+    // A latency beyond the signed 16-bit range is no latency the device has.
     const QString latency = bit == 1 ? QStringLiteral("0") : FirLatencyNumber(std::max(0, FirLatencySamples(slot, channel)));
     if (IsInput(channel)) {
-        view->SetEqButton(EqButton::FirBypass, 0, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
-        view->SetEqButton(EqButton::FirBypass, 2, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
+        view.SetEqButton(EqButton::FirBypass, 0, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
+        view.SetEqButton(EqButton::FirBypass, 2, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
         const QString name = QString::fromStdString(session_.Work(slot).FirNames[static_cast<size_t>(channel)]);
         const QString taps = Decimal(SignedWord(r.Elem(param::InputFirTapsHigh, k), r.Elem(param::InputFirTapsLow, k)));
         for (int base : {0, 3}) {
-            view->SetEqLabel(EqLabel::InputFirInfo, base, name);
-            view->SetEqLabel(EqLabel::InputFirInfo, base + 1, latency);
-            view->SetEqLabel(EqLabel::InputFirInfo, base + 2, taps);
+            view.SetEqLabel(EqLabel::InputFirInfo, base, name);
+            view.SetEqLabel(EqLabel::InputFirInfo, base + 1, latency);
+            view.SetEqLabel(EqLabel::InputFirInfo, base + 2, taps);
         }
         return;
     }
-    view->SetEqButton(EqButton::FirBypass, 1, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
-    view->SetEqLabel(EqLabel::OutputFirInfo, 0, QString::fromStdString(session_.Work(slot).FirNames[static_cast<size_t>(channel)]));
+    view.SetEqButton(EqButton::FirBypass, 1, 1 - bit, Lookup(names_.offOnNames, 1 - bit));
+    view.SetEqLabel(EqLabel::OutputFirInfo, 0, QString::fromStdString(session_.Work(slot).FirNames[static_cast<size_t>(channel)]));
     const int type = r.Elem(param::OutputFirXoverKind, k);
-    view->SetEqLabel(EqLabel::OutputFirInfo, 1, Lookup(names_.firTypeNames, type));
+    view.SetEqLabel(EqLabel::OutputFirInfo, 1, Lookup(names_.firTypeNames, type));
     const QString none = QStringLiteral("--");
     const QString hp = Decimal(SignedWord(r.Cell(param::OutputFirXoverFreqB, k, 0), r.Cell(param::OutputFirXoverFreqB, k, 1)));
     const QString lp = Decimal(SignedWord(r.Cell(param::OutputFirXoverFreqA, k, 0), r.Cell(param::OutputFirXoverFreqA, k, 1)));
@@ -1054,11 +946,11 @@ void EqCommands::RefreshFirInfoLabels(int slot, int channel)
         const QString rows[5] = {type == 1 || type == 2 ? hp : none, type == 0 || type == 2 ? lp : none, taps,
                                  type == 4 ? none : window, type == 4 ? none : attenuation};
         for (int j = 0; j < 5; ++j) {
-            view->SetEqLabel(EqLabel::OutputFirInfo, 2 + j, rows[j]);
+            view.SetEqLabel(EqLabel::OutputFirInfo, 2 + j, rows[j]);
         }
     }
-    view->SetEqLabel(EqLabel::OutputFirInfo, 7, latency);
-    view->SetEqLabel(EqLabel::FirLatency, 1, QStringLiteral("Latency = ") + latency + QStringLiteral(" ms"));
+    view.SetEqLabel(EqLabel::OutputFirInfo, 7, latency);
+    view.SetEqLabel(EqLabel::FirLatency, 1, QStringLiteral("Latency = ") + latency + QStringLiteral(" ms"));
 }
 
 // ---- The poll's share ----

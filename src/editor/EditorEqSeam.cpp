@@ -197,16 +197,6 @@ void EditorEqView::SetUpperOutputBandsVisible(bool visible)
     }
 }
 
-EqView* EditorEqDisplay::EqEditorFor(int slot)
-{
-    FrmEditDevice* editor = host_.EditorFor(slot);
-    if (!editor) {
-        return nullptr;
-    }
-    view_.emplace(*editor);
-    return &*view_;
-}
-
 namespace {
 
 // The band's slider: it takes the keyboard (arrow keys one position, page

@@ -58,14 +58,12 @@ void FrmEditDevice::MarkEditorOf(int slot, bool open, int32_t window)
 
 void FrmEditDevice::ConnectSession()
 {
-    // The editor redraws its own device from the image whenever the session
-    // says it changed; other devices' changes pass by.
+    // The editor redraws its own device from the image when the session says
+    // it changed; other devices' changes pass by.
     DeviceSession* session = &context_.session;
-    // What changed, in the device's terms, once per channel and edit.
-    for (auto changed : {&DeviceSession::ChannelBlockChanged, &DeviceSession::ChannelEqChanged,
-                         &DeviceSession::ChannelFirChanged}) {
-        connect(session, changed, this, [this](int slot, int) { ProgramChanged(slot); });
-    }
+    // A channel's block, EQ or FIR: the channel binding draws the controls
+    // of what changed (see ChannelBinding). Fields of no one channel (names,
+    // labels, locks) lay the page out anew.
     connect(session, &DeviceSession::DeviceFieldsChanged, this, [this](int slot) { ProgramChanged(slot); });
     connect(session, &DeviceSession::SettingsFieldChanged, this,
             [this](int slot, int, int, int) { SettingsChanged(slot); });

@@ -949,8 +949,7 @@ void FrmPlotEdit::ShrinkOrEnlarge(int i, bool enlarge)
     h.enlarged = enlarge;
     const int dev = plotDevice_, ch = EditorChannelOf(dev);
     const std::optional<BandFields> f = FieldsOf(i, ch);
-    if (hooks_.setPeqBandState)
-        hooks_.setPeqBandState(dev, ch, i, enlarge);
+    context_.view.SelectBand(dev, ch, i, enlarge);
     if (!f)
         return;
     const ParameterRecord& r = context_.session.Parameters(dev);

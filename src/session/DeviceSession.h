@@ -471,6 +471,11 @@ public:
     // action that writes several fields and channels, when the last guard
     // taken here ends.
     [[nodiscard]] ChangeBatch BatchChanges() { return ChangeBatch(*this); }
+    // While the grouped signals of the slot are emitted: what they stand for,
+    // field by field (the fields written, the routing and output-sum cells),
+    // for a window that draws only what changed. `serial` tells one batch's
+    // signals from the next.
+    const ChannelChanges& SignalledChanges(int slot) const { return signalled_.at(static_cast<size_t>(slot)); }
 
 signals:
     // ---- In the device's terms, once per channel and write (or batch) ----
@@ -564,6 +569,7 @@ private:
     std::unique_ptr<WorkRecordOps> ops_;
     int batchDepth_ = 0;
     std::array<ChannelChanges, kDeviceSlots> pending_{};
+    std::array<ChannelChanges, kDeviceSlots> signalled_{};
 };
 
 // A run of block transfers between one device's memory and the session's
