@@ -244,6 +244,12 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
         DrawPlot();
     };
     connect(&context_.view, &ViewState::CursorModeChanged, this, handlesFollow);
+    // The bands of the plot's channel changed, by the editor, a poll or a
+    // file: the handles go where the image says (not under the hand's drag).
+    connect(&session, &DeviceSession::ChannelEqChanged, this, [this, handlesFollow](int slot, int channel) {
+        if (!handleDragging_ && channel == EditorChannelOf(slot))
+            handlesFollow(slot, channel);
+    });
     connect(&context_.view, &ViewState::InputEqOpenChanged, this, handlesFollow);
     // An imported response switched or replaced: every plot of the channel
     // shows its switch (the session has built the channel's curves anew).
