@@ -9,7 +9,7 @@
 #include "channel/ChannelBinding.h"
 #include "channel/EqCommands.h"
 #include "device/ProgramSettings.h"
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 #include "channel/ChannelCommands.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"

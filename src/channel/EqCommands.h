@@ -13,6 +13,11 @@
 // channel-page control only when the editor shows that channel. A code
 // read from a device or a file (type, Q index, slope, mode, FIR type or
 // window) is checked before it names anything: an unknown code shows "?".
+//
+// One class, in four files: the PEQ bands and EQ bypass (PeqCommands.cpp),
+// the crossovers and the output crossover mode (XoverCommands.cpp), the FIR
+// bypass, taps and information (FirCommands.cpp), and what they share with
+// the page and the poll (EqCommands.cpp).
 
 #include "channel/EqView.h"
 #include "device/ParameterRecord.h"

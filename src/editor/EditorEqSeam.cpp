@@ -6,7 +6,7 @@
 #include "controls/TextBoxes.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorHost.h"
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 
 #include <QKeyEvent>
 #include <QTimer>

@@ -23,7 +23,7 @@
 #include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
 #include "editor/EditorFileButtons.h"
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
 #include <QMetaObject>

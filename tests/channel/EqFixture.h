@@ -6,7 +6,7 @@
 #include "channel/ChannelFixture.h"
 #include "channel/EqCommands.h"
 #include "channel/EqFirUpload.h"
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 #include "platform/DspToolObject.h"
 #include "platform/SystemDataFile.h"
 #include "support/SessionTestAccess.h"

@@ -1,4 +1,4 @@
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelFields.h"
