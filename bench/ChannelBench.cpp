@@ -5,6 +5,7 @@
 // answers on loopback. CPU time is the program's own share (the emulator runs
 // on a thread of its own); real time includes the loopback round trip.
 
+#include "QuietViews.h"
 #include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
@@ -24,44 +25,6 @@ namespace {
 
 constexpr int kSlot = 1;
 constexpr uint8_t kAddress = 7;
-
-// The editor's controls as the commands reach them: nothing is drawn here.
-class QuietView : public ChannelView {
-public:
-    int shown = 0;
-    void SetButton(ChannelButton, int, int, const QString&) override { ++shown; }
-    void SetButtonEnabled(ChannelButton, int, bool) override {}
-    void SetFader(ChannelFader, int, int, const QString& text) override { shown += static_cast<int>(text.size()); }
-    void SetBlockMute(int, int) override {}
-    void SetGroupGainLabel(int, const QString&) override {}
-    void SetGroupGainLabelVisible(bool) override {}
-    void SetLimiterVolts(const QString&) override {}
-    void SetDelayCoarse(int) override {}
-    void SetDelayFine(int) override {}
-    void SetDelayText(const QString&) override {}
-    void SetEqModeCaption(int, const QString&) override {}
-    void SetRoutingCell(int, int, int) override {}
-    void SetOutputSumCell(int, int, int) override {}
-    void DrawRoutingLines(std::span<const MatrixLine>) override {}
-    void DrawOutputSumLines(std::span<const MatrixLine>) override {}
-    void SetOutputLabel(int, const OutputLabelLook&) override {}
-    void RefreshInputEq(int) override {}
-};
-
-
-class NoEqView : public EqView {
-public:
-    void ShowPeqBand(bool, int, const PeqBandLook&) override {}
-    void SetEqButton(EqButton, int, int, const QString&) override {}
-    void SetEqLabel(EqLabel, int, const QString&) override {}
-    void SetXoverFrequency(int, const QString&) override {}
-    void SetXoverSlope(int, const QString&) override {}
-    void SetXoverModeCaption(const QString&) override {}
-    void PlaceXoverFrame(XoverFrame, bool, int, int) override {}
-    void SetLowLatencyVisible(bool, int) override {}
-    void SetFirLatencyVisible(bool) override {}
-    void SetUpperOutputBandsVisible(bool) override {}
-};
 
 void BM_GainFaderToFrame(benchmark::State& state)
 {
@@ -86,7 +49,7 @@ void BM_GainFaderToFrame(benchmark::State& state)
     test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
 
     LanguageNameTables names;
-    QuietView editorView;
+    bench::QuietChannelView editorView;
     ChannelCommands commands(ChannelCommandsSetup{.session = &session, .view = &view, .names = &names});
     ChannelHandlers handlers(session, commands);
     ChannelBinding binding(ChannelBindingSetup{
@@ -94,7 +57,7 @@ void BM_GainFaderToFrame(benchmark::State& state)
         .channel = &commands,
         .draw = [&](int slot, const std::function<void(ChannelView&, EqView&)>& draw) {
             if (slot == kSlot) {
-                NoEqView eq;
+                bench::QuietEqView eq;
                 draw(editorView, eq);
             }
         }});

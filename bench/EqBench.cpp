@@ -6,6 +6,7 @@
 // benchmark stops at the curves (no device on line, nothing sent); the
 // second goes to the frame on the wire. CPU time is the program's own share.
 
+#include "QuietViews.h"
 #include "channel/ChannelBinding.h"
 #include "channel/EqCommands.h"
 #include "device/ProgramSettings.h"
@@ -27,42 +28,6 @@ namespace {
 constexpr int kSlot = 1;
 constexpr uint8_t kAddress = 7;
 constexpr int kInput = 2;
-
-class QuietView : public EqView {
-public:
-    int shown = 0;
-    void ShowPeqBand(bool, int, const PeqBandLook& look) override { shown += static_cast<int>(look.gainText.size()); }
-    void SetEqButton(EqButton, int, int, const QString&) override {}
-    void SetEqLabel(EqLabel, int, const QString&) override {}
-    void SetXoverFrequency(int, const QString&) override {}
-    void SetXoverSlope(int, const QString&) override {}
-    void SetXoverModeCaption(const QString&) override {}
-    void PlaceXoverFrame(XoverFrame, bool, int, int) override {}
-    void SetLowLatencyVisible(bool, int) override {}
-    void SetFirLatencyVisible(bool) override {}
-    void SetUpperOutputBandsVisible(bool) override {}
-};
-
-class NoChannelView : public ChannelView {
-public:
-    void SetButton(ChannelButton, int, int, const QString&) override {}
-    void SetButtonEnabled(ChannelButton, int, bool) override {}
-    void SetFader(ChannelFader, int, int, const QString&) override {}
-    void SetBlockMute(int, int) override {}
-    void SetGroupGainLabel(int, const QString&) override {}
-    void SetGroupGainLabelVisible(bool) override {}
-    void SetLimiterVolts(const QString&) override {}
-    void SetDelayCoarse(int) override {}
-    void SetDelayFine(int) override {}
-    void SetDelayText(const QString&) override {}
-    void SetEqModeCaption(int, const QString&) override {}
-    void SetRoutingCell(int, int, int) override {}
-    void SetOutputSumCell(int, int, int) override {}
-    void DrawRoutingLines(std::span<const MatrixLine>) override {}
-    void DrawOutputSumLines(std::span<const MatrixLine>) override {}
-    void SetOutputLabel(int, const OutputLabelLook&) override {}
-    void RefreshInputEq(int) override {}
-};
 
 struct Bench {
     explicit Bench(bool online)
@@ -102,8 +67,8 @@ struct Bench {
     DeviceSession session{DeviceSessionSetup{&settings}};
     ViewState view{session};
     LanguageNameTables names;
-    QuietView editorView;
-    NoChannelView channelView;
+    bench::QuietEqView editorView;
+    bench::QuietChannelView channelView;
     ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}};
     EqCommands eq{EqCommandsSetup{.session = &session, .view = &view, .names = &names}};
     EqHandlers handlers{Handlers()};

@@ -122,26 +122,22 @@ void ChannelBinding::DrawBlock(int slot, int channel)
         }
         // A routing cell marks its input and its output, a batch may hold
         // many: the cells and the pictures are drawn once per batch.
-        uint32_t& routing = routingDrawn_.at(static_cast<size_t>(slot));
-        if (changes.routingCells.any() && routing != changes.serial) {
-            routing = changes.serial;
-            for (size_t cell = 0; cell < changes.routingCells.size(); ++cell) {
-                if (changes.routingCells.test(cell)) {
-                    channel_.Show(view, slot, ChannelShow::RoutingCell, static_cast<int>(cell));
+        const auto cells = [&](const auto& bits, uint32_t& drawnBatch, ChannelShow cell, ChannelShow picture) {
+            if (bits.none() || drawnBatch == changes.serial) {
+                return;
+            }
+            drawnBatch = changes.serial;
+            for (size_t k = 0; k < bits.size(); ++k) {
+                if (bits.test(k)) {
+                    channel_.Show(view, slot, cell, static_cast<int>(k));
                 }
             }
-            show(ChannelShow::Routing);
-        }
-        uint32_t& sum = sumDrawn_.at(static_cast<size_t>(slot));
-        if (changes.sumCells.any() && sum != changes.serial) {
-            sum = changes.serial;
-            for (size_t cell = 0; cell < changes.sumCells.size(); ++cell) {
-                if (changes.sumCells.test(cell)) {
-                    channel_.Show(view, slot, ChannelShow::OutputSumCell, static_cast<int>(cell));
-                }
-            }
-            show(ChannelShow::OutputSum);
-        }
+            show(picture);
+        };
+        cells(changes.routingCells, routingDrawn_.at(static_cast<size_t>(slot)), ChannelShow::RoutingCell,
+              ChannelShow::Routing);
+        cells(changes.sumCells, sumDrawn_.at(static_cast<size_t>(slot)), ChannelShow::OutputSumCell,
+              ChannelShow::OutputSum);
     });
 }
 
