@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(plot.HandleVisible(kHandle));
         const plot::HandleRect handle = plot.HandleRect(kHandle);
         const double half = handle.size * 0.5;
-        EXPECT_NEAR(plot.YToValue(handle.top + half) - plot.DisplayOffsetDb(), gain, 0.05);
+        EXPECT_NEAR(plot.YToValue(handle.top + half), gain, 0.05);
         EXPECT_NEAR(plot.XToFreq(handle.left + half) / freq, 1.0, 0.01);
     }
 
