@@ -416,7 +416,7 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
         if (dc.ExtIrOn[static_cast<size_t>(ch)] == 1)
             draw(mag ? dc.ExtIrMagnitude[static_cast<size_t>(ch)] : rc.ExtIrPlotPhase, QColor(192, 192, 192));
         if (ch <= 3) {
-            const int m = context_.session.Parameters(dev)[81 + ch];
+            const int m = context_.session.Parameters(dev).Elem(param::InputEqMode, ch);
             auto on = [&](int t) { return context_.view.Trace(dev, t, ch) != 0; };
             if (m != 0 && on(0))
                 draw(mag ? dc.InEqMagnitude[static_cast<size_t>(ch)] : dc.InEqPhase[static_cast<size_t>(ch)], Bgr(kPlotOrange));
@@ -591,7 +591,7 @@ void FrmPlotEdit::RefreshTrakes(int dev, int ch)
     }
     if (ch < 0 || ch > 3)
         return;
-    const int m = context_.session.Parameters(dev)[81 + ch];
+    const int m = context_.session.Parameters(dev).Elem(param::InputEqMode, ch);
     std::vector<int> shown;
     switch (m) {
     case 1: shown = {0, 1, 3}; break;

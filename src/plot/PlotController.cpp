@@ -263,8 +263,8 @@ void PlotController::SetAllPosCursor(int dev, int ch)
         }
     };
     if (ch <= 3) {
-        const int mode = r[81 + ch];
-        const uint8_t bypass = r[85];
+        const int mode = r.Elem(param::InputEqMode, ch);
+        const uint8_t bypass = r[param::InputEqOnMask.record];
         const int last = (mode == 0 || mode == 1) ? 30 : 12;
         if (!cursorOn) {
             hide(0, 38);
@@ -308,12 +308,12 @@ void PlotController::SetAllPosCursor(int dev, int ch)
         const int out = ch - 4;
         for (int i = 31; i <= 38; ++i)
             handles_[static_cast<size_t>(i)].border = BgrColour(kPlotOrange);
-        if (!cursorOn || Bit(r[962], out)) {
+        if (!cursorOn || Bit(r[param::OutputEqOnMask.record], out)) {
             hide(0, 38);
         } else {
             for (int i = 38; i >= 31; --i) {
                 placeBand(i);
-                if (r[954 + out] == 3 && i > 34)
+                if (r.Elem(param::OutputXoverMode, out) == 3 && i > 34)
                     handles_[static_cast<size_t>(i)].rect.visible = false;
             }
             hide(0, 30);
@@ -336,11 +336,11 @@ void PlotController::SetPosCursor(int dev, int idx)
     const double gain = (r[f->gain] & 127) * 0.5 - 15.0;
     PlotHandle& h = handles_[static_cast<size_t>(idx)];
     if (ch <= 3) {
-        const int mode = r[81 + ch];
+        const int mode = r.Elem(param::InputEqMode, ch);
         const int bit = (mode == 1 || mode == 3) && idx >= 7 ? ch + 4 : ch;
         const int trace = (mode == 1 || mode == 3) && idx < 7 ? 1 : 0;
         const bool shown = view_.Trace(dev, trace, ch) != 0 || view_.Trace(dev, 3, ch) != 0;
-        if (Bit(r[85], bit) || !shown) {
+        if (Bit(r[param::InputEqOnMask.record], bit) || !shown) {
             PlaceHandle(idx, 0.0, freq);
             h.rect.visible = false;
         } else {
@@ -348,7 +348,7 @@ void PlotController::SetPosCursor(int dev, int idx)
             h.rect.visible = cursorOn && !Bit(r[f->gain], 7);
         }
     } else {
-        const bool bypass = Bit(r[962], ch - 4);
+        const bool bypass = Bit(r[param::OutputEqOnMask.record], ch - 4);
         PlaceHandle(idx, bypass ? 0.0 : gain, freq);
         h.rect.visible = cursorOn && !bypass && !Bit(r[f->gain], 7);
     }
@@ -363,16 +363,16 @@ void PlotController::PlacePageHandles()
     const int ch = EditorChannelOf(dev);
     const ParameterRecord& r = session_.Parameters(dev);
     if (ch >= 0 && ch <= 3) {
-        const int mode = r[81 + ch];
+        const int mode = r.Elem(param::InputEqMode, ch);
         for (int b = 30; b >= 0; --b) {
             const BandFields f = *FieldsOf(b, ch);
             const int bit = (mode == 1 || mode == 3) && b >= 7 ? ch + 4 : ch;
-            PlaceHandle(b, Bit(r[85], bit) ? 0.0 : (r[f.gain] & 127) * 0.5 - 15.0, r[f.freqHigh] * 256 + r[f.freqLow]);
+            PlaceHandle(b, Bit(r[param::InputEqOnMask.record], bit) ? 0.0 : (r[f.gain] & 127) * 0.5 - 15.0, r[f.freqHigh] * 256 + r[f.freqLow]);
         }
     } else if (ch >= 4 && ch <= 11) {
         for (int b = 7; b >= 0; --b) {
             const BandFields f = *FieldsOf(b + 31, ch);
-            PlaceHandle(b + 31, Bit(r[962], ch - 4) ? 0.0 : (r[f.gain] & 127) * 0.5 - 15.0,
+            PlaceHandle(b + 31, Bit(r[param::OutputEqOnMask.record], ch - 4) ? 0.0 : (r[f.gain] & 127) * 0.5 - 15.0,
                         r[f.freqHigh] * 256 + r[f.freqLow]);
         }
     }
@@ -523,7 +523,7 @@ void PlotController::Press(QPointF p)
         SetQHandlesVisible(!noQ);
         if (!noQ) {
             if (i <= 30) {
-                const int mode = session_.Parameters(dev)[81 + std::clamp(EditorChannelOf(dev), 0, 3)];
+                const int mode = session_.Parameters(dev).Elem(param::InputEqMode, std::clamp(EditorChannelOf(dev), 0, 3));
                 if (mode == 0 || mode == 2)
                     qColour_ = BgrColour(kPlotOrange);
                 else if (mode == 1 || mode == 3)
