@@ -1,9 +1,12 @@
 // One gain edit end to end: the fader's new step goes into the image (the
-// session recomputes the channel's curves), the fader is shown, the gain
+// session recomputes the channel's curves and says the channel's block
+// changed), the binding draws the faders on the editor's view, the gain
 // command is framed and written on the LAN link, and the device emulator
 // answers on loopback. CPU time is the program's own share (the emulator runs
 // on a thread of its own); real time includes the loopback round trip.
 
+#include "QuietViews.h"
+#include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
 #include "device/ProgramSettings.h"
@@ -22,35 +25,6 @@ namespace {
 
 constexpr int kSlot = 1;
 constexpr uint8_t kAddress = 7;
-
-// The editor's controls as the commands reach them: nothing is drawn here.
-class QuietView : public ChannelView {
-public:
-    int shown = 0;
-    void SetButton(ChannelButton, int, int, const QString&) override { ++shown; }
-    void SetButtonEnabled(ChannelButton, int, bool) override {}
-    void SetFader(ChannelFader, int, int, const QString& text) override { shown += static_cast<int>(text.size()); }
-    void SetBlockMute(int, int) override {}
-    void SetGroupGainLabel(int, const QString&) override {}
-    void SetGroupGainLabelVisible(bool) override {}
-    void SetLimiterVolts(const QString&) override {}
-    void SetDelayCoarse(int) override {}
-    void SetDelayFine(int) override {}
-    void SetDelayText(const QString&) override {}
-    void SetEqModeCaption(int, const QString&) override {}
-    void SetRoutingCell(int, int, int) override {}
-    void SetOutputSumCell(int, int, int) override {}
-    void DrawRoutingLines(std::span<const MatrixLine>) override {}
-    void DrawOutputSumLines(std::span<const MatrixLine>) override {}
-    void SetOutputLabel(int, const OutputLabelLook&) override {}
-    void RefreshInputEq(int) override {}
-};
-
-class EditorOnChannel : public ChannelDisplay {
-public:
-    QuietView view;
-    ChannelView* EditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
-};
 
 void BM_GainFaderToFrame(benchmark::State& state)
 {
@@ -75,9 +49,18 @@ void BM_GainFaderToFrame(benchmark::State& state)
     test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
 
     LanguageNameTables names;
-    EditorOnChannel display;
-    ChannelCommands commands(ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names});
-    ChannelHandlers handlers(session, commands, display);
+    bench::QuietChannelView editorView;
+    ChannelCommands commands(ChannelCommandsSetup{.session = &session, .view = &view, .names = &names});
+    ChannelHandlers handlers(session, commands);
+    ChannelBinding binding(ChannelBindingSetup{
+        .session = &session,
+        .channel = &commands,
+        .draw = [&](int slot, const std::function<void(ChannelView&, EqView&)>& draw) {
+            if (slot == kSlot) {
+                bench::QuietEqView eq;
+                draw(editorView, eq);
+            }
+        }});
 
     int step = 0;
     for (auto _ : state) {
@@ -87,7 +70,10 @@ void BM_GainFaderToFrame(benchmark::State& state)
     if (session.LastResult() != RequestResult::Ok || !session.Device(kSlot).Active) {
         state.SkipWithError("the emulator did not answer");
     }
-    benchmark::DoNotOptimize(display.view.shown);
+    if (editorView.shown == 0) {
+        state.SkipWithError("the editor's faders were not drawn");
+    }
+    benchmark::DoNotOptimize(editorView.shown);
 }
 BENCHMARK(BM_GainFaderToFrame)->Unit(benchmark::kMicrosecond);
 

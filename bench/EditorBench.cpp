@@ -1,9 +1,13 @@
 // Opening the device editor for a 4-in/8-out device (window built, laid out,
 // labelled and filled from the image) and switching its pages, as the user
-// waits for both.
+// waits for both; and a one-word view-state change (the plot's band cursors
+// on and off) with the editor and its docked plot open on the channel.
 
 #include "device/FactoryRecords.h"
 #include "editor/EditorHost.h"
+#include "platform/DspToolObject.h"
+#include "plot/PlotWindowHost.h"
+#include "session/ViewState.h"
 #include "shell/ProcessorContext.h"
 #include "support/SessionTestAccess.h"
 
@@ -69,6 +73,33 @@ void BM_SwitchPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMicrosecond);
+
+void BM_ViewStateWord(benchmark::State& state)
+{
+    Bench bench;
+    DspToolObject fft;
+    QWidget mainWindow;
+    PlotWindowHost plots(bench.context, &fft, &mainWindow);
+    InstallEditorPlotHooks(bench.host.Hooks(), plots);
+    bench.host.Open(kSlot);
+    bench.host.Window()->SetPageTab(kSlot, 6);
+    if (!plots.Exists()) {
+        state.SkipWithError("the plot did not open");
+        return;
+    }
+    int curves = 0;
+    QObject::connect(&bench.context.session, &DeviceSession::ChannelCurvesChanged, [&curves](int, int) { ++curves; });
+    int mode = 0;
+    for (auto _ : state) {
+        mode = 1 - mode;
+        bench.context.view.SetCursorMode(kSlot, 6, mode);
+    }
+    if (curves != 0) {
+        state.SkipWithError("a view change built curves");
+    }
+    bench.host.Close();
+}
+BENCHMARK(BM_ViewStateWord)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace olvo

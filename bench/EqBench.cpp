@@ -1,13 +1,16 @@
 // One band edit of a 31-band input, end to end: the slider's new gain goes
 // into the image, the session recomputes the band and the channel's curves
-// (ChannelCurvesChanged), the band column is shown, and command 9 is framed
+// (ChannelCurvesChanged), the binding draws the band column when the
+// session says the channel's EQ changed, and command 9 is framed
 // and written on the LAN link to the device emulator on loopback. The first
 // benchmark stops at the curves (no device on line, nothing sent); the
 // second goes to the frame on the wire. CPU time is the program's own share.
 
+#include "QuietViews.h"
+#include "channel/ChannelBinding.h"
 #include "channel/EqCommands.h"
 #include "device/ProgramSettings.h"
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 #include "channel/ChannelCommands.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
@@ -25,28 +28,6 @@ namespace {
 constexpr int kSlot = 1;
 constexpr uint8_t kAddress = 7;
 constexpr int kInput = 2;
-
-class QuietView : public EqView {
-public:
-    int shown = 0;
-    void ShowPeqBand(bool, int, const PeqBandLook& look) override { shown += static_cast<int>(look.gainText.size()); }
-    void SetEqButton(EqButton, int, int, const QString&) override {}
-    void SetEqLabel(EqLabel, int, const QString&) override {}
-    void SetXoverFrequency(int, const QString&) override {}
-    void SetXoverSlope(int, const QString&) override {}
-    void SetXoverModeCaption(const QString&) override {}
-    void PlaceXoverFrame(XoverFrame, bool, int, int) override {}
-    void SetLowLatencyVisible(bool, int) override {}
-    void SetFirLatencyVisible(bool) override {}
-    void SetUpperOutputBandsVisible(bool) override {}
-};
-
-class EditorOnInput : public EqDisplay, public ChannelDisplay {
-public:
-    QuietView view;
-    EqView* EqEditorFor(int slot) override { return slot == kSlot ? &view : nullptr; }
-    ChannelView* EditorFor(int) override { return nullptr; }
-};
 
 struct Bench {
     explicit Bench(bool online)
@@ -78,7 +59,6 @@ struct Bench {
         s.session = &session;
         s.eq = &eq;
         s.channel = &commands;
-        s.display = &display;
         return s;
     }
 
@@ -87,10 +67,20 @@ struct Bench {
     DeviceSession session{DeviceSessionSetup{&settings}};
     ViewState view{session};
     LanguageNameTables names;
-    EditorOnInput display;
-    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
-    EqCommands eq{EqCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
+    bench::QuietEqView editorView;
+    bench::QuietChannelView channelView;
+    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}};
+    EqCommands eq{EqCommandsSetup{.session = &session, .view = &view, .names = &names}};
     EqHandlers handlers{Handlers()};
+    ChannelBinding binding{ChannelBindingSetup{
+        .session = &session,
+        .channel = &commands,
+        .eq = &eq,
+        .draw = [this](int slot, const std::function<void(ChannelView&, EqView&)>& draw) {
+            if (slot == kSlot) {
+                draw(channelView, editorView);
+            }
+        }}};
     bool ok = true;
     int curveSignals = 0;
 };
@@ -110,7 +100,10 @@ void Run(benchmark::State& state, bool online)
     if (b.curveSignals == 0 || (online && (b.session.LastResult() != RequestResult::Ok || !b.session.Device(kSlot).Active))) {
         state.SkipWithError("the curves or the device did not follow");
     }
-    benchmark::DoNotOptimize(b.display.view.shown);
+    if (b.editorView.shown == 0) {
+        state.SkipWithError("the band column was not drawn");
+    }
+    benchmark::DoNotOptimize(b.editorView.shown);
 }
 
 void BM_BandToCurves(benchmark::State& state) { Run(state, false); }

@@ -22,7 +22,7 @@ int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 
 } // namespace
 
 ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup)
-    : session_(*setup.session), display_(*setup.display), view_(*setup.view), names_(*setup.names),
+    : session_(*setup.session), view_(*setup.view), names_(*setup.names),
       checkLatencyLink_(setup.checkLatencyLink)
 {
 }
@@ -115,11 +115,113 @@ bool ChannelCommands::MayReconcile(int slot, bool needsEditor) const
     return device.Present && (!needsEditor || device.EditorOpen);
 }
 
-ChannelView* ChannelCommands::View(int slot) const { return display_.EditorFor(slot); }
+ChannelView* ChannelCommands::View(int) const { return drawing_; }
 
 ChannelView* ChannelCommands::PageView(int slot, int channel) const
 {
-    return view_.EditorPage(slot) == channel ? display_.EditorFor(slot) : nullptr;
+    return view_.EditorPage(slot) == channel ? drawing_ : nullptr;
+}
+
+namespace {
+
+// Draws on `view` while it lives; the commands draw nowhere else.
+class Drawing {
+public:
+    Drawing(ChannelView*& target, ChannelView& view) : target_(target), before_(target) { target_ = &view; }
+    ~Drawing() { target_ = before_; }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+
+private:
+    ChannelView*& target_;
+    ChannelView* before_;
+};
+
+} // namespace
+
+void ChannelCommands::Show(ChannelView& view, int slot, ChannelShow what, int channel)
+{
+    const Drawing drawing(drawing_, view);
+    const int c = channel == 12 ? view_.EditorChannel(slot) : channel;
+    switch (what) {
+    case ChannelShow::Channel: ShowChannel(slot, c); break;
+    case ChannelShow::Mute:
+        if (IsChannel(c)) {
+            RefreshMuteIcons(slot, c, GetBit(Index(c), Record(slot)[kMuteMask.Of(c).record]));
+        }
+        break;
+    case ChannelShow::Polarity: ApplyPolarity(slot, c, Transmit::ShowOnly); break;
+    case ChannelShow::Gain:
+        // A channel's fader, and the page's fader when the page shows it.
+        ApplyGain(slot, channel != 12 && view_.EditorPage(slot) == c ? 12 : channel, Transmit::ShowOnly);
+        break;
+    case ChannelShow::GroupGain: FormatGainLabel(slot, c); break;
+    case ChannelShow::Gate: ApplyNoiseGate(slot, c, Transmit::ShowOnly); break;
+    case ChannelShow::Loudness: ApplyLoudnessFilter(slot, c, Transmit::ShowOnly); break;
+    case ChannelShow::Compressor: ApplyCompressor(slot, c, Transmit::ShowOnly); break;
+    case ChannelShow::Limiter: ApplyLimiter(slot, c, Transmit::ShowOnly); break;
+    case ChannelShow::LimiterVolts: ShowLimiterThresholdVolts(slot, c); break;
+    case ChannelShow::HardLimiter: ApplyHardLimiter(slot, c, Transmit::ShowOnly); break;
+    case ChannelShow::Delay: ApplyDelay(slot, c, Transmit::ShowOnly); break;
+    case ChannelShow::DelayText: ShowDelayText(slot, c); break;
+    case ChannelShow::EqMode: ShowInputEqMode(slot, c); break;
+    case ChannelShow::Routing: DrawRoutingMatrix(slot); break;
+    case ChannelShow::RoutingCell: ShowRoutingCell(slot, channel); break;
+    case ChannelShow::OutputSum: DrawOutputSumMatrix(slot); break;
+    case ChannelShow::OutputSumCell: ShowOutputSumCell(slot, channel); break;
+    case ChannelShow::Links:
+        ShowGainLinks(slot);
+        for (int k = 0; k < kMaxChannels; ++k) {
+            ShowLink(slot, k);
+        }
+        break;
+    case ChannelShow::GainLinks: ShowGainLinks(slot); break;
+    case ChannelShow::Link: ShowLink(slot, channel); break;
+    case ChannelShow::DelayUnit: ShowDelayUnit(slot); break;
+    }
+}
+
+int ChannelCommands::ShowOutputSumPhase(ChannelView& view, int slot, int output)
+{
+    const Drawing drawing(drawing_, view);
+    return CheckOutputSumPhase(slot, output);
+}
+
+void ChannelCommands::ShowGainLinks(int slot)
+{
+    ChannelView* view = View(slot);
+    if (!view) {
+        return;
+    }
+    const ParameterRecord& r = Record(slot);
+    const QStringList& offOn = names_.offOnNames;
+    for (int side = 0; side < 2; ++side) {
+        const uint8_t links = r[(side == 0 ? param::InputLinkMask : param::OutputLinkMask).record];
+        const int gain = r[(side == 0 ? param::InputGainLinkMask : param::OutputGainLinkMask).record] != 0 ? 1 : 0;
+        view->SetButton(ChannelButton::GainLink, side, gain, gain < offOn.size() ? offOn.at(gain) : QString());
+        view->SetButtonEnabled(ChannelButton::GainLink, side, links != 0);
+    }
+}
+
+void ChannelCommands::ShowLink(int slot, int channel)
+{
+    ChannelView* view = View(slot);
+    if (!view || !IsChannel(channel)) {
+        return;
+    }
+    const std::string_view name = kChannelLabels[static_cast<size_t>(channel)];
+    view->SetButton(ChannelButton::Link, channel, session_.Work(slot).ChannelLinkFlags[static_cast<size_t>(channel)] == 1 ? 1 : 0,
+                    QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+void ChannelCommands::ShowDelayUnit(int slot)
+{
+    if (ChannelView* view = View(slot)) {
+        const int unit = session_.Work(slot).DelayUnitWord;
+        view->SetButton(ChannelButton::DelayUnit, 0, unit == 0 ? 1 : 0, QStringLiteral("ms"));
+        view->SetButton(ChannelButton::DelayUnit, 1, unit == 1 ? 1 : 0, QStringLiteral("m"));
+    }
+    ShowDelayText(slot, view_.EditorChannel(slot));
 }
 
 int ChannelCommands::ResolveChannel(int slot, int channel) const
@@ -150,22 +252,12 @@ void ChannelCommands::RefreshMuteIcons(int slot, int channel, int muted)
     if (!IsChannel(channel)) {
         return;
     }
-    if (session_.Device(slot).Present) {
-        display_.SetTileMute(slot, channel, muted);
-    }
+    // The tiles and group windows hear of a mute from the session themselves.
     if (ChannelView* view = View(slot)) {
         view->SetBlockMute(channel, muted);
         view->SetButton(ChannelButton::Mute, channel, muted, names_.muteText);
         if (view_.EditorPage(slot) == channel) {
             view->SetButton(ChannelButton::Mute, 12, muted, names_.muteText);
-        }
-    }
-    if (IsInput(channel) && !display_.GroupMuteBusy()) {
-        const GroupMembership& groups = session_.Groups();
-        for (int g = 0; g < kGroupCount; ++g) {
-            if (groups.GroupInUse(g) && groups.IsMember(g, slot * 4 + channel)) {
-                display_.RefreshGroupMuteView(g);
-            }
         }
     }
 }

@@ -2,10 +2,9 @@
 // The channel commands: for every level, dynamics, delay and routing block
 // of a channel, and the input EQ mode, the three operations every block has:
 //
-// - Apply: reads the block from the device's program image, shows it on the
-//   editor (through ChannelDisplay) and sends the block's device command.
-//   The caller has stored the new value first; Apply never writes the image
-//   (apart from the output delay's cap at 200 ms).
+// - Apply: reads the block from the device's program image and sends the
+//   block's device command. The caller has stored the new value first; Apply
+//   never writes the image (apart from the output delay's cap at 200 ms).
 // - CopyToLinked: gives every other linked channel of the same side, in
 //   ascending order, the source's values and sends each; an output it
 //   changes gets its edited mark.
@@ -15,12 +14,15 @@
 //   them; only a value the program corrects (an output delay above 200 ms, a
 //   limiter release code above 34) is sent, and corrected in `polled` too, so
 //   that the poll's final copy keeps it.
+// - Show: draws a block on a view of the editor's controls, from the image;
+//   nothing is sent. The commands never draw by themselves: every window,
+//   the editor included, hears of a change from the session and draws it.
 //
 // Channels: 0..3 inputs, 4..11 outputs; mute and gain also take 12, the
 // editor's current channel. Every write goes through the DeviceSession; a
 // device that is off line gets its image changed and nothing sent.
 
-#include "channel/ChannelDisplay.h"
+#include "channel/ChannelView.h"
 #include "device/ParameterRecord.h"
 
 #include <cstdint>
@@ -35,23 +37,54 @@ struct LanguageNameTables;
 
 struct ChannelCommandsSetup {
     DeviceSession* session = nullptr;           // required
-    ChannelDisplay* display = nullptr;          // required
     const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required; read at each use
     // Re-aligns the delays of the device's latency-linked outputs.
     std::function<void(int slot)> checkLatencyLink = [](int) {};
 };
 
+// What ChannelCommands::Show draws.
+enum class ChannelShow {
+    Channel,       // every block of the channel's page (the page shows that channel)
+    Mute,          // the block's mute mark and the mute buttons of the channel (and 12)
+    Polarity,
+    Gain,          // the channel's fader, and the page's when the page shows the channel (or 12)
+    GroupGain,     // an input's group gain label (hidden for an output)
+    Gate,
+    Loudness,
+    Compressor,
+    Limiter,
+    LimiterVolts,
+    HardLimiter,
+    Delay,
+    DelayText,
+    EqMode,        // an input's EQ mode captions and its strip and bands
+    Routing,       // the routing picture
+    RoutingCell,   // one routing cell, 4o + i in place of the channel
+    OutputSum,     // the output-sum picture
+    OutputSumCell, // one output-sum cell, 8c + r in place of the channel
+    Links,         // the link and gain link buttons of both sides
+    GainLinks,     // the gain link buttons of both sides
+    Link,          // the channel's link button
+    DelayUnit,     // the unit buttons and the page's delay text
+};
+
 class ChannelCommands {
 public:
     explicit ChannelCommands(const ChannelCommandsSetup& setup);
+
+    // ---- Drawn on the view of an editor that shows `slot`; nothing is sent ----
+    // `channel` 0..11, or 12 for the editor's channel (Mute, Gain), or a
+    // cell of a routing matrix.
+    void Show(ChannelView& view, int slot, ChannelShow what, int channel = 12);
+    // The output-sum phase check (see CheckOutputSumPhase) with its marks on
+    // the output labels.
+    int ShowOutputSumPhase(ChannelView& view, int slot, int output);
 
     // ---- Mute (command 3) ----
     void ApplyMute(int slot, int channel);
     void CopyMuteToLinked(int slot, int channel);
     void ReconcileMute(int slot, int channel, const ParameterRecord& polled);
-    // The mute pictures of the tile, the editor and the input's group windows.
-    void RefreshMuteIcons(int slot, int channel, int muted);
 
     // ---- Polarity (command 5) ----
     void ApplyPolarity(int slot, int channel);
@@ -81,7 +114,6 @@ public:
 
     // ---- Peak limiter (command 11) and hard limiter (command 18), outputs ----
     void ApplyLimiter(int slot, int output);
-    void ShowLimiterThresholdVolts(int slot, int output);
     void CopyLimiterToLinked(int slot, int channel);
     void ReconcileLimiter(int slot, int channel, ParameterRecord& polled);
     void ApplyHardLimiter(int slot, int output);
@@ -89,25 +121,18 @@ public:
 
     // ---- Delay (command 6) ----
     void ApplyDelay(int slot, int channel);
-    // Only the delay text, in the device's current unit; sends nothing.
-    void ShowDelayText(int slot, int channel);
     void CopyDelayToLinked(int slot, int channel);
     void ReconcileDelay(int slot, int channel, ParameterRecord& polled);
 
     // ---- Routing and output sum (command 7); no link copy ----
-    void DrawRoutingMatrix(int slot);
     void ApplyRouting(int slot, int cell);  // cell 4o + i
     void ReconcileRouting(int slot, int cell, const ParameterRecord& polled);
-    void DrawOutputSumMatrix(int slot);
     void ApplyOutputSum(int slot, int cell);  // cell 8c + r
     void ReconcileOutputSum(int slot, int cell, const ParameterRecord& polled);
-    // While set, the two drawings do nothing (a whole-device apply draws once).
-    void SetMatrixDrawSuspended(bool suspended) { matrixDrawSuspended_ = suspended; }
-    bool MatrixDrawSuspended() const { return matrixDrawSuspended_; }
 
     // ---- Output-sum phase check; sends nothing ----
     // -1 when output index x (0..7) takes part in a sum that mixes an IIR
-    // crossover's phase, else 0; marks the output labels.
+    // crossover's phase, else 0 (ShowOutputSumPhase marks the output labels).
     int CheckOutputSumPhase(int slot, int output);
     // The warning box when the output channel (4..11) takes part in one.
     void WarnOutputSumPhase(int slot, int channel);
@@ -125,10 +150,6 @@ public:
     // the device must be given it.
     void SendInputFir(int slot, int input);
     void ReconcileInputEqMode(int slot, int input, const ParameterRecord& polled);
-
-    // Shows every block of the channel on the editor's channel page and sends
-    // nothing (the editor has just turned to the channel's page).
-    void ShowChannel(int slot, int channel);
 
     // The poll's share for these blocks: every reconcile above, for every
     // channel and crossing of the device's model, in the poll's order.
@@ -160,7 +181,18 @@ private:
     void SendLimiter(int slot, int output);
     void SendDelay(int slot, int channel);
     void SendInputEq(int slot, int input);
-
+    void RefreshMuteIcons(int slot, int channel, int muted);
+    void ShowLimiterThresholdVolts(int slot, int output);
+    void ShowDelayText(int slot, int channel);
+    void DrawRoutingMatrix(int slot);
+    void DrawOutputSumMatrix(int slot);
+    void ShowRoutingCell(int slot, int cell);
+    void ShowOutputSumCell(int slot, int cell);
+    void ShowChannel(int slot, int channel);
+    void ShowGainLinks(int slot);
+    void ShowLink(int slot, int channel);
+    void ShowInputEqMode(int slot, int input);
+    void ShowDelayUnit(int slot);
     const ParameterRecord& Record(int slot) const;
     void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
     void StoreBit(int slot, const ParamField& mask, int bit, int value);
@@ -175,17 +207,17 @@ private:
     void ForEachLinked(int slot, int source, const std::function<void(int)>& copy);
     // Present flag, and the editor-open flag where the block needs it.
     bool MayReconcile(int slot, bool needsEditor) const;
+    // The view being drawn on (nullptr outside Show: Apply draws nothing).
     ChannelView* View(int slot) const;
     // The view when the editor's page of the device is this channel's.
     ChannelView* PageView(int slot, int channel) const;
     int ResolveChannel(int slot, int channel) const;
 
     DeviceSession& session_;
-    ChannelDisplay& display_;
     const ViewState& view_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
-    bool matrixDrawSuspended_ = false;
+    ChannelView* drawing_ = nullptr;
 };
 
 } // namespace olvo

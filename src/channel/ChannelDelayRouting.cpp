@@ -122,7 +122,7 @@ void ChannelCommands::ReconcileDelay(int slot, int channel, ParameterRecord& pol
 void ChannelCommands::DrawRoutingMatrix(int slot)
 {
     ChannelView* view = View(slot);
-    if (matrixDrawSuspended_ || !view) {
+    if (!view) {
         return;
     }
     const int inputs = session_.Devices().GetInputCount(slot);
@@ -138,6 +138,15 @@ void ChannelCommands::DrawRoutingMatrix(int slot)
     view->DrawRoutingLines(lines);
 }
 
+void ChannelCommands::ShowRoutingCell(int slot, int cell)
+{
+    ChannelView* view = View(slot);
+    if (view && cell >= 0 && cell < 32) {
+        const uint8_t byte = Record(slot).Cell(param::RoutingMatrix, cell / 4, cell & 3);
+        view->SetRoutingCell(cell, byte & 127, On(byte) ? 1 : 0);
+    }
+}
+
 void ChannelCommands::ApplyRouting(int slot, int cell) { ApplyRouting(slot, cell, Transmit::Send); }
 
 void ChannelCommands::ApplyRouting(int slot, int cell, Transmit transmit)
@@ -147,12 +156,7 @@ void ChannelCommands::ApplyRouting(int slot, int cell, Transmit transmit)
     }
     const int o = cell / 4;
     const int i = cell & 3;
-    const uint8_t byte = Record(slot).Cell(param::RoutingMatrix, o, i);
-    if (ChannelView* view = View(slot)) {
-        view->SetRoutingCell(cell, byte & 127, On(byte) ? 1 : 0);
-    }
-    DrawRoutingMatrix(slot);
-    Send(slot, kCmdRouting, {0, i, o, byte}, transmit);
+    Send(slot, kCmdRouting, {0, i, o, Record(slot).Cell(param::RoutingMatrix, o, i)}, transmit);
 }
 
 void ChannelCommands::ReconcileRouting(int slot, int cell, const ParameterRecord& polled)
@@ -167,10 +171,6 @@ void ChannelCommands::ReconcileRouting(int slot, int cell, const ParameterRecord
         return;
     }
     Store(slot, param::RoutingMatrix, o, i, now);
-    DrawRoutingMatrix(slot);
-    if (ChannelView* view = View(slot)) {
-        view->SetRoutingCell(cell, now & 127, On(now) ? 1 : 0);
-    }
 }
 
 // ---- Output sum ----
@@ -178,7 +178,7 @@ void ChannelCommands::ReconcileRouting(int slot, int cell, const ParameterRecord
 void ChannelCommands::DrawOutputSumMatrix(int slot)
 {
     ChannelView* view = View(slot);
-    if (matrixDrawSuspended_ || !view) {
+    if (!view) {
         return;
     }
     const int outputs = session_.Devices().GetOutputCount(slot);
@@ -193,6 +193,15 @@ void ChannelCommands::DrawOutputSumMatrix(int slot)
     view->DrawOutputSumLines(lines);
 }
 
+void ChannelCommands::ShowOutputSumCell(int slot, int cell)
+{
+    ChannelView* view = View(slot);
+    if (view && cell >= 0 && cell < 64) {
+        const uint8_t byte = Record(slot).Cell(param::OutputSumMatrix, cell & 7, cell / 8);
+        view->SetOutputSumCell(cell, byte & 127, On(byte) ? 1 : 0);
+    }
+}
+
 void ChannelCommands::ApplyOutputSum(int slot, int cell) { ApplyOutputSum(slot, cell, Transmit::Send); }
 
 void ChannelCommands::ApplyOutputSum(int slot, int cell, Transmit transmit)
@@ -202,12 +211,7 @@ void ChannelCommands::ApplyOutputSum(int slot, int cell, Transmit transmit)
     }
     const int c = cell / 8;
     const int r = cell & 7;
-    const uint8_t byte = Record(slot).Cell(param::OutputSumMatrix, r, c);
-    if (ChannelView* view = View(slot)) {
-        view->SetOutputSumCell(cell, byte & 127, On(byte) ? 1 : 0);
-    }
-    DrawOutputSumMatrix(slot);
-    Send(slot, kCmdRouting, {1, r, c, byte}, transmit);
+    Send(slot, kCmdRouting, {1, r, c, Record(slot).Cell(param::OutputSumMatrix, r, c)}, transmit);
 }
 
 void ChannelCommands::ReconcileOutputSum(int slot, int cell, const ParameterRecord& polled)
@@ -222,10 +226,6 @@ void ChannelCommands::ReconcileOutputSum(int slot, int cell, const ParameterReco
         return;
     }
     Store(slot, param::OutputSumMatrix, r, c, now);
-    DrawOutputSumMatrix(slot);
-    if (ChannelView* view = View(slot)) {
-        view->SetOutputSumCell(cell, now & 127, On(now) ? 1 : 0);
-    }
 }
 
 // ---- Output-sum phase check ----

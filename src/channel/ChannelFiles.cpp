@@ -418,7 +418,6 @@ bool ChannelFiles::LoadEqFile(int slot, int channel, int kind)
         eq_.ApplyOutputEqBypass(slot, channel);
         session_.MarkOutputChanged(slot, channel - 4);
     }
-    eq_.RefreshPlotCursors(slot, channel);
     session_.RecomputeChannelCurves(slot, channel);
     return true;
 }

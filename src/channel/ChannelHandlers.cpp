@@ -156,8 +156,8 @@ void ToggleBit(DeviceSession& session, int slot, const ParamField& mask, int bit
 
 } // namespace
 
-ChannelHandlers::ChannelHandlers(DeviceSession& session, ChannelCommands& commands, ChannelDisplay& display)
-    : session_(session), commands_(commands), display_(display)
+ChannelHandlers::ChannelHandlers(DeviceSession& session, ChannelCommands& commands)
+    : session_(session), commands_(commands)
 {
 }
 
@@ -222,16 +222,6 @@ void ChannelHandlers::LinkClick(int slot, int channel)
         link[static_cast<size_t>(2 + side)] = 0;
     }
     session_.SetWorkWord(slot, WorkWord::ChannelLink, channel, static_cast<int16_t>(linked));
-    if (ChannelView* view = display_.EditorFor(slot)) {
-        if (mask == 0) {
-            const QStringList& offOn = commands_.Names().offOnNames;
-            view->SetButton(ChannelButton::GainLink, side, 0, offOn.isEmpty() ? QString() : offOn.at(0));
-        }
-        view->SetButtonEnabled(ChannelButton::GainLink, side, mask != 0);
-        const std::string_view name = kChannelLabels[static_cast<size_t>(channel)];
-        view->SetButton(ChannelButton::Link, channel, linked,
-                        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-    }
     session_.SetParameterBytes(slot, param::InputLinkMask, link);
 }
 
@@ -243,10 +233,6 @@ void ChannelHandlers::GainLinkClick(int slot, int side)
     }
     const ParamField& field = side == 0 ? param::InputGainLinkMask : param::OutputGainLinkMask;
     const int on = session_.Parameters(slot)[field.record] == 0 ? 1 : 0;
-    if (ChannelView* view = display_.EditorFor(slot)) {
-        const QStringList& offOn = commands_.Names().offOnNames;
-        view->SetButton(ChannelButton::GainLink, side, on, on < offOn.size() ? offOn.at(on) : QString());
-    }
     session_.SetParameterCell(slot, field, 0, 0, static_cast<uint8_t>(on));
 }
 
@@ -464,11 +450,6 @@ void ChannelHandlers::DelayUnitClick(int slot, int unit)
         return;
     }
     session_.SetWorkWord(slot, WorkWord::DelayUnit, 0, static_cast<int16_t>(unit));
-    if (ChannelView* view = display_.EditorFor(slot)) {
-        view->SetButton(ChannelButton::DelayUnit, 0, unit == 0 ? 1 : 0, QStringLiteral("ms"));
-        view->SetButton(ChannelButton::DelayUnit, 1, unit == 1 ? 1 : 0, QStringLiteral("m"));
-    }
-    commands_.ShowDelayText(slot, EditorChannel(slot));
 }
 
 void ChannelHandlers::DelayFineChanged(int slot, int samples)
@@ -517,7 +498,6 @@ bool ChannelHandlers::DelayTyped(int slot, const QString& text)
             session_.SetParameterWord(slot, kDelayHigh.Of(c), kDelayLow.Of(c), 0, k, kOutputDelayMaxMs,
                                       WriteMode::ImageOnly);
         }
-        commands_.ShowDelayText(slot, c);
         return false;
     }
     const auto unit = session_.Work(slot).DelayUnitWord == 1 ? DelayUnit::Metres : DelayUnit::Milliseconds;

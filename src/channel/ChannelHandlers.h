@@ -14,7 +14,6 @@
 namespace olvo {
 
 class ChannelCommands;
-class ChannelDisplay;
 class DeviceSession;
 struct ParamField;
 
@@ -28,7 +27,7 @@ enum class DynamicsControl {
 
 class ChannelHandlers {
 public:
-    ChannelHandlers(DeviceSession& session, ChannelCommands& commands, ChannelDisplay& display);
+    ChannelHandlers(DeviceSession& session, ChannelCommands& commands);
 
     // ---- Mute and polarity ----
     // UCBtnMute item 0..11 (that channel) or 12 (the editor's channel).
@@ -85,7 +84,6 @@ private:
 
     DeviceSession& session_;
     ChannelCommands& commands_;
-    ChannelDisplay& display_;
 };
 
 } // namespace olvo

@@ -3,18 +3,23 @@
 // EQ bypass (8), FIR bypass (33), IIR crossover sections (12), the Zul
 // crossover (memory writes and 16), the output crossover mode (17), and what
 // the editor shows of them (band columns, crossover block, FIR information).
-// Same shape as ChannelCommands: Apply reads the image, shows and sends;
+// Same shape as ChannelCommands: Apply reads the image and sends;
 // CopyToLinked gives linked channels of the same side the source's values
 // and sends each; Reconcile takes a value the device reported into the image.
 //
 // Every image write goes through the session, whose curves follow by
-// themselves and tell the plot (ChannelCurvesChanged). A channel-page control
-// is set only when the editor shows that channel, so a reconcile or a
-// snapshot recall of another channel leaves the shown captions alone. A code
+// themselves and tell the plot (ChannelCurvesChanged). The commands draw only
+// when the editor asks (ShowChannelEq, ShowPeqBand on its view), and a
+// channel-page control only when the editor shows that channel. A code
 // read from a device or a file (type, Q index, slope, mode, FIR type or
 // window) is checked before it names anything: an unknown code shows "?".
+//
+// One class, in four files: the PEQ bands and EQ bypass (PeqCommands.cpp),
+// the crossovers and the output crossover mode (XoverCommands.cpp), the FIR
+// bypass, taps and information (FirCommands.cpp), and what they share with
+// the page and the poll (EqCommands.cpp).
 
-#include "channel/EqDisplay.h"
+#include "channel/EqView.h"
 #include "device/ParameterRecord.h"
 
 #include <cstdint>
@@ -31,7 +36,6 @@ struct LanguageNameTables;
 // as designed. False when the design failed.
 struct EqCommandsSetup {
     DeviceSession* session = nullptr;           // required
-    EqDisplay* display = nullptr;               // required
     const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required
     std::function<void(int slot)> checkLatencyLink = [](int) {};
@@ -56,18 +60,14 @@ public:
     void ApplyPeqBand(int slot, int channel, int band);
     void CopyPeqBandToLinked(int slot, int channel, int band);
     void ReconcilePeqBand(int slot, int channel, int band, const ParameterRecord& polled);
-    // The band column from the image (clamps a frequency outside 20..20000
-    // in the image first); sends nothing.
-    void ShowPeqBand(int slot, int channel, int band);
-    // With correctImage false a stored frequency outside the range is only
-    // shown clamped (a page being drawn changes no image).
-    PeqBandLook BandLook(int slot, int channel, int band, bool correctImage = true);
+    // The band column drawn on the editor's view from the image; sends nothing.
+    void ShowPeqBand(EqView& view, int slot, int channel, int band);
+    // A stored frequency outside the range is shown clamped.
+    PeqBandLook BandLook(int slot, int channel, int band) const;
     // Every band, the crossover block and the FIR information of the shown
-    // channel's page, from the image; sends nothing.
-    void ShowChannelEq(int slot, int channel);
-    // The plot made the band's cursor big (true) or small (cursor 0..30
-    // input band, 31..38 output band).
-    void SetPeqBandState(int slot, int channel, int cursor, bool selected);
+    // channel's page drawn on the editor's view, from the image; sends nothing.
+    void ShowChannelEq(EqView& view, int slot, int channel);
+    // The band's gain slider holds the keyboard focus: its knob is drawn lit.
     void SetGainSliderFocus(bool output, int band, bool focused);
 
     // ---- EQ bypass (command 8); section 0/1 for inputs ----
@@ -80,9 +80,7 @@ public:
     // The bit number of an input section in byte 85; -1 when the mode has no such section.
     static int InputSectionBit(int mode, int input, int section);
 
-    // ---- Plot cursors and the generator window ----
-    void RefreshPlotCursors(int slot, int channel);
-    void ShowPlotCursors(int slot, int channel);
+    // ---- The generator's settings as the device's front panel left them ----
     void SyncNoiseGeneratorWindow(int slot, const uint8_t* polledSettings);
 
     // ---- FIR bypass (command 33) ----
@@ -113,10 +111,6 @@ public:
     // The output's FIR made a unit impulse of one tap named "FLAT" (image only).
     void ResetOutputFirFlat(int slot, int output);
 
-    // ---- Crossover block and FIR information ----
-    void LayoutOutputXoverBlock(int slot, int output, int mode);
-    void RefreshFirInfoLabels(int slot, int channel);
-
     // The poll's share for these blocks, in the poll's order.
     void ReconcileEqBlocks(int slot, const ParameterRecord& polled);
 
@@ -129,20 +123,22 @@ private:
     void MarkOutputEdited(int slot, int channel);
     bool Linked(int slot, int channel) const;
     bool MayReconcile(int slot) const;
-    // The editor's view when it shows this channel's page.
-    EqView* PageView(int slot, int channel) const;
+    // A band's stored frequency outside 20..20000 Hz corrected in the image.
+    void CorrectBandFrequency(int slot, int channel, int band);
+    // Mode 1's low pass capped at 20 kHz in the image.
+    void CapLowPass(int slot, int output);
+    void ShowEqBypass(EqView& view, int slot, int channel);
+    void ShowXoverBlock(EqView& view, int slot, int output, int mode);
+    void ShowFirInfo(EqView& view, int slot, int channel);
     QString SlopeName(int code) const;
-    void ShowXoverSection(EqView* view, int slot, int output, int section, int slope, bool capLowPass);
+    void ShowXoverSection(EqView& view, int slot, int output, int section, int slope, bool capLowPass);
 
     DeviceSession& session_;
-    EqDisplay& display_;
     const ViewState& view_;
     const LanguageNameTables& names_;
     std::function<void(int)> checkLatencyLink_;
     std::function<bool(int, int)> computeAndSendFir_;
     std::function<bool(int, int)> designXoverFir_;
-    bool inputSelected_[31] = {};
-    bool outputSelected_[8] = {};
     bool inputFocus_[31] = {};
     bool outputFocus_[8] = {};
 };

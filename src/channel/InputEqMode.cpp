@@ -156,10 +156,19 @@ void ChannelCommands::ReconcileInputEqMode(int slot, int input, const ParameterR
     }
     StoreBit(slot, param::InputEqOnMask, input, GetBit(input, polled[param::InputEqOnMask.record]));
     StoreBit(slot, param::InputEqOnMask, input + 4, GetBit(input + 4, polled[param::InputEqOnMask.record]));
-    if (ChannelView* view = View(slot)) {
-        const QString name = mode < names_.eqInputModeNames.size() ? names_.eqInputModeNames.at(mode) : QString();
-        view->SetEqModeCaption(0, name);
-        view->SetEqModeCaption(1, name);
+}
+
+void ChannelCommands::ShowInputEqMode(int slot, int input)
+{
+    ChannelView* view = View(slot);
+    if (!IsInput(input) || !view) {
+        return;
+    }
+    const int mode = Record(slot).Elem(param::InputEqMode, input);
+    const QString name = mode < names_.eqInputModeNames.size() ? names_.eqInputModeNames.at(mode) : QString();
+    view->SetEqModeCaption(0, name);
+    view->SetEqModeCaption(1, name);
+    if (view_.EditorPage(slot) == input) {
         view->RefreshInputEq(input);
     }
 }

@@ -75,29 +75,22 @@ void WholeApply::ApplyDeviceState(int slot)
     }
     for (int i = 0; i < inputs; ++i) {
         channel_.ApplyGain(slot, i);
-        channel_.FormatGainLabel(slot, i);
         channel_.ApplyMute(slot, i);
     }
     for (int o = 0; o < outputs; ++o) {
         channel_.ApplyGain(slot, kFirstOutputChannel + o);
         channel_.ApplyMute(slot, kFirstOutputChannel + o);
     }
-    channel_.SetMatrixDrawSuspended(true);
     for (int o = 0; o < outputs; ++o) {
         for (int i = 0; i < inputs; ++i) {
             channel_.ApplyRouting(slot, 4 * o + i);
         }
     }
-    channel_.SetMatrixDrawSuspended(false);
-    channel_.DrawRoutingMatrix(slot);
-    channel_.SetMatrixDrawSuspended(true);
     for (int o = 0; o < outputs; ++o) {
         for (int p = 0; p < outputs; ++p) {
             channel_.ApplyOutputSum(slot, 8 * o + p);
         }
     }
-    channel_.SetMatrixDrawSuspended(false);
-    channel_.DrawOutputSumMatrix(slot);
     TakeLinkFlags(slot, false, false);
     TakeLinkFlags(slot, true, false);
     refreshNameLabels_(slot);
@@ -127,7 +120,6 @@ void WholeApply::ApplyChannelState(int slot)
         }
         channel_.ApplyCompressor(slot, ch);
         channel_.ApplyDelay(slot, ch);
-        eq_.RefreshPlotCursors(slot, ch);
         for (int band = 0; band < 31; ++band) {
             eq_.ApplyPeqBand(slot, ch, band);
         }
@@ -136,7 +128,6 @@ void WholeApply::ApplyChannelState(int slot)
         if (mode % 2 == 1) {
             eq_.ApplyInputEqBypass(slot, ch, 1);
         }
-        eq_.RefreshPlotCursors(slot, ch);
     } else {
         channel_.ApplyGain(slot, 12);
         channel_.ApplyMute(slot, 12);
@@ -146,12 +137,10 @@ void WholeApply::ApplyChannelState(int slot)
         channel_.ApplyLimiter(slot, ch);
         channel_.ApplyHardLimiter(slot, ch);
         channel_.ApplyDelay(slot, ch);
-        eq_.RefreshPlotCursors(slot, ch);
         for (int band = 0; band < 8; ++band) {
             eq_.ApplyPeqBand(slot, ch, band);
         }
         eq_.ApplyOutputEqBypass(slot, ch);
-        eq_.RefreshPlotCursors(slot, ch);
         eq_.ApplyOutputXoverMode(slot, ch, session_.Parameters(slot).Elem(param::OutputXoverMode, k));
     }
     if (stale) {

@@ -89,6 +89,20 @@ std::vector<int> GroupMembership::GroupsOfSlot(int slot) const
     return found;
 }
 
+std::vector<int> GroupMembership::GroupsOfInput(int slot, int input) const
+{
+    std::vector<int> found;
+    if (input < 0 || input >= 4) {
+        return found;
+    }
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (GroupInUse(g) && IsMember(g, slot * 4 + input)) {
+            found.push_back(g);
+        }
+    }
+    return found;
+}
+
 void GroupMembership::LeaveDeviceGroups(int slot, const std::function<void(int slot, int input)>& removeBit)
 {
     for (int g = 0; g < kGroupCount; ++g) {

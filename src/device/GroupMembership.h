@@ -74,6 +74,9 @@ public:
 
     // Groups in use that have one of the slot's inputs as member.
     std::vector<int> GroupsOfSlot(int slot) const;
+    // Groups in use that have the input as member, ascending: the group
+    // windows a change of the input's block concerns (none for an output).
+    std::vector<int> GroupsOfInput(int slot, int input) const;
 
     // Told when a group's members on a device changed. The session that owns
     // this object is its one listener and turns it into GroupMembersChanged.

@@ -31,7 +31,7 @@ DeviceTiles::DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea*
         }
     });
     // Mutes change by the tile, the editor, groups and polls alike.
-    connect(&session, &DeviceSession::ParameterFieldChanged, this, [this](int slot, int, int, int, int) {
+    connect(&session, &DeviceSession::ChannelBlockChanged, this, [this](int slot, int) {
         if (FrmDevice* tile = Tile(slot)) {
             tile->ShowMuteIcons();
         }

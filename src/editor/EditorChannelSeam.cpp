@@ -195,22 +195,8 @@ void EditorChannelView::RefreshInputEq(int input)
     ShowChannelValues(f_, sources, input);
 }
 
-EditorChannelDisplay::EditorChannelDisplay(EditorHost& host, ProcessorContext& context)
-    : host_(host), context_(context)
-{
-}
-
-ChannelView* EditorChannelDisplay::EditorFor(int slot)
-{
-    FrmEditDevice* editor = host_.EditorFor(slot);
-    if (!editor) {
-        return nullptr;
-    }
-    view_.emplace(*editor, context_, host_.State(), slot);
-    return &*view_;
-}
-
-void ConnectChannelControls(EditorForm& f, QObject* owner, ChannelHandlers& h, const std::function<int()>& slot)
+void ConnectChannelControls(EditorForm& f, QObject* owner, ChannelHandlers& h, const std::function<int()>& slot,
+                            const std::function<void(int slot, ChannelShow what)>& redraw)
 {
     for (int k = 0; k < 13; ++k) {
         if (f.UCBtnMute[At(k)]) {
@@ -283,8 +269,12 @@ void ConnectChannelControls(EditorForm& f, QObject* owner, ChannelHandlers& h, c
     QObject::connect(f.UCUpDownDlyA, &UpDownBase::UpDownClick, owner,
                      [&h, slot](short, short value) { h.DelayCoarseChanged(slot(), value); });
     NumericLineEdit* delayBox = f.TextDly;
-    QObject::connect(delayBox, &NumericLineEdit::EnterPressed, owner,
-                     [&h, slot, delayBox] { h.DelayTyped(slot(), delayBox->text()); });
+    QObject::connect(delayBox, &NumericLineEdit::EnterPressed, owner, [&h, slot, delayBox, redraw] {
+        const int s = slot();
+        if (!h.DelayTyped(s, delayBox->text())) {
+            redraw(s, ChannelShow::DelayText);
+        }
+    });
 
     for (int n = 0; n < 32; ++n) {
         QObject::connect(f.UCRoutOut[At(n)], &UCRout::StateChanged, owner,

@@ -1,10 +1,11 @@
 #pragma once
-// The editor's side of the channel commands: the view that sets the editor's
-// controls for them, the display that hands it out while the editor shows a
-// device, and the connections from the editor's channel controls to the
-// channel handlers.
+// The editor's side of the channel commands: the view over the editor's
+// controls that the commands draw on (ChannelCommands::Show, when the session
+// says a channel changed), and the connections from the editor's channel
+// controls to the channel handlers.
 
-#include "channel/ChannelDisplay.h"
+#include "channel/ChannelCommands.h"
+#include "channel/ChannelView.h"
 #include "editor/EditorForm.h"
 
 #include <functional>
@@ -46,21 +47,11 @@ private:
     int slot_;
 };
 
-class EditorChannelDisplay final : public ChannelDisplay {
-public:
-    EditorChannelDisplay(EditorHost& host, ProcessorContext& context);
-
-    ChannelView* EditorFor(int slot) override;
-
-private:
-    EditorHost& host_;
-    ProcessorContext& context_;
-    std::optional<EditorChannelView> view_;
-};
-
 // Connects the channel controls of the editor's form to the handlers; `slot`
-// gives the device the editor shows at the moment of the event.
+// gives the device the editor shows at the moment of the event. A value the
+// handlers refuse changes no image: `redraw` puts the control back.
 void ConnectChannelControls(EditorForm& form, QObject* owner, ChannelHandlers& handlers,
-                            const std::function<int()>& slot);
+                            const std::function<int()>& slot,
+                            const std::function<void(int slot, ChannelShow what)>& redraw);
 
 } // namespace olvo

@@ -4,7 +4,7 @@
 #include "controls/Combos.h"
 #include "controls/SkinCommon.h"
 #include "editor/EditorForm.h"
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 #include "session/ViewState.h"

@@ -6,7 +6,7 @@
 #include "controls/TextBoxes.h"
 #include "editor/EditorGeometry.h"
 #include "editor/EditorHost.h"
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -195,16 +195,6 @@ void EditorEqView::SetUpperOutputBandsVisible(bool visible)
             frame->setVisible(visible);
         }
     }
-}
-
-EqView* EditorEqDisplay::EqEditorFor(int slot)
-{
-    FrmEditDevice* editor = host_.EditorFor(slot);
-    if (!editor) {
-        return nullptr;
-    }
-    view_.emplace(*editor);
-    return &*view_;
 }
 
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
-// The editor's side of the EQ, crossover and FIR commands: the view that sets
-// the band columns, EQ and FIR buttons and the crossover block, the display
-// that hands it out while the editor shows a device, and the connections from
-// those controls to the EQ handlers.
+// The editor's side of the EQ, crossover and FIR commands: the view over the
+// band columns, EQ and FIR buttons and the crossover block that the commands
+// draw on (EqCommands::ShowChannelEq, when the session says a channel's EQ
+// changed), and the connections from those controls to the EQ handlers.
 
-#include "channel/EqDisplay.h"
+#include "channel/EqView.h"
 #include "editor/EditorForm.h"
 
 #include <functional>
@@ -32,17 +32,6 @@ public:
 
 private:
     EditorForm& f_;
-};
-
-class EditorEqDisplay final : public EqDisplay {
-public:
-    explicit EditorEqDisplay(EditorHost& host) : host_(host) {}
-
-    EqView* EqEditorFor(int slot) override;
-
-private:
-    EditorHost& host_;
-    std::optional<EditorEqView> view_;
 };
 
 // Connects the EQ, crossover and FIR controls of the editor's form to the

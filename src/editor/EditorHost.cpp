@@ -20,19 +20,21 @@ EditorHost::EditorHost(ProcessorContext& context)
                       editor->UCLatencyShow->SetLatency(static_cast<short>(k), text, static_cast<short>(linked));
                   }
               }}),
-      display_(*this, context),
       commands_(ChannelCommandsSetup{.session = &context.session,
-                                     .display = &display_,
                                      .view = &context.view,
                                      .names = &context.language.names,
                                      .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); }}),
-      handlers_(context.session, commands_, display_), eqDisplay_(*this),
+      handlers_(context.session, commands_),
       eq_(EqSetup()),
       eqHandlers_(EqHandlersSetup{.session = &context.session,
                                   .eq = &eq_,
                                   .channel = &commands_,
-                                  .display = &eqDisplay_,
                                   .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); },
+                                  .resetPlotCursor = [this] { hooks_.resetPlotCursor(); },
+                                  .redrawEq =
+                                      [this](int slot, int channel) {
+                                          Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
+                                      },
                                   .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }}),
       apply_(WholeApplySetup{.session = &context.session,
                              .channel = &commands_,
@@ -97,18 +99,28 @@ EditorHost::EditorHost(ProcessorContext& context)
                                   .hooks = &hooks_,
                                   .files = &fileButtons_,
                                   .apply = &apply_,
-                                  .editorFor = [this](int slot) { return EditorFor(slot); }})
+                                  .editorFor = [this](int slot) { return EditorFor(slot); }}),
+      binding_(ChannelBindingSetup{.session = &context.session,
+                                   .channel = &commands_,
+                                   .eq = &eq_,
+                                   .draw = [this](int slot, const std::function<void(ChannelView&, EqView&)>& draw) {
+                                       Draw(slot, draw);
+                                   }})
 {
     chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
         return ChooseFileName(window_.get(), save, folder, filter);
     };
     hooks_.channelShown = [this](int slot, int channel) {
-        commands_.ShowChannel(slot, channel);
-        eq_.ShowChannelEq(slot, channel);
+        Draw(slot, [&](ChannelView& view, EqView& eq) {
+            commands_.Show(view, slot, ChannelShow::Channel, channel);
+            commands_.Show(view, slot, ChannelShow::Links);
+            commands_.Show(view, slot, ChannelShow::DelayUnit);
+            eq_.ShowChannelEq(eq, slot, channel);
+        });
     };
     hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
     hooks_.firWindowClosed = [this](int slot, int channel) {
-        eq_.RefreshFirInfoLabels(slot, channel);
+        Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
         latency_.CheckLatencyLink(slot);
         context_.session.RecomputeChannelCurves(slot, channel);
     };
@@ -126,7 +138,6 @@ EditorHost::EditorHost(ProcessorContext& context)
 EqCommandsSetup EditorHost::EqSetup()
 {
     EqCommandsSetup setup{.session = &context_.session,
-                          .display = &eqDisplay_,
                           .view = &context_.view,
                           .names = &context_.language.names};
     setup.checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); };
@@ -142,8 +153,11 @@ void EditorHost::PollDone(int slot)
     if (!editor) {
         return;
     }
-    // The phase check's result stands as the tick's request status.
-    context_.session.RecordPhaseCheck(commands_.CheckOutputSumPhase(slot, 0) != 0);
+    // The phase check's result stands as the tick's request status; the
+    // output labels show it.
+    Draw(slot, [&](ChannelView& view, EqView&) {
+        context_.session.RecordPhaseCheck(commands_.ShowOutputSumPhase(view, slot, 0) != 0);
+    });
     editor->ShowPollState(slot);
 }
 
@@ -162,6 +176,17 @@ void EditorHost::UseMenus(const EditorMenus& menus, MenuTargets& targets)
     menus_ = menus;
     InstallEqMenuTargets(targets, eqHandlers_, &context_.shell.menuOwner, &peqMenuBand_,
                          [this] { return ShownDevice(); });
+}
+
+void EditorHost::Draw(int slot, const std::function<void(ChannelView&, EqView&)>& draw)
+{
+    FrmEditDevice* editor = EditorFor(slot);
+    if (!editor) {
+        return;
+    }
+    EditorChannelView channel(*editor, context_, state_, slot);
+    EditorEqView eq(*editor);
+    draw(channel, eq);
 }
 
 EditorHost::~EditorHost()
@@ -188,7 +213,8 @@ void EditorHost::Open(int slot)
         });
         FrmEditDevice* window = window_.get();
         const std::function<int()> shown = [window] { return window->EditorDevice(); };
-        ConnectChannelControls(*window, window, handlers_, shown);
+        ConnectChannelControls(*window, window, handlers_, shown,
+                               [this](int s, ChannelShow what) { binding_.Redraw(s, what); });
         ConnectEqControls(*window, window, eqHandlers_, shown);
         const EditorMenus menus{[this] { return menus_.generic(); }, [this] { return menus_.peq(); }};
         ConnectEqMenus(*window, window,

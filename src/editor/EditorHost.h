@@ -2,14 +2,14 @@
 // Owns the one editor window and the editor's per-device state for the life
 // of the program, opens it for a slot (a tile's edit action) and closes it.
 //
-// It is also the seam of the channel commands: a command that has changed a
-// value asks EditorFor (the editor shows that device) or EditorForChannel
-// (it shows that channel's page) and updates the controls only when it gets
-// a window; with the editor closed, or on another device or channel, it gets
-// nullptr and shows nothing. The host owns the channel and EQ commands and
-// their handlers, showing values through EditorChannelDisplay and
-// EditorEqDisplay.
+// It owns the channel and EQ commands and their handlers, and binds the
+// editor's controls to the device: when the session says what changed (a
+// channel's block, EQ or FIR, a work word, the device's own fields), the
+// controls of the device the editor shows are drawn from the image
+// (ChannelCommands::Show, EqCommands::ShowChannelEq on the editor's views).
+// The commands never draw by themselves.
 
+#include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelCopy.h"
 #include "channel/ChannelFiles.h"
@@ -23,8 +23,8 @@
 #include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
 #include "editor/EditorFileButtons.h"
+#include "channel/EqHandlers.h"
 #include "editor/EditorToolBar.h"
-#include "editor/EqHandlers.h"
 #include "editor/FrmEditDevice.h"
 
 #include <QMetaObject>
@@ -94,6 +94,8 @@ public:
 
 private:
     EqCommandsSetup EqSetup();
+    // Draws on the views of the editor while it shows `slot`.
+    void Draw(int slot, const std::function<void(ChannelView&, EqView&)>& draw);
     // The editor's part of a status poll of the device it shows.
     void PollDone(int slot);
     int ShownDevice() const;
@@ -107,10 +109,8 @@ private:
     EditorState state_;
     EditorHooks hooks_;
     LatencyAlign latency_;
-    EditorChannelDisplay display_;
     ChannelCommands commands_;
     ChannelHandlers handlers_;
-    EditorEqDisplay eqDisplay_;
     EqCommands eq_;
     EqHandlers eqHandlers_;
     WholeApply apply_;
@@ -119,6 +119,7 @@ private:
     ChannelFiles files_;
     EditorFileButtons fileButtons_;
     EditorToolBar toolBar_;
+    ChannelBinding binding_;
     std::unique_ptr<FrmEditDevice> window_;
     std::vector<QMetaObject::Connection> sessionLinks_;
 };

@@ -66,19 +66,12 @@ void FrmEditDevice::MarkEditorOf(int slot, bool open, int32_t window)
 
 void FrmEditDevice::ConnectSession()
 {
-    // The editor redraws its own device from the image whenever the session
-    // says it changed; other devices' changes pass by.
+    // The editor redraws its own device from the image when the session says
+    // it changed; other devices' changes pass by.
     DeviceSession* session = &context_.session;
-    // What changed, in the device's terms, once per channel and edit.
-    for (auto changed : {&DeviceSession::ChannelBlockChanged, &DeviceSession::ChannelEqChanged}) {
-        connect(session, changed, this, [this](int slot, int) { ProgramChanged(slot); });
-    }
-    // A channel's FIR shows only on that channel's page (a recall reads all twelve).
-    connect(session, &DeviceSession::ChannelFirChanged, this, [this](int slot, int channel) {
-        if (slot == editorDevice_ && channel == ShownChannel() && session_.Device(slot).EditorOpen) {
-            SetPageTab(slot, channel);
-        }
-    });
+    // A channel's block, EQ or FIR: the channel binding draws the controls
+    // of what changed (see ChannelBinding). Fields of no one channel (names,
+    // labels, locks) lay the page out anew.
     connect(session, &DeviceSession::DeviceFieldsChanged, this, [this](int slot) { ProgramChanged(slot); });
     connect(session, &DeviceSession::SettingsFieldChanged, this, [this](int slot, int field, int, int) {
         SettingsChanged(slot);

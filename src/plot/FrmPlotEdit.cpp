@@ -52,52 +52,18 @@ constexpr int kPicTop = 30;
 constexpr int kMinWidth = 950;
 constexpr int kMinHeight = 200;
 
-// 0x00BBGGRR colours.
-QColor Bgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor Bgr(uint32_t c) { return BgrColour(c); }
 constexpr std::array<uint32_t, 12> kTraceColors = {0xFF,     0xFF0000, 0xFF00FF, 0xFFFF, 0xC0C000, 0xFF00,
                                                    0xC00000, 0x80FF,   0x8080FF, 0x80C0FF, 0x8000,  0xC000C0};
-constexpr uint32_t kOrange = 0x80FF, kGreen = 0xFF00, kActiveColour = 0x1CA0FA, kIdleFill = 0x646464,
-                   kIdleBorder = 0x836352;
+constexpr uint32_t kActiveColour = 0x1CA0FA, kIdleFill = 0x646464, kIdleBorder = 0x836352;
 const char* const kChannelLetters[] = {"A", "B", "C", "D", "1", "2", "3", "4", "5", "6", "7", "8", "R", "G"};
-
-// Record offsets of a band's fields; in = input 0..3, out = output 0..7.
-int InputField(int base, int band, int in) { return base + 4 * band + in; }
-int OutputField(int base, int band, int out) { return base + 8 * band + out; }
-
-struct BandFields {
-    int type, freqHigh, freqLow, q, gain;
-};
-
-std::optional<BandFields> FieldsOf(int idx, int ch)
-{
-    if (idx >= 0 && idx <= 30 && ch >= 0 && ch <= 3)
-        return BandFields{InputField(86, idx, ch), InputField(210, idx, ch), InputField(334, idx, ch),
-                          InputField(458, idx, ch), InputField(582, idx, ch)};
-    if (idx >= 31 && idx <= 38 && ch >= 4 && ch <= 11) {
-        const int b = idx - 31, o = ch - 4;
-        return BandFields{OutputField(963, b, o), OutputField(1027, b, o), OutputField(1091, b, o),
-                          OutputField(1155, b, o), OutputField(1219, b, o)};
-    }
-    return std::nullopt;
-}
-
-bool Bit(uint8_t byte, int bit) { return (byte >> bit) & 1; }
-
-// Shortest decimal form with the user's separator.
-QString Number(double v, int significant)
-{
-    QString s = QString::number(v, 'g', significant);
-    if (DecimalCommaFlag())
-        s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
 
 } // namespace
 
 FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
                          DspToolObject* fft, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Tool), context_(context), view_(view), fft_(fft),
-      mainWindow_(mainWindow)
+      mainWindow_(mainWindow), controller_(context.session, context.view, view, hooks_)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -161,10 +127,7 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
         PlotButton* shift = viewImages_[static_cast<size_t>(3 + n)];
         connect(shift, &PlotButton::Pressed, this, [this, n] {
             ResetCursorBig();
-            shiftStepCount_ = 1;
-            ShiftView(n == 1);
-            repeatTickCount_ = 0;
-            shiftStepCount_ = 1;
+            controller_.BeginShift(n == 1);
             repeatButtonIndex_ = n;
             timerIncrDecr_->start(300);
             shiftRepeating_ = true;
@@ -207,27 +170,17 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
     }
 
     timerCursor_ = new QTimer(this);
-    connect(timerCursor_, &QTimer::timeout, this, [this] { TimerCursorTick(); });
+    connect(timerCursor_, &QTimer::timeout, this, [this] { controller_.CursorTick(); });
     timerIncrDecr_ = new QTimer(this);
     connect(timerIncrDecr_, &QTimer::timeout, this, [this] { RepeatTick(); });
 
-    for (int i = 0; i < kPlotHandles; ++i) {
-        Handle& h = handles_[static_cast<size_t>(i)];
-        h.caption = QString::number(i <= 30 ? i + 1 : i - 30);
-        h.rect.visible = true;
-    }
-    bandSender_ = std::make_unique<plot::LatestValueSender<PlotBandEdit>>([this](const PlotBandEdit& e) {
-        if (hooks_.receivePeq)
-            hooks_.receivePeq(e.index, e.freq, e.gainCode);
-        else
-            DefaultReceivePeq(e.index, e.freq, e.gainCode);
-    });
-    qSender_ = std::make_unique<plot::LatestValueSender<std::pair<int, int>>>([this](const std::pair<int, int>& e) {
-        if (hooks_.receivePeqQ)
-            hooks_.receivePeqQ(e.first, e.second);
-        else
-            DefaultReceivePeqQ(e.first, e.second);
-    });
+    controller_.repaint = [this] {
+        update();
+        pic_->update();
+    };
+    controller_.readout = [this](const QString& text, bool visible) { SetReadout(text, visible); };
+    controller_.crossPointer = [this](bool cross) { cross ? pic_->setCursor(Qt::CrossCursor) : pic_->unsetCursor(); };
+    controller_.cursorTimer = [this](CursorTimer what) { TimerCursor(what); };
     // New curves of the channel on show redraw the plot; any change of its
     // bands moves their handles.
     DeviceSession& session = context_.session;
@@ -238,23 +191,29 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
     // The words of the plot's own channel: its cursors shown, an input's PEQ
     // editor open. The handles follow; the curves stay as they are.
     const auto handlesFollow = [this](int slot, int) {
-        if (slot != plotDevice_)
+        if (slot != PlotDevice())
             return;
         SetAllPosCursor(slot, EditorChannelOf(slot));
         DrawPlot();
     };
     connect(&context_.view, &ViewState::CursorModeChanged, this, handlesFollow);
+    // The bands of the plot's channel changed, by the editor, a poll or a
+    // file: the handles go where the image says (not under the hand's drag).
+    connect(&session, &DeviceSession::ChannelEqChanged, this, [this, handlesFollow](int slot, int channel) {
+        if (!controller_.HandleDragging() && channel == EditorChannelOf(slot))
+            handlesFollow(slot, channel);
+    });
     connect(&context_.view, &ViewState::InputEqOpenChanged, this, handlesFollow);
     // An imported response switched or replaced: every plot of the channel
     // shows its switch (the session has built the channel's curves anew).
     connect(&session, &DeviceSession::ImportedResponseChanged, this, [this](int slot, int channel) {
-        if (slot == plotDevice_ && channel == EditorChannelOf(slot))
+        if (slot == PlotDevice() && channel == EditorChannelOf(slot))
             PrintExtIR(slot, channel);
     });
     // A reconnect or a reload replaces the bands under the plot: the handles
     // move and the curves on show are recomputed and drawn anew.
     connect(&session, &DeviceSession::ImageReplaced, this, [this](int slot, int, int) {
-        if (slot != plotDevice_)
+        if (slot != PlotDevice())
             return;
         const int channel = EditorChannelOf(slot);
         SetAllPosCursor(slot, channel);
@@ -284,33 +243,19 @@ std::vector<int> FrmPlotEdit::TraceButtonsShown() const
     return shown;
 }
 
-int FrmPlotEdit::EditorChannelOf(int dev) const
-{
-    // A device whose channel page was never shown draws its first channel.
-    const int shown = dev >= 0 && dev < kPlotSlots ? context_.view.EditorChannel(dev) : 0;
-    return shown == kNoEditorChannel ? 0 : shown;
-}
-
 // ---- set-up, docking and layout ----
 
 void FrmPlotEdit::PlotInitialize(int dev)
 {
-    plotDevice_ = dev;
     plotReady_ = false;
-    viewDbMin_ = -30.0;
-    viewDbMax_ = 30.0;
+    controller_.Reset(dev);
     viewButton_->SetColours(Bgr(kIdleFill), Bgr(kIdleBorder));
     viewButton_->SetCaption(GetLanguageText(QStringLiteral("StrVIEW")).isEmpty()
                                 ? QStringLiteral("VIEW")
                                 : GetLanguageText(QStringLiteral("StrVIEW")));
     viewButton_->setToolTip(GetLanguageText(QStringLiteral("StrViewAlllc")));
-    freqAxis_.SetRange(10.0, 20000.0);
-    showAxis_->hide();
     plotReady_ = true;
-    axisLabelsDirty_ = true;
-    plotType_ = 0;
     LayoutPlotWindow();
-    PlaceHandle(0, 10.0, 1000.0);
     ShowViewButtons();
     frameTraces_->hide();
     for (int k = 0; k < 4; ++k)
@@ -329,6 +274,7 @@ void FrmPlotEdit::LayoutPlotWindow()
     bitmapHeight_ = static_cast<int>(std::floor((h - 2.0 * kPicTop) / 2.0)) * 2;
     bitmapWidth_ = static_cast<int>(std::floor((w - 2.0 * kPicLeft) / 4.0)) * 4 - 1;
     pic_->resize(bitmapWidth_, bitmapHeight_);
+    controller_.SetPictureSize(bitmapWidth_, bitmapHeight_);
     if (scaleWidth > kMinWidth) {
         plotTypeButton_->move(kPicLeft + bitmapWidth_ / 2 - plotTypeButton_->width() / 2, 6);
         unitLabel_->move(plotTypeButton_->x() + plotTypeButton_->width() + 4, 6);
@@ -343,9 +289,8 @@ void FrmPlotEdit::LayoutPlotWindow()
         PlaceShowAxisLabel();
         frameTraces_->move(pic_->width() - frameTraces_->width() - 2, 2);
     }
-    axisLabelsDirty_ = true;
     DrawPlot();
-    SetAllPosCursor(plotDevice_, EditorChannelOf(plotDevice_));
+    SetAllPosCursor(PlotDevice(), EditorChannelOf(PlotDevice()));
 }
 
 void FrmPlotEdit::PlaceShowAxisLabel()
@@ -380,11 +325,12 @@ void FrmPlotEdit::Expander()
     setParent(mainWindow_, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     resize(size);
     expander_->hide();
-    const int ch = EditorChannelOf(plotDevice_);
-    const QString name = plotDevice_ >= 1 && plotDevice_ <= 32
-                             ? QString::fromStdString(context_.session.Device(plotDevice_).Name).trimmed()
+    const int device = PlotDevice();
+    const int ch = EditorChannelOf(device);
+    const QString name = device >= 1 && device <= 32
+                             ? QString::fromStdString(context_.session.Device(device).Name).trimmed()
                              : QString();
-    setWindowTitle(name + QStringLiteral(" - ") + view_.linkText[static_cast<size_t>(std::clamp(plotDevice_, 0, 32))] +
+    setWindowTitle(name + QStringLiteral(" - ") + view_.linkText[static_cast<size_t>(std::clamp(device, 0, 32))] +
                    QStringLiteral(" - CH-") + QString::fromLatin1(kChannelLetters[std::clamp(ch, 0, 13)]));
     show();
     raise();
@@ -408,66 +354,14 @@ void FrmPlotEdit::resizeEvent(QResizeEvent*)
 
 // ---- mapping, grid, labels and redraw ----
 
-double FrmPlotEdit::ValueToY(double v) const
-{
-    const double h = pic_->height();
-    if (plotType_ == 0)
-        return (1.0 - (v - viewDbMin_) / (viewDbMax_ - viewDbMin_)) * h;
-    return (1.0 - (v + 30.0) / 60.0) * h;
-}
-
-double FrmPlotEdit::YToValue(double y) const
-{
-    const double h = pic_->height();
-    if (plotType_ == 0) {
-        const double span = viewDbMax_ - viewDbMin_;
-        return (viewDbMin_ - displayOffsetDb_ + span) - plot::RoundHalfEven(y / h * span, 1);
-    }
-    return 30.0 - plot::RoundHalfEven(y / h * 60.0, 1);
-}
-
-void FrmPlotEdit::LayoutAxisLabels()
-{
-    const double h = pic_->height();
-    double step = 0.0, first = 0.0;
-    if (plotType_ == 0) {
-        valueSpan_ = viewDbMax_ - viewDbMin_;
-        pixelsPerUnit_ = h / valueSpan_;
-        zeroLevelY_ = ValueToY(0.0);
-        step = valueSpan_ / 12.0;
-        first = viewDbMin_;
-    } else if (plotType_ == 1) {
-        valueSpan_ = 360.0;
-        pixelsPerUnit_ = h / 360.0;
-        zeroLevelY_ = h * 0.5;
-        step = 30.0;
-        first = -180.0;
-    } else {
-        return;
-    }
-    if (axisLabelsDirty_) {
-        for (int i = 0; i <= 12; ++i) {
-            double value = first + i * step;
-            if (plotType_ == 0)
-                value -= displayOffsetDb_;
-            const double r = plot::RoundHalfEven(value, 1);
-            QString text = Number(r, 15);
-            if (plotType_ == 0 && r == std::trunc(r))
-                text += DecimalCommaFlag() ? QStringLiteral(",0") : QStringLiteral(".0");
-            yLabels_[static_cast<size_t>(i)] = text;
-        }
-    }
-    freqAxis_.SetWidth(pic_->width());
-    axisLabelsDirty_ = false;
-    update();
-}
-
 void FrmPlotEdit::DrawPlot()
 {
-    if (plotType_ != 0 && plotType_ != 1)
+    const int type = PlotType();
+    if (type != 0 && type != 1)
         return;
-    LayoutAxisLabels();
-    unitLabel_->setText(plotType_ == 0 ? QStringLiteral("[dB/Hz]") : QStringLiteral("[Deg/Hz]"));
+    controller_.LayoutValueAxis();
+    unitLabel_->setText(type == 0 ? QStringLiteral("[dB/Hz]") : QStringLiteral("[Deg/Hz]"));
+    update();
     pic_->update();
 }
 
@@ -480,13 +374,14 @@ void FrmPlotEdit::paintEvent(QPaintEvent*)
     f.setPointSizeF(7.5);
     p.setFont(f);
     const int w = pic_->width(), h = pic_->height();
+    const std::array<QString, 13>& labels = controller_.ValueLabels();
     for (int i = 0; i <= 12; i += 2) {
         const int y = kPicTop + static_cast<int>(h * (12 - i) / 12.0);
-        p.drawText(QRect(0, y - 8, kPicLeft - 3, 16), Qt::AlignRight | Qt::AlignVCenter, yLabels_[static_cast<size_t>(i)]);
-        p.drawText(QRect(kPicLeft + w + 2, y - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, yLabels_[static_cast<size_t>(i)]);
+        p.drawText(QRect(0, y - 8, kPicLeft - 3, 16), Qt::AlignRight | Qt::AlignVCenter, labels[static_cast<size_t>(i)]);
+        p.drawText(QRect(kPicLeft + w + 2, y - 8, 60, 16), Qt::AlignLeft | Qt::AlignVCenter, labels[static_cast<size_t>(i)]);
     }
     for (const plot::AxisLabel& l : plot::FrequencyAxisLabels()) {
-        const int x = kPicLeft + static_cast<int>(freqAxis_.FreqToX(l.frequency));
+        const int x = kPicLeft + static_cast<int>(controller_.FreqToX(l.frequency));
         p.drawText(QRect(x - 25, kPicTop + h + 2, 50, 14), Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(l.text));
     }
 }
@@ -494,37 +389,39 @@ void FrmPlotEdit::paintEvent(QPaintEvent*)
 void FrmPlotEdit::PaintPicture(QPainter& painter)
 {
     const int w = pic_->width(), h = pic_->height();
+    const PlotController& c = controller_;
     painter.fillRect(0, 0, w, h, Qt::black);
     if (plotReady_) {
-        plot::DrawGrid(painter, plot::BuildGrid(freqAxis_, h, 12, plot::DecadeGridFrequencies()), w, h,
+        plot::DrawGrid(painter, plot::BuildGrid(c.FreqAxis(), h, 12, plot::DecadeGridFrequencies()), w, h,
                        QColor(64, 64, 64));
     }
-    const int dev = plotDevice_;
+    const int plotType = c.PlotType();
+    const int dev = c.PlotDevice();
     const int ch = EditorChannelOf(dev);
     const ResponseCurves& rc = context_.session.Curves();
-    if (dev >= 0 && dev < kCurveDevices && rc.IsSized(dev) && ch >= 0 && ch <= 11 && (plotType_ == 0 || plotType_ == 1)) {
+    if (dev >= 0 && dev < kCurveDevices && rc.IsSized(dev) && ch >= 0 && ch <= 11 && (plotType == 0 || plotType == 1)) {
         const DeviceCurves& dc = rc.Device(dev);
         const Curve& axis = rc.LogFreqAxis();
         std::vector<plot::PlotPoint> points, thin;
         auto draw = [&](const Curve& values, const QColor& colour) {
             if (values.size() < axis.size())
                 return;
-            const double offset = plotType_ == 0 ? displayOffsetDb_ : 0.0;
-            plot::MapTrace(axis, values, freqAxis_.PixelsPerDecade(), zeroLevelY_, offset, pixelsPerUnit_, points);
+            const double offset = plotType == 0 ? c.DisplayOffsetDb() : 0.0;
+            plot::MapTrace(axis, values, c.FreqAxis().PixelsPerDecade(), c.ZeroLevelY(), offset, c.PixelsPerUnit(), points);
             plot::ThinPolyline(points, thin);
             plot::ClipToWidth(thin, w);
             plot::DrawTrace(painter, thin, colour, 2.0);
         };
-        const bool mag = plotType_ == 0;
+        const bool mag = plotType == 0;
         if (dc.ExtIrOn[static_cast<size_t>(ch)] == 1)
             draw(mag ? dc.ExtIrMagnitude[static_cast<size_t>(ch)] : rc.ExtIrPlotPhase, QColor(192, 192, 192));
         if (ch <= 3) {
-            const int m = context_.session.Parameters(dev)[81 + ch];
+            const int m = context_.session.Parameters(dev).Elem(param::InputEqMode, ch);
             auto on = [&](int t) { return context_.view.Trace(dev, t, ch) != 0; };
             if (m != 0 && on(0))
-                draw(mag ? dc.InEqMagnitude[static_cast<size_t>(ch)] : dc.InEqPhase[static_cast<size_t>(ch)], Bgr(kOrange));
+                draw(mag ? dc.InEqMagnitude[static_cast<size_t>(ch)] : dc.InEqPhase[static_cast<size_t>(ch)], Bgr(kPlotOrange));
             if ((m == 1 || m == 3) && on(1))
-                draw(mag ? dc.InEq7Magnitude[static_cast<size_t>(ch)] : dc.InEq7Phase[static_cast<size_t>(ch)], Bgr(kGreen));
+                draw(mag ? dc.InEq7Magnitude[static_cast<size_t>(ch)] : dc.InEq7Phase[static_cast<size_t>(ch)], Bgr(kPlotGreen));
             if ((m == 2 || m == 3) && on(2))
                 draw(mag ? rc.InFirMagnitude : rc.InFirPhase, Bgr(0xFFFF00));
             if (m == 0 || on(3))
@@ -537,15 +434,16 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
     }
     // Handles over the curves; lower numbers in front.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (qVisible_) {
-        painter.setPen(QPen(qColour_, 1));
-        painter.drawLine(QPointF(line1X1_, lineY_), QPointF(line1X2_, lineY_));
-        painter.drawLine(QPointF(line2X1_, lineY_), QPointF(line2X2_, lineY_));
-        for (const plot::HandleRect& q : {qRight_, qLeft_})
-            painter.fillRect(QRectF(q.left, q.top, q.size, q.size), qColour_);
+    if (c.QVisible()) {
+        const PlotController::QLines l = c.QHandleLines();
+        painter.setPen(QPen(c.QColour(), 1));
+        painter.drawLine(QPointF(l.x1a, l.y), QPointF(l.x2a, l.y));
+        painter.drawLine(QPointF(l.x1b, l.y), QPointF(l.x2b, l.y));
+        for (const plot::HandleRect& q : {c.QHandle(true), c.QHandle(false)})
+            painter.fillRect(QRectF(q.left, q.top, q.size, q.size), c.QColour());
     }
     for (int i = kPlotHandles - 1; i >= 0; --i) {
-        const Handle& hd = handles_[static_cast<size_t>(i)];
+        const PlotHandle& hd = c.Handle(i);
         if (!hd.rect.visible)
             continue;
         const double ms = hd.markerSize;
@@ -565,8 +463,8 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
 
 void FrmPlotEdit::RefreshPlot(int tidx, int)
 {
-    plotDevice_ = tidx;
-    plotTypeButton_->SetCaption(plotMenu_->actions().at(plotType_ == 1 ? 1 : 0)->text());
+    controller_.SetPlotDevice(tidx);
+    plotTypeButton_->SetCaption(plotMenu_->actions().at(PlotType() == 1 ? 1 : 0)->text());
     const QString cursor = GetLanguageText(QStringLiteral("StrCURSOR"));
     if (!cursor.isEmpty())
         cursorButton_->SetCaption(cursor);
@@ -601,21 +499,18 @@ void FrmPlotEdit::HidePlot(int, bool tvisible)
 void FrmPlotEdit::ShowPlotTypeMenu()
 {
     ResetCursorBig();
-    plotMenu_->actions().at(plotType_)->setChecked(true);
-    plotMenu_->actions().at(1 - plotType_)->setChecked(false);
+    plotMenu_->actions().at(PlotType())->setChecked(true);
+    plotMenu_->actions().at(1 - PlotType())->setChecked(false);
     plotMenu_->popup(mapToGlobal(QPoint(plotTypeButton_->x(), plotTypeButton_->y() + plotTypeButton_->height())));
 }
 
 void FrmPlotEdit::PlotMenuItemSelected(int index)
 {
-    if (index == plotType_ || index < 0 || index > 1)
+    if (!controller_.SetPlotType(index))
         return;
-    plotType_ = index;
     plotTypeButton_->SetCaption(plotMenu_->actions().at(index)->text());
     ShowViewButtons();
-    axisLabelsDirty_ = true;
     DrawPlot();
-    PlacePageHandles();
 }
 
 void FrmPlotEdit::ClickView()
@@ -633,8 +528,8 @@ void FrmPlotEdit::ClickView()
 
 void FrmPlotEdit::ShowViewButtons()
 {
-    const bool magnitude = plotType_ == 0;
-    if (plotType_ != 0 && plotType_ != 1)
+    const bool magnitude = PlotType() == 0;
+    if (PlotType() != 0 && PlotType() != 1)
         return;
     for (PlotButton* b : viewImages_) {
         b->setEnabled(magnitude);
@@ -642,280 +537,39 @@ void FrmPlotEdit::ShowViewButtons()
     }
 }
 
-void FrmPlotEdit::ZoomView(bool zoomIn)
-{
-    const double factor = zoomIn ? 0.5 : 2.0;
-    const double lo = viewDbMin_ * factor, hi = viewDbMax_ * factor;
-    const double span = std::fabs(lo - hi);
-    if (span > 240.0 || span < 15.0)
-        return;
-    viewDbMin_ = lo;
-    viewDbMax_ = hi;
-    axisLabelsDirty_ = true;
-    DrawPlot();
-    PlacePageHandles();
-}
-
-void FrmPlotEdit::ShiftView(bool up)
-{
-    const double step = shiftStepCount_ * 2.5;
-    if ((up && viewDbMax_ + displayOffsetDb_ + step > 240.0) || (!up && viewDbMin_ + displayOffsetDb_ - step < -240.0)) {
-        repeatTickCount_ = 0;
-        shiftStepCount_ = 1;
-        return;
-    }
-    displayOffsetDb_ += up ? step : -step;
-    axisLabelsDirty_ = true;
-    DrawPlot();
-    PlacePageHandles();
-    SetAllPosCursor(plotDevice_, EditorChannelOf(plotDevice_));
-}
-
 void FrmPlotEdit::RepeatTick()
 {
     if (shiftRepeating_) {
-        if (repeatTickCount_ >= 0 && repeatTickCount_ <= 5) {
-            ++repeatTickCount_;
-            if (repeatTickCount_ >= 3 && repeatTickCount_ <= 5)
-                ++shiftStepCount_;
-        }
-        ShiftView(repeatButtonIndex_ == 1);
+        controller_.RepeatShift(repeatButtonIndex_ == 1);
     } else if (zoomRepeating_) {
         ZoomView(repeatButtonIndex_ == 1);
     }
     timerIncrDecr_->setInterval(100);
 }
 
-void FrmPlotEdit::ToOriginal()
-{
-    ResetCursorBig();
-    viewDbMin_ = -30.0;
-    viewDbMax_ = 30.0;
-    displayOffsetDb_ = 0.0;
-    axisLabelsDirty_ = true;
-    DrawPlot();
-    PlacePageHandles();
-}
-
 // ---- handles: placement and visibility ----
 
-void FrmPlotEdit::PlaceHandle(int idx, double value, double freq)
+void FrmPlotEdit::ClickCursorButton()
 {
-    Handle& h = handles_[static_cast<size_t>(idx)];
-    const double half = h.rect.size * 0.5;
-    h.rect.top = (plotType_ == 0 ? ValueToY(value + displayOffsetDb_) : ValueToY(value)) - half;
-    h.rect.left = FreqToX(freq) - half;
-    pic_->update();
+    controller_.ToggleCursorMode();
+    SetLabelCursor(controller_.CursorMode());
+}
+
+void FrmPlotEdit::TimerCursor(CursorTimer what)
+{
+    switch (what) {
+    case CursorTimer::Stop: timerCursor_->stop(); break;
+    case CursorTimer::Start: timerCursor_->start(); break;
+    case CursorTimer::Start5s: timerCursor_->start(5000); break;
+    case CursorTimer::Interval5s: timerCursor_->setInterval(5000); break;
+    }
 }
 
 void FrmPlotEdit::SetLabelCursor(int value)
 {
-    cursorMode_ = value;
+    controller_.SetCursorMode(value);
     cursorButton_->SetColours(value == 0 ? Bgr(kIdleFill) : Bgr(kActiveColour),
                               value == 0 ? Bgr(kIdleBorder) : Bgr(kActiveColour));
-}
-
-void FrmPlotEdit::ClickCursorButton()
-{
-    ResetCursorBig();
-    cursorMode_ = 1 - cursorMode_;
-    SetLabelCursor(cursorMode_);
-    const int ch = EditorChannelOf(plotDevice_);
-    if (plotDevice_ >= 0 && plotDevice_ < kPlotSlots && ch >= 0 && ch <= 11) {
-        context_.view.SetCursorMode(plotDevice_, ch, cursorMode_);
-    }
-    SetAllPosCursor(plotDevice_, ch);
-}
-
-void FrmPlotEdit::SetAllPosCursor(int dev, int ch)
-{
-    if (dev < 0 || dev >= kPlotSlots || ch < 0 || ch > 11)
-        return;
-    const ParameterRecord& r = context_.session.Parameters(dev);
-    const bool cursorOn = context_.view.CursorMode(dev, ch) != 0;
-    auto hide = [this](int from, int to) {
-        for (int i = from; i <= to; ++i)
-            handles_[static_cast<size_t>(i)].rect.visible = false;
-    };
-    auto placeBand = [&](int index) {
-        const BandFields f = *FieldsOf(index, ch);
-        Handle& h = handles_[static_cast<size_t>(index)];
-        if (Bit(r[f.gain], 7)) {
-            h.rect.visible = false;
-        } else {
-            PlaceHandle(index, (r[f.gain] & 127) * 0.5 - 15.0, r[f.freqHigh] * 256 + r[f.freqLow]);
-            h.rect.visible = true;
-        }
-    };
-    if (ch <= 3) {
-        const int mode = r[81 + ch];
-        const uint8_t bypass = r[85];
-        const int last = (mode == 0 || mode == 1) ? 30 : 12;
-        if (!cursorOn) {
-            hide(0, 38);
-            pic_->update();
-            return;
-        }
-        auto on = [&](int t) { return context_.view.Trace(dev, t, ch) != 0; };
-        if (mode == 1 || mode == 3) {
-            for (int i = 0; i <= 6; ++i) {
-                handles_[static_cast<size_t>(i)].caption = QString::number(i + 1);
-                handles_[static_cast<size_t>(i)].border = Bgr(kGreen);
-            }
-            for (int i = 7; i <= 30; ++i) {
-                handles_[static_cast<size_t>(i)].caption = QString::number(i - 6);
-                handles_[static_cast<size_t>(i)].border = Bgr(kOrange);
-            }
-            if (Bit(bypass, ch + 4) || !(on(0) || on(3)))
-                hide(7, last);
-            else
-                for (int i = last; i >= 7; --i)
-                    placeBand(i);
-            if (Bit(bypass, ch) || !(on(1) || on(3)))
-                hide(0, 6);
-            else
-                for (int i = 6; i >= 0; --i)
-                    placeBand(i);
-        } else {
-            for (int i = 0; i <= 30; ++i) {
-                handles_[static_cast<size_t>(i)].caption = QString::number(i + 1);
-                handles_[static_cast<size_t>(i)].border = Bgr(kOrange);
-            }
-            if (Bit(bypass, ch) || !(on(0) || on(3)))
-                hide(0, 30);
-            else
-                for (int i = last; i >= 0; --i)
-                    placeBand(i);
-        }
-        hide(last + 1, 30);
-        hide(31, 38);
-    } else {
-        const int out = ch - 4;
-        for (int i = 31; i <= 38; ++i)
-            handles_[static_cast<size_t>(i)].border = Bgr(kOrange);
-        if (!cursorOn || Bit(r[962], out)) {
-            hide(0, 38);
-        } else {
-            for (int i = 38; i >= 31; --i) {
-                placeBand(i);
-                if (r[954 + out] == 3 && i > 34)
-                    handles_[static_cast<size_t>(i)].rect.visible = false;
-            }
-            hide(0, 30);
-        }
-    }
-    pic_->update();
-}
-
-void FrmPlotEdit::SetPosCursor(int dev, int idx)
-{
-    if (handleDragging_ || dev < 0 || dev >= kPlotSlots)
-        return;
-    const int ch = EditorChannelOf(dev);
-    const std::optional<BandFields> f = FieldsOf(idx, ch);
-    if (!f)
-        return;
-    const ParameterRecord& r = context_.session.Parameters(dev);
-    const bool cursorOn = context_.view.CursorMode(dev, ch) != 0;
-    const double freq = r[f->freqHigh] * 256 + r[f->freqLow];
-    const double gain = (r[f->gain] & 127) * 0.5 - 15.0;
-    Handle& h = handles_[static_cast<size_t>(idx)];
-    if (ch <= 3) {
-        const int mode = r[81 + ch];
-        const int bit = (mode == 1 || mode == 3) && idx >= 7 ? ch + 4 : ch;
-        const int trace = (mode == 1 || mode == 3) && idx < 7 ? 1 : 0;
-        const bool shown = context_.view.Trace(dev, trace, ch) != 0 || context_.view.Trace(dev, 3, ch) != 0;
-        if (Bit(r[85], bit) || !shown) {
-            PlaceHandle(idx, 0.0, freq);
-            h.rect.visible = false;
-        } else {
-            PlaceHandle(idx, gain, freq);
-            h.rect.visible = cursorOn && !Bit(r[f->gain], 7);
-        }
-    } else {
-        const bool bypass = Bit(r[962], ch - 4);
-        PlaceHandle(idx, bypass ? 0.0 : gain, freq);
-        h.rect.visible = cursorOn && !bypass && !Bit(r[f->gain], 7);
-    }
-    pic_->update();
-}
-
-void FrmPlotEdit::PlacePageHandles()
-{
-    const int dev = plotDevice_;
-    if (dev < 0 || dev >= kPlotSlots)
-        return;
-    const int ch = EditorChannelOf(dev);
-    const ParameterRecord& r = context_.session.Parameters(dev);
-    if (ch >= 0 && ch <= 3) {
-        const int mode = r[81 + ch];
-        for (int b = 30; b >= 0; --b) {
-            const BandFields f = *FieldsOf(b, ch);
-            const int bit = (mode == 1 || mode == 3) && b >= 7 ? ch + 4 : ch;
-            PlaceHandle(b, Bit(r[85], bit) ? 0.0 : (r[f.gain] & 127) * 0.5 - 15.0, r[f.freqHigh] * 256 + r[f.freqLow]);
-        }
-    } else if (ch >= 4 && ch <= 11) {
-        for (int b = 7; b >= 0; --b) {
-            const BandFields f = *FieldsOf(b + 31, ch);
-            PlaceHandle(b + 31, Bit(r[962], ch - 4) ? 0.0 : (r[f.gain] & 127) * 0.5 - 15.0,
-                        r[f.freqHigh] * 256 + r[f.freqLow]);
-        }
-    }
-}
-
-int FrmPlotEdit::BandTypeCode(int idx) const
-{
-    const std::optional<BandFields> f = FieldsOf(idx, EditorChannelOf(plotDevice_));
-    return f ? context_.session.Parameters(plotDevice_)[f->type] : 0;
-}
-
-void FrmPlotEdit::PlaceQHandles(int idx)
-{
-    const std::optional<BandFields> f = FieldsOf(idx, EditorChannelOf(plotDevice_));
-    if (!f)
-        return;
-    dragQCode_ = context_.session.Parameters(plotDevice_)[f->q];
-    const double length = (100 - dragQCode_) + 10;
-    const Handle& h = handles_[static_cast<size_t>(idx)];
-    const double ms = h.markerSize;
-    const double markerLeft = h.rect.CentreX() - ms / 2 + 1;
-    lineY_ = h.rect.CentreY() - 1;
-    line1X1_ = markerLeft + ms;
-    line1X2_ = line1X1_ + length;
-    line2X2_ = markerLeft;
-    line2X1_ = line2X2_ - length;
-    qRight_.top = qLeft_.top = lineY_ - std::floor(qRight_.size * 0.5);
-    qRight_.left = line1X2_;
-    qLeft_.left = line2X1_ - qLeft_.size;
-    pic_->update();
-}
-
-void FrmPlotEdit::SetQHandlesVisible(bool visible)
-{
-    qVisible_ = visible;
-    qRight_.visible = qLeft_.visible = visible;
-    pic_->update();
-}
-
-QString FrmPlotEdit::BandQText(int idx, int qCode) const
-{
-    const int type = BandTypeCode(idx);
-    const int code = std::clamp(qCode, 0, 100);
-    switch (type) {
-    case 0: return Number(kPeqBellQTable[static_cast<size_t>(code)], 15);
-    case 1: case 2: case 4: case 5: case 7: case 8: case 10: case 11: return QStringLiteral("--");
-    case 13: case 14: return QString::number(qCode + 4);
-    case 15: case 16: return Number(kPeqAllPassQTable[static_cast<size_t>(code)], 15);
-    default: return Number(0.1 + 0.05 * qCode, 15);
-    }
-}
-
-QString FrmPlotEdit::DragCaption(double freq, double gain, const QString& qText) const
-{
-    QString s = QStringLiteral("Freq=") + Number(freq, 7) + QStringLiteral("Hz; Gain=") + Number(gain, 7) + QStringLiteral("dB");
-    if (qText != QStringLiteral("--"))
-        s += QStringLiteral("; Q=") + qText;
-    return s;
 }
 
 void FrmPlotEdit::SetReadout(const QString& text, bool visible)
@@ -923,312 +577,6 @@ void FrmPlotEdit::SetReadout(const QString& text, bool visible)
     showAxis_->setText(text);
     PlaceShowAxisLabel();
     showAxis_->setVisible(visible);
-}
-
-QString FrmPlotEdit::FormatReadout(double x, double y) const
-{
-    const double w = pic_->width(), h = pic_->height();
-    y = std::clamp(y, 0.0, h);
-    x = std::clamp(x, 0.0, w);
-    if (x == 0.0 || x == w || y <= 0.0 || y >= h)
-        return QString();
-    const double f = plot::RoundHalfEven(XToFreq(x));
-    if (plotType_ == 1) {
-        const double v = plot::RoundHalfEven(180.0 - y / pixelsPerUnit_, 1);
-        return Number(v, 15) + QStringLiteral("Deg; ") + Number(f, 15) + QStringLiteral("Hz");
-    }
-    const double v = plot::RoundHalfEven((1.0 - y / h) * valueSpan_ + viewDbMin_ - displayOffsetDb_, 1);
-    return Number(v, 15) + QStringLiteral("dB; ") + Number(f, 15) + QStringLiteral("Hz");
-}
-
-void FrmPlotEdit::ShrinkOrEnlarge(int i, bool enlarge)
-{
-    Handle& h = handles_[static_cast<size_t>(i)];
-    h.rect.size = enlarge ? 16 : 8;
-    h.markerSize = enlarge ? 18 : 12;
-    h.enlarged = enlarge;
-    const int dev = plotDevice_, ch = EditorChannelOf(dev);
-    const std::optional<BandFields> f = FieldsOf(i, ch);
-    if (hooks_.setPeqBandState)
-        hooks_.setPeqBandState(dev, ch, i, enlarge);
-    if (!f)
-        return;
-    const ParameterRecord& r = context_.session.Parameters(dev);
-    const double g = (r[f->gain] & 127) * 0.5 - 15.0;
-    const double hh = enlarge ? 8 : 4;
-    h.rect.top = (plotType_ == 0 ? ValueToY(g + displayOffsetDb_) : ValueToY(g)) - hh;
-    h.rect.left = FreqToX(r[f->freqHigh] * 256 + r[f->freqLow]) - hh;
-    pic_->update();
-}
-
-void FrmPlotEdit::ResetCursorBig()
-{
-    bool any = false;
-    for (int k = 0; k < kPlotHandles; ++k) {
-        if (handles_[static_cast<size_t>(k)].enlarged) {
-            ShrinkOrEnlarge(k, false);
-            any = true;
-        }
-    }
-    if (any && qVisible_)
-        SetQHandlesVisible(false);
-    timerCursor_->start();
-}
-
-void FrmPlotEdit::TimerCursorTick()
-{
-    for (int k = 0; k < kPlotHandles; ++k) {
-        if (handles_[static_cast<size_t>(k)].enlarged) {
-            ShrinkOrEnlarge(k, false);
-            if (qVisible_)
-                SetQHandlesVisible(false);
-        }
-    }
-    timerCursor_->setInterval(5000);
-}
-
-// ---- dragging ----
-
-void FrmPlotEdit::PicMousePress(QPointF p)
-{
-    const int dev = plotDevice_;
-    // Q handles first: they sit beside the pressed band's marker.
-    if (qVisible_ && (qRight_.Contains(p.x(), p.y()) || qLeft_.Contains(p.x(), p.y()))) {
-        if (Locked())
-            return;
-        timerCursor_->stop();
-        const std::optional<BandFields> f = FieldsOf(activeBand_, EditorChannelOf(dev));
-        if (!f)
-            return;
-        const ParameterRecord& r = context_.session.Parameters(dev);
-        qDragFreq_ = r[f->freqHigh] * 256 + r[f->freqLow];
-        qDragGain_ = (r[f->gain] & 127) * 0.5 - 15.0;
-        SetReadout(DragCaption(qDragFreq_, qDragGain_, BandQText(activeBand_, r[f->q])), true);
-        qHandleDragging_ = true;
-        qHandleSide_ = qRight_.Contains(p.x(), p.y()) ? 2 : 3;
-        qGrabX_ = p.x() - (qHandleSide_ == 2 ? qRight_.left : qLeft_.left);
-        return;
-    }
-    std::array<plot::HandleRect, kPlotHandles> rects;
-    for (int i = 0; i < kPlotHandles; ++i)
-        rects[static_cast<size_t>(i)] = handles_[static_cast<size_t>(i)].rect;
-    if (const std::optional<int> hit = plot::HitTestHandles(rects, p.x(), p.y())) {
-        if (Locked())
-            return;
-        const int i = *hit;
-        activeBandType_ = BandTypeCode(i);
-        ShrinkOrEnlarge(i, true);
-        timerCursor_->stop();
-        activeBand_ = i;
-        PlaceQHandles(i);
-        const int t = activeBandType_;
-        const bool noQ = t == 1 || t == 2 || t == 4 || t == 5 || t == 7 || t == 8 || t == 10 || t == 11;
-        SetQHandlesVisible(!noQ);
-        if (!noQ) {
-            if (i <= 30) {
-                const int mode = context_.session.Parameters(dev)[81 + std::clamp(EditorChannelOf(dev), 0, 3)];
-                if (mode == 0 || mode == 2)
-                    qColour_ = Bgr(kOrange);
-                else if (mode == 1 || mode == 3)
-                    qColour_ = Bgr(i <= 6 ? kGreen : kOrange);
-            } else {
-                qColour_ = Bgr(kOrange);
-            }
-        }
-        pointerHeld_ = true;
-        heldHandle_ = i;
-        const Handle& h = handles_[static_cast<size_t>(i)];
-        const double top = plotType_ == 0 ? ValueToY(15 + displayOffsetDb_) : ValueToY(15);
-        const double bottom = plotType_ == 0 ? ValueToY(-15 + displayOffsetDb_) : ValueToY(-15);
-        const plot::DragBounds bounds{std::max(0.0, FreqToX(20)), std::min<double>(pic_->width(), FreqToX(20000)),
-                                      std::max(0.0, top), std::min<double>(pic_->height(), bottom)};
-        const bool both = t <= 6 || t == 13;
-        drag_.Begin(h.rect, p.x(), p.y(), bounds, !both);
-        const double half = h.rect.size * 0.5;
-        dragFreq_ = plot::RoundHalfEven(XToFreq(h.rect.left + half));
-        dragGain_ = plot::RoundHalfEven(std::floor(2.0 * YToValue(h.rect.top + half)) / 2.0, 1);
-        SetReadout(DragCaption(dragFreq_, dragGain_, BandQText(i, dragQCode_)), true);
-        return;
-    }
-    // The plot surface: the value under the pointer.
-    ResetCursorBig();
-    SetReadout(FormatReadout(p.x(), p.y()), true);
-    pic_->setCursor(Qt::CrossCursor);
-    picHeld_ = true;
-}
-
-void FrmPlotEdit::PicMouseMove(QPointF p, bool buttonDown)
-{
-    if (qHandleDragging_) {
-        if (Locked())
-            return;
-        int q = 0;
-        if (qHandleSide_ == 2) {
-            const double left = std::clamp(p.x() - qGrabX_, line1X1_ + 10, line1X1_ + 110);
-            qRight_.left = left;
-            line1X2_ = left;
-            q = static_cast<int>(plot::RoundHalfEven(100 - (line1X2_ - line1X1_ - 10)));
-            line2X1_ = line2X2_ - (110 - q);
-            qLeft_.left = line2X1_ - qLeft_.size;
-        } else {
-            const double left = std::clamp(p.x() - qGrabX_, line2X2_ - 110 - qLeft_.size, line2X2_ - 10 - qLeft_.size);
-            qLeft_.left = left;
-            line2X1_ = left + qLeft_.size;
-            q = static_cast<int>(plot::RoundHalfEven(100 - (line2X2_ - line2X1_ - 10)));
-            line1X2_ = line1X1_ + (100 - q) + 10;
-            qRight_.left = line1X2_;
-        }
-        qSender_->Offer({activeBand_, q});
-        SetReadout(DragCaption(qDragFreq_, qDragGain_, BandQText(activeBand_, q)), true);
-        pic_->update();
-        return;
-    }
-    if (pointerHeld_ && heldHandle_ >= 0) {
-        if (Locked())
-            return;
-        const int i = heldHandle_;
-        Handle& h = handles_[static_cast<size_t>(i)];
-        h.rect = drag_.Move(p.x(), p.y());
-        PlaceQHandles(i);
-        const double half = h.rect.size * 0.5;
-        dragFreq_ = plot::RoundHalfEven(XToFreq(h.rect.left + half));
-        dragGain_ = plot::RoundHalfEven(std::floor(2.0 * YToValue(h.rect.top + half)) / 2.0, 1);
-        dragGain_ = std::clamp(dragGain_, -15.0, 15.0);
-        SetReadout(DragCaption(dragFreq_, dragGain_, BandQText(i, dragQCode_)), true);
-        handleDragging_ = true;
-        bandSender_->Offer({i, static_cast<int>(std::clamp(dragFreq_, 20.0, 20000.0)), static_cast<int>(2 * dragGain_ + 30)});
-        handleMoved_ = true;
-        pic_->update();
-        return;
-    }
-    if (picHeld_ && buttonDown) {
-        SetReadout(FormatReadout(p.x(), p.y()), true);
-        return;
-    }
-    // A hover over a handle enlarges it and highlights its band.
-    std::array<plot::HandleRect, kPlotHandles> rects;
-    for (int k = 0; k < kPlotHandles; ++k)
-        rects[static_cast<size_t>(k)] = handles_[static_cast<size_t>(k)].rect;
-    const std::optional<int> hit = plot::HitTestHandles(rects, p.x(), p.y());
-    if (!hit || Locked())
-        return;
-    for (int k = 0; k < kPlotHandles; ++k) {
-        if (handles_[static_cast<size_t>(k)].enlarged) {
-            ShrinkOrEnlarge(k, false);
-            if (activeBand_ != *hit && qVisible_)
-                SetQHandlesVisible(false);
-        }
-    }
-    ShrinkOrEnlarge(*hit, true);
-    timerCursor_->setInterval(5000);
-}
-
-void FrmPlotEdit::PicMouseRelease(QPointF)
-{
-    if (qHandleDragging_) {
-        ReleaseQHandle();
-        return;
-    }
-    if (pointerHeld_ && heldHandle_ >= 0) {
-        ReleaseHandle();
-        return;
-    }
-    picHeld_ = false;
-    pic_->unsetCursor();
-    showAxis_->hide();
-}
-
-void FrmPlotEdit::ReleaseHandle()
-{
-    const int i = heldHandle_;
-    pointerHeld_ = false;
-    heldHandle_ = -1;
-    drag_.End();
-    showAxis_->hide();
-    if (handleMoved_) {
-        handleMoved_ = false;
-        handleDragging_ = false;
-        bandSender_->Offer({i, static_cast<int>(std::clamp(dragFreq_, 20.0, 20000.0)), static_cast<int>(2 * dragGain_ + 30)});
-        SetPosCursor(plotDevice_, i);
-    }
-    timerCursor_->start(5000);
-}
-
-void FrmPlotEdit::ReleaseQHandle()
-{
-    qHandleDragging_ = false;
-    showAxis_->hide();
-    const double length = qHandleSide_ == 2 ? line1X2_ - line1X1_ : line2X2_ - line2X1_;
-    const int q = std::clamp(static_cast<int>(plot::RoundHalfEven(100 - (length - 10))), 0, 100);
-    qSender_->Offer({activeBand_, q});
-    timerCursor_->start(5000);
-}
-
-void FrmPlotEdit::SendBand(const PlotBandEdit& edit)
-{
-    bandSender_->Offer(edit);
-}
-
-// Without the editor's band handlers: the band's fields into the image
-// through the session (which recomputes the curves and so redraws), then the
-// band to the device (command 9). Linked channels are the editor's business.
-void FrmPlotEdit::DefaultReceivePeq(int index, int freq, int gainCode)
-{
-    const int dev = view_.currentDevice;
-    const int ch = EditorChannelOf(dev);
-    const std::optional<BandFields> f = FieldsOf(index, ch);
-    if (!f)
-        return;
-    const ParameterRecord& r = context_.session.Parameters(dev);
-    StoreBandByte(dev, ch, index, f->freqHigh, static_cast<uint8_t>(freq >> 8));
-    StoreBandByte(dev, ch, index, f->freqLow, static_cast<uint8_t>(freq));
-    StoreBandByte(dev, ch, index, f->gain, static_cast<uint8_t>((r[f->gain] & 0x80) | (gainCode & 127)));
-    SendBandCommand(dev, ch, index);
-}
-
-void FrmPlotEdit::DefaultReceivePeqQ(int index, int qCode)
-{
-    const int dev = view_.currentDevice;
-    const int ch = EditorChannelOf(dev);
-    const std::optional<BandFields> f = FieldsOf(index, ch);
-    if (!f)
-        return;
-    StoreBandByte(dev, ch, index, f->q, static_cast<uint8_t>(std::clamp(qCode, 0, 255)));
-    SendBandCommand(dev, ch, index);
-}
-
-void FrmPlotEdit::StoreBandByte(int dev, int ch, int index, int offset, uint8_t value)
-{
-    if (context_.session.Parameters(dev)[offset] == value)
-        return;
-    const bool input = ch <= 3;
-    const int band = input ? index : index - 31;
-    const int row = input ? ch : ch - 4;
-    // The record offset names the field: its first byte is the field's base.
-    const std::optional<BandFields> f = FieldsOf(index, ch);
-    const ParamField* field = nullptr;
-    if (offset == f->freqHigh)
-        field = input ? &param::InputPeqFreqHigh : &param::OutputPeqFreqHigh;
-    else if (offset == f->freqLow)
-        field = input ? &param::InputPeqFreqLow : &param::OutputPeqFreqLow;
-    else if (offset == f->q)
-        field = input ? &param::InputPeqQ : &param::OutputPeqQ;
-    else if (offset == f->gain)
-        field = input ? &param::InputPeqGain : &param::OutputPeqGain;
-    if (field)
-        context_.session.SetParameterCell(dev, *field, row, band, value, WriteMode::ImageOnly);
-}
-
-void FrmPlotEdit::SendBandCommand(int dev, int ch, int index)
-{
-    const std::optional<BandFields> f = FieldsOf(index, ch);
-    const ParameterRecord& r = context_.session.Parameters(dev);
-    const bool input = ch <= 3;
-    const DeviceParams params = {static_cast<uint8_t>(input ? 0 : 1), static_cast<uint8_t>(input ? ch : ch - 4),
-                                 static_cast<uint8_t>(input ? index : index - 31), r[f->type], r[f->freqHigh],
-                                 r[f->freqLow], r[f->q], r[f->gain]};
-    context_.session.SendCommand(dev, kCmdPeqBand, params);
-    SetPosCursor(dev, index);
 }
 
 // ---- traces and the imported response ----
@@ -1243,7 +591,7 @@ void FrmPlotEdit::RefreshTrakes(int dev, int ch)
     }
     if (ch < 0 || ch > 3)
         return;
-    const int m = context_.session.Parameters(dev)[81 + ch];
+    const int m = context_.session.Parameters(dev).Elem(param::InputEqMode, ch);
     std::vector<int> shown;
     switch (m) {
     case 1: shown = {0, 1, 3}; break;
@@ -1331,7 +679,7 @@ void FrmPlotEdit::PrintExtIR(int idx, int)
 
 void FrmPlotEdit::ClickExtIr(int index)
 {
-    const int d = plotDevice_;
+    const int d = PlotDevice();
     const int c = EditorChannelOf(d);
     ResetCursorBig();
     if (d < 0 || d >= kPlotSlots || c < 0 || c > 11)
@@ -1344,7 +692,7 @@ void FrmPlotEdit::ClickExtIr(int index)
     } else if (index == 1) {
         view_.pollingPaused = true;
         if (fft_) {
-            FrmImportFdt import(context_, importState_, d, c, *fft_, this);
+            FrmImportFdt import(context_, controller_.ImportState(), d, c, *fft_, this);
             if (chooseImportFile)
                 import.chooseFile = chooseImportFile;
             import.exec();

@@ -6,10 +6,8 @@
 // over the main window. It reads the device images and never writes to a
 // device except for a band the user drags.
 
-#include "dsp/ResponseImport.h"
-#include "plotcore/PlotAxes.h"
+#include "plot/PlotController.h"
 #include "plot/PlotEditorState.h"
-#include "plotcore/PlotHandles.h"
 #include "plotcore/PlotPainter.h"
 
 #include <QWidget>
@@ -30,15 +28,6 @@ class ProcessorContext;
 class PlotButton;
 class PlotCanvas;
 
-constexpr int kPlotHandles = 39;
-
-struct PlotBandEdit {
-    int index = 0;
-    int freq = 0;
-    int gainCode = 0;
-    bool operator==(const PlotBandEdit&) const = default;
-};
-
 class FrmPlotEdit : public QWidget {
     Q_OBJECT
 public:
@@ -51,18 +40,21 @@ public:
     // The import window's open dialog, when set (tests answer it here).
     std::function<QString(QWidget*, const QString&, const QString&)> chooseImportFile;
     // The last import and the smoothing choice, kept while the program runs.
-    ResponseImportState& ImportState() { return importState_; }
+    ResponseImportState& ImportState() { return controller_.ImportState(); }
+    // What the plot does, apart from its widgets.
+    PlotController& Controller() { return controller_; }
+    const PlotController& Controller() const { return controller_; }
 
     // The window's interface, as the editor and the channel commands use it.
     void Expander();
     void Dock(QWidget* frame);   // the docking steps of the tile and group windows
     void PlotInitialize(int dev);
     void SetLabelCursor(int value);
-    void SetPosCursor(int dev, int idx);
-    void SetAllPosCursor(int dev, int ch);
-    void ResetCursorBig();
+    void SetPosCursor(int dev, int idx) { controller_.SetPosCursor(dev, idx); }
+    void SetAllPosCursor(int dev, int ch) { controller_.SetAllPosCursor(dev, ch); }
+    void ResetCursorBig() { controller_.ResetCursorBig(); }
     void HidePlot(int tidx, bool tvisible);
-    void InizializeGrigliaPlot() { LayoutAxisLabels(); }
+    void InizializeGrigliaPlot() { DrawPlot(); }
     void RefreshPlot(int tidx, int ch);
     void PlotMenuItemSelected(int index);
     void PrintExtIR(int idx, int pages);
@@ -72,26 +64,26 @@ public:
     // Recomputes a channel's curves and redraws (UpdatePlot).
     void UpdatePlot(int dev, int ch);
     // The channel the plot shows for the device: the editor's, or the first.
-    int EditorChannelOf(int dev) const;
+    int EditorChannelOf(int dev) const { return controller_.EditorChannelOf(dev); }
 
     // Mapping of the plot picture (pixels of Pic).
-    double ValueToY(double v) const;
-    double YToValue(double y) const;
-    double FreqToX(double f) const { return freqAxis_.FreqToX(f); }
-    double XToFreq(double x) const { return freqAxis_.XToFreq(x); }
+    double ValueToY(double v) const { return controller_.ValueToY(v); }
+    double YToValue(double y) const { return controller_.YToValue(y); }
+    double FreqToX(double f) const { return controller_.FreqToX(f); }
+    double XToFreq(double x) const { return controller_.XToFreq(x); }
 
     // State a test or the editor looks at.
-    int PlotDevice() const { return plotDevice_; }
-    int PlotType() const { return plotType_; }
+    int PlotDevice() const { return controller_.PlotDevice(); }
+    int PlotType() const { return controller_.PlotType(); }
     int DockState() const { return dockState_; }
-    double ViewDbMin() const { return viewDbMin_; }
-    double ViewDbMax() const { return viewDbMax_; }
-    double DisplayOffsetDb() const { return displayOffsetDb_; }
-    bool HandleVisible(int i) const { return handles_[static_cast<size_t>(i)].rect.visible; }
-    plot::HandleRect HandleRect(int i) const { return handles_[static_cast<size_t>(i)].rect; }
-    QString HandleCaption(int i) const { return handles_[static_cast<size_t>(i)].caption; }
+    double ViewDbMin() const { return controller_.ViewDbMin(); }
+    double ViewDbMax() const { return controller_.ViewDbMax(); }
+    double DisplayOffsetDb() const { return controller_.DisplayOffsetDb(); }
+    bool HandleVisible(int i) const { return controller_.Handle(i).rect.visible; }
+    plot::HandleRect HandleRect(int i) const { return controller_.Handle(i).rect; }
+    QString HandleCaption(int i) const { return controller_.Handle(i).caption; }
     // The right (Label2) or left (Label3) Q handle of the band pressed last.
-    plot::HandleRect QHandle(bool right) const { return right ? qRight_ : qLeft_; }
+    plot::HandleRect QHandle(bool right) const { return controller_.QHandle(right); }
     QWidget* Pic() const;
     QString ReadoutText() const;
     bool ReadoutVisible() const;
@@ -102,9 +94,9 @@ public:
     int PlotBitmapWidth() const { return bitmapWidth_; }
     int PlotBitmapHeight() const { return bitmapHeight_; }
 
-    void ZoomView(bool zoomIn);
-    void ShiftView(bool up);
-    void ToOriginal();
+    void ZoomView(bool zoomIn) { controller_.ZoomView(zoomIn); }
+    void ShiftView(bool up) { controller_.ShiftView(up); }
+    void ToOriginal() { controller_.ToOriginal(); }
     void ClickCursorButton();
     void ClickTrace(int index);
     // What a trace click does without the editor: toggles the trace of the
@@ -117,9 +109,9 @@ public:
 
     // Drawing on the picture; the canvas calls it.
     void PaintPicture(QPainter& painter);
-    void PicMousePress(QPointF p);
-    void PicMouseMove(QPointF p, bool buttonDown);
-    void PicMouseRelease(QPointF p);
+    void PicMousePress(QPointF p) { controller_.Press(p); }
+    void PicMouseMove(QPointF p, bool buttonDown) { controller_.Move(p, buttonDown); }
+    void PicMouseRelease(QPointF) { controller_.Release(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -127,38 +119,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Handle {
-        plot::HandleRect rect;     // the label
-        double markerSize = 12;
-        QString caption;
-        QColor border{255, 128, 0};
-        bool enlarged = false;
-        bool enabled = true;
-    };
-
     void LayoutPlotWindow();
     void PlaceShowAxisLabel();
-    void LayoutAxisLabels();
     void DrawPlot();
     void ShowViewButtons();
-    void PlaceHandle(int idx, double value, double freq);
-    void PlacePageHandles();
-    void PlaceQHandles(int idx);
-    void ShrinkOrEnlarge(int i, bool enlarge);
-    void SetQHandlesVisible(bool visible);
-    int BandTypeCode(int idx) const;
-    QString BandQText(int idx, int qCode) const;
-    QString FormatReadout(double x, double y) const;
-    QString DragCaption(double freq, double gain, const QString& qText) const;
-    void SendBand(const PlotBandEdit& edit);
-    void DefaultReceivePeq(int index, int freq, int gainCode);
-    void DefaultReceivePeqQ(int index, int qCode);
-    void StoreBandByte(int dev, int ch, int index, int offset, uint8_t value);
-    void SendBandCommand(int dev, int ch, int index);
-    void ReleaseHandle();
-    void ReleaseQHandle();
-    bool Locked() const { return view_.userLocked || view_.frameLocked; }
-    void TimerCursorTick();
+    void TimerCursor(CursorTimer what);
     void RepeatTick();
     void ShowPlotTypeMenu();
     void SetReadout(const QString& text, bool visible);
@@ -168,48 +133,17 @@ private:
     DspToolObject* fft_;
     QWidget* mainWindow_;
     PlotEditorHooks hooks_;
-    ResponseImportState importState_;
+    PlotController controller_;
 
     // Form-level state.
-    int plotDevice_ = 1;
     bool plotReady_ = false;
-    int plotType_ = 0;
-    bool axisLabelsDirty_ = true;
     int dockState_ = 2;
     int bitmapWidth_ = 943;
     int bitmapHeight_ = 284;
-    double viewDbMin_ = -30.0, viewDbMax_ = 30.0, displayOffsetDb_ = 0.0;
-    plot::LogFrequencyAxis freqAxis_;
-    double valueSpan_ = 60.0, pixelsPerUnit_ = 1.0, zeroLevelY_ = 0.0;
-    std::array<QString, 13> yLabels_;
-
-    std::array<Handle, kPlotHandles> handles_;
-    int cursorMode_ = 0;
-    int activeBand_ = 0;
-    int activeBandType_ = 0;
-    int dragQCode_ = 0;
-    bool pointerHeld_ = false;
-    bool picHeld_ = false;
-    int heldHandle_ = -1;
-    bool qHandleDragging_ = false;
-    int qHandleSide_ = 0;          // 2 right (Label2), 3 left (Label3)
-    bool handleMoved_ = false;
-    bool handleDragging_ = false;
-    plot::HandleDrag drag_;
-    double dragFreq_ = 0.0, dragGain_ = 0.0;
-    double qDragFreq_ = 0.0, qDragGain_ = 0.0;
-    double qGrabX_ = 0.0;
-    bool qVisible_ = false;
-    QColor qColour_{255, 128, 0};
-    plot::HandleRect qRight_{0, 0, 8, false}, qLeft_{0, 0, 8, false};
-    double line1X1_ = 0, line1X2_ = 0, line2X1_ = 0, line2X2_ = 0, lineY_ = 0;
-    std::unique_ptr<plot::LatestValueSender<PlotBandEdit>> bandSender_;
-    std::unique_ptr<plot::LatestValueSender<std::pair<int, int>>> qSender_;
 
     // Repeat of the zoom and shift buttons.
     int repeatButtonIndex_ = 0;
     bool zoomRepeating_ = false, shiftRepeating_ = false;
-    int repeatTickCount_ = 0, shiftStepCount_ = 1;
 
     // Children.
     PlotCanvas* pic_ = nullptr;

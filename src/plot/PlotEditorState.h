@@ -35,8 +35,6 @@ struct PlotEditorHooks {
     std::function<void(int index, int qCode)> receivePeqQ;
     std::function<void(int trace)> plotClickTrakes;
     std::function<void()> plotClickView;
-    // The band's highlight in the editor's band selector.
-    std::function<void(int device, int channel, int index, bool state)> setPeqBandState;
 };
 
 } // namespace olvo

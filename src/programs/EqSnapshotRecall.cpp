@@ -244,7 +244,6 @@ void EqSnapshotRecall::RecallInput(int slot, int in, const InputEqSnapshot& s)
     if (firInUse && (firChanged || LinkedFirDiffers(slot, in))) {
         CopyChannelFirToLinked(session_, slot, in);
     }
-    eq.RefreshPlotCursors(slot, in);
     commands_.latency->CheckLatencyLink(slot);
 }
 
@@ -338,10 +337,8 @@ void EqSnapshotRecall::RecallOutput(int slot, int ch, const OutputEqSnapshot& s)
         break;
     }
     session_.SetWorkWord(slot, WorkWord::OutputMark, o, 1);
-    eq.ShowPlotCursors(slot, ch);
     suspend.Release();
     commands_.latency->CheckLatencyLink(slot);
-    eq.RefreshPlotCursors(slot, ch);
 }
 
 void EqSnapshotRecall::ApplyRecalledXover(int slot, int ch, int section, bool sendFir)
@@ -367,7 +364,6 @@ void EqSnapshotRecall::ApplyRecalledXover(int slot, int ch, int section, bool se
 
 void EqSnapshotRecall::ApplyRecalledXoverMode(int slot, int ch)
 {
-    EqCommands& eq = *commands_.eq;
     const int o = ch - kFirstOutput;
     commands_.resetPlotCursor();
     const int mode = session_.Parameters(slot).Elem(param::OutputXoverMode, o);
@@ -377,7 +373,6 @@ void EqSnapshotRecall::ApplyRecalledXoverMode(int slot, int ch)
         commands_.computeAndSendFir(slot, ch);
     }
     CopyOutputSectionToLinked(session_, slot, ch);
-    eq.LayoutOutputXoverBlock(slot, ch, mode);
     session_.SendCommand(slot, kCmdEqMode, DeviceParams{1, static_cast<uint8_t>(o), static_cast<uint8_t>(mode)});
     if (Linked(slot, ch)) {
         for (int j = kFirstOutput; j < kChannels; ++j) {

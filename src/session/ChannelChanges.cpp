@@ -85,6 +85,7 @@ void NoteFieldChange(int field, int row, int first, int count, const ParameterRe
     if (count <= 0) {
         return;
     }
+    changes.fields.set(static_cast<size_t>(field));
     if (scope.side == Side::None) {
         changes.device = true;
         return;
@@ -97,12 +98,14 @@ void NoteFieldChange(int field, int row, int first, int count, const ParameterRe
         Mark(changes, kFirstOutputChannel + row, scope.change);
         for (int k = first; k < first + count; ++k) {
             Mark(changes, k, scope.change);
+            changes.routingCells.set(static_cast<size_t>(4 * row + k) % changes.routingCells.size());
         }
         return;
     case Side::OutputSum:  // row and element: outputs
         Mark(changes, kFirstOutputChannel + row, scope.change);
         for (int k = first; k < first + count; ++k) {
             Mark(changes, kFirstOutputChannel + k, scope.change);
+            changes.sumCells.set(static_cast<size_t>(8 * k + row) % changes.sumCells.size());
         }
         return;
     case Side::None: return;
@@ -121,6 +124,12 @@ void NoteFieldChange(int field, int row, int first, int count, const ParameterRe
     }
     if (f.rows == sideCount) {
         Mark(changes, base + row, scope.change);
+        if (scope.change == kChannelEq && IsChannel(base + row)) {
+            // A band field: row the channel, element the band.
+            for (int k = first; k < first + count && k < 32; ++k) {
+                changes.bands[static_cast<size_t>(base + row)] |= 1U << k;
+            }
+        }
         return;
     }
     for (int k = first; k < first + count; ++k) {

@@ -10,6 +10,7 @@
 #include "device/ParameterRecord.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 namespace olvo {
@@ -21,11 +22,19 @@ enum ChannelChange : uint8_t {
     kChannelFir = 4,  // a FIR change is an EQ change too
 };
 
-// Per channel 0..11, the bits of what changed; and whether a field of no one
-// channel changed (names, output labels, link masks, program name and locks).
+// Per channel 0..11, the bits of what changed; whether a field of no one
+// channel changed (names, output labels, link masks, program name and locks);
+// and for the windows that draw field by field, the fields written (by their
+// index in kParameterFields), the routing and output-sum cells and the PEQ
+// bands among them.
 struct ChannelChanges {
     std::array<uint8_t, 12> channels{};
     bool device = false;
+    std::bitset<kParameterFields.size()> fields;
+    std::bitset<32> routingCells;  // 4o + i
+    std::bitset<64> sumCells;      // 8c + r: row r summed into output c
+    std::array<uint32_t, 12> bands{};  // per channel, the PEQ bands written
+    uint32_t serial = 0;           // counts the session's signalled batches
 };
 
 // Elements first..first+count-1 of row `row` of field `field` (its index in

@@ -1064,13 +1064,19 @@ void DeviceSession::EndBatch()
     ++batchDepth_;
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         ChannelChanges& pending = pending_[static_cast<size_t>(slot)];
-        if (pending.device) {
-            pending.device = false;
+        if (!pending.device && pending.channels == std::array<uint8_t, kMaxChannels>{}) {
+            continue;
+        }
+        ChannelChanges& signalled = signalled_[static_cast<size_t>(slot)];
+        const uint32_t serial = signalled.serial + 1;
+        signalled = pending;
+        signalled.serial = serial;
+        pending = ChannelChanges{};
+        if (signalled.device) {
             emit DeviceFieldsChanged(slot);
         }
         for (int c = 0; c < kMaxChannels; ++c) {
-            const uint8_t change = pending.channels[static_cast<size_t>(c)];
-            pending.channels[static_cast<size_t>(c)] = 0;
+            const uint8_t change = signalled.channels[static_cast<size_t>(c)];
             if ((change & kChannelBlock) != 0) {
                 emit ChannelBlockChanged(slot, c);
             }

@@ -20,11 +20,15 @@
 //   end); SendCommand for a device command that is not a memory write;
 //   ConnectDevice / SetConnected / Disconnect / PollStatus for the connection
 //   and the status poll; SetDeviceRecord for the program's own bookkeeping.
-// - Listen to its signals and redraw from the image: every write emits
-//   one change signal per change (ParameterFieldChanged,
-//   SettingsFieldChanged, WorkWordChanged, ChannelFirChanged, ImageReplaced,
+// - Listen to its signals and redraw from the image. What changed in the
+//   device's terms comes once per channel and edit (or ChangeBatch):
+//   ChannelBlockChanged, ChannelEqChanged, ChannelFirChanged, and
+//   DeviceFieldsChanged for fields of no one channel; SignalledChanges(slot)
+//   says, while they are emitted, which fields, routing cells and bands they
+//   stand for. Field by field, with each write: ParameterFieldChanged,
+//   SettingsFieldChanged, WorkWordChanged; and ImageReplaced,
 //   ImportedResponseChanged, CommandSent, ConnectionChanged,
-//   StatusPollArrived) after the request has returned; a request that failed
+//   StatusPollArrived, each after the request has returned; a request that failed
 //   emits RequestFailed first (the request routine has then taken the device
 //   off line; the image keeps the new value, as the device's own record is
 //   re-read on the next connect).
@@ -503,6 +507,11 @@ public:
     // action that writes several fields and channels, when the last guard
     // taken here ends.
     [[nodiscard]] ChangeBatch BatchChanges() { return ChangeBatch(*this); }
+    // While the grouped signals of the slot are emitted: what they stand for,
+    // field by field (the fields written, the routing and output-sum cells),
+    // for a window that draws only what changed. `serial` tells one batch's
+    // signals from the next.
+    const ChannelChanges& SignalledChanges(int slot) const { return signalled_.at(static_cast<size_t>(slot)); }
 
 signals:
     // ---- In the device's terms, once per channel and write (or batch) ----
@@ -596,6 +605,7 @@ private:
     std::unique_ptr<WorkRecordOps> ops_;
     int batchDepth_ = 0;
     std::array<ChannelChanges, kDeviceSlots> pending_{};
+    std::array<ChannelChanges, kDeviceSlots> signalled_{};
 };
 
 // A run of block transfers between one device's memory and the session's

@@ -66,6 +66,25 @@ void ViewState::SetInputEqOpen(int slot, int input, bool open)
     emit InputEqOpenChanged(slot, input);
 }
 
+bool ViewState::BandSelected(int slot, int channel, int band) const
+{
+    if (slot < 0 || slot >= kDeviceSlots || channel < 0 || channel >= kMaxChannels || band < 0 || band >= 31) {
+        return false;
+    }
+    return ((selectedBands_[At(slot)][At(channel)] >> band) & 1U) != 0;
+}
+
+void ViewState::SelectBand(int slot, int channel, int cursor, bool selected)
+{
+    const int band = channel >= kMaxInputs ? cursor - 31 : cursor;
+    if (slot < 0 || slot >= kDeviceSlots || channel < 0 || channel >= kMaxChannels || band < 0 ||
+        band >= (channel >= kMaxInputs ? 8 : 31) || BandSelected(slot, channel, band) == selected) {
+        return;
+    }
+    selectedBands_[At(slot)][At(channel)] ^= 1U << band;
+    emit BandSelectionChanged(slot, channel, band);
+}
+
 int16_t ViewState::Trace(int slot, int trace, int input) const
 {
     return ValidTrace(slot, trace, input) ? traces_[At(slot)][At(trace)][At(input)] : 0;

@@ -48,6 +48,11 @@ public:
     bool InputEqOpen(int slot, int input) const;
     void SetInputEqOpen(int slot, int input, bool open);
 
+    // ---- The band whose plot handle is held big (its type shape lit) ----
+    // `cursor` 0..30 an input band, 31..38 an output band of the channel.
+    bool BandSelected(int slot, int channel, int band) const;
+    void SelectBand(int slot, int channel, int cursor, bool selected);
+
     // ---- The plot's trace switches, per device, trace and input ----
     int16_t Trace(int slot, int trace, int input) const;
     void SetTrace(int slot, int trace, int input, int16_t on);
@@ -61,12 +66,14 @@ signals:
     void CursorModeChanged(int slot, int channel);
     void InputEqOpenChanged(int slot, int input);
     void TracesChanged(int slot, int input);
+    void BandSelectionChanged(int slot, int channel, int band);
 
 private:
     DeviceSession& session_;
     std::array<int16_t, 33> pages_{};
     std::array<int16_t, 33> channels_{};
     std::array<std::array<std::array<int16_t, 4>, kPlotTraces>, 33> traces_{};
+    std::array<std::array<uint32_t, 12>, 33> selectedBands_{};  // bit per band
 };
 
 } // namespace olvo

@@ -105,7 +105,6 @@ WizardResults::WizardResults(DeviceSession& session, const ViewState& shown, con
                              WizardLinkView& view, DspToolObject& analysis)
     : session_(session), shown_(shown), shell_(shell), view_(view), analysis_(analysis),
       eq_(EqCommandsSetup{.session = &session,
-                          .display = &display_,
                           .view = &shown,
                           .names = &names_,
                           .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); }})

@@ -55,19 +55,11 @@ private:
     void CopyFir(int slot, int from, int to);
     void SetFirOriginFlag(int slot);
 
-    // The channel commands' display while the link writes: the editor
-    // follows the session's change signals, so no view is handed out.
-    class LinkEqDisplay final : public EqDisplay {
-    public:
-        EqView* EqEditorFor(int) override { return nullptr; }
-    };
-
     DeviceSession& session_;
     const ViewState& shown_;
     const ShellState& shell_;
     WizardLinkView& view_;
     DspToolObject& analysis_;
-    LinkEqDisplay display_;
     LanguageNameTables names_;  // captions only a view would show
     EqCommands eq_;
 };

@@ -1,10 +1,11 @@
 #pragma once
 // A device session with one device (model 4: four inputs, eight outputs) in
-// slot 3, the channel commands and handlers over it, a recording display and
-// fake message boxes. WithEmulator() puts the device on line on the device
+// slot 3, the channel commands and handlers over it, the binding drawing on
+// recording editor views, a tile listening for mutes, and fake message boxes. WithEmulator() puts the device on line on the device
 // emulator over loopback TCP, through the real link; without it the device
 // is present but off line.
 
+#include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
 #include "device/DeviceMemory.h"
@@ -14,7 +15,7 @@
 #include "session/ViewState.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
-#include "channel/FakeChannelDisplay.h"
+#include "channel/FakeEditorViews.h"
 #include "support/SessionTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
         d.Present = true;
         d.ModelCode = 4;
         d.Link = LinkType::Lan;
+        display.ListenAsTile(session);
     }
 
     void WithEmulator()
@@ -124,9 +126,20 @@ protected:
     ProgramSettings settings;
     DeviceSession session{DeviceSessionSetup{&settings}};
     ViewState view{session};
-    FakeChannelDisplay display;
-    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .display = &display, .view = &view, .names = &names}};
-    ChannelHandlers handlers{session, commands, display};
+    FakeEditorViews display;
+    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}};
+    ChannelHandlers handlers{session, commands};
+    std::unique_ptr<ChannelBinding> binding = std::make_unique<ChannelBinding>(BindingSetup(nullptr));
+
+    ChannelBindingSetup BindingSetup(EqCommands* eq)
+    {
+        return ChannelBindingSetup{.session = &session,
+                                   .channel = &commands,
+                                   .eq = eq,
+                                   .draw = [this](int slot, const std::function<void(ChannelView&, EqView&)>& draw) {
+                                       display.Draw(slot, draw);
+                                   }};
+    }
     DeviceEmulator emulator{EmulatedIdentity{.address = kAddress, .modelCode = 4}};
 };
 

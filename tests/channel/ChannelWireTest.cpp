@@ -219,7 +219,9 @@ TEST_F(ChannelWireTest, RefusedEntriesShowTheBlocksMessageAndSendNothing)
     // A refused delay shows the stored one again.
     OpenEditor(0);
     display.view.calls.clear();
-    handlers.DelayTyped(kSlot, "-");
+    EXPECT_FALSE(handlers.DelayTyped(kSlot, "-"));
+    EXPECT_TRUE(display.view.calls.empty()) << "the refusal changed nothing";
+    binding->Redraw(kSlot, ChannelShow::DelayText);  // as the editor's box does on a refusal
     EXPECT_EQ(display.view.calls, std::vector<std::string>{"delay text 10"});
 }
 
@@ -332,8 +334,8 @@ TEST_F(ChannelWireTest, APollBringsTheDevicesValuesInAndSendsNothingBack)
     EXPECT_EQ(Byte(68), 0x01);
     EXPECT_EQ(session.Parameters(kSlot).Cell(param::RoutingMatrix, 2, 1), 0x9E);
     EXPECT_EQ(display.view.calls,
-              (std::vector<std::string>{"fader Gain 9 180 0", "fader Gain 12 180 0", "fader Gain 9 180 0", "block 1 1", "button Mute 1 1 MUTE",
-                                        "routlines 1>2", "routcell 9 30 1"}));
+              (std::vector<std::string>{"fader Gain 12 180 0", "fader Gain 9 180 0", "block 1 1", "button Mute 1 1 MUTE",
+                                        "routcell 9 30 1", "routlines 1>2"}));
     EXPECT_EQ(display.tiles, std::vector<std::string>{"3 1 1"});
     for (const Bytes& frame : TakeFrames()) {
         EXPECT_EQ(frame[3], 20) << "only the poll's reads";
@@ -463,7 +465,8 @@ TEST_F(ChannelWireTest, LinkButtonsWriteAllFourLinkBytesAndTheLastUnlinkClearsTh
     EXPECT_EQ(TakeFrames(), std::vector<Bytes>{ProgramWrite(1780, {0, 0x20, 0, 0})});
     EXPECT_EQ(session.Work(kSlot).ChannelLinkFlags[2], 0);
     EXPECT_EQ(display.view.calls,
-              (std::vector<std::string>{"button GainLink 0 0 OFF", "enabled GainLink 0 0", "button Link 2 0 C"}));
+              (std::vector<std::string>{"button Link 2 0 C", "button GainLink 0 0 OFF", "enabled GainLink 0 0",
+                                        "button GainLink 1 0 OFF", "enabled GainLink 1 1"}));
 }
 
 } // namespace

@@ -132,11 +132,11 @@ TEST_F(EqWireTest, EqBypassBitsFollowTheInputEqMode)
         eq.ApplyInputEqBypass(kSlot, 2, c.section);
         EXPECT_EQ(TakeFrames(), c.frames);
     }
+    // The editor shows the bypass of the mode's sections.
+    display.eqView.calls.clear();
     Set(param::InputEqMode, 2, 1);
-    eqDisplay.view.calls.clear();
-    eq.ApplyInputEqBypass(kSlot, 2, 0);
-    EXPECT_TRUE(eqDisplay.view.Has("button 0 0 0 OFF"));
-    EXPECT_TRUE(eqDisplay.view.Has("button 0 2 0 OFF"));
+    EXPECT_TRUE(display.eqView.Has("button 0 0 0 OFF"));
+    EXPECT_TRUE(display.eqView.Has("button 0 2 0 OFF"));
 
     // The output bypass copies whatever the crossover modes.
     Link({4, 9});
@@ -171,11 +171,11 @@ TEST_F(EqWireTest, CrossoverSectionsSendTheSlopeOfTheOutputsMode)
             EXPECT_EQ(session.Curves().Device(kSlot).TotalMagnitude[7], ExpectedTotal(7));
         }
     }
-    EXPECT_TRUE(eqDisplay.view.Has("xfreq 1 22000"));
+    EXPECT_TRUE(display.eqView.Has("xfreq 1 22000"));
     // A slope code a device could report but no menu offers names nothing.
     Set(param::OutputHpShape, 3, 40);
     eq.ApplyXoverFilters(kSlot, 7, 0);
-    EXPECT_TRUE(eqDisplay.view.Has("xslope 0 ?"));
+    EXPECT_TRUE(display.eqView.Has("xslope 0 ?"));
     for (int mode : {1, 2}) {
         Set(param::OutputXoverMode, 3, static_cast<uint8_t>(mode));
         TakeFrames();
@@ -206,12 +206,12 @@ TEST_F(EqWireTest, FirBypassShowsTheLatencyText)
     TakeFrames();
     eq.ApplyFirBypass(kSlot, 6);
     EXPECT_EQ(TakeFrames(), std::vector<Bytes>{Frame(33, {1, 2, 1})});
-    EXPECT_TRUE(eqDisplay.view.Has("button 2 1 0 OFF"));
-    EXPECT_TRUE(eqDisplay.view.Has("label 2 1 Latency = 0 ms"));
+    EXPECT_TRUE(display.eqView.Has("button 2 1 0 OFF"));
+    EXPECT_TRUE(display.eqView.Has("label 2 1 Latency = 0 ms"));
     Set(param::OutputFirOnMask, 0, 0);
     eq.ApplyFirBypass(kSlot, 6);
-    EXPECT_TRUE(eqDisplay.view.Has("label 1 7 18.97"));
-    EXPECT_TRUE(eqDisplay.view.Has("label 2 1 Latency = 18.97 ms"));
+    EXPECT_TRUE(display.eqView.Has("label 1 7 18.97"));
+    EXPECT_TRUE(display.eqView.Has("label 2 1 Latency = 18.97 ms"));
     EXPECT_EQ(FirLatencyText(0), QStringLiteral("Latency = 0 ms"));
     EXPECT_EQ(FirLatencyText(100), QStringLiteral("Latency = 2.08 ms"));
 
@@ -251,8 +251,8 @@ TEST_F(EqWireTest, CrossoverModesResetDesignAndUploadTheFirThenSendTheMode)
         name.push_back(static_cast<char>(Byte(1381 + 8 * c + 1)));
     }
     EXPECT_EQ(name, "FLAT            ");
-    EXPECT_TRUE(eqDisplay.view.Has("upper bands 0"));
-    EXPECT_TRUE(eqDisplay.view.Has("frame 19 1 915 510"));
+    EXPECT_TRUE(display.eqView.Has("upper bands 0"));
+    EXPECT_TRUE(display.eqView.Has("frame 19 1 915 510"));
 
     // Mode 0 sends only the mode; choosing the same mode again does nothing.
     ASSERT_TRUE(eqHandlers.OutXoverModeItemSelected(kSlot, 0));
@@ -279,7 +279,7 @@ TEST_F(EqWireTest, AFirUploadsNewRecordsAreSignalledOnceBySession)
     QObject::connect(&session, &DeviceSession::ChannelFirChanged, &session, [&](int, int) { atSignal = taps(); });
 
     // A missing tool: nothing designed, nothing changed, nothing said.
-    EqCommandsSetup toolless{.session = &session, .display = &eqDisplay, .view = &view, .names = &names};
+    EqCommandsSetup toolless{.session = &session, .view = &view, .names = &names};
     UseFirUpload(toolless, [this] { return EqFirTools{nullptr, &channelDesigner, &xoverDesigner}; });
     Set(param::OutputXoverMode, 1, 2);
     EXPECT_FALSE(toolless.designXoverFir(kSlot, 5));
@@ -334,10 +334,10 @@ TEST_F(EqWireTest, ReconcilesOfAnotherChannelLeaveTheShownCaptionsAlone)
     polled.Elem(param::OutputXoverMode, 5) = 0;
     polled.Elem(param::OutputHpSlope, 5) = 6;
     Set(param::OutputXoverMode, 5, 2);
-    eqDisplay.view.calls.clear();
+    display.eqView.calls.clear();
     TakeFrames();
     eq.ReconcileOutputXoverMode(kSlot, 9, 0, polled);
-    EXPECT_TRUE(eqDisplay.view.calls.empty());
+    EXPECT_TRUE(display.eqView.calls.empty());
     EXPECT_EQ(Byte(954 + 5), 0);
     EXPECT_EQ(Byte(1283 + 5), 6);
     EXPECT_TRUE(TakeFrames().empty());
@@ -346,7 +346,7 @@ TEST_F(EqWireTest, ReconcilesOfAnotherChannelLeaveTheShownCaptionsAlone)
     polled = session.Parameters(kSlot);
     polled.Cell(param::OutputPeqGain, 0, 1) = 44;
     eq.ReconcilePeqBand(kSlot, 4, 1, polled);
-    EXPECT_EQ(eqDisplay.view.lastBand.gainText, QStringLiteral("7"));
+    EXPECT_EQ(display.eqView.lastBand.gainText, QStringLiteral("7"));
     EXPECT_EQ(TakeFrames().size(), 1u);
 }
 

@@ -268,9 +268,11 @@ TEST_F(EditorEqPopups, BandColumnsShowColoursKnobPlaceAndTheControlsOfTheType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 1000 + c.gainByte);
-        r.Cell(param::OutputPeqType, 2, 1) = static_cast<uint8_t>(c.type);
-        r.Cell(param::OutputPeqGain, 2, 1) = static_cast<uint8_t>(c.gainByte);
-        host.Eq().ShowPeqBand(kSlot, 6, 1);
+        // The editor draws the band when the session says it changed.
+        context.session.SetParameterCell(kSlot, param::OutputPeqType, 2, 1, static_cast<uint8_t>(c.type),
+                                         WriteMode::ImageOnly);
+        context.session.SetParameterCell(kSlot, param::OutputPeqGain, 2, 1, static_cast<uint8_t>(c.gainByte),
+                                         WriteMode::ImageOnly);
         EXPECT_NEAR(Top(e.Out.ImgEQGain[1]), c.knobTop, 0.01);
         EXPECT_EQ(e.Out.TextPeqGain[1]->text(), c.gainText);
         EXPECT_EQ(e.Out.ShapePeqsByp[1]->Fill(), c.bypassed ? idleFill : orange);
@@ -292,9 +294,9 @@ TEST_F(EditorEqPopups, BandColumnsShowColoursKnobPlaceAndTheControlsOfTheType)
     EXPECT_EQ(e.Out.ImgEQGain[1]->property(kKnobPictureProperty).toInt(), 4);
     host.EqControls().SliderFocus(kSlot, 1, false);
     EXPECT_EQ(e.Out.ImgEQGain[1]->property(kKnobPictureProperty).toInt(), 0);
-    host.Eq().SetPeqBandState(kSlot, 6, 32, true);
+    context.view.SelectBand(kSlot, 6, 32, true);
     EXPECT_EQ(e.Out.ShapePeqType[1]->Fill(), orange);
-    host.Eq().SetPeqBandState(kSlot, 6, 32, false);
+    context.view.SelectBand(kSlot, 6, 32, false);
     EXPECT_EQ(e.Out.ShapePeqType[1]->Fill(), idleFill);
 }
 
@@ -302,9 +304,8 @@ TEST_F(EditorEq, AKnobDragOnTheFormAgainstASlowDeviceSendsTheNewestValueOnly)
 {
     FrmEditDevice& e = Open(kSlot, 4);
     ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
-    r.Cell(param::OutputPeqGain, 0, 3) = 30;
+    context.session.SetParameterCell(kSlot, param::OutputPeqGain, 0, 3, 30, WriteMode::ImageOnly);
     e.SetPageTab(kSlot, 4);
-    host.Eq().ShowPeqBand(kSlot, 4, 3);
     SkinLabel* knob = e.Out.ImgEQGain[3];
     ASSERT_NE(knob, nullptr);
     ASSERT_NEAR(Top(knob), 1052.5, 0.01);

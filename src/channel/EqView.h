@@ -1,10 +1,9 @@
 #pragma once
-// The seam through which the EQ, crossover and FIR commands show values: the
-// editor implements EqView over its band columns, EQ and FIR buttons and the
-// crossover block; EqDisplay hands the commands the editor's view while it
-// shows the device (nullptr otherwise) and carries the response plot's and
-// the signal generator's hooks. Items are numbered as the editor numbers its
-// control arrays.
+// The editor's EQ controls as the EQ, crossover and FIR commands draw them
+// from the image (EqCommands::Show): the editor implements EqView over its
+// band columns, EQ and FIR buttons and the crossover block and calls Show
+// when the session says a channel's EQ changed. Items are numbered as the
+// editor numbers its control arrays.
 
 #include <QString>
 
@@ -82,21 +81,6 @@ public:
     virtual void SetFirLatencyVisible(bool visible) = 0;
     // FramePEQOut 4..7.
     virtual void SetUpperOutputBandsVisible(bool visible) = 0;
-};
-
-class EqDisplay {
-public:
-    virtual ~EqDisplay() = default;
-    virtual EqView* EqEditorFor(int slot) = 0;
-
-    // The response plot window (created on demand by the implementation).
-    virtual void SetPlotCursor(int /*slot*/, int /*cursor*/) {}
-    virtual void SetAllPlotCursors(int /*slot*/, int /*channel*/) {}
-    virtual void SetPlotCursorLabel(int /*value*/) {}
-    virtual void ResetPlotCursorBig() {}
-    // The signal generator window, when it is open on the device.
-    virtual bool GeneratorShows(int /*slot*/) const { return false; }
-    virtual void RefreshGenerator(int /*slot*/) {}
 };
 
 } // namespace olvo

@@ -1,4 +1,4 @@
-#include "editor/EqHandlers.h"
+#include "channel/EqHandlers.h"
 
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelFields.h"
@@ -44,12 +44,13 @@ void WrongBandValue()
 
 // A typed band value; a text that is no number shows the wrong-value box
 // and puts the stored band back on the column.
-std::optional<double> TypedBandValue(EqCommands& eq, int slot, int channel, int band, const QString& text)
+std::optional<double> TypedBandValue(const std::function<void(int, int)>& redrawEq, int slot, int channel,
+                                     const QString& text)
 {
     const std::optional<double> value = ReadNumber(text.trimmed());
     if (!value || std::isnan(*value)) {
         WrongBandValue();
-        eq.ShowPeqBand(slot, channel, band);
+        redrawEq(slot, channel);
         return std::nullopt;
     }
     return value;
@@ -83,7 +84,8 @@ const ParamField* SlopeField(int mode, int side)
 } // namespace
 
 EqHandlers::EqHandlers(const EqHandlersSetup& setup)
-    : session_(*setup.session), eq_(*setup.eq), channel_(*setup.channel), display_(*setup.display),
+    : session_(*setup.session), eq_(*setup.eq), channel_(*setup.channel), resetPlotCursor_(setup.resetPlotCursor),
+      redrawEq_(setup.redrawEq),
       checkLatencyLink_(setup.checkLatencyLink),
       confirmXoverChange_(setup.confirmXoverChange)
 {
@@ -115,7 +117,7 @@ void EqHandlers::StoreBand(int slot, int channel, int band, int field, int value
 void EqHandlers::ApplyEditedPeqBand(int slot, int channel, int band)
 {
     const ChangeBatch batch = session_.BatchChanges();
-    display_.ResetPlotCursorBig();
+    resetPlotCursor_();
     if (IsOutput(channel)) {
         session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
     }
@@ -220,14 +222,14 @@ void EqHandlers::SliderFocus(int slot, int band, bool focused)
         return;
     }
     eq_.SetGainSliderFocus(IsOutput(ch), band, focused);
-    eq_.ShowPeqBand(slot, ch, band);
+    redrawEq_(slot, ch);
 }
 
 bool EqHandlers::GainTyped(int slot, int band, const QString& text)
 {
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
-    const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
+    const std::optional<double> value = TypedBandValue(redrawEq_, slot, ch, text);
     if (!value) {
         return false;
     }
@@ -239,7 +241,7 @@ bool EqHandlers::FrequencyTyped(int slot, int band, const QString& text)
 {
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
-    const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
+    const std::optional<double> value = TypedBandValue(redrawEq_, slot, ch, text);
     if (!value) {
         return false;
     }
@@ -254,7 +256,7 @@ bool EqHandlers::QTyped(int slot, int band, const QString& text, bool bandwidth)
 {
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
-    const std::optional<double> value = TypedBandValue(eq_, slot, ch, band, text);
+    const std::optional<double> value = TypedBandValue(redrawEq_, slot, ch, text);
     if (!value) {
         return false;
     }
@@ -330,7 +332,7 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
                  "StrCHANGEEQMODE")) {
         return false;
     }
-    display_.ResetPlotCursorBig();
+    resetPlotCursor_();
     session_.SetParameterCell(slot, param::InputEqMode, 0, in, static_cast<uint8_t>(mode), WriteMode::ImageOnly);
     channel_.ResetInputEqToFlat(slot, in);
     channel_.ApplyInputEqMode(slot, in);
@@ -341,12 +343,10 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
     }
     eq_.ApplyInputEqBypass(slot, in, 0);
     eq_.ApplyInputEqBypass(slot, in, 1);
-    eq_.RefreshPlotCursors(slot, in);
     eq_.ApplyFirBypass(slot, in);
     channel_.SendInputFir(slot, in);
     channel_.CopyInputEqModeToLinked(slot, in);
     checkLatencyLink_(slot);
-    eq_.RefreshPlotCursors(slot, in);
     return true;
 }
 
@@ -357,7 +357,7 @@ void EqHandlers::InputEqFlatClick(int slot, int index)
     if (!IsInput(in)) {
         return;
     }
-    display_.ResetPlotCursorBig();
+    resetPlotCursor_();
     const int mode = session_.Parameters(slot).Elem(param::InputEqMode, in);
     int first = 0;
     int last = -1;
@@ -388,7 +388,7 @@ void EqHandlers::OutputEqFlatClick(int slot)
     if (!IsOutput(out) || !Confirm(GetLanguageText(QStringLiteral("StrAreyuoSure")), "StrEQUALIZERFLAT")) {
         return;
     }
-    display_.ResetPlotCursorBig();
+    resetPlotCursor_();
     const int mode = session_.Parameters(slot).Elem(param::OutputXoverMode, out - 4);
     const int bands = mode <= 2 ? 8 : (mode == 3 ? 4 : 0);
     for (int b = 0; b < bands; ++b) {
@@ -403,7 +403,7 @@ void EqHandlers::InputEqBypassClick(int slot, int index)
     if (!IsInput(in)) {
         return;
     }
-    display_.ResetPlotCursorBig();
+    resetPlotCursor_();
     const int n = EqCommands::InputSectionBit(session_.Parameters(slot).Elem(param::InputEqMode, in), in, index % 2);
     if (n >= 0) {
         uint8_t byte = session_.Parameters(slot)[param::InputEqOnMask.record];
@@ -412,7 +412,6 @@ void EqHandlers::InputEqBypassClick(int slot, int index)
     }
     eq_.ApplyInputEqBypass(slot, in, index % 2);
     eq_.CopyInputEqBypassToLinked(slot, in, index % 2);
-    display_.SetAllPlotCursors(slot, in);
 }
 
 void EqHandlers::OutputEqBypassClick(int slot)
@@ -422,14 +421,13 @@ void EqHandlers::OutputEqBypassClick(int slot)
     if (!IsOutput(out)) {
         return;
     }
-    display_.ResetPlotCursorBig();
+    resetPlotCursor_();
     uint8_t byte = session_.Parameters(slot)[param::OutputEqOnMask.record];
     SetBit(out - 4, 1 - GetBit(out - 4, byte), byte);
     session_.SetParameterCell(slot, param::OutputEqOnMask, 0, 0, byte, WriteMode::ImageOnly);
     session_.SetWorkWord(slot, WorkWord::OutputMark, out - 4, 1);
     eq_.ApplyOutputEqBypass(slot, out);
     eq_.CopyOutputEqBypassToLinked(slot, out);
-    display_.SetAllPlotCursors(slot, out);
 }
 
 void EqHandlers::FirBypassClick(int slot, int index)
@@ -504,12 +502,12 @@ void EqHandlers::LoadHPLP(int slot, int channel, int side)
     }
     const int mode = session_.Parameters(slot).Elem(param::OutputXoverMode, channel - 4);
     if (mode == 0 || mode == 3) {
-        display_.ResetPlotCursorBig();
+        resetPlotCursor_();
         eq_.ApplyXoverFilters(slot, channel, side);
         session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
         eq_.CopyXoverFiltersToLinked(slot, channel, side);
     } else if (mode == 1) {
-        display_.ResetPlotCursorBig();
+        resetPlotCursor_();
         eq_.ApplyOutputXoverMode(slot, channel, 1);
         session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
         eq_.ApplyXoverFrequencies(slot, channel);
@@ -528,7 +526,7 @@ bool EqHandlers::XoverFrequencyTyped(int slot, int side, const QString& text)
     if (!value || std::isnan(*value)) {
         ShowMessage(GetLanguageText(QStringLiteral("StrWrongValue")), GetLanguageText(QStringLiteral("StrFREQUENCY")),
                     MessageIcon::Exclamation);
-        eq_.LayoutOutputXoverBlock(slot, ch, session_.Parameters(slot).Elem(param::OutputXoverMode, ch - 4));
+        redrawEq_(slot, ch);
         return false;
     }
     const int f = static_cast<int>(std::lround(std::clamp(*value, side == 0 ? 10.0 : 20.0, 20000.0)));
@@ -601,13 +599,12 @@ bool EqHandlers::OutXoverModeItemSelected(int slot, int mode)
     if (XoverChangeNeedsWarning(slot, ch) && !confirmXoverChange_()) {
         return false;
     }
-    display_.ResetPlotCursorBig();
+    resetPlotCursor_();
     eq_.ApplyOutputXoverMode(slot, ch, mode);
     session_.SetWorkWord(slot, WorkWord::OutputMark, ch - 4, 1);
     checkLatencyLink_(slot);
     eq_.SendOutputXoverMode(slot, ch);
     eq_.CopyOutputXoverModeToLinked(slot, ch);
-    eq_.RefreshPlotCursors(slot, ch);
     channel_.WarnOutputSumPhase(slot, ch);
     return true;
 }

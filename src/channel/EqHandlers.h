@@ -22,14 +22,17 @@ namespace olvo {
 class ChannelCommands;
 class DeviceSession;
 class EqCommands;
-class EqDisplay;
 
 struct EqHandlersSetup {
     DeviceSession* session = nullptr;
     EqCommands* eq = nullptr;
     ChannelCommands* channel = nullptr;
-    EqDisplay* display = nullptr;
     std::function<void(int slot)> checkLatencyLink = [](int) {};
+    // The plot drops its highlighted cursor (a band edit starts elsewhere).
+    std::function<void()> resetPlotCursor = [] {};
+    // The editor draws the channel's EQ page again from the image: a typed
+    // value it refused, or the look of a band (slider focus), changed no image.
+    std::function<void(int slot, int channel)> redrawEq = [](int, int) {};
     // The crossover-mode warning window: true when the user goes on.
     std::function<bool()> confirmXoverChange = [] { return true; };
     // How a drag's send waits for the events already queued (the interface
@@ -107,7 +110,8 @@ private:
     DeviceSession& session_;
     EqCommands& eq_;
     ChannelCommands& channel_;
-    EqDisplay& display_;
+    std::function<void()> resetPlotCursor_;
+    std::function<void(int, int)> redrawEq_;
     std::function<void(int)> checkLatencyLink_;
     std::function<bool()> confirmXoverChange_;
     std::unique_ptr<LatestValueSender<int>> dragSender_;

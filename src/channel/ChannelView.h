@@ -1,11 +1,9 @@
 #pragma once
-// The seam through which the channel commands show values: the editor window
-// implements ChannelView over its controls, and ChannelDisplay hands a command
-// the editor's view only while the editor shows that device (nullptr when it
-// is closed or shows another device). The commands themselves decide, from
-// the editor's page, whether a channel-page control is theirs to set. The
-// device tiles and the group windows join through the same interface; their
-// defaults show nothing.
+// The editor's channel controls as the channel commands draw them from the
+// image (ChannelCommands::Show): the editor implements ChannelView over its
+// controls and calls Show when the session says a channel changed. Nothing
+// here is told of a change by a command; windows hear of changes from the
+// session's signals.
 //
 // Items are numbered as the editor numbers its control arrays.
 
@@ -90,21 +88,6 @@ public:
     // After the input's EQ mode changed on the device: strip blocks, the
     // input's bands and section switches, and the plot cursors, from the image.
     virtual void RefreshInputEq(int input) = 0;
-};
-
-class ChannelDisplay {
-public:
-    virtual ~ChannelDisplay() = default;
-
-    // The editor's view while it shows the device in slot; nullptr otherwise.
-    virtual ChannelView* EditorFor(int slot) = 0;
-
-    // The tile's mute picture of the channel (ImgMute).
-    virtual void SetTileMute(int /*slot*/, int /*channel*/, int /*muted*/) {}
-    // Group window g redraws its mute picture and LEDs.
-    virtual void RefreshGroupMuteView(int /*group*/) {}
-    // True while a group operation refreshes the group windows itself.
-    virtual bool GroupMuteBusy() const { return false; }
 };
 
 } // namespace olvo
