@@ -4,9 +4,11 @@
 // the start that fails ends the program silently.
 #include "common/Services.h"
 #include "controls/ApplicationSkin.h"
+#include "device/ProgramSettings.h"
 #include "language/QtMessageSink.h"
 #include "platform/WizardClient.h"
 #include "wizard/FrmWizQuelta.h"
+#include "wizard/MeasurePage.h"
 #include "wizard/WizardContext.h"
 
 #include <QApplication>
@@ -37,7 +39,13 @@ int main(int argc, char* argv[])
     const olvo::ScopedServices services(&context.language, &messages);
     context.client.SetToken(token);
 
-    FrmWizQuelta window(context);
+    // The engine's results as the window keeps them, and the measurement
+    // plots' shared views.
+    olvo::EngineResultCurves results;
+    olvo::MeasurePlotShared measurePlots;
+    FrmWizQuelta window(context, MeasurePlotFactory(measurePlots));
+    MeasurePage measure(context, window, measurePlots, results,
+                        olvo::MakeAudioBackends(olvo::LoadProgramSettings(*base).audioLoopbackDevice));
     QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });
     if (!window.FormLoad()) {
         return kRefusedStart;
@@ -46,5 +54,7 @@ int main(int argc, char* argv[])
     if (!context.linkClient.ConnectToServer(context.link.serverPort)) {
         return kRefusedStart;
     }
+    // Before anything else: what a measurement that died left switched off.
+    measure.RestoreAfterCrash();
     return app.exec();
 }

@@ -43,11 +43,6 @@ constexpr uint32_t kTargetFrameColour = 0x00C000;
 // The correction amount curves are drawn on their own fixed scale.
 constexpr int kAmountTrace = 255;
 
-QColor Bgr(uint32_t c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
 // The kind's range into a grid or read-out request.
 template <typename Request>
 void CopyRange(const PlotRangeRecord* rec, Request& r)
@@ -60,76 +55,7 @@ void CopyRange(const PlotRangeRecord* rec, Request& r)
     r.yMax = rec->YMax;
 }
 
-int ButtonCode(Qt::MouseButtons b)
-{
-    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
-}
-
-int ShiftCode(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
-QFont LabelFont(int pixelSize, bool bold = false)
-{
-    QFont f(QStringLiteral("DejaVu Sans Condensed"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
-
 } // namespace
-
-// The picture: paints the plot's kept image and hands it the mouse.
-class PlotPicture : public QWidget {
-public:
-    PlotPicture(UCPlotCalcolate* owner, QWidget* parent) : QWidget(parent), owner_(owner)
-    {
-        setMouseTracking(true);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        owner_->PaintPic(p);
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        owner_->PicMouseDown(ButtonCode(e->buttons() | e->button()), ShiftCode(e->modifiers()), e->position().x(),
-                             e->position().y());
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        owner_->PicMouseMove(ButtonCode(e->buttons()), ShiftCode(e->modifiers()), e->position().x(), e->position().y());
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        owner_->PicMouseUp(ButtonCode(e->button()), ShiftCode(e->modifiers()), e->position().x(), e->position().y());
-    }
-
-private:
-    UCPlotCalcolate* owner_;
-};
-
-// A tool bar picture that remembers which picture of the store it shows.
-class PlotToolImage : public SkinLabel {
-public:
-    PlotToolImage(PlotTool tool, QWidget* parent) : SkinLabel(parent), tool_(tool) {}
-    void SetElement(int element)
-    {
-        if (element == element_)
-            return;
-        element_ = element;
-        SetPicture(PlotToolPicture(tool_, element, size()));
-    }
-    int Element() const { return element_; }
-
-private:
-    PlotTool tool_;
-    int element_ = -1;
-};
 
 // A small scale at the left edge of the picture: three marks on an axis
 // with four ticks, over a black ground in a grey frame.
@@ -156,7 +82,7 @@ protected:
         const double h = height();
         p.fillRect(rect(), QColor(130, 129, 132));
         p.fillRect(rect().adjusted(1, 1, -1, -1), Qt::black);
-        p.setFont(LabelFont(9));
+        p.setFont(PlotLabelFont(9));
         const double lh = QFontMetricsF(p.font()).height();
         const double centres[] = {h * 1.5 / 12, h * 6 / 12, h * 10.5 / 12};
         p.setPen(markColour_);
@@ -174,59 +100,6 @@ private:
     QColor markColour_;
     QColor lineColour_;
 };
-
-PlotLimitBox::PlotLimitBox(QWidget* parent) : QLineEdit(parent)
-{
-    setFrame(false);
-    setAlignment(Qt::AlignCenter);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::black);
-    p.setColor(QPalette::Text, QColor(192, 192, 192));
-    setPalette(p);
-    setFont(LabelFont(11));
-}
-
-int PlotLimitBox::KeyCode(const QKeyEvent& e)
-{
-    switch (e.key()) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    default: break;
-    }
-    if ((e.modifiers() & Qt::ControlModifier) && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
-        return e.key() - Qt::Key_A + 1;
-    const QString text = e.text();
-    if (text.isEmpty() || e.key() == Qt::Key_Delete || e.key() == Qt::Key_Escape || e.key() == Qt::Key_Tab)
-        return 0;
-    return text.at(0).unicode();
-}
-
-void PlotLimitBox::keyPressEvent(QKeyEvent* e)
-{
-    const int code = KeyCode(*e);
-    if (code == 0 || !keyFilter) {
-        QLineEdit::keyPressEvent(e);
-        return;
-    }
-    const int result = keyFilter(code);
-    if (result == 0) {
-        e->accept();
-        return;
-    }
-    if (result == code) {
-        QLineEdit::keyPressEvent(e);
-        return;
-    }
-    insert(QString(QChar(result)));
-}
-
-void PlotLimitBox::focusOutEvent(QFocusEvent* e)
-{
-    QLineEdit::focusOutEvent(e);
-    if (lostFocus)
-        lostFocus();
-}
 
 std::optional<CalcCurve> CalcTraceCurve(const EngineResultCurves& c, int kind, int trace, bool linear)
 {
@@ -309,7 +182,7 @@ UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWi
 
     imagePlotType_ = new SkinLabel(this);
     labelPlotTypeFix_ = new SkinLabel(this);
-    labelPlotTypeFix_->setFont(LabelFont(12, true));
+    labelPlotTypeFix_->setFont(PlotLabelFont(12, true));
     labelPlotTypeFix_->SetTextColour(QColor(224, 224, 224));
     labelPlotTypeFix_->SetAlignment(Qt::AlignCenter);
     labelPlotTypeFix_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -361,7 +234,7 @@ UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWi
     }
 
     labelShowAxis_ = new SkinLabel(this);
-    labelShowAxis_->setFont(LabelFont(14, true));
+    labelShowAxis_->setFont(PlotLabelFont(14, true));
     labelShowAxis_->SetTextColour(QColor(0, 255, 0));
     labelShowAxis_->SetAutoSize(true);
     labelShowAxis_->move(kPicLeft, kToolTop);
@@ -374,7 +247,7 @@ UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWi
 
     auto axisLabel = [this](Qt::Alignment alignment, int width) {
         auto* l = new SkinLabel(this);
-        l->setFont(LabelFont(10));
+        l->setFont(PlotLabelFont(10));
         l->SetTextColour(QColor(0xC0, 0xC0, 0xC0));
         l->SetAlignment(alignment | Qt::AlignVCenter);
         l->resize(width, kLabelXHeight);
@@ -394,14 +267,14 @@ UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWi
             [this](int, int tsel) { UpdateTraceOrder(plotType_, tsel); });
     selector_->setVisible(false);
 
-    frameInternal_ = new ScaleFrame({"+15", "0", "-15"}, Bgr(kTargetFrameColour), Bgr(0x008000), pic_);
-    frameAeq_ = new ScaleFrame({"100", "50", "0"}, Bgr(kAmountColour), Bgr(kAmountColour), pic_);
+    frameInternal_ = new ScaleFrame({"+15", "0", "-15"}, BgrColour(kTargetFrameColour), BgrColour(0x008000), pic_);
+    frameAeq_ = new ScaleFrame({"100", "50", "0"}, BgrColour(kAmountColour), BgrColour(kAmountColour), pic_);
     frameInternal_->setVisible(false);
     for (auto& line : lineAreaSelect_) {
         line = new QWidget(pic_);
         line->setAutoFillBackground(true);
         QPalette lp = line->palette();
-        lp.setColor(QPalette::Window, Bgr(0xFFC0FF));
+        lp.setColor(QPalette::Window, BgrColour(0xFFC0FF));
         line->setPalette(lp);
         line->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -728,9 +601,9 @@ void UCPlotCalcolate::SetScaleFrameColors(int mode)
 {
     const int slot = mode == 0 ? kTargetColorSlot : kPostEqColorSlot;
     const uint32_t c = shared_.traceColors[static_cast<size_t>(slot)];
-    if (frameInternal_->LineColour() == Bgr(c))
+    if (frameInternal_->LineColour() == BgrColour(c))
         return;
-    frameInternal_->SetColour(Bgr(c));
+    frameInternal_->SetColour(BgrColour(c));
     markers_->RecolourPeqMarks(mode, c);
 }
 
@@ -1304,7 +1177,7 @@ void UCPlotCalcolate::DrawPlot()
 
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Bgr(kGridColour), 1));
+    painter.setPen(QPen(BgrColour(kGridColour), 1));
     for (const GridLine& l : grid.lines)
         painter.drawLine(QLineF(l.x1, l.y1, l.x2, l.y2));
 
@@ -1411,7 +1284,7 @@ void UCPlotCalcolate::DrawCurve(QPainter& painter, int trace, std::span<const do
     if (y.empty() || x.empty())
         return;
     const bool full = trace == kAmountTrace || frontTraceFlag_ != 0;
-    const QColor pen = Bgr(full ? colour : DimColor(colour));
+    const QColor pen = BgrColour(full ? colour : DimColor(colour));
     const double penWidth = full ? 2.0 : 1.0;
     const int kind = plotType_;
     const double H = pic_->height();

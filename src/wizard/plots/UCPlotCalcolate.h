@@ -23,6 +23,7 @@
 #include "wizard/plots/CalcPlotHost.h"
 #include "wizard/plots/PlotTraceTables.h"
 #include "wizard/plots/PlotToolPictures.h"
+#include "wizard/plots/PlotWidgets.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -68,27 +69,7 @@ struct CalcAxisState {
     double PeqZeroRow = 0.0;
 };
 
-// A tool bar picture: remembers which picture of the store it shows.
-class PlotToolImage;
-
-// A limit box: the plot filters its keys (the returned code is inserted; 0
-// swallows the key) and hears when it loses the focus.
-class PlotLimitBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit PlotLimitBox(QWidget* parent);
-    std::function<int(int key)> keyFilter;
-    std::function<void()> lostFocus;
-    // The code of a key as the box reports it: its character, 8 Backspace,
-    // 13 Enter, 1..26 Ctrl+A..Z; 0 for keys that type nothing (arrows, ...).
-    static int KeyCode(const QKeyEvent& event);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-};
-
-class UCPlotCalcolate : public QWidget {
+class UCPlotCalcolate : public QWidget, public PlotPictureOwner {
     Q_OBJECT
 public:
     UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWidget* parent = nullptr);
@@ -172,9 +153,9 @@ public:
     void LimitLostFocus(int box);
 
     // The mouse on the picture, in its pixels; any button.
-    void PicMouseDown(int button, int shift, double x, double y);
-    void PicMouseMove(int button, int shift, double x, double y);
-    void PicMouseUp(int button, int shift, double x, double y);
+    void PicMouseDown(int button, int shift, double x, double y) override;
+    void PicMouseMove(int button, int shift, double x, double y) override;
+    void PicMouseUp(int button, int shift, double x, double y) override;
     // The tick of the deferred drag (its one-shot timer, 10 ms).
     void Timer1Tick();
 
@@ -201,7 +182,7 @@ public:
     int ToolElement(Tool tool) const;
 
     // Paints the picture's kept image (the picture widget calls it).
-    void PaintPic(QPainter& painter);
+    void PaintPic(QPainter& painter) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

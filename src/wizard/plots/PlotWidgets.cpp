@@ -1,0 +1,123 @@
+#include "wizard/plots/PlotWidgets.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace olvo {
+
+QColor BgrColour(uint32_t c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+QFont PlotLabelFont(int pixelSize, bool bold)
+{
+    QFont f(QStringLiteral("DejaVu Sans Condensed"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+int PlotButtonCode(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int PlotShiftCode(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+PlotPicture::PlotPicture(PlotPictureOwner* owner, QWidget* parent) : QWidget(parent), owner_(owner)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PlotPicture::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    owner_->PaintPic(p);
+}
+
+void PlotPicture::mousePressEvent(QMouseEvent* e)
+{
+    owner_->PicMouseDown(PlotButtonCode(e->buttons() | e->button()), PlotShiftCode(e->modifiers()), e->position().x(),
+                         e->position().y());
+}
+
+void PlotPicture::mouseMoveEvent(QMouseEvent* e)
+{
+    owner_->PicMouseMove(PlotButtonCode(e->buttons()), PlotShiftCode(e->modifiers()), e->position().x(),
+                         e->position().y());
+}
+
+void PlotPicture::mouseReleaseEvent(QMouseEvent* e)
+{
+    owner_->PicMouseUp(PlotButtonCode(e->button()), PlotShiftCode(e->modifiers()), e->position().x(),
+                       e->position().y());
+}
+
+void PlotToolImage::SetElement(int element)
+{
+    if (element == element_)
+        return;
+    element_ = element;
+    SetPicture(PlotToolPicture(tool_, element, size()));
+}
+
+PlotLimitBox::PlotLimitBox(QWidget* parent) : QLineEdit(parent)
+{
+    setFrame(false);
+    setAlignment(Qt::AlignCenter);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::Text, QColor(192, 192, 192));
+    setPalette(p);
+    setFont(PlotLabelFont(11));
+}
+
+int PlotLimitBox::KeyCode(const QKeyEvent& e)
+{
+    switch (e.key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    default: break;
+    }
+    if ((e.modifiers() & Qt::ControlModifier) && e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z)
+        return e.key() - Qt::Key_A + 1;
+    const QString text = e.text();
+    if (text.isEmpty() || e.key() == Qt::Key_Delete || e.key() == Qt::Key_Escape || e.key() == Qt::Key_Tab)
+        return 0;
+    return text.at(0).unicode();
+}
+
+void PlotLimitBox::keyPressEvent(QKeyEvent* e)
+{
+    const int code = KeyCode(*e);
+    if (code == 0 || !keyFilter) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    const int result = keyFilter(code);
+    if (result == 0) {
+        e->accept();
+        return;
+    }
+    if (result == code) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    insert(QString(QChar(result)));
+}
+
+void PlotLimitBox::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (lostFocus)
+        lostFocus();
+}
+
+} // namespace olvo
