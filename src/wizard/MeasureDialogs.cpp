@@ -130,7 +130,10 @@ protected:
     }
 };
 
-// The level scale under the bar: a mark every 150 twips per dB from -40 dBFS.
+// The level scale under the bar: a mark every 150 twips per dB from -40 dBFS,
+// with room for the end marks' texts on both sides.
+constexpr int kScaleMargin = 14;
+
 class MeterScale : public QWidget {
 public:
     using QWidget::QWidget;
@@ -139,13 +142,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
+        p.fillRect(rect().adjusted(kScaleMargin, 0, -kScaleMargin, 0), Qt::black);
         p.setPen(kLightText);
         QFont f = font();
         f.setPointSizeF(7.5);
         p.setFont(f);
         for (int db : {-40, -30, -20, -10, -5, -2, 0}) {
-            const double x = TwipsToPixels((db + 40) * 150.0);
+            const double x = kScaleMargin + TwipsToPixels((db + 40) * 150.0);
             p.drawLine(QPointF(x + 0.5, 0), QPointF(x + 0.5, 5));
             p.drawText(QRectF(x - 14, 6, 28, height() - 6), Qt::AlignHCenter | Qt::AlignTop, QString::number(db));
         }
@@ -247,12 +250,12 @@ MeasureDialogBase::MeasureDialogBase(const MeasureDialogSetup& setup, QWidget* p
     const WizardContext& c = *setup_.context;
     const MeasureOptions o = DefaultMeasureOptions(setup_.measureMode, c.link.channel, c.Parameters());
     options_ = o.ticked;
-    labelInfo_ = Label(this, QRect());
+    labelInfo_ = Label(this, QRect(0, 0, 300, 30));
     labelInfo_->SetAlignment(Qt::Alignment::fromInt(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));
     labelInfo_->SetCaption(T("strMisWin_2"));
     for (int i = 0; i < 3; ++i) {
         SkinLabel* image = new SkinLabel(this);
-        SkinLabel* label = Label(this, QRect());
+        SkinLabel* label = Label(this, QRect(0, 0, 300, 17));
         label->SetCaption(T(i == 0 ? "strMisWin_7" : i == 1 ? "strMisWin_8" : "strMisWin_9"));
         for (SkinLabel* l : {image, label}) {
             l->SetHandPointer(true);
@@ -508,7 +511,7 @@ FrmTestMic::FrmTestMic(const MeasureDialogSetup& setup, QWidget* parent) : Measu
     meter_->setPalette(mp);
     meter_->setGeometry(meterLeft, 266, 0, TwipsToPixels(120));
     auto* scale = new MeterScale(this);
-    scale->setGeometry(meterLeft, 276, TwipsToPixels(5985) + 1, 22);
+    scale->setGeometry(meterLeft - kScaleMargin, 276, TwipsToPixels(5985) + 1 + 2 * kScaleMargin, 22);
     scale->lower();
     peakValue_ = Label(this, QRect(meterLeft, 302, 200, 17), 10, true);
     peakValue_->SetCaption(QStringLiteral("<-40dBfs"));

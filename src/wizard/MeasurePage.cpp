@@ -153,11 +153,22 @@ MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window, MeasurePl
     InstallHooks();
 }
 
-MeasurePage::~MeasurePage() = default;
+MeasurePage::~MeasurePage()
+{
+    // The hooks go back to what they were: nothing calls into a page that is gone.
+    WizardHooks& h = context_.hooks;
+    h.loadAsioChoice = replaced_.loadAsioChoice;
+    h.initAsioLists = replaced_.initAsioLists;
+    h.verifyMeasured = replaced_.verifyMeasured;
+    h.plotsReady = replaced_.plotsReady;
+    h.saveAllState = replaced_.saveAllState;
+    h.resetAeqState = replaced_.resetAeqState;
+}
 
 void MeasurePage::InstallHooks()
 {
     WizardHooks& h = context_.hooks;
+    replaced_ = h;
     h.loadAsioChoice = [this] {
         const std::optional<AsioChoice> saved = LoadAsioTmp(context_.paths.aeq);
         asio_->Restore(saved.value_or(AsioChoice{}));

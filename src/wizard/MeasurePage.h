@@ -20,6 +20,7 @@
 #include "wizard/AsioSelection.h"
 #include "wizard/MeasureProcesses.h"
 #include "wizard/ResultPlotRefresh.h"
+#include "wizard/WizardHooks.h"
 #include "wizard/WizardSlots.h"
 #include "wizard/plots/TraceCatalog.h"
 #include "wizard/plots/UCPlotMisure.h"
@@ -135,6 +136,8 @@ private:
     PlotFamilyFaces MeasureFaces() const;
 
     WizardContext& context_;
+    // The hooks as they were before this page filled its own.
+    WizardHooks replaced_;
     FrmWizQuelta& window_;
     MeasurePlotShared& plots_;
     EngineResultCurves& curves_;

@@ -423,8 +423,9 @@ TEST_F(ProtectionTest, TheNextStartRestoresItsOwnDeviceAndKeepsAnotherOnesRecord
         s.inform = [&](const QString& text) { told.push_back(text); };
         EXPECT_EQ(RestoreAfterCrash(s), c.restored);
         EXPECT_EQ(sent.empty(), !c.restored);
-        if (c.restored)
+        if (c.restored) {
             EXPECT_EQ(sent, record.restore);
+        }
         EXPECT_EQ(QFile::exists(RecordPath()), c.kept);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_TRUE(told[0].startsWith(GetLanguageText(QString::fromLatin1(c.says)))) << told[0].toStdString();

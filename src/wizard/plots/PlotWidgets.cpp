@@ -13,8 +13,10 @@ QColor BgrColour(uint32_t c)
 
 QFont PlotLabelFont(int pixelSize, bool bold)
 {
+    // Held in points (a pixel is 0.75 point on the 96 dpi the layout is
+    // made for), so that labels that fit their captions can scale them.
     QFont f(QStringLiteral("DejaVu Sans Condensed"));
-    f.setPixelSize(pixelSize);
+    f.setPointSizeF(pixelSize * 0.75);
     f.setBold(bold);
     return f;
 }

@@ -7,6 +7,7 @@
 #include "wizard/plots/PlotKindMenu.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 #include <QTimer>
@@ -357,6 +358,14 @@ void UCPlotMisure::hideLabelShowAxis()
 void UCPlotMisure::SetTitle(int kind)
 {
     labelPlotTypeFix_->SetCaption(PlotKindName(kind));
+    // The menu's target stands behind the title and holds it whole.
+    const int width = std::max(kKindTargetWidth, QFontMetrics(labelPlotTypeFix_->font())
+                                                         .horizontalAdvance(labelPlotTypeFix_->Caption()) + 44);
+    if (labelPlotType_->width() != width) {
+        labelPlotType_->resize(width, kKindTargetHeight);
+        imagePlotType_->resize(width + 2, kToolSize);
+        LayoutPlot();
+    }
 }
 
 void UCPlotMisure::ClickPlotType()
@@ -755,10 +764,11 @@ void UCPlotMisure::LayoutPlot()
         labelPlotTypeFix_->setGeometry(kTitleLeft, kTitleTop, picW, kTitleHeight);
     const int m = static_cast<int>(
         std::lround(labelPlotTypeFix_->x() + labelPlotTypeFix_->width() * 0.5 - labelPlotType_->width() * 0.5));
-    if (labelPlotType_->x() != m) {
+    if (labelPlotType_->x() != m || kindPictureSize_ != imagePlotType_->size()) {
         labelPlotType_->move(m, kToolTop + 1);
         imagePlotType_->move(m, kToolTop);
-        imagePlotType_->SetPicture(PlotToolPicture(PlotTool::PlotType, 0, imagePlotType_->size()));
+        kindPictureSize_ = imagePlotType_->size();
+        imagePlotType_->SetPicture(PlotToolPicture(PlotTool::PlotType, 0, kindPictureSize_));
     }
     imagePlotType_->lower();
     labelPlotType_->raise();

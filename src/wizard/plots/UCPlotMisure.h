@@ -236,6 +236,7 @@ private:
     SkinLabel* labelPlotTypeFix_ = nullptr;
     SkinLabel* labelPlotType_ = nullptr;
     SkinLabel* imagePlotType_ = nullptr;
+    QSize kindPictureSize_;
     SkinLabel* labelShowAxis_ = nullptr;
     std::array<SkinLabel*, 21> labelX_{};
     std::array<SkinLabel*, 16> labelY_{};

@@ -252,8 +252,9 @@ TEST_F(MeasurePlotTest, TheToolBarFollowsTheKind)
         EXPECT_EQ(p.ToolElement(Tool::Shift), c.shift);
         EXPECT_EQ(p.ToolElement(Tool::Frame0), c.frame0);
         EXPECT_EQ(p.ToolElement(Tool::Frame1), c.frame1);
-        if (c.zoomTip != nullptr)
+        if (c.zoomTip != nullptr) {
             EXPECT_EQ(p.ToolWidget(Tool::Zoom)->toolTip(), QString::fromLatin1(c.zoomTip));
+        }
     }
     // The phase view has no range: its boxes read the fixed one and no tool changes it.
     p.MenuPlotType(plot::kKindPhase);
