@@ -317,6 +317,24 @@ bool MeasureDialogBase::SwitchProcessesOff(const QString& title)
     return false;
 }
 
+bool MeasureDialogBase::StartRun(const QString& title, const std::function<std::string()>& start)
+{
+    std::string error;
+    if (SwitchProcessesOff(title)) {
+        try {
+            error = start();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (error.empty())
+            return true;
+        ShowMessage(QString::fromStdString(error), title, MessageIcon::Exclamation);
+    }
+    RestoreProcesses();
+    close();
+    return false;
+}
+
 void MeasureDialogBase::RestoreProcesses()
 {
     // One restore a run: what the user gave up on is left to the next start.
@@ -381,26 +399,13 @@ void FrmMeasure::StartClick()
 {
     if (running_ || !start_->myEnable())
         return;
-    const QString title = T("StrIRTitleFrame_1");
-    if (!SwitchProcessesOff(title)) {
-        RestoreProcesses();
-        close();
+    const AsioChoice a = setup_.choice;
+    const bool started = StartRun(T("StrIRTitleFrame_1"), [&] {
+        return setup_.measure->StartMeasure(a.driver, a.input, a.output, kMeasureRate, kIrLengthMs,
+                                            setup_.sweepPath.toStdString(), setup_.inverseSweepPath.toStdString());
+    });
+    if (!started)
         return;
-    }
-    const AsioChoice& a = setup_.choice;
-    std::string error;
-    try {
-        error = setup_.measure->StartMeasure(a.driver, a.input, a.output, kMeasureRate, kIrLengthMs,
-                                             setup_.sweepPath.toStdString(), setup_.inverseSweepPath.toStdString());
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (!error.empty()) {
-        ShowMessage(QString::fromStdString(error), title, MessageIcon::Exclamation);
-        RestoreProcesses();
-        close();
-        return;
-    }
     start_->eStatus(1, T("StrSTART"));
     message_->SetCaption(T("strMisWin_5"));
     message_->show();
@@ -544,24 +549,12 @@ void FrmTestMic::StartTest()
 {
     const QString title = T("strMicWin_3");
     buttons_[1]->eStatus(1, title);
-    if (!SwitchProcessesOff(title)) {
+    const AsioChoice a = setup_.choice;
+    const bool started = StartRun(title, [&] {
+        return setup_.measure->StartMicTest(a.driver, a.input, a.output, kMeasureRate, setup_.sweepPath.toStdString());
+    });
+    if (!started) {
         buttons_[1]->eStatus(0, title);
-        RestoreProcesses();
-        close();
-        return;
-    }
-    const AsioChoice& a = setup_.choice;
-    std::string error;
-    try {
-        error = setup_.measure->StartMicTest(a.driver, a.input, a.output, kMeasureRate, setup_.sweepPath.toStdString());
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (!error.empty()) {
-        ShowMessage(QString::fromStdString(error), title, MessageIcon::Exclamation);
-        buttons_[1]->eStatus(0, title);
-        RestoreProcesses();
-        close();
         return;
     }
     peakValue_->show();

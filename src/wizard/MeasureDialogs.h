@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,6 +93,10 @@ protected:
     // Switches the ticked processes off; false (told, and nothing left
     // switched off) when that could not be done.
     bool SwitchProcessesOff(const QString& title);
+    // The processes off, then `start` (the measurement object's start: ""
+    // when started, else the message); false, with everything put back, the
+    // message shown and the window closing, when either fails.
+    bool StartRun(const QString& title, const std::function<std::string()>& start);
     void RestoreProcesses();
     // Stops both timers, the measurement and the restore, once.
     void EndRun();

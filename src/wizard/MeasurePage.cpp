@@ -376,13 +376,19 @@ void MeasurePage::ImageBtnIrClick(int index)
     }
 }
 
+std::optional<IrDialogChoice> MeasurePage::ChooseIrFile(bool save, const char* filter) const
+{
+    // The dialog opens in the program's IR folder on the filter last used
+    // (none yet: the first).
+    if (!chooseIrFile)
+        return std::nullopt;
+    return chooseIrFile(save, context_.paths.base + QStringLiteral("/IR"), QString::fromLatin1(filter),
+                        irDialogFilterIndex_ == 0 ? 1 : irDialogFilterIndex_);
+}
+
 bool MeasurePage::ImportIr()
 {
-    const int filterIndex = irDialogFilterIndex_ == 0 ? 1 : irDialogFilterIndex_;
-    const std::optional<IrDialogChoice> choice =
-        chooseIrFile ? chooseIrFile(false, context_.paths.base + QStringLiteral("/IR"),
-                                    QString::fromLatin1(kImportFilter), filterIndex)
-                     : std::nullopt;
+    const std::optional<IrDialogChoice> choice = ChooseIrFile(false, kImportFilter);
     if (!choice)
         return false;
     // From here on the file is read: everything that goes wrong is a bad
@@ -422,11 +428,7 @@ bool MeasurePage::ImportIr()
 
 bool MeasurePage::ExportIr()
 {
-    const int filterIndex = irDialogFilterIndex_ == 0 ? 1 : irDialogFilterIndex_;
-    const std::optional<IrDialogChoice> choice =
-        chooseIrFile ? chooseIrFile(true, context_.paths.base + QStringLiteral("/IR"),
-                                    QString::fromLatin1(kExportFilter), filterIndex)
-                     : std::nullopt;
+    const std::optional<IrDialogChoice> choice = ChooseIrFile(true, kExportFilter);
     if (!choice)
         return false;
     const std::optional<QByteArray> current =

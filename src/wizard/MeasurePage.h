@@ -133,6 +133,7 @@ private:
     bool RunMeasureDialog(int mode);
     void RunMicTestDialog();
     QString TestSignalPath(const char* name) const;
+    std::optional<IrDialogChoice> ChooseIrFile(bool save, const char* filter) const;
     PlotFamilyFaces MeasureFaces() const;
 
     WizardContext& context_;

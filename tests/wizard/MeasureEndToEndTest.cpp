@@ -181,16 +181,7 @@ protected:
     }
     bool RecordLeft() const { return QFile::exists(CrashRecordPath(dir.path() + QStringLiteral("/AEQ"))); }
 
-    static std::vector<int> SwitchOff()
-    {
-        std::vector<int> once;
-        for (int i = 0; i < 4; ++i)
-            once.insert(once.end(), {13, 34, 10});
-        for (int o = 0; o < 8; ++o)
-            once.insert(once.end(), {11, 10});
-        once.insert(once.end(), {8, 33});
-        return once;
-    }
+    static std::vector<int> SwitchOff() { return DeviceSwitchOffCommands(); }
 
     QTemporaryDir dir;
     olvo::test::DeviceEmulator emulator{olvo::test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};

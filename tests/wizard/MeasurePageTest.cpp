@@ -125,17 +125,11 @@ protected:
         return f.open(QIODevice::ReadOnly) ? ReadIrFile(f.readAll()) : IrFileRead{};
     }
 
-    // The switch-off of a 4-input, 8-output device with every option, and
-    // the same again for the restore.
+    // The switch-off and then the restore.
     static std::vector<int> OffAndBack()
     {
-        std::vector<int> once;
-        for (int i = 0; i < 4; ++i)
-            once.insert(once.end(), {13, 34, 10});
-        for (int o = 0; o < 8; ++o)
-            once.insert(once.end(), {11, 10});
-        once.insert(once.end(), {8, 33});
-        std::vector<int> both = once;
+        std::vector<int> both = DeviceSwitchOffCommands();
+        const std::vector<int> once = both;
         both.insert(both.end(), once.begin(), once.end());
         return both;
     }

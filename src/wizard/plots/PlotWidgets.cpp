@@ -1,8 +1,12 @@
 #include "wizard/plots/PlotWidgets.h"
 
+#include "common/NumericText.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace olvo {
 
@@ -29,6 +33,75 @@ int PlotButtonCode(Qt::MouseButtons b)
 int PlotShiftCode(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+SkinLabel* MakeAxisLabel(QWidget* parent, Qt::Alignment alignment, int width, int height)
+{
+    auto* l = new SkinLabel(parent);
+    l->setFont(PlotLabelFont(10));
+    l->SetTextColour(QColor(0xC0, 0xC0, 0xC0));
+    l->SetAlignment(alignment | Qt::AlignVCenter);
+    l->resize(width, height);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+void ApplyGridLabel(SkinLabel* label, const plot::GridLabel& g)
+{
+    if (label->isHidden() == g.visible)
+        label->setVisible(g.visible);
+    if (!g.placed)
+        return;
+    if (label->Caption() != g.text)
+        label->SetCaption(g.text);
+    const QPoint at(static_cast<int>(std::lround(g.left)), static_cast<int>(std::lround(g.top)));
+    if (label->pos() != at)
+        label->move(at);
+}
+
+QWidget* MakeSelectionLine(QWidget* pic)
+{
+    auto* line = new QWidget(pic);
+    line->setAutoFillBackground(true);
+    QPalette lp = line->palette();
+    lp.setColor(QPalette::Window, BgrColour(0xFFC0FF));
+    line->setPalette(lp);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    line->setVisible(false);
+    return line;
+}
+
+void PlaceSelectionLines(const std::array<QWidget*, 2>& lines, bool vertical, double a, double b)
+{
+    const QWidget* pic = lines[0]->parentWidget();
+    const double at[2] = {a, b};
+    for (size_t i = 0; i < 2; ++i) {
+        const int p = static_cast<int>(std::lround(at[i]));
+        if (vertical)
+            lines[i]->setGeometry(p, 0, 1, pic->height());
+        else
+            lines[i]->setGeometry(0, p, pic->width(), 1);
+    }
+}
+
+void ShowReadoutLabel(SkinLabel* label, const QWidget* pic, const QString& caption)
+{
+    label->SetCaption(caption);
+    label->move(pic->x() + pic->width() - label->width(), label->y());
+    if (label->isHidden())
+        label->setVisible(true);
+    label->raise();
+}
+
+LimitKey JudgeLimitKey(int key, QChar decimalSeparator)
+{
+    if ((key >= '0' && key <= '9') || key == kKeyBackspace || key == '-')
+        return {LimitKey::Pass, key};
+    if (key == ',' || key == '.')
+        return {LimitKey::Replace, decimalSeparator.unicode()};
+    if (key == kKeyEnter)
+        return {LimitKey::Enter, 0};
+    return {LimitKey::Wrong, 0};
 }
 
 PlotPicture::PlotPicture(PlotPictureOwner* owner, QWidget* parent) : QWidget(parent), owner_(owner)

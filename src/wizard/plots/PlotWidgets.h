@@ -5,12 +5,14 @@
 // whose keys the plot filters, and the look shared by their labels.
 
 #include "controls/SkinCommon.h"
+#include "plotcore/PlotKindGrid.h"
 #include "wizard/plots/PlotToolPictures.h"
 
 #include <QFont>
 #include <QLineEdit>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +28,26 @@ QFont PlotLabelFont(int pixelSize, bool bold = false);
 // middle; shift 1 Shift, 2 Ctrl, 4 Alt.
 int PlotButtonCode(Qt::MouseButtons buttons);
 int PlotShiftCode(Qt::KeyboardModifiers modifiers);
+
+// An axis label: light grey, transparent to the mouse, vertically centred.
+SkinLabel* MakeAxisLabel(QWidget* parent, Qt::Alignment alignment, int width, int height);
+// A label takes a grid's wanted state, each property only when it differs.
+void ApplyGridLabel(SkinLabel* label, const plot::GridLabel& wanted);
+// One edge of an area selection on the picture, hidden.
+QWidget* MakeSelectionLine(QWidget* pic);
+// The two edges at a and b: columns across the picture's height (vertical
+// lines), or rows across its width.
+void PlaceSelectionLines(const std::array<QWidget*, 2>& lines, bool vertical, double a, double b);
+// The read-out shows `caption` with its right edge at the picture's.
+void ShowReadoutLabel(SkinLabel* label, const QWidget* pic, const QString& caption);
+
+// How a plot's limit box takes a key: as typed, as another character (the
+// decimal separator), as the Enter that applies the box, or refused.
+struct LimitKey {
+    enum Kind { Pass, Replace, Enter, Wrong } kind;
+    int code;
+};
+LimitKey JudgeLimitKey(int key, QChar decimalSeparator);
 
 // What owns a plot picture: it paints the kept image and takes the mouse
 // in the picture's pixels.

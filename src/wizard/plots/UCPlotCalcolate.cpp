@@ -43,18 +43,6 @@ constexpr uint32_t kTargetFrameColour = 0x00C000;
 // The correction amount curves are drawn on their own fixed scale.
 constexpr int kAmountTrace = 255;
 
-// The kind's range into a grid or read-out request.
-template <typename Request>
-void CopyRange(const PlotRangeRecord* rec, Request& r)
-{
-    if (rec == nullptr)
-        return;
-    r.xMin = rec->XMin;
-    r.xMax = rec->XMax;
-    r.yMin = rec->YMin;
-    r.yMax = rec->YMax;
-}
-
 } // namespace
 
 // A small scale at the left edge of the picture: three marks on an axis
@@ -245,21 +233,12 @@ UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWi
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(QColor(0x20, 0x20, 0x20));
 
-    auto axisLabel = [this](Qt::Alignment alignment, int width) {
-        auto* l = new SkinLabel(this);
-        l->setFont(PlotLabelFont(10));
-        l->SetTextColour(QColor(0xC0, 0xC0, 0xC0));
-        l->SetAlignment(alignment | Qt::AlignVCenter);
-        l->resize(width, kLabelXHeight);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return l;
-    };
     for (size_t i = 0; i < labelX_.size(); ++i) {
-        labelX_[i] = axisLabel(Qt::AlignHCenter, kLabelXWidth);
+        labelX_[i] = MakeAxisLabel(this, Qt::AlignHCenter, kLabelXWidth, kLabelXHeight);
         labelX_[i]->setVisible(i <= 4);
     }
     for (SkinLabel*& l : labelY_)
-        l = axisLabel(Qt::AlignRight, kLabelYWidth);
+        l = MakeAxisLabel(this, Qt::AlignRight, kLabelYWidth, kLabelXHeight);
 
     selector_ = new UCSelTrace(SelectorVariant::Calculation, shared_.selectorList, pic_);
     selector_->SetHostKindLookup([this](int) { return plotType_; });
@@ -270,14 +249,8 @@ UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWi
     frameInternal_ = new ScaleFrame({"+15", "0", "-15"}, BgrColour(kTargetFrameColour), BgrColour(0x008000), pic_);
     frameAeq_ = new ScaleFrame({"100", "50", "0"}, BgrColour(kAmountColour), BgrColour(kAmountColour), pic_);
     frameInternal_->setVisible(false);
-    for (auto& line : lineAreaSelect_) {
-        line = new QWidget(pic_);
-        line->setAutoFillBackground(true);
-        QPalette lp = line->palette();
-        lp.setColor(QPalette::Window, BgrColour(0xFFC0FF));
-        line->setPalette(lp);
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    for (auto& line : lineAreaSelect_)
+        line = MakeSelectionLine(pic_);
 
     // A new instance: the initialisation of the design.
     span_.Set(10.0, 22000.0);
@@ -736,23 +709,13 @@ void UCPlotCalcolate::ShowAxisLimits()
 ViewRange UCPlotCalcolate::CurrentView(int kind) const
 {
     const PlotRangeRecord* rec = Record(kind);
-    if (rec == nullptr)
-        return {};
-    return kind == kKindTime ? ViewRange::X(rec->XMin, rec->XMax) : ViewRange::Y(rec->YMin, rec->YMax);
+    return rec == nullptr ? ViewRange{} : RecordView(*rec, kind);
 }
 
 void UCPlotCalcolate::RestoreView(int kind, const ViewRange& view)
 {
-    PlotRangeRecord* rec = Record(kind);
-    if (rec == nullptr)
-        return;
-    if (kind == kKindTime) {
-        rec->XMin = view.xLow;
-        rec->XMax = view.xHigh;
-    } else {
-        rec->YMin = view.yLow;
-        rec->YMax = view.yHigh;
-    }
+    if (PlotRangeRecord* rec = Record(kind))
+        SetRecordView(*rec, kind, view);
 }
 
 void UCPlotCalcolate::PushView(int kind)
@@ -838,10 +801,7 @@ void UCPlotCalcolate::ClickShift()
 
 bool UCPlotCalcolate::RangeUsable(int kind) const
 {
-    const PlotRangeRecord* rec = Record(kind);
-    if (rec == nullptr)
-        return false;
-    return kind == kKindTime ? LinearAxis::Usable(rec->XMin, rec->XMax) : LinearAxis::Usable(rec->YMin, rec->YMax);
+    return RecordUsable(Record(kind), kind);
 }
 
 void UCPlotCalcolate::AdaptDown()
@@ -922,15 +882,8 @@ void UCPlotCalcolate::ZoomXDown(int index)
         return;
     tools_[static_cast<size_t>(index == 0 ? Tool::ZoomX0 : Tool::ZoomX1)]->SetElement(1);
     PlotRangeRecord* rec = Record(plotType_);
-    if (rec == nullptr)
+    if (rec == nullptr || !ScaleRecord(*rec, plotType_, index == 0 ? 2.0 : 0.5))
         return;
-    const bool time = plotType_ == kKindTime;
-    const auto scaled = ScaleViewRange(plotType_, time ? rec->XMin : rec->YMin, time ? rec->XMax : rec->YMax,
-                                       index == 0 ? 2.0 : 0.5);
-    if (!scaled)
-        return;
-    (time ? rec->XMin : rec->YMin) = scaled->first;
-    (time ? rec->XMax : rec->YMax) = scaled->second;
     PushView(plotType_);
     RedrawPlot();
 }
@@ -952,16 +905,12 @@ int UCPlotCalcolate::LimitKeyPress(int box, int key)
 {
     if (shared_.updatingControls)
         return key;
-    if ((key >= '0' && key <= '9') || key == kKeyBackspace || key == '-')
-        return key;
-    if (key == ',' || key == '.')
-        return DecimalSeparator().unicode();
-    if (key == kKeyEnter) {
+    const LimitKey k = JudgeLimitKey(key, DecimalSeparator());
+    if (k.kind == LimitKey::Enter)
         ApplyTypedLimit(box);
-        return 0;
-    }
-    WarnWrongValue();
-    return 0;
+    else if (k.kind == LimitKey::Wrong)
+        WarnWrongValue();
+    return k.code;
 }
 
 void UCPlotCalcolate::ApplyTypedLimit(int box)
@@ -974,29 +923,14 @@ void UCPlotCalcolate::ApplyTypedLimit(int box)
     PlotRangeRecord* rec = Record(kind);
     if (rec == nullptr || (box != 0 && box != 1))
         return;
-    const std::optional<double> lower = ReadNumber(text1_[0]->text());
-    const std::optional<double> upper = ReadNumber(text1_[1]->text());
-    if (!lower || !upper) {
-        WarnWrongValue();
-        return;
-    }
-    const std::optional<TypedLimit> limit = plot::ApplyTypedLimit(kind, box, *lower, *upper);
-    if (!limit) {
-        WarnWrongValue();
-        return;
-    }
-    const bool time = kind == kKindTime;
-    double& target = box == 0 ? (time ? rec->XMin : rec->YMin) : (time ? rec->XMax : rec->YMax);
-    const double before = target;
-    target = limit->stored;
     // A limit that would leave the view without width (two time limits in
     // the same 10 ms step) is refused like a wrong value.
-    if (!RangeUsable(kind)) {
-        target = before;
+    const std::optional<double> shown = ApplyTypedLimitToRecord(*rec, kind, box, text1_[0]->text(), text1_[1]->text());
+    if (!shown) {
         WarnWrongValue();
         return;
     }
-    text1_[static_cast<size_t>(box)]->setText(ShortNumberText(limit->boxValue, DecimalSeparator()));
+    text1_[static_cast<size_t>(box)]->setText(ShortNumberText(*shown, DecimalSeparator()));
     axisReference_[static_cast<size_t>(NavSlot(kind))] = 0.0;
     PushView(kind);
     RedrawPlot();
@@ -1116,21 +1050,10 @@ void UCPlotCalcolate::RedrawPlot()
 
 void UCPlotCalcolate::ApplyLabels(const std::array<GridLabel, 16>& y, const std::array<GridLabel, 21>& x)
 {
-    auto apply = [](SkinLabel* label, const GridLabel& g) {
-        if (label->isHidden() == g.visible)
-            label->setVisible(g.visible);
-        if (!g.placed)
-            return;
-        if (label->Caption() != g.text)
-            label->SetCaption(g.text);
-        const QPoint at(static_cast<int>(std::lround(g.left)), static_cast<int>(std::lround(g.top)));
-        if (label->pos() != at)
-            label->move(at);
-    };
     for (size_t i = 0; i < y.size(); ++i)
-        apply(labelY_[i], y[i]);
+        ApplyGridLabel(labelY_[i], y[i]);
     for (size_t i = 0; i < x.size(); ++i)
-        apply(labelX_[i], x[i]);
+        ApplyGridLabel(labelX_[i], x[i]);
 }
 
 void UCPlotCalcolate::DrawPlot()
@@ -1355,11 +1278,7 @@ void UCPlotCalcolate::DrawCurve(QPainter& painter, int trace, std::span<const do
 
 void UCPlotCalcolate::SetShowAxis(const QString& caption)
 {
-    labelShowAxis_->SetCaption(caption);
-    labelShowAxis_->move(pic_->x() + pic_->width() - labelShowAxis_->width(), labelShowAxis_->y());
-    if (labelShowAxis_->isHidden())
-        labelShowAxis_->setVisible(true);
-    labelShowAxis_->raise();
+    ShowReadoutLabel(labelShowAxis_, pic_, caption);
 }
 
 void UCPlotCalcolate::hideLabelShowAxis()
@@ -1371,15 +1290,7 @@ void UCPlotCalcolate::hideLabelShowAxis()
 void UCPlotCalcolate::PlaceAreaLines(int kind, double a, double b)
 {
     areaLine_ = {a, b};
-    const int w = pic_->width(), h = pic_->height();
-    for (int i = 0; i < 2; ++i) {
-        const int at = static_cast<int>(std::lround(areaLine_[static_cast<size_t>(i)]));
-        QWidget* line = lineAreaSelect_[static_cast<size_t>(i)];
-        if (kind == kKindTime)
-            line->setGeometry(at, 0, 1, h);
-        else
-            line->setGeometry(0, at, w, 1);
-    }
+    PlaceSelectionLines(lineAreaSelect_, kind == kKindTime, a, b);
 }
 
 void UCPlotCalcolate::PicMouseDown(int /*button*/, int /*shift*/, double x, double y)

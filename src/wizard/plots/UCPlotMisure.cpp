@@ -154,31 +154,14 @@ UCPlotMisure::UCPlotMisure(MeasurePlotShared& shared, QWidget* parent)
     image_ = QImage(1, 1, QImage::Format_RGB32);
     image_.fill(QColor(0x20, 0x20, 0x20));
 
-    const auto axisLabel = [this](Qt::Alignment alignment, int width) {
-        auto* l = new SkinLabel(this);
-        l->setFont(PlotLabelFont(10));
-        l->SetTextColour(QColor(0xC0, 0xC0, 0xC0));
-        l->SetAlignment(alignment | Qt::AlignVCenter);
-        l->resize(width, kLabelXHeight);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        return l;
-    };
     for (size_t i = 0; i < labelX_.size(); ++i) {
-        labelX_[i] = axisLabel(Qt::AlignHCenter, kLabelXWidth);
+        labelX_[i] = MakeAxisLabel(this, Qt::AlignHCenter, kLabelXWidth, kLabelXHeight);
         labelX_[i]->setVisible(i <= 4);
     }
     for (SkinLabel*& l : labelY_)
-        l = axisLabel(Qt::AlignRight, kLabelYWidth);
-
-    for (auto& line : lineAreaSelect_) {
-        line = new QWidget(pic_);
-        line->setAutoFillBackground(true);
-        QPalette lp = line->palette();
-        lp.setColor(QPalette::Window, BgrColour(0xFFC0FF));
-        line->setPalette(lp);
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->setVisible(false);
-    }
+        l = MakeAxisLabel(this, Qt::AlignRight, kLabelYWidth, kLabelXHeight);
+    for (auto& line : lineAreaSelect_)
+        line = MakeSelectionLine(pic_);
 
     // A new instance: the frequency axis, kind 1 at index 0, drawing off,
     // and the view state of a set-up.
@@ -336,10 +319,7 @@ const PlotRangeRecord* UCPlotMisure::Record(int kind) const
 
 bool UCPlotMisure::RangeUsable(int kind) const
 {
-    const PlotRangeRecord* rec = Record(kind);
-    if (rec == nullptr)
-        return false;
-    return kind == kKindTime ? LinearAxis::Usable(rec->XMin, rec->XMax) : LinearAxis::Usable(rec->YMin, rec->YMax);
+    return RecordUsable(Record(kind), kind);
 }
 
 QChar UCPlotMisure::DecimalSeparator() const
@@ -481,23 +461,13 @@ void UCPlotMisure::ShowLimits()
 ViewRange UCPlotMisure::CurrentView(int kind) const
 {
     const PlotRangeRecord* rec = Record(kind);
-    if (rec == nullptr)
-        return {};
-    return kind == kKindTime ? ViewRange::X(rec->XMin, rec->XMax) : ViewRange::Y(rec->YMin, rec->YMax);
+    return rec == nullptr ? ViewRange{} : RecordView(*rec, kind);
 }
 
 void UCPlotMisure::RestoreView(int kind, const ViewRange& view)
 {
-    PlotRangeRecord* rec = Record(kind);
-    if (rec == nullptr)
-        return;
-    if (kind == kKindTime) {
-        rec->XMin = view.xLow;
-        rec->XMax = view.xHigh;
-    } else {
-        rec->YMin = view.yLow;
-        rec->YMax = view.yHigh;
-    }
+    if (PlotRangeRecord* rec = Record(kind))
+        SetRecordView(*rec, kind, view);
 }
 
 void UCPlotMisure::PushViewRange(int kind)
@@ -664,15 +634,8 @@ void UCPlotMisure::ZoomXDown(int index)
     if (plotType_ != kKindPhase)
         tools_[static_cast<size_t>(index == 0 ? Tool::ZoomX0 : Tool::ZoomX1)]->SetElement(1);
     PlotRangeRecord* rec = Record(plotType_);
-    if (rec == nullptr)
+    if (rec == nullptr || !ScaleRecord(*rec, plotType_, index == 0 ? 2.0 : 0.5))
         return;
-    const bool time = plotType_ == kKindTime;
-    const auto scaled = ScaleViewRange(plotType_, time ? rec->XMin : rec->YMin, time ? rec->XMax : rec->YMax,
-                                       index == 0 ? 2.0 : 0.5);
-    if (!scaled)
-        return;
-    (time ? rec->XMin : rec->YMin) = scaled->first;
-    (time ? rec->XMax : rec->YMax) = scaled->second;
     PushViewRange(plotType_);
     RedrawPlot();
 }
@@ -694,46 +657,28 @@ int UCPlotMisure::LimitKeyPress(int box, int key)
 {
     if (shared_.updatingControls)
         return key;
-    if ((key >= '0' && key <= '9') || key == kKeyBackspace || key == '-')
-        return key;
-    if (key == ',' || key == '.')
-        return DecimalSeparator().unicode();
-    if (key == kKeyEnter) {
+    const LimitKey k = JudgeLimitKey(key, DecimalSeparator());
+    if (k.kind == LimitKey::Enter)
         ApplyTypedLimit(box);
-        return 0;
-    }
-    WarnWrongValue();
-    return 0;
+    else if (k.kind == LimitKey::Wrong)
+        WarnWrongValue();
+    return k.code;
 }
 
 void UCPlotMisure::ApplyTypedLimit(int box)
 {
     const int kind = plotType_;
     PlotRangeRecord* rec = Record(kind);
-    if (kind == kKindPhase || rec == nullptr || (box != 0 && box != 1)) {
+    if (kind == kKindPhase || rec == nullptr) {
         ShowLimits();
         return;
     }
-    const std::optional<double> lower = ReadNumber(text1_[0]->text());
-    const std::optional<double> upper = ReadNumber(text1_[1]->text());
-    const std::optional<TypedLimit> limit =
-        lower && upper ? plot::ApplyTypedLimit(kind, box, *lower, *upper) : std::nullopt;
-    if (!limit) {
+    const std::optional<double> shown = ApplyTypedLimitToRecord(*rec, kind, box, text1_[0]->text(), text1_[1]->text());
+    if (!shown) {
         WarnWrongValue();
         return;
     }
-    const bool time = kind == kKindTime;
-    double& target = box == 0 ? (time ? rec->XMin : rec->YMin) : (time ? rec->XMax : rec->YMax);
-    const double before = target;
-    target = limit->stored;
-    // A pair that would leave the view without width or upside down (two
-    // time limits in one 10 ms step, both limits on one bound) is refused.
-    if (!RangeUsable(kind)) {
-        target = before;
-        WarnWrongValue();
-        return;
-    }
-    text1_[static_cast<size_t>(box)]->setText(ShortNumberText(limit->boxValue, DecimalSeparator()));
+    text1_[static_cast<size_t>(box)]->setText(ShortNumberText(*shown, DecimalSeparator()));
     OffsetOf(kind) = 0.0;
     PushViewRange(kind);
     RedrawPlot();
@@ -819,16 +764,10 @@ void UCPlotMisure::RedrawPlot()
 void UCPlotMisure::DrawPlotGrid(QPainter* painter)
 {
     const int kind = plotType_;
-    const PlotRangeRecord* rec = Record(kind);
     KindGridRequest r;
     r.kind = kind;
     r.scaleMode = LinMode(kind);
-    if (rec != nullptr) {
-        r.xMin = rec->XMin;
-        r.xMax = rec->XMax;
-        r.yMin = rec->YMin;
-        r.yMax = rec->YMax;
-    }
+    CopyRange(Record(kind), r);
     r.axisReference = Offset(kind);
     r.span = span_;
     r.width = pic_->width();
@@ -839,21 +778,10 @@ void UCPlotMisure::DrawPlotGrid(QPainter* painter)
     r.yLabelHalfHeight = 0.5 * labelY_[0]->height();
     r.decimalSeparator = DecimalSeparator();
     const KindGridDisplayList grid = BuildKindGrid(r);
-    const auto apply = [](SkinLabel* label, const GridLabel& g) {
-        if (label->isHidden() == g.visible)
-            label->setVisible(g.visible);
-        if (!g.placed)
-            return;
-        if (label->Caption() != g.text)
-            label->SetCaption(g.text);
-        const QPoint at(static_cast<int>(std::lround(g.left)), static_cast<int>(std::lround(g.top)));
-        if (label->pos() != at)
-            label->move(at);
-    };
     for (size_t i = 0; i < labelY_.size(); ++i)
-        apply(labelY_[i], grid.yLabels[i]);
+        ApplyGridLabel(labelY_[i], grid.yLabels[i]);
     for (size_t i = 0; i < labelX_.size(); ++i)
-        apply(labelX_[i], grid.xLabels[i]);
+        ApplyGridLabel(labelX_[i], grid.xLabels[i]);
     plotWidth_ = grid.mapping.picWidth;
     plotHeight_ = grid.mapping.picHeight;
     span_ = grid.span;
@@ -942,24 +870,13 @@ void UCPlotMisure::DrawCurve(QPainter& painter, const std::vector<double>& value
 
 void UCPlotMisure::ShowReadout(const QString& caption)
 {
-    labelShowAxis_->SetCaption(caption);
-    labelShowAxis_->move(pic_->x() + pic_->width() - labelShowAxis_->width(), labelShowAxis_->y());
-    if (labelShowAxis_->isHidden())
-        labelShowAxis_->setVisible(true);
-    labelShowAxis_->raise();
+    ShowReadoutLabel(labelShowAxis_, pic_, caption);
 }
 
 void UCPlotMisure::PlaceSelectionLines(int kind, double a, double b)
 {
     selection_ = {a, b};
-    const int w = pic_->width(), h = pic_->height();
-    for (size_t i = 0; i < 2; ++i) {
-        const int at = static_cast<int>(std::lround(selection_[i]));
-        if (kind == kKindTime)
-            lineAreaSelect_[i]->setGeometry(at, 0, 1, h);
-        else
-            lineAreaSelect_[i]->setGeometry(0, at, w, 1);
-    }
+    olvo::PlaceSelectionLines(lineAreaSelect_, kind == kKindTime, a, b);
 }
 
 void UCPlotMisure::PicMouseDown(int /*button*/, int /*shift*/, double x, double y)
@@ -1004,7 +921,6 @@ void UCPlotMisure::PicMouseMove(int button, int shift, double x, double y)
         return;
     }
     const int kind = plotType_;
-    const PlotRangeRecord* rec = Record(kind);
     ReadoutRequest r;
     r.kind = kind;
     r.scaleMode = LinMode(kind);
@@ -1012,12 +928,7 @@ void UCPlotMisure::PicMouseMove(int button, int shift, double x, double y)
     r.y = y;
     r.width = pic_->width();
     r.height = pic_->height();
-    if (rec != nullptr) {
-        r.xMin = rec->XMin;
-        r.xMax = rec->XMax;
-        r.yMin = rec->YMin;
-        r.yMax = rec->YMax;
-    }
+    CopyRange(Record(kind), r);
     r.reference = Offset(kind);
     r.span = span_;
     r.decimalSeparator = DecimalSeparator();
