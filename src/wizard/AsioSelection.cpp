@@ -148,11 +148,20 @@ void AsioSelection::MenuAsioItemClick(int owner, int item)
     index = static_cast<int16_t>(item);
     if (pair == 0) {
         // Another card: its channels are chosen anew, even when they bear
-        // the same names.
+        // the same names; a card that does not open has none to choose.
         choice_.input = -1;
         choice_.output = -1;
-        FillAsioInputList();
-        FillAsioOutputList();
+        if (drivers_.OpenDriver(item)) {
+            FillAsioInputList();
+            FillAsioOutputList();
+        } else {
+            inputNames_.clear();
+            outputNames_.clear();
+            for (int channelPair : {1, 2}) {
+                EnablePair(channelPair, false);
+                SetPair(channelPair, QString());
+            }
+        }
     }
     SetPair(pair, list.at(item));
     Changed();

@@ -7,7 +7,8 @@
 // against the cards present, and written back when the window closes.
 //
 // The lists come from the driver object: a driver is opened before its
-// channels are read, and an empty driver list is legal (every choice then
+// channels are read (also when the user picks it: one that does not open
+// offers no channels), and an empty driver list is legal (every choice then
 // stays unset and the measure commands refuse to start).
 
 #include "platform/AsioDriverObject.h"

@@ -431,6 +431,17 @@ void FrmMeasure::MeasureTimerTick()
 {
     if (!running_)
         return;
+    // A failure inside a tick ends the run with the step it reached.
+    int step = 0;
+    try {
+        Tick(step);
+    } catch (const std::exception&) {
+        Fail(QStringLiteral("timeout, error:%1").arg(step));
+    }
+}
+
+void FrmMeasure::Tick(int& step)
+{
     AsioMeasureObject& m = *setup_.measure;
     switch (m.State()) {
     case MeasureState::Measuring: {
@@ -446,8 +457,10 @@ void FrmMeasure::MeasureTimerTick()
     }
     case MeasureState::Processing:
         Show(peak_, false);
+        step = 1;
         if (message_->Caption() != T("strMisWin_6"))
             message_->SetCaption(T("strMisWin_6"));
+        step = 2;
         progress_->setValue(Progress(m));
         break;
     case MeasureState::Finished: {
@@ -456,8 +469,11 @@ void FrmMeasure::MeasureTimerTick()
         running_ = false;
         peak_->hide();
         message_->hide();
+        step = 3;
         RestoreProcesses();
+        step = 4;
         const std::vector<double> ir = m.MeasuredIr();
+        step = 5;
         WizardContext& c = *setup_.context;
         const bool verify = setup_.measureMode != kMeasureModeMeasure;
         const QString name = verify ? QStringLiteral("tmpIRVerify") : QStringLiteral("tmpIRMis");
@@ -472,6 +488,7 @@ void FrmMeasure::MeasureTimerTick()
             close();
             return;
         }
+        step = 6;
         if (verify)
             c.hooks.takeVerifyIr(ir);
         start_->eEnabled(true);
@@ -581,6 +598,18 @@ void FrmTestMic::MeasureTimerTick()
 {
     if (!running_)
         return;
+    try {
+        Tick();
+    } catch (const std::exception&) {
+        // The test ends; the window stays for another.
+        EndTest();
+        succeeded_ = false;
+        ShowMessage(QStringLiteral("timeout"), T("StrIRBtn_1"), MessageIcon::Exclamation);
+    }
+}
+
+void FrmTestMic::Tick()
+{
     AsioMeasureObject& m = *setup_.measure;
     // No signal yet has no level: it reads as the bottom of the scale.
     const std::optional<int> level = PeakLevelDb(m.InputPeak());

@@ -133,6 +133,7 @@ public:
     QProgressBar* ProgressBar2() const { return progress_; }
 
 private:
+    void Tick(int& step);
     void Fail(const QString& text);
 
     UCButton* start_ = nullptr;
@@ -160,6 +161,7 @@ public:
     QWidget* ImageMeter() const { return meter_; }
 
 private:
+    void Tick();
     void StartTest();
     void EndTest();
 

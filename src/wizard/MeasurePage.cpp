@@ -303,26 +303,35 @@ void MeasurePage::UCBtnAsioClick(int index)
     button->eStatus(0, button->MyCaption());
 }
 
-bool MeasurePage::RunMeasureDialog(int mode)
+MeasureDialogSetup MeasurePage::DialogSetup(int mode, bool inverse) const
 {
-    measureMode_ = static_cast<int16_t>(mode);
-    measureSucceeded_ = false;
-    const MeasureDialogSetup setup{&context_,
-                                   measure_.get(),
-                                   asio_->Choice(),
-                                   TestSignalPath(kSweepFileName),
-                                   TestSignalPath(kInverseSweepFileName),
-                                   mode,
-                                   dialogTickMs,
-                                   dialogTimeOutMs};
-    FrmMeasure dialog(setup, &window_);
+    return MeasureDialogSetup{&context_,
+                              measure_.get(),
+                              asio_->Choice(),
+                              TestSignalPath(kSweepFileName),
+                              inverse ? TestSignalPath(kInverseSweepFileName) : QString(),
+                              mode,
+                              dialogTickMs,
+                              dialogTimeOutMs};
+}
+
+bool MeasurePage::RunDialog(MeasureDialogBase& dialog)
+{
     emit DialogOpened(&dialog);
     if (execDialog)
         execDialog(dialog);
     else
         dialog.exec();
     measureSucceeded_ = dialog.MeasureSucceeded();
-    if (measureSucceeded_ && mode == kMeasureModeMeasure) {
+    return measureSucceeded_;
+}
+
+bool MeasurePage::RunMeasureDialog(int mode)
+{
+    measureMode_ = static_cast<int16_t>(mode);
+    measureSucceeded_ = false;
+    FrmMeasure dialog(DialogSetup(mode, true), &window_);
+    if (RunDialog(dialog) && mode == kMeasureModeMeasure) {
         window_.CurrentIrName = QStringLiteral("tmpIRMis");
         ShowCurrentIrName(QStringLiteral("tmpIRMis *"));
     }
@@ -331,16 +340,10 @@ bool MeasurePage::RunMeasureDialog(int mode)
 
 void MeasurePage::RunMicTestDialog()
 {
+    // The test window opens as a measurement would.
     measureMode_ = kMeasureModeMeasure;
-    const MeasureDialogSetup setup{&context_,        measure_.get(), asio_->Choice(), TestSignalPath(kSweepFileName),
-                                   QString(),        measureMode_,   dialogTickMs,   dialogTimeOutMs};
-    FrmTestMic dialog(setup, &window_);
-    emit DialogOpened(&dialog);
-    if (execDialog)
-        execDialog(dialog);
-    else
-        dialog.exec();
-    measureSucceeded_ = dialog.MeasureSucceeded();
+    FrmTestMic dialog(DialogSetup(measureMode_, false), &window_);
+    RunDialog(dialog);
 }
 
 void MeasurePage::ShowCurrentIrName(const QString& caption)

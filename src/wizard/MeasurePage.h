@@ -18,6 +18,7 @@
 
 #include "platform/AsioMeasureObject.h"
 #include "wizard/AsioSelection.h"
+#include "wizard/MeasureDialogs.h"
 #include "wizard/MeasureProcesses.h"
 #include "wizard/ResultPlotRefresh.h"
 #include "wizard/WizardHooks.h"
@@ -130,6 +131,8 @@ private:
     void SetUpMeasurePlots();
     void ApplyAsioCombos();
     void ShowCurrentIrName(const QString& caption);
+    MeasureDialogSetup DialogSetup(int mode, bool inverse) const;
+    bool RunDialog(MeasureDialogBase& dialog);
     bool RunMeasureDialog(int mode);
     void RunMicTestDialog();
     QString TestSignalPath(const char* name) const;

@@ -433,7 +433,7 @@ TEST_F(MeasurePageTest, TheButtonsOfThePageAndOfTheVerification)
     }
 }
 
-TEST_F(MeasurePageTest, TheCardCombosAndTheirMenuOnBothPages)
+TEST_F(MeasurePageTest, TheCardCombosTheirMenuOnBothPagesAndThePlotKindMenu)
 {
     LoopbackSetup card = QuietCard();
     card.inputs = 4;
@@ -452,6 +452,24 @@ TEST_F(MeasurePageTest, TheCardCombosAndTheirMenuOnBothPages)
     menu->actions().at(2)->trigger();
     EXPECT_EQ(f.UCComboAsio[1]->MyCaption(), QStringLiteral("Input 3")) << "the measure page follows the listen page";
     menu->close();
+
+    // A measurement plot's kind menu: five kinds, none checked; the pick
+    // comes back to the plot that opened it.
+    auto* plot = dynamic_cast<UCPlotMisure*>(f.UCPlotMis[1]);
+    ASSERT_NE(plot, nullptr);
+    plot->ClickPlotType();
+    EXPECT_EQ(h.window->PopupOwner, 1);
+    EXPECT_EQ(h.window->PopupPlotIndex, 1);
+    const QList<QAction*> kinds = h.window->MenuPopUp()->actions();
+    ASSERT_EQ(kinds.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(kinds.at(i)->isVisible(), i < 5) << i;
+        EXPECT_FALSE(kinds.at(i)->isChecked()) << i;
+    }
+    h.window->MenuPopUp()->close();
+    h.window->MenuPopUpItemClick(4);
+    EXPECT_EQ(plot->ucPlotType(), 4);
+    EXPECT_EQ(dynamic_cast<UCPlotMisure*>(f.UCPlotMis[0])->ucPlotType(), 0);
     // The closing writes the choice back.
     h.window->close();
     EXPECT_EQ(LoadAsioTmp(context.paths.aeq), (AsioChoice{0, 2, 1}));

@@ -514,7 +514,7 @@ TEST(AsioSelection, ARestoredChoiceIsCheckedAgainstTheCards)
 
 TEST(AsioSelection, PicksInEitherPagesMenu)
 {
-    AsioDriverObject drivers = Cards({{8, 2, true}, {2, 2, false}});
+    AsioDriverObject drivers = Cards({{8, 2, true}, {2, 2, false}, {2, 2, true}});
     AsioSelection s(drivers, kPlaceholder);
     s.Restore({0, 5, 1});
     s.InitAsioLists();
@@ -533,17 +533,24 @@ TEST(AsioSelection, PicksInEitherPagesMenu)
     EXPECT_EQ(s.Combos()[4].caption, QStringLiteral("Input 3"));
     s.MenuAsioItemClick(0, 0);
     EXPECT_EQ(s.Choice(), (AsioChoice{0, 2, 1})) << "the same card changes nothing";
-    // Another card: input and output are chosen anew (it does not open, but
-    // a pick does not open it); its lists come in its size.
-    s.MenuAsioItemClick(3, 1);
-    EXPECT_EQ(s.Choice(), (AsioChoice{1, -1, -1}));
-    EXPECT_EQ(s.Combos()[0].caption, QStringLiteral("Card 2"));
+    // Another card: input and output are chosen anew, even with the same
+    // names; its lists come in its size. One that does not open offers no
+    // channels.
+    s.MenuAsioItemClick(3, 2);
+    EXPECT_EQ(s.Choice(), (AsioChoice{2, -1, -1}));
+    EXPECT_EQ(s.Combos()[0].caption, QStringLiteral("Card 3"));
     EXPECT_EQ(s.Combos()[2].caption, kPlaceholder);
+    ASSERT_TRUE(s.MenuFor(1));
     EXPECT_EQ(s.MenuFor(1)->items.size(), 2);
     EXPECT_EQ(s.MenuFor(1)->checked, -1);
     EXPECT_FALSE(s.AsioChoiceComplete());
+    s.MenuAsioItemClick(0, 1);
+    EXPECT_EQ(s.Choice(), (AsioChoice{1, -1, -1}));
+    EXPECT_FALSE(s.MenuFor(1));
+    EXPECT_FALSE(s.Combos()[4].enabled);
+    EXPECT_TRUE(s.Combos()[4].caption.isEmpty());
     s.MenuAsioItemClick(6, 0);
-    s.MenuAsioItemClick(1, 9);
+    s.MenuAsioItemClick(0, 9);
     EXPECT_EQ(s.Choice(), (AsioChoice{1, -1, -1})) << "another menu's pick, or no such item";
 
     AsioDriverObject none = Cards({});

@@ -677,6 +677,18 @@ TEST_F(MeasurePlotTest, DrawingOfEachKind)
     p.AddCurve(0, plot::kKindGroupDelay, kPhaseColour);
     p.MenuPlotType(plot::kKindGroupDelay);
     EXPECT_EQ(p.CurvePoints().size(), 1u);
+    // A narrow range far from zero: the grid's steps from zero stop at the
+    // last of the sixteen labels.
+    View(plot::kKindGroupDelay, 0) = PlotRangeRecord{0, 0, 0, 0, 999.0, 1000.0};
+    const int before = p.RedrawCount();
+    p.ClickLinLog(0);
+    EXPECT_EQ(p.RedrawCount(), before + 1);
+    int shown = 0;
+    for (int i = 0; i < 16; ++i)
+        shown += !p.LabelY(i)->isHidden();
+    EXPECT_EQ(shown, 16) << "a thousand steps from zero, sixteen labels";
+    EXPECT_EQ(p.LabelY(15)->Caption(), QStringLiteral("15"));
+    View(plot::kKindGroupDelay, 0).YMin = -10.0;
     // An empty range: no grid, no curve, no exception out of the redraw.
     View(plot::kKindGroupDelay, 0).YMax = -10.0;
     p.ClickLinLog(0);
