@@ -292,15 +292,14 @@ ProcessProtection::SwitchOffResult ProcessProtection::SwitchOff(const std::vecto
     failed_.reset();
     if (off.size() != restore.size())
         return SwitchOffResult::RecordNotWritten;
-    // Whatever an earlier switch-off left is part of what is due now.
+    // The record notes every restore this run may need (and whatever an
+    // earlier run left) before the first command leaves.
     const std::vector<ProcessCommand> earlier = pending_;
-    pending_ = earlier;
     pending_.insert(pending_.end(), restore.begin(), restore.end());
-    if (!WriteRecord()) {
-        pending_ = earlier;
-        return SwitchOffResult::RecordNotWritten;
-    }
+    const bool noted = WriteRecord();
     pending_ = earlier;
+    if (!noted)
+        return SwitchOffResult::RecordNotWritten;
     for (size_t i = 0; i < off.size(); ++i) {
         // The restore is due from the moment the command leaves: a command
         // that failed on the way may still have reached the device.
