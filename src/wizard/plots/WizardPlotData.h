@@ -4,10 +4,13 @@
 // plots draw in place, and the trace list a plot hands to its trace selector
 // and takes back from it.
 
+#include "plotcore/ViewHistory.h"
+
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +44,33 @@ struct PlotRangeTables {
     PlotRangeRecord* Record(int kind, int index);
     const PlotRangeRecord* Record(int kind, int index) const;
 };
+
+// The navigated range of a kind in a record (the time kind's X pair, the
+// Y pair of the others) as a view, and back.
+plot::ViewRange RecordView(const PlotRangeRecord& record, int kind);
+void SetRecordView(PlotRangeRecord& record, int kind, const plot::ViewRange& view);
+// A record whose navigated range has a usable span; false for none.
+bool RecordUsable(const PlotRangeRecord* record, int kind);
+// One zoom step (factor 2 out, 0.5 in) on the navigated range; false, and
+// nothing changed, when the kind's rules refuse the new span.
+bool ScaleRecord(PlotRangeRecord& record, int kind, double factor);
+// A limit typed into box 0 (lower) or 1 (upper) of a navigated kind, with
+// the two boxes' texts: the record takes it and the box's new number comes
+// back. Nothing, and the record unchanged, when a text is no number or the
+// range would be left without width or upside down.
+std::optional<double> ApplyTypedLimitToRecord(PlotRangeRecord& record, int kind, int box, const QString& lowerText,
+                                              const QString& upperText);
+// The four range values of a record into a grid or read-out request.
+template <typename Request>
+void CopyRange(const PlotRangeRecord* record, Request& r)
+{
+    if (record == nullptr)
+        return;
+    r.xMin = record->XMin;
+    r.xMax = record->XMax;
+    r.yMin = record->YMin;
+    r.yMax = record->YMax;
+}
 
 // A frequency axis in both forms: hertz for the linear scale, log10 of hertz
 // for the logarithmic one.

@@ -24,6 +24,7 @@
 #include "plotcore/ViewRules.h"
 #include "wizard/plots/PlotToolPictures.h"
 #include "wizard/plots/PlotTraceTables.h"
+#include "wizard/plots/PlotWidgets.h"
 #include "wizard/plots/TraceCatalog.h"
 #include "wizard/plots/UCSelTrace.h"
 #include "wizard/plots/WizardPlotData.h"
@@ -82,10 +83,6 @@ public:
 
 // A darker colour for a trace that is not in front: each channel x 0.8.
 uint32_t DimColor(uint32_t colour);
-// A 0x00BBGGRR colour for the painter.
-QColor BgrColour(uint32_t colour);
-// The plots' label type at a pixel size.
-QFont PlotLabelFont(int pixelSize, bool bold = false);
 
 // The mapping of the shown kind, set at every redraw (pixels of Pic).
 struct PlotAxisState {
@@ -99,26 +96,6 @@ struct PlotAxisState {
     double PeqZeroRow = 0.0;
 };
 
-// A limit box: the plot filters its keys (the returned code is inserted; 0
-// swallows the key) and hears when it loses the focus.
-class PlotLimitBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit PlotLimitBox(QWidget* parent);
-    std::function<int(int key)> keyFilter;
-    std::function<void()> lostFocus;
-    // The code of a key as the box reports it: its character, 8 Backspace,
-    // 13 Enter, 1..26 Ctrl+A..Z; 0 for keys that type nothing (arrows, ...).
-    static int KeyCode(const QKeyEvent& event);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-};
-
-// A tool bar picture: remembers which picture of the store it shows.
-class PlotToolImage;
-
 // What sets a family's plots apart from each other's.
 struct PlotViewStyle {
     PlotFamily family = PlotFamily::Calculation;
@@ -130,7 +107,7 @@ struct PlotViewStyle {
     double timeMaxSpan = 10.0;         // the time zoom step's widest span (s)
 };
 
-class WizardPlotView : public QWidget {
+class WizardPlotView : public QWidget, public PlotPictureOwner {
     Q_OBJECT
 public:
     ~WizardPlotView() override;
@@ -172,9 +149,9 @@ public:
     void LimitLostFocus(int box);
 
     // The mouse on the picture, in its pixels; any button.
-    void PicMouseDown(int button, int shift, double x, double y);
-    void PicMouseMove(int button, int shift, double x, double y);
-    void PicMouseUp(int button, int shift, double x, double y);
+    void PicMouseDown(int button, int shift, double x, double y) override;
+    void PicMouseMove(int button, int shift, double x, double y) override;
+    void PicMouseUp(int button, int shift, double x, double y) override;
     // The tick of the deferred drag (its one-shot timer, 10 ms).
     void Timer1Tick();
 
@@ -213,7 +190,7 @@ public:
     int ToolElement(Tool tool) const;
 
     // Paints the picture's kept image (the picture widget calls it).
-    void PaintPic(QPainter& painter);
+    void PaintPic(QPainter& painter) override;
 
     // The read-out label: the caption, its right edge at the picture's, shown.
     void SetShowAxis(const QString& caption);
