@@ -14,6 +14,7 @@ WizardContext::WizardContext(const WizardPaths& p, const WizardSettings& s, Link
     QObject::connect(&client, &WizardClient::ServerCommandReceived, &linkClient, &LinkClient::ServerCommandReceived);
     QObject::connect(&client, &WizardClient::ServerDisconnected, &linkClient, &LinkClient::ServerDisconnected);
     linkClient.readHandOffFile = [this] { return ReadHandOff(); };
+    WireAeqWorkState(*this);
 }
 
 WizardContext::~WizardContext() = default;

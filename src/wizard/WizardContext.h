@@ -20,6 +20,7 @@
 #include "language/LanguageTable.h"
 #include "platform/WizardClient.h"
 #include "session/DeviceSession.h"
+#include "wizard/AeqWorkStateOwner.h"
 #include "wizard/CorrectionUpload.h"
 #include "wizard/LinkClient.h"
 #include "wizard/SessionFolders.h"
@@ -95,6 +96,10 @@ public:
     UploadFlags upload;
     SessionList sessions;
     WizardHooks hooks;
+    // What the calculation plots share with the window, and the correction
+    // page's work state with its engine (it fills the engine's hooks).
+    CalcPlotShared plotShared;
+    AeqWorkStateOwner aeqState{paths.aeq, plotShared};
 };
 
 } // namespace olvo::wizard
