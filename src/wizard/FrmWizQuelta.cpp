@@ -88,6 +88,16 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, con
         busyStep_ = busyStep_ % 8 + 1;
         form_.ImageProcessing->SetPicture(BusyImage(busyStep_, form_.ImageProcessing->width()));
     });
+    connect(&context_.aeqState, &AeqWorkStateOwner::ProcessingStarted, this, [this] {
+        if (!timerProcessing_->isActive()) {
+            timerProcessing_->start();
+        }
+    });
+    connect(&context_.aeqState, &AeqWorkStateOwner::ProcessingEnded, this, [this] {
+        timerProcessing_->stop();
+        busyStep_ = 0;
+        form_.ImageProcessing->SetPicture(BusyImage(0, form_.ImageProcessing->width()));
+    });
     connect(timerCheckScroll_, &QTimer::timeout, this, [this] {
         timerCheckScroll_->stop();
         wheelScrollBusy_ = false;
@@ -400,7 +410,7 @@ void FrmWizQuelta::StartAEQ()
     ResetAeqGrids();
     context_.hooks.resetAeqState();
     ShowChannelLimits();
-    LoadnPlot(plotViewIndex_);
+    LoadnPlot(context_.aeqState.DeviceView().plotView);
     context_.sessions.selected = 0;
     ListSessions(context_.sessions, context_.paths.aeq);
     if (const std::optional<QString> saved = context_.hooks.loadSavedSessionName()) {
@@ -509,6 +519,7 @@ void FrmWizQuelta::SelectPage(int page)
 void FrmWizQuelta::LoadnPlot(int index)
 {
     plotViewIndex_ = index;
+    context_.aeqState.SetPlotView(index);
     for (int j = 0; j < 3; ++j) {
         SkinLabel* view = form_.ImagePlotView[At(j)];
         view->SetPicture(PlotViewImage(j, j == index, view->width()));

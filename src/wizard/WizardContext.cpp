@@ -16,6 +16,7 @@ WizardContext::WizardContext(const WizardPaths& p, const WizardSettings& s, Link
     linkClient.readHandOffFile = [this] { return ReadHandOff(); };
     plotShared.rows = &rows;
     plotShared.aeqFolder = paths.aeq;
+    WireAeqWorkState(*this);
 }
 
 WizardContext::~WizardContext() = default;

@@ -20,6 +20,7 @@
 #include "language/LanguageTable.h"
 #include "platform/WizardClient.h"
 #include "session/DeviceSession.h"
+#include "wizard/AeqWorkStateOwner.h"
 #include "wizard/CorrectionUpload.h"
 #include "wizard/LinkClient.h"
 #include "wizard/SessionFolders.h"
@@ -112,6 +113,9 @@ public:
     // The window's calculation plots (MakeWizardPlot registers them; none
     // where a slot holds a stand-in or the window is gone).
     std::array<QPointer<UCPlotCalcolate>, 3> calcPlots;
+    // The correction page's work state with its engine (it fills the
+    // engine's hooks and feeds the calculation plots' data).
+    AeqWorkStateOwner aeqState{paths.aeq, plotShared};
 };
 
 } // namespace olvo::wizard
