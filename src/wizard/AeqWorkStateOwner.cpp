@@ -106,6 +106,55 @@ std::vector<double> Fractions(const aeq::Curve& percent)
 
 } // namespace
 
+// The PEQ bands of the working target or post EQ; each change goes through
+// the owner, so the engine and every listener hear of it.
+class AeqWorkStateOwner::BandList final : public PeqBandList {
+public:
+    BandList(AeqWorkStateOwner& owner, int mode) : owner_(owner), mode_(mode) {}
+    int Count() const override { return static_cast<int>(Bands().size()); }
+    bool On(int band) const override { return At(band).BandOn; }
+    void SetOn(int band, bool on) override { Edit(band, [on](aeq::PeqBand& b) { b.BandOn = on; }); }
+    double Frequency(int band) const override { return At(band).BandFreq; }
+    void SetFrequency(int band, double hertz) override { Edit(band, [hertz](aeq::PeqBand& b) { b.BandFreq = hertz; }); }
+    double Gain(int band) const override { return At(band).BandGain; }
+    void SetGain(int band, double decibels) override { Edit(band, [decibels](aeq::PeqBand& b) { b.BandGain = decibels; }); }
+    double Q(int band) const override { return At(band).BandQ; }
+    void SetQ(int band, double q) override { Edit(band, [q](aeq::PeqBand& b) { b.BandQ = q; }); }
+
+private:
+    const std::vector<aeq::PeqBand>& Bands() const
+    {
+        const aeq::Param& w = owner_.Working();
+        return mode_ == 0 ? w.target.Bands : w.postEq.Bands;
+    }
+    // A band outside the list reads as a fresh one.
+    const aeq::PeqBand& At(int band) const
+    {
+        static const aeq::PeqBand kFresh;
+        const std::vector<aeq::PeqBand>& b = Bands();
+        return band >= 0 && static_cast<size_t>(band) < b.size() ? b[static_cast<size_t>(band)] : kFresh;
+    }
+    template <typename Change>
+    void Edit(int band, Change change)
+    {
+        if (band < 0 || band >= Count()) {
+            return;
+        }
+        if (mode_ == 0) {
+            aeq::Target t = owner_.Working().target;
+            change(t.Bands[static_cast<size_t>(band)]);
+            owner_.SetTarget(t);
+        } else {
+            aeq::PostEq p = owner_.Working().postEq;
+            change(p.Bands[static_cast<size_t>(band)]);
+            owner_.SetPostEq(p);
+        }
+    }
+
+    AeqWorkStateOwner& owner_;
+    int mode_;
+};
+
 std::vector<std::string> ListTargetPresetNames(const QString& aeqFolder)
 {
     return PresetNames(aeqFolder + QStringLiteral("/Target"), {"FLAT", "AUTO"});
@@ -117,7 +166,11 @@ std::vector<std::string> ListPostPresetNames(const QString& aeqFolder)
 }
 
 AeqWorkStateOwner::AeqWorkStateOwner(const QString& aeqFolder, CalcPlotShared& plots, QObject* parent)
-    : QObject(parent), aeqFolder_(aeqFolder), plots_(plots)
+    : QObject(parent),
+      targetBands_(std::make_unique<BandList>(*this, 0)),
+      postBands_(std::make_unique<BandList>(*this, 1)),
+      aeqFolder_(aeqFolder),
+      plots_(plots)
 {
     timerPlot_ = new QTimer(this);
     timerPlot_->setSingleShot(true);
@@ -267,6 +320,8 @@ CorrectionSource AeqWorkStateOwner::LastDesign() const
     }
     return s;
 }
+
+PeqBandList& AeqWorkStateOwner::PeqBands(int mode) { return mode == 0 ? *targetBands_ : *postBands_; }
 
 // ---- Changes ----
 
@@ -638,6 +693,31 @@ void WireAeqWorkState(WizardContext& c)
     h.lastDesign = [&owner] { return owner.LastDesign(); };
     h.closeEngine = [&owner] { owner.Close(); };
     h.plotsReady = [&owner] { return owner.PlotsReady(); };
+
+    // The markers' view of the master tables and bands.
+    CorrectionRows& r = c.rows;
+    r.TargetSegRows = &owner.Rows(AeqRowTable::TargetSeg);
+    r.TargetPeqRows = &owner.Rows(AeqRowTable::TargetPeq);
+    r.PostEqPeqRows = &owner.Rows(AeqRowTable::PostPeq);
+    r.SmoothMagnRows = &owner.Rows(AeqRowTable::SmoothMagn);
+    r.SmoothPhaseRows = &owner.Rows(AeqRowTable::SmoothPhase);
+    r.CorrMagnRows = &owner.Rows(AeqRowTable::CorrMagn);
+    r.AutoCorrMagnRows = &owner.Rows(AeqRowTable::AutoCorrMagn);
+    r.CorrPhaseRows = &owner.Rows(AeqRowTable::CorrPhase);
+    r.AutoCorrPhaseRows = &owner.Rows(AeqRowTable::AutoCorrPhase);
+    r.TargetPeqBands = &owner.PeqBands(0);
+    r.PostPeqBands = &owner.PeqBands(1);
+    const auto mirrorAutoRows = [&c] {
+        const aeq::Param& w = c.aeqState.Working();
+        c.rows.AutoRows = {w.magnCorr.AutoPoints, w.phaseCorr.AutoPoints};
+    };
+    mirrorAutoRows();
+    QObject::connect(&owner, &AeqWorkStateOwner::WorkStateReset, &owner, mirrorAutoRows);
+    QObject::connect(&owner, &AeqWorkStateOwner::ParamChanged, &owner, [mirrorAutoRows](AeqGroup g) {
+        if (g == AeqGroup::MagnCorr || g == AeqGroup::PhaseCorr) {
+            mirrorAutoRows();
+        }
+    });
     // The correction on the screen is no longer known to be the one stored.
     QObject::connect(&owner, &AeqWorkStateOwner::ResultsChanged, &owner,
                      [&c](const AeqPlotFlags&) { c.upload.aeqUploaded = false; });

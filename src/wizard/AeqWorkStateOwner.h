@@ -143,6 +143,10 @@ public:
     bool PlotsReady() const { return plotsReady_; }
     // The engine's last design as the upload takes it.
     CorrectionSource LastDesign() const;
+    // The target (0) or post-EQ (1) PEQ bands of the working parameter
+    // objects, as the grids' procedures and the markers use them: read here,
+    // written through SetTarget and SetPostEq.
+    PeqBandList& PeqBands(int mode);
 
     // ---- Changes: stored, handed to the engine, announced ----
     void SetAeqMode(int mode);
@@ -220,6 +224,9 @@ private:
     void MirrorCutWindow();
     void Changed(AeqGroup group);
 
+    class BandList;
+    std::unique_ptr<BandList> targetBands_;
+    std::unique_ptr<BandList> postBands_;
     QString aeqFolder_;
     CalcPlotShared& plots_;
     EngineResultCurves plotCurves_;
@@ -246,8 +253,10 @@ private:
 
 // Fills the context's hooks of the engine and its work state with the
 // owner's calls (the window's reset, the response in use, the correction
-// type and channel limits, the last design, the close) and clears the
-// "stored in the device" mark at each plot refresh.
+// type and channel limits, the last design, the close), points the
+// context's row view (WizardContext::rows) at the owner's tables and band
+// lists and keeps its automatic-rows flags in step with the correction
+// objects, and clears the "stored in the device" mark at each plot refresh.
 void WireAeqWorkState(WizardContext& context);
 
 } // namespace olvo::wizard

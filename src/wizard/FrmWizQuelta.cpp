@@ -93,6 +93,19 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, con
             timerProcessing_->start();
         }
     });
+    // The grids show the work state's row tables.
+    connect(&context_.aeqState, &AeqWorkStateOwner::WorkStateReset, this, &FrmWizQuelta::ShowAllRows);
+    connect(&context_.aeqState, &AeqWorkStateOwner::RowsChanged, this, &FrmWizQuelta::ShowRows);
+    connect(&context_.aeqState, &AeqWorkStateOwner::ParamChanged, this, [this](AeqGroup group) {
+        // A correction grid follows a switch between the manual and the automatic points.
+        const size_t family = group == AeqGroup::MagnCorr ? 0 : 1;
+        if ((group != AeqGroup::MagnCorr && group != AeqGroup::PhaseCorr) ||
+            shownAutoRows_[family] == context_.rows.AutoRows[family])
+            return;
+        shownAutoRows_[family] = context_.rows.AutoRows[family];
+        ShowRows(family == 0 ? (shownAutoRows_[0] ? AeqRowTable::AutoCorrMagn : AeqRowTable::CorrMagn)
+                             : (shownAutoRows_[1] ? AeqRowTable::AutoCorrPhase : AeqRowTable::CorrPhase));
+    });
     connect(&context_.aeqState, &AeqWorkStateOwner::ProcessingEnded, this, [this] {
         timerProcessing_->stop();
         busyStep_ = 0;
