@@ -18,15 +18,16 @@ namespace {
 void ThreeMeasurementPlots(benchmark::State& state)
 {
     test::SyntheticResult result = test::MakeSyntheticResult(65537);
+    WizardPlotHost window;
     MeasurePlotShared shared;
     shared.curves = &result.curves;
     std::array<std::unique_ptr<UCPlotMisure>, 3> plots;
     for (int i = 0; i < 3; ++i) {
-        shared.views.Record(plot::kKindTime, i)->XMin = result.timeFirst;
-        shared.views.Record(plot::kKindTime, i)->XMax = result.timeLast;
-        *shared.views.Record(plot::kKindMagnitude, i) = PlotRangeRecord{10.0, 22000.0, 0, 0, -15.0, 15.0};
+        shared.ranges.Record(plot::kKindTime, i)->XMin = result.timeFirst;
+        shared.ranges.Record(plot::kKindTime, i)->XMax = result.timeLast;
+        *shared.ranges.Record(plot::kKindMagnitude, i) = PlotRangeRecord{10.0, 22000.0, 0, 0, -15.0, 15.0};
         auto& p = plots[static_cast<size_t>(i)];
-        p = std::make_unique<UCPlotMisure>(shared);
+        p = std::make_unique<UCPlotMisure>(shared, window);
         p->InitCurve(0, 0, 0, 0, 0);
         p->InitPlot(i, i, false);
         p->show();

@@ -42,20 +42,16 @@ int main(int argc, char* argv[])
     const olvo::ScopedServices services(&context.language, &messages);
     context.client.SetToken(token);
 
-    // The listen page's plots and the measurement plots' views outlive the
-    // window that shows them; the engine's results as the window keeps them.
+    // The listen page's plots outlive the window that shows them.
     ListenPlots listenPlots(context.paths.aeq);
-    olvo::EngineResultCurves results;
-    olvo::MeasurePlotShared measurePlots;
     InstallTraceColorHooks(context);
     // The calculation part of every plot hook first, then the listen page's.
     InstallCalcPlots(context);
     InstallListenPlots(context, listenPlots);
-    FrmWizQuelta window(context, listenPlots.Factory(MeasurePlotFactory(measurePlots, MakeWizardPlot)));
+    FrmWizQuelta window(context, listenPlots.Factory(MeasurePlotFactory(MakeWizardPlot)));
     ConnectListenPlots(window, listenPlots);
     InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; });
-    MeasurePage measure(context, window, measurePlots, results,
-                        olvo::MakeAudioBackends(olvo::LoadProgramSettings(*base).audioLoopbackDevice));
+    MeasurePage measure(context, window, olvo::MakeAudioBackends(olvo::LoadProgramSettings(*base).audioLoopbackDevice));
     QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });
     if (!window.FormLoad()) {
         return kRefusedStart;

@@ -75,8 +75,8 @@ void CopyY(const aeq::PlotRange& from, PlotRangeRecord& to)
 
 void CopyHome(const aeq::PlotRange& from, PlotRangeRecord& to)
 {
-    to.YMinDefault = from.YHomeMin;
-    to.YMaxDefault = from.YHomeMax;
+    to.YMinDefault = from.YMinDefault;
+    to.YMaxDefault = from.YMaxDefault;
 }
 
 // Every instance of one kind of the calculation family.
@@ -693,6 +693,15 @@ void WireAeqWorkState(WizardContext& c)
     h.lastDesign = [&owner] { return owner.LastDesign(); };
     h.closeEngine = [&owner] { owner.Close(); };
     h.plotsReady = [&owner] { return owner.PlotsReady(); };
+
+    // The measurement plots draw the results' IR, navigate the store's
+    // measurement ranges and fit the magnitude to the calculation family's
+    // level tables.
+    MeasurePlotShared& m = c.measurePlots;
+    m.curves = &owner.PlotCurves();
+    m.timeSpan = &owner.Store().MisIrTimeRange;
+    m.levels = &c.plotShared.levels;
+    m.storeRanges = &owner.MeasureViews();
 
     // The markers' view of the master tables and bands.
     CorrectionRows& r = c.rows;

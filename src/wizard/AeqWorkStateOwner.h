@@ -118,6 +118,12 @@ public:
     // ---- Reads ----
     const aeq::Param& Working() const { return work_.working; }
     const aeq::AeqResultStore& Store() const { return store_; }
+    // The measurement plots' view ranges: kept in the store, where the fits
+    // write them and the plots navigate them.
+    aeq::PlotFamilyRanges& MeasureViews() { return store_.meas; }
+    // The result curves as the plots draw them (the calculation plots' data
+    // point here once a refresh ran).
+    const EngineResultCurves& PlotCurves() const { return plotCurves_; }
     const aeq::GridRowTable& Rows(AeqRowTable table) const;
     // Plot view, correction-cursor flags and device type of the device record.
     const aeq::DeviceViewRecord& DeviceView() const { return work_.deviceView; }

@@ -9,6 +9,7 @@
 #include "controls/UpDown.h"
 #include "wizard/ChannelCapabilities.h"
 #include "wizard/KeyHandlers.h"
+#include "wizard/ResultPlotRefresh.h"
 #include "wizard/UploadConfirm.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardImages.h"
@@ -92,6 +93,13 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, con
         if (!timerProcessing_->isActive()) {
             timerProcessing_->start();
         }
+    });
+    // Every result refresh adds its traces to the calculation and measurement plots.
+    connect(&context_.aeqState, &AeqWorkStateOwner::ResultsChanged, this, [this](const AeqPlotFlags& flags) {
+        const TraceColorTables& colours = context_.plotShared.colourTables;
+        RefreshResultPlots(form_.UCPlotMis, form_.UCPlot1, flags, [&colours](int kind, int trace) {
+            return colours.Colour(olvo::PlotFamily::Calculation, kind, trace);
+        });
     });
     // The grids show the work state's row tables.
     connect(&context_.aeqState, &AeqWorkStateOwner::WorkStateReset, this, &FrmWizQuelta::ShowAllRows);

@@ -138,6 +138,9 @@ public:
 
     // ---- CalcPlotHost: what the calculation plots use of the window ----
     void PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition) override;
+    // The work state's fits of both plot families.
+    void CheckMinMaxPlotUnWrap() override { context_.aeqState.CheckMinMaxPlotUnWrap(); }
+    void CheckMinMaxPlotGroupDly() override { context_.aeqState.CheckMinMaxPlotGroupDly(); }
     QString TextFreqMinMax(int box) const override;
     bool PeqRowsReady(int mode) const override;
     void SendFocusToGridAEQMagn(int index, int item) override;

@@ -17,13 +17,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTimer>
 
 namespace olvo::wizard {
 
 namespace {
 
-constexpr int kPlotTimerMs = 2;
 const char* const kImportFilter = "SMAART IR (*.Txt)|*.txt|Wiz IR (*.Irw)|*.irw|Aeq IR (*.Air)|*.air";
 const char* const kExportFilter = "AEQ IR (*.Air)|*.air";
 
@@ -39,7 +37,10 @@ void WrongFile()
 // A measurement plot in a slot of the window.
 class MeasurePlotSlot final : public UCPlotMisure, public WizardPlotFace {
 public:
-    MeasurePlotSlot(MeasurePlotShared& shared, QWidget* parent) : UCPlotMisure(shared, parent) {}
+    MeasurePlotSlot(MeasurePlotShared& shared, WizardPlotHost& host, QWidget* parent)
+        : UCPlotMisure(shared, host, parent)
+    {
+    }
     QWidget* Widget() override { return this; }
     void hideLabelShowAxis() override { UCPlotMisure::hideLabelShowAxis(); }
     void MenuPlotType(int index) override { UCPlotMisure::MenuPlotType(index); }
@@ -77,11 +78,12 @@ std::optional<QByteArray> ReadBounded(const QString& path, qint64 limit)
 
 } // namespace
 
-PlotFactory MeasurePlotFactory(MeasurePlotShared& shared, PlotFactory others)
+PlotFactory MeasurePlotFactory(PlotFactory others)
 {
-    return [&shared, others = std::move(others)](PlotFamily family, int index, QWidget* parent) -> WizardPlotFace* {
-        if (family == PlotFamily::Measure)
-            return new MeasurePlotSlot(shared, parent);
+    return [others = std::move(others)](PlotFamily family, int index, QWidget* parent) -> WizardPlotFace* {
+        auto* window = qobject_cast<FrmWizQuelta*>(parent);
+        if (family == PlotFamily::Measure && window != nullptr)
+            return new MeasurePlotSlot(window->Context().measurePlots, *window, parent);
         return others(family, index, parent);
     };
 }
@@ -101,9 +103,9 @@ IrFileDialog PlatformIrFileDialog(QWidget* parent)
     };
 }
 
-MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window, MeasurePlotShared& plots,
-                         EngineResultCurves& curves, std::vector<std::unique_ptr<AudioBackend>> backends)
-    : QObject(&window), context_(context), window_(window), plots_(plots), curves_(curves)
+MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window,
+                         std::vector<std::unique_ptr<AudioBackend>> backends)
+    : QObject(&window), context_(context), window_(window)
 {
     drivers_ = std::make_unique<AsioDriverObject>(std::move(backends));
     MeasureSetup setup;
@@ -115,31 +117,6 @@ MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window, MeasurePl
     asio_ = std::make_unique<AsioSelection>(*drivers_, QString());
     asio_->changed = [this] { ApplyAsioCombos(); };
     chooseIrFile = PlatformIrFileDialog(&window_);
-
-    timerPlot_ = new QTimer(this);
-    timerPlot_->setSingleShot(true);
-    timerPlot_->setInterval(kPlotTimerMs);
-    connect(timerPlot_, &QTimer::timeout, this, &MeasurePage::RefreshResultPlots);
-
-    plots_.curves = &curves_;
-    plots_.popupPlotKindMenu = [this](int index, const QPoint& at) {
-        QMenu* menu = window_.MenuPopUp();
-        if (menu == nullptr)
-            return;
-        const QList<QAction*> items = menu->actions();
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            items.at(i)->setCheckable(false);
-            items.at(i)->setVisible(i <= 4);
-        }
-        window_.PopupOwner = 1;
-        window_.PopupPlotIndex = index;
-        menu->popup(at);
-    };
-    plots_.checkMinMaxPlotUnWrap = [this] { CheckMinMaxPlotUnWrap(plots_, extremes_); };
-    plots_.checkMinMaxPlotGroupDly = [this] { CheckMinMaxPlotGroupDly(plots_, extremes_); };
-    plots_.traceMinMax = [this] {
-        return TraceLevelRange{std::max(extremes_.magnitudeMax, -20.0), std::min(extremes_.magnitudeMin, 20.0)};
-    };
 
     const WizardForm& f = window_.Form();
     for (int b = 0; b < 4; ++b)
@@ -160,7 +137,7 @@ MeasurePage::~MeasurePage()
     h.loadAsioChoice = replaced_.loadAsioChoice;
     h.initAsioLists = replaced_.initAsioLists;
     h.verifyMeasured = replaced_.verifyMeasured;
-    h.plotsReady = replaced_.plotsReady;
+    h.takeVerifyIr = replaced_.takeVerifyIr;
     h.saveAllState = replaced_.saveAllState;
     h.resetAeqState = replaced_.resetAeqState;
 }
@@ -184,7 +161,7 @@ void MeasurePage::InstallHooks()
         }
     };
     h.verifyMeasured = [this] { return verifyDone_; };
-    h.plotsReady = [this] { return plotsReady_; };
+    h.takeVerifyIr = [this](const std::vector<double>& samples) { verifyIr_ = samples; };
     const std::function<void()> saveAll = h.saveAllState;
     h.saveAllState = [this, saveAll] {
         saveAll();
@@ -197,16 +174,11 @@ void MeasurePage::InstallHooks()
     };
 }
 
-PlotFamilyFaces MeasurePage::MeasureFaces() const
-{
-    return window_.Form().UCPlotMis;
-}
-
 void MeasurePage::SetUpMeasurePlots()
 {
     // The reset's part: index, one curve slot per kind, drawing off; then
     // the IR over time, the magnitude and the phase on the three.
-    const PlotFamilyFaces faces = MeasureFaces();
+    const std::array<WizardPlotFace*, 3>& faces = window_.Form().UCPlotMis;
     for (int i = 0; i < 3; ++i) {
         if (auto* plot = dynamic_cast<UCPlotMisure*>(faces[At(i)])) {
             plot->SetUcPlotIdx(i);
@@ -447,39 +419,6 @@ bool MeasurePage::ExportIr()
     window_.CurrentIrName = QString::fromStdString(*IrNameFromFileTitle(title.toStdString()));
     ShowCurrentIrName(window_.CurrentIrName);
     return true;
-}
-
-// ---- results ----------------------------------------------------------------------------------
-
-void MeasurePage::TakeIrResults()
-{
-    extremes_ = ScanMeasuredExtremes(curves_);
-    TakeNewIrViews(plots_, MeasureFaces());
-    flags_.plotIr = true;
-    StartPlotTimer();
-}
-
-void MeasurePage::StartPlotTimer()
-{
-    timerPlot_->start(kPlotTimerMs);
-}
-
-void MeasurePage::RefreshResultPlots()
-{
-    timerPlot_->stop();
-    ResultRefreshSteps steps;
-    steps.fitUnwrapRanges = [this] { ResetPlotRangesUnWr(plots_, extremes_); };
-    steps.setGroupDelayDefaultRanges = [this] {
-        ResetPlotRangesGroupDly(plots_);
-        // A new IR restarts every kind's history, these two with their new
-        // ranges.
-        for (WizardPlotFace* plot : MeasureFaces())
-            plot->ReInitUndo();
-    };
-    steps.colour = [this](int kind, int trace) { return colours_.Colour(olvo::PlotFamily::Calculation, kind, trace); };
-    wizard::RefreshResultPlots(MeasureFaces(), window_.Form().UCPlot1, flags_, steps);
-    context_.upload.aeqUploaded = false;
-    plotsReady_ = true;
 }
 
 // ---- start ----------------------------------------------------------------------------------

@@ -4,9 +4,8 @@
 // their menu), the page's commands (measure, microphone test, verify, show
 // the verification), the import and export of impulse responses, the hand-
 // over of the current IR ("AEQ/Tmp/Ir.tmp") to the engine, the measurement
-// plots' set-up and views, the refresh of the result plots after the
-// engine's results, and the restore of processes that a wizard which died
-// mid-measurement left switched off.
+// plots' set-up, the last verify measurement, and the restore of processes
+// that a wizard which died mid-measurement left switched off.
 //
 // It joins the window through the context's hooks (which it fills when it
 // is made, before the window loads) and the window's controls; the three
@@ -14,16 +13,16 @@
 // factory wraps. The engine is reached only through hooks: it takes a
 // response (giveResponseToEngine), turns samples into a spectrum
 // (irToSpectrum) and deconvolves a recording (deconvolveSweep); its results
-// come back through TakeIrResults and the plot flags.
+// reach the measurement plots through the work state (their ranges are the
+// result store's, their curves the owner's) and the window's result refresh.
 
 #include "platform/AsioMeasureObject.h"
 #include "wizard/AsioSelection.h"
 #include "wizard/MeasureDialogs.h"
 #include "wizard/MeasureProcesses.h"
-#include "wizard/ResultPlotRefresh.h"
 #include "wizard/WizardHooks.h"
+#include "wizard/WizardParts.h"
 #include "wizard/WizardSlots.h"
-#include "wizard/plots/TraceCatalog.h"
 #include "wizard/plots/UCPlotMisure.h"
 
 #include <QObject>
@@ -34,16 +33,16 @@
 #include <vector>
 
 class QDialog;
-class QTimer;
 
 namespace olvo::wizard {
 
 class FrmWizQuelta;
 class WizardContext;
 
-// The measurement plots' factory: UCPlotMisure instances on `shared` for the
-// measure family, the other families from `others`.
-PlotFactory MeasurePlotFactory(MeasurePlotShared& shared, PlotFactory others = MakePlotStandIn);
+// The measurement plots' factory: UCPlotMisure instances on the window's
+// context (WizardContext::measurePlots) for the measure family, the other
+// families from `others`.
+PlotFactory MeasurePlotFactory(PlotFactory others = MakeWizardPlot);
 
 // A file the IR dialog chose: its path and the filter it was chosen with
 // (1-based); nothing when cancelled.
@@ -60,11 +59,9 @@ class MeasurePage : public QObject {
     Q_OBJECT
 public:
     // `backends`: the sound cards (the machine's, and the loopback test
-    // device when the settings list it). `plots`: the measurement plots'
-    // shared data, whose plots the window made with MeasurePlotFactory;
-    // `curves`: the engine's results as the window keeps them.
-    MeasurePage(WizardContext& context, FrmWizQuelta& window, MeasurePlotShared& plots, EngineResultCurves& curves,
-                std::vector<std::unique_ptr<AudioBackend>> backends);
+    // device when the settings list it). The window made its measurement
+    // plots with MeasurePlotFactory.
+    MeasurePage(WizardContext& context, FrmWizQuelta& window, std::vector<std::unique_ptr<AudioBackend>> backends);
     ~MeasurePage() override;
 
     // ---- Commands of the page ----
@@ -85,20 +82,9 @@ public:
     void MenuAsioItemClick(int item);
     int PopupMenuOwner() const { return popupMenuOwner_; }
 
-    // ---- Results ----
-    // The engine's results hold a newly processed IR (its curves are in
-    // `curves`): the measurement views follow it and the plot timer starts.
-    void TakeIrResults();
-    // The flags of the next refresh, and its timer (2 ms, one shot).
-    ResultPlotFlags& PlotFlags() { return flags_; }
-    void StartPlotTimer();
-    QTimer* TimerPlot() const { return timerPlot_; }
-    // RefreshResultPlots: the timer's tick.
-    void RefreshResultPlots();
-    // The colours the traces are added with.
-    void SetTraceColors(const TraceColors& colours) { colours_ = TraceColorTables(colours); }
-    const MeasuredExtremes& Extremes() const { return extremes_; }
-    bool PlotsReady() const { return plotsReady_; }
+    // ---- The last verify measurement ----
+    // Its samples (VerifyIr), as the verification takes them; empty before one.
+    const std::vector<double>& LastVerifyIr() const { return verifyIr_; }
 
     // ---- Start ----
     // What a wizard that died mid-measurement left switched off, restored
@@ -137,28 +123,21 @@ private:
     void RunMicTestDialog();
     QString TestSignalPath(const char* name) const;
     std::optional<IrDialogChoice> ChooseIrFile(bool save, const char* filter) const;
-    PlotFamilyFaces MeasureFaces() const;
 
     WizardContext& context_;
     // The hooks as they were before this page filled its own.
     WizardHooks replaced_;
     FrmWizQuelta& window_;
-    MeasurePlotShared& plots_;
-    EngineResultCurves& curves_;
     std::unique_ptr<AsioDriverObject> drivers_;
     std::unique_ptr<AsioMeasureObject> measure_;
     std::unique_ptr<AsioSelection> asio_;
-    TraceColorTables colours_;
-    ResultPlotFlags flags_;
-    MeasuredExtremes extremes_;
-    QTimer* timerPlot_ = nullptr;
+    std::vector<double> verifyIr_;
     int popupMenuOwner_ = -1;
     int16_t measureMode_ = kMeasureModeMeasure;
     bool measureSucceeded_ = false;
     bool verifyDone_ = false;
     int showVerifyCurves_ = 0;
     int irDialogFilterIndex_ = 0;
-    bool plotsReady_ = false;
 };
 
 } // namespace olvo::wizard

@@ -31,6 +31,7 @@
 #include "wizard/WizardTexts.h"
 #include "wizard/WizardTraceColors.h"
 #include "wizard/plots/CalcPlotHost.h"
+#include "wizard/plots/UCPlotMisure.h"
 
 #include <QPointer>
 
@@ -110,6 +111,9 @@ public:
     // plots share with the window (their markers read the tables).
     CorrectionRows rows;
     CalcPlotShared plotShared;
+    // What the measurement plots share (their view ranges are the work
+    // state's; the owner points them there).
+    MeasurePlotShared measurePlots;
     // The window's calculation plots (MakeWizardPlot registers them; none
     // where a slot holds a stand-in or the window is gone).
     std::array<QPointer<UCPlotCalcolate>, 3> calcPlots;

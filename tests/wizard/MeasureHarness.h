@@ -61,17 +61,35 @@ inline std::vector<int> DeviceSwitchOffCommands()
     return once;
 }
 
-// The engine as far as the measure page needs it.
+// The engine's helpers as far as the measure page's tests look into them:
+// the reference deconvolution and a plain FFT for the IR's spectrum, with
+// the samples and responses they saw; the response goes on to the work
+// state's engine, whose results reach the plots.
 class FakeEngine {
 public:
-    explicit FakeEngine(EngineResultCurves& curves) : curves_(curves) {}
-
-    void Install(WizardHooks& h, MeasurePage* page)
+    FakeEngine() = default;
+    FakeEngine(const FakeEngine&) = delete;
+    FakeEngine& operator=(const FakeEngine&) = delete;
+    // The hooks go back to what they were: nothing calls into a fake that is gone.
+    ~FakeEngine()
     {
-        page_ = page;
+        if (hooks_ == nullptr)
+            return;
+        hooks_->deconvolveSweep = replaced_.deconvolveSweep;
+        hooks_->irToSpectrum = replaced_.irToSpectrum;
+        hooks_->giveResponseToEngine = replaced_.giveResponseToEngine;
+    }
+
+    void Install(WizardHooks& h)
+    {
+        hooks_ = &h;
+        replaced_ = h;
         h.deconvolveSweep = [](const MeasureRecording& r) { return olvo::test::ReferenceDeconvolve(r); };
         h.irToSpectrum = [this](const std::vector<double>& samples) { return IrToSpectrum(samples); };
-        h.giveResponseToEngine = [this](const IrResponse& ir) { TakeResponse(ir); };
+        h.giveResponseToEngine = [this](const IrResponse& ir) {
+            given.push_back(ir);
+            replaced_.giveResponseToEngine(ir);
+        };
     }
 
     // The samples from their peak on (less 2 ms), through an FFT: frequency,
@@ -99,65 +117,12 @@ public:
         return ir;
     }
 
-    // The IR family of a response (the bins of an FFT, or any table):
-    // its axes, magnitude, phase, unwrapped phase and group delay, and the
-    // impulse response back in time where the bins allow; then the page
-    // hears of it as of the engine's report.
-    void TakeResponse(const IrResponse& ir)
-    {
-        given.push_back(ir);
-        EngineResultCurves& c = curves_;
-        c.irAxis.linear = ir.frequency;
-        c.irAxis.log.clear();
-        for (double f : ir.frequency)
-            c.irAxis.log.push_back(plot::PlotLog10(f));
-        c.ir.magnitude = ir.magnitude;
-        c.ir.phase = ir.phase;
-        c.ir.unwrappedPhase = ir.phase;
-        for (size_t k = 1; k < ir.phase.size(); ++k) {
-            const double step = std::remainder(ir.phase[k] - ir.phase[k - 1], 360.0);
-            c.ir.unwrappedPhase[k] = c.ir.unwrappedPhase[k - 1] + step;
-        }
-        c.ir.groupDelay.assign(ir.phase.size(), 0.0);
-        for (size_t k = 1; k + 1 < ir.phase.size(); ++k) {
-            const double df = ir.frequency[k + 1] - ir.frequency[k - 1];
-            if (df > 0.0)
-                c.ir.groupDelay[k] = -(c.ir.unwrappedPhase[k + 1] - c.ir.unwrappedPhase[k - 1]) / (360.0 * df) * 1000.0;
-        }
-        TimeCurve(ir);
-        if (page_ != nullptr)
-            page_->TakeIrResults();
-    }
-
     std::vector<double> lastSamples;
     std::vector<IrResponse> given;
 
 private:
-    void TimeCurve(const IrResponse& ir)
-    {
-        ResultTimeCurve& t = curves_.irTime;
-        t = {};
-        const size_t bins = ir.frequency.size();
-        const int n = static_cast<int>(2 * (bins - 1));
-        if (bins < 3 || (n & (n - 1)) != 0 || std::fabs(ir.frequency[1] - 48000.0 / n) > 1e-6)
-            return;
-        std::vector<std::complex<float>> spectrum(bins);
-        for (size_t k = 0; k < bins; ++k)
-            spectrum[k] = std::polar(static_cast<float>(std::pow(10.0, ir.magnitude[k] / 20.0)),
-                                     static_cast<float>(ir.phase[k] * 3.14159265358979323846 / 180.0));
-        std::vector<float> samples(static_cast<size_t>(n));
-        RealFft(n).Inverse(spectrum, samples);
-        // From 5 ms before the start to 200 ms after it.
-        for (int i = -240; i < 9600 && i < n / 2; ++i) {
-            const double v = samples[static_cast<size_t>((i + n) % n)] / n;
-            t.axis.push_back(i / 48000.0);
-            t.linear.push_back(v);
-            t.decibel.push_back(std::max(-200.0, 20.0 * plot::PlotLog10(std::fabs(v))));
-        }
-    }
-
-    EngineResultCurves& curves_;
-    MeasurePage* page_ = nullptr;
+    WizardHooks* hooks_ = nullptr;
+    WizardHooks replaced_;
 };
 
 // A message sink whose answers a test scripts; it records every box.
@@ -176,15 +141,15 @@ public:
 // sets them up; the dialogs run until they close, with what `drive` does to
 // them once they show.
 struct MeasureHarness {
-    MeasureHarness(WizardContext& context, LoopbackSetup card)
+    MeasureHarness(WizardContext& context, LoopbackSetup card) : context_(context)
     {
         auto fake = std::make_unique<LoopbackAudioBackend>(std::move(card));
         loopback = fake.get();
         std::vector<std::unique_ptr<AudioBackend>> backends;
         backends.push_back(std::move(fake));
-        window = std::make_unique<FrmWizQuelta>(context, MeasurePlotFactory(plots));
-        page = std::make_unique<MeasurePage>(context, *window, plots, results, std::move(backends));
-        engine.Install(context.hooks, page.get());
+        window = std::make_unique<FrmWizQuelta>(context, MeasurePlotFactory());
+        page = std::make_unique<MeasurePage>(context, *window, std::move(backends));
+        engine.Install(context.hooks);
         page->dialogTickMs = 10;
         page->execDialog = [this](QDialog& d) {
             d.show();
@@ -196,9 +161,23 @@ struct MeasureHarness {
         };
     }
 
-    EngineResultCurves results;
-    MeasurePlotShared plots;
-    FakeEngine engine{results};
+    // The engine has taken the last response and the result refresh put its
+    // IR on the three measurement plots.
+    bool IrOnTheMeasurePlots() const
+    {
+        if (context_.aeqState.Busy() || !context_.hooks.plotsReady())
+            return false;
+        for (WizardPlotFace* face : window->Form().UCPlotMis) {
+            const auto* plot = dynamic_cast<const UCPlotMisure*>(face);
+            const PlotCurveSlot* ir = plot != nullptr ? plot->Curve(0, 0) : nullptr;
+            if (ir == nullptr || !ir->CurveShown || !plot->ucPlotEnabled())
+                return false;
+        }
+        return true;
+    }
+
+    WizardContext& context_;
+    FakeEngine engine;
     LoopbackAudioBackend* loopback = nullptr;
     std::unique_ptr<FrmWizQuelta> window;
     std::unique_ptr<MeasurePage> page;

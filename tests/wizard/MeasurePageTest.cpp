@@ -188,8 +188,8 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
         EXPECT_EQ(h.window->Form().UCBtnAsio[0]->myStatus(), 0);
     }
     // The results reach the measurement plots once the plot timer ran.
-    ASSERT_TRUE(WaitUntil([&] { return !h.page->TimerPlot()->isActive(); }));
-    EXPECT_TRUE(h.page->PlotsReady());
+    ASSERT_TRUE(WaitUntil([&] { return h.IrOnTheMeasurePlots(); }, 30000));
+    EXPECT_TRUE(context.hooks.plotsReady());
     for (WizardPlotFace* face : h.window->Form().UCPlotMis) {
         auto* plot = dynamic_cast<UCPlotMisure*>(face);
         ASSERT_NE(plot, nullptr);
@@ -691,7 +691,7 @@ TEST_F(MeasurePageTest, Pictures)
         h.drive = [](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
         h.page->UCBtnAsioClick(0);
         ASSERT_TRUE(h.page->MeasureSucceeded());
-        ASSERT_TRUE(WaitUntil([&] { return !h.page->TimerPlot()->isActive(); }));
+        ASSERT_TRUE(WaitUntil([&] { return h.IrOnTheMeasurePlots(); }, 30000));
         const std::array<std::array<int, 3>, 2> kinds{{{0, 1, 2}, {3, 4, 1}}};
         for (size_t set = 0; set < kinds.size(); ++set) {
             for (int i = 0; i < 3; ++i)

@@ -614,41 +614,31 @@ TEST(ResultPlotRefresh, EachPlotRedrawsOnceWithTheFlaggedTraces)
     using K = std::pair<int, int>;
     struct Case {
         const char* what;
-        ResultPlotFlags flags;
+        AeqPlotFlags flags;
         std::vector<K> mis, calc;
-        int fits, iirFills;
+        int reinits;
     } cases[] = {
-        {"no flag", {}, {}, {}, 0, 0},
-        {"a new IR", {.plotIr = true}, {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {3, 0}}, {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {3, 0}},
-         1, 0},
-        {"cut and smoothed", {.plotIrC = true, .plotIrCWin = true, .plotIrCS = true}, {},
-         {{0, 1}, {1, 1}, {2, 1}, {4, 1}, {3, 1}, {0, 2}, {1, 3}, {2, 3}, {4, 3}, {3, 3}}, 0, 0},
-        {"targets", {.plotTarget = true, .plotPostEq = true, .plotTargetPostEq = true}, {}, {{1, 4}, {1, 7}, {1, 8}},
-         0, 0},
-        {"an FIR correction", {.plotAeq = true},
+        {"no flag", {}, {}, {}, 0},
+        {"a new IR", {.ir = true}, {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {3, 0}}, {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {3, 0}},
+         1},
+        {"cut and smoothed", {.irC = true, .irCWin = true, .irCS = true}, {},
+         {{0, 1}, {1, 1}, {2, 1}, {4, 1}, {3, 1}, {0, 2}, {1, 3}, {2, 3}, {4, 3}, {3, 3}}, 0},
+        {"targets", {.target = true, .postEq = true, .targetPostEq = true}, {}, {{1, 4}, {1, 7}, {1, 8}}, 0},
+        {"an FIR correction", {.aeq = true},
          {},
          {{0, 3}, {0, 4}, {1, 5}, {1, 6}, {1, 9}, {2, 4}, {2, 5}, {2, 6}, {4, 4}, {4, 5}, {4, 6}, {3, 4}, {3, 5}, {3, 6}},
-         0, 0},
-        {"an IIR correction", {.plotAeq = true, .iirBands = true},
+         0},
+        {"an IIR correction", {.aeq = true, .iirBands = true},
          {},
          {{0, 3}, {0, 4}, {1, 5}, {1, 6}, {1, 9}, {2, 4}, {2, 5}, {2, 6}, {4, 4}, {4, 5}, {4, 6}, {3, 4}, {3, 5}, {3, 6}},
-         0, 3},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Families f;
         f.calc[1].enabled = false;   // one plot was off before
-        ResultPlotFlags flags = c.flags;
-        int fits = 0, gdFits = 0, iirFills = 0;
-        ResultRefreshSteps steps;
-        steps.fitUnwrapRanges = [&] { ++fits; };
-        steps.setGroupDelayDefaultRanges = [&] { ++gdFits; };
-        steps.fillIirGrid = [&] { ++iirFills; };
-        steps.colour = [](int kind, int trace) { return static_cast<uint32_t>(kind * 100 + trace); };
-        RefreshResultPlots(f.Mis(), f.Calc(), flags, steps);
-        EXPECT_EQ(fits, c.fits);
-        EXPECT_EQ(gdFits, c.fits);
-        EXPECT_EQ(iirFills, c.iirFills);
+        RefreshResultPlots(f.Mis(), f.Calc(), c.flags,
+                           [](int kind, int trace) { return static_cast<uint32_t>(kind * 100 + trace); });
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(f.mis[static_cast<size_t>(i)].traces, c.mis);
@@ -656,6 +646,9 @@ TEST(ResultPlotRefresh, EachPlotRedrawsOnceWithTheFlaggedTraces)
             EXPECT_TRUE(f.mis[static_cast<size_t>(i)].enabled);
             EXPECT_TRUE(f.calc[static_cast<size_t>(i)].enabled);
             EXPECT_EQ(f.mis[static_cast<size_t>(i)].calls, (std::vector<std::string>{"off", "on"}));
+            // A new IR's fitted ranges start every plot's history again.
+            EXPECT_EQ(f.mis[static_cast<size_t>(i)].reinits, c.reinits);
+            EXPECT_EQ(f.calc[static_cast<size_t>(i)].reinits, c.reinits);
             for (size_t t = 0; t < c.calc.size(); ++t)
                 EXPECT_EQ(f.calc[static_cast<size_t>(i)].colours[t],
                           static_cast<uint32_t>(c.calc[t].first * 100 + c.calc[t].second));
@@ -666,38 +659,52 @@ TEST(ResultPlotRefresh, EachPlotRedrawsOnceWithTheFlaggedTraces)
             EXPECT_FALSE(kind == 0 && trace == 5);
             EXPECT_FALSE(kind != 0 && trace == 2);
         }
-        EXPECT_FALSE(flags.plotIr || flags.plotIrC || flags.plotAeq || flags.iirBands || flags.plotTarget);
     }
 }
 
+// The measurement plots' views are the result store's: a new IR sets the
+// time views and their full span from its time axis and the magnitude views
+// to 10..22000 Hz and -15..+15 dB; the unwrapped-phase fits follow the
+// measured curve alone (over 10 Hz .. 22 kHz), the group-delay fits too, and
+// a fit without a measured delay leaves the views as they are.
 TEST(ResultPlotRefresh, ANewIrSetsTheViewsAndTheFitsFollowTheMeasuredCurve)
 {
-    EngineResultCurves curves;
-    curves.irTime.axis = {-0.02, 0.0, 0.5};
-    for (double f : {5.0, 100.0, 1000.0, 23000.0})
-        curves.irAxis.linear.push_back(f);
-    curves.ir.unwrappedPhase = {9999.0, 500.0, -200.0, -9999.0};   // the ends lie outside 10 Hz .. 22 kHz
-    curves.ir.groupDelay = {99.0, 12.5, -3.0, -99.0};
-    curves.ir.magnitude = {40.0, 3.0, -12.0, -40.0};
-    MeasurePlotShared shared;
-    shared.curves = &curves;
-    Families f;
-    TakeNewIrViews(shared, f.Mis());
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(shared.views.Record(0, i)->XMin, -0.02);
-        EXPECT_EQ(shared.views.Record(0, i)->XMax, 0.5);
-        EXPECT_EQ(shared.views.Record(1, i)->YMax, 15.0);
-        EXPECT_EQ(shared.views.Record(1, i)->XMax, 22000.0);
-        EXPECT_EQ(f.mis[static_cast<size_t>(i)].reinits, 2);
+    constexpr double kRadians = 3.14159265358979323846 / 180.0;
+    aeq::AeqResultStore store;
+    aeq::ResetResultStore(store);
+    aeq::ResultSet r;
+    r.ir.present = true;
+    r.ir.timeAxis = {-0.02, 0.0, 0.5};
+    r.ir.timeLin = r.ir.timeLog = {0.0, 1.0, 0.0};
+    r.ir.freqLin = {5.0, 100.0, 1000.0, 23000.0};
+    r.ir.freqLog = {0.7, 2.0, 3.0, 4.36};
+    // The ends lie outside 10 Hz .. 22 kHz.
+    for (double deg : {9999.0, 500.0, -200.0, -9999.0}) {
+        r.ir.phase.push_back(0.0);
+        r.ir.phaseUnwr.push_back(deg * kRadians);
     }
-    EXPECT_EQ(shared.MisTimeOrigMax, 0.5);
+    r.ir.groupDly = {99.0, 12.5, -3.0, -99.0};
+    r.ir.magn = {40.0, 3.0, -12.0, -40.0};
+    aeq::Correction magn, phase;
+    aeq::GridRowTable autoMagn = aeq::GridRowTable::Empty(9), autoPhase = aeq::GridRowTable::Empty(9);
+    const aeq::HandlerActions act = aeq::TakeResults(store, r, aeq::HandlerContext{}, magn, phase, autoMagn, autoPhase);
+    EXPECT_TRUE(act.newIrViews);
+    const auto view = [&store](int kind, int i) -> const PlotRangeRecord& {
+        return *StoreRecord(store.meas, kind, i);
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view(0, i).XMin, -0.02);
+        EXPECT_EQ(view(0, i).XMax, 0.5);
+        EXPECT_EQ(view(1, i).YMax, 15.0);
+        EXPECT_EQ(view(1, i).XMax, 22000.0);
+    }
+    EXPECT_EQ(store.MisIrTimeRange[1], 0.5);
 
-    const MeasuredExtremes e = ScanMeasuredExtremes(curves);
-    EXPECT_EQ(e.unwrapMax, 500.0);
-    EXPECT_EQ(e.unwrapMin, -200.0);
-    EXPECT_EQ(e.magnitudeMax, 3.0);
-    ResetPlotRangesUnWr(shared, e);
-    const PlotRangeRecord& u = *shared.views.Record(plot::kKindUnwrappedPhase, 2);
+    EXPECT_NEAR(store.UnWrMaxTable[0], 500.0, 1e-9);
+    EXPECT_NEAR(store.UnWrMinTable[0], -200.0, 1e-9);
+    EXPECT_EQ(store.MagnMaxTable[0], 3.0);
+    aeq::FitUnwrapRanges(store);
+    const PlotRangeRecord& u = view(plot::kKindUnwrappedPhase, 2);
     EXPECT_EQ(u.YMax, 540.0);
     EXPECT_EQ(u.YMin, -360.0);
     EXPECT_EQ(u.YMaxDefault, 540.0);
@@ -713,23 +720,24 @@ TEST(ResultPlotRefresh, ANewIrSetsTheViewsAndTheFitsFollowTheMeasuredCurve)
     };
     for (const Fit& c : fits) {
         SCOPED_TRACE(c.max);
-        MeasuredExtremes x;
-        x.unwrapMax = x.groupDelayMax = c.max;
-        x.unwrapMin = x.groupDelayMin = c.min;
-        CheckMinMaxPlotUnWrap(shared, x);
-        CheckMinMaxPlotGroupDly(shared, x);
+        store.UnWrMaxTable[0] = store.GroupDlyMaxTable[0] = c.max;
+        store.UnWrMinTable[0] = store.GroupDlyMinTable[0] = c.min;
+        aeq::CheckMinMaxPlotUnWrap(store);
+        aeq::CheckMinMaxPlotGroupDly(store);
         EXPECT_EQ(u.YMin, c.unwrap[0]);
         EXPECT_EQ(u.YMax, c.unwrap[1]);
         EXPECT_EQ(u.YMaxDefault, 540.0) << "a fit keeps the defaults";
-        EXPECT_EQ(shared.views.Record(plot::kKindGroupDelay, 0)->YMin, c.delay[0]);
-        EXPECT_EQ(shared.views.Record(plot::kKindGroupDelay, 0)->YMax, c.delay[1]);
+        EXPECT_EQ(view(plot::kKindGroupDelay, 0).YMin, c.delay[0]);
+        EXPECT_EQ(view(plot::kKindGroupDelay, 0).YMax, c.delay[1]);
     }
-    // No measured delay at all (the starting values): the view stays.
-    CheckMinMaxPlotGroupDly(shared, MeasuredExtremes{});
-    EXPECT_EQ(shared.views.Record(plot::kKindGroupDelay, 1)->YMax, 30.0);
-    ResetPlotRangesGroupDly(shared);
-    EXPECT_EQ(shared.views.Record(plot::kKindGroupDelay, 1)->YMin, -10.0);
-    EXPECT_EQ(shared.views.Record(plot::kKindGroupDelay, 1)->YMaxDefault, 10.0);
+    // No measured delay at all (the scan's starting values): the view stays.
+    store.GroupDlyMaxTable[0] = -30.0;
+    store.GroupDlyMinTable[0] = 30.0;
+    aeq::CheckMinMaxPlotGroupDly(store);
+    EXPECT_EQ(view(plot::kKindGroupDelay, 1).YMax, 30.0);
+    aeq::SetGroupDelayDefaultRanges(store);
+    EXPECT_EQ(view(plot::kKindGroupDelay, 1).YMin, -10.0);
+    EXPECT_EQ(view(plot::kKindGroupDelay, 1).YMaxDefault, 10.0);
 }
 
 } // namespace

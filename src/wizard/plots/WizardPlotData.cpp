@@ -1,9 +1,5 @@
 #include "wizard/plots/WizardPlotData.h"
 
-#include "common/NumericText.h"
-#include "plotcore/PlotScale.h"
-#include "plotcore/ViewRules.h"
-
 namespace olvo {
 
 PlotRangeRecord* PlotRangeTables::Record(int kind, int index)
@@ -25,59 +21,25 @@ const PlotRangeRecord* PlotRangeTables::Record(int kind, int index) const
     }
 }
 
-plot::ViewRange RecordView(const PlotRangeRecord& r, int kind)
+namespace {
+
+template <typename Family>
+auto* RecordOf(Family& family, int kind, int index)
 {
-    return kind == 0 ? plot::ViewRange::X(r.XMin, r.XMax) : plot::ViewRange::Y(r.YMin, r.YMax);
+    const bool navigated = kind == 0 || kind == 1 || kind == 3 || kind == 4;
+    return navigated && index >= 0 && index <= 2 ? &family[kind][static_cast<size_t>(index)] : nullptr;
 }
 
-void SetRecordView(PlotRangeRecord& r, int kind, const plot::ViewRange& view)
+} // namespace
+
+PlotRangeRecord* StoreRecord(aeq::PlotFamilyRanges& family, int kind, int index)
 {
-    if (kind == 0) {
-        r.XMin = view.xLow;
-        r.XMax = view.xHigh;
-    } else {
-        r.YMin = view.yLow;
-        r.YMax = view.yHigh;
-    }
+    return RecordOf(family, kind, index);
 }
 
-bool RecordUsable(const PlotRangeRecord* r, int kind)
+const PlotRangeRecord* StoreRecord(const aeq::PlotFamilyRanges& family, int kind, int index)
 {
-    if (r == nullptr)
-        return false;
-    return kind == 0 ? plot::LinearAxis::Usable(r->XMin, r->XMax) : plot::LinearAxis::Usable(r->YMin, r->YMax);
-}
-
-bool ScaleRecord(PlotRangeRecord& r, int kind, double factor)
-{
-    const bool time = kind == 0;
-    const auto scaled = plot::ScaleViewRange(kind, time ? r.XMin : r.YMin, time ? r.XMax : r.YMax, factor);
-    if (!scaled)
-        return false;
-    (time ? r.XMin : r.YMin) = scaled->first;
-    (time ? r.XMax : r.YMax) = scaled->second;
-    return true;
-}
-
-std::optional<double> ApplyTypedLimitToRecord(PlotRangeRecord& r, int kind, int box, const QString& lowerText,
-                                              const QString& upperText)
-{
-    const std::optional<double> lower = ReadNumber(lowerText);
-    const std::optional<double> upper = ReadNumber(upperText);
-    const std::optional<plot::TypedLimit> limit =
-        lower && upper && (box == 0 || box == 1) ? plot::ApplyTypedLimit(kind, box, *lower, *upper) : std::nullopt;
-    if (!limit)
-        return std::nullopt;
-    const bool time = kind == 0;
-    double& target = box == 0 ? (time ? r.XMin : r.YMin) : (time ? r.XMax : r.YMax);
-    const double before = target;
-    target = limit->stored;
-    // Two time limits in one 10 ms step, or both limits on one bound.
-    if (!RecordUsable(&r, kind)) {
-        target = before;
-        return std::nullopt;
-    }
-    return limit->boxValue;
+    return RecordOf(family, kind, index);
 }
 
 } // namespace olvo

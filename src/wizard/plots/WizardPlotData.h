@@ -4,32 +4,23 @@
 // plots draw in place, and the trace list a plot hands to its trace selector
 // and takes back from it.
 
-#include "plotcore/ViewHistory.h"
+#include "aeq/AeqResultStore.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
 namespace olvo {
 
-// One instance's view range of one kind. The time kind uses XMin/XMax
-// (seconds), the magnitude kind XMin/XMax (its frequency span, Hz) and
-// YMin/YMax (dB), the unwrapped-phase and group-delay kinds YMin/YMax, whose
-// defaults are the range "to original" restores.
-struct PlotRangeRecord {
-    double XMin = 0.0;
-    double XMax = 0.0;
-    double YMinDefault = 0.0;
-    double YMaxDefault = 0.0;
-    double YMin = 0.0;
-    double YMax = 0.0;
-    double Spare = 0.0;
-    bool operator==(const PlotRangeRecord&) const = default;
-};
+// One instance's view range of one kind, as the result store keeps it. The
+// time kind uses XMin/XMax (seconds), the magnitude kind XMin/XMax (its
+// frequency span, Hz) and YMin/YMax (dB), the unwrapped-phase and
+// group-delay kinds YMin/YMax, whose defaults are the range "to original"
+// restores.
+using PlotRangeRecord = aeq::PlotRange;
 
 // The view ranges of a family's three instances, per navigated kind; the
 // phase kind has none.
@@ -45,32 +36,10 @@ struct PlotRangeTables {
     const PlotRangeRecord* Record(int kind, int index) const;
 };
 
-// The navigated range of a kind in a record (the time kind's X pair, the
-// Y pair of the others) as a view, and back.
-plot::ViewRange RecordView(const PlotRangeRecord& record, int kind);
-void SetRecordView(PlotRangeRecord& record, int kind, const plot::ViewRange& view);
-// A record whose navigated range has a usable span; false for none.
-bool RecordUsable(const PlotRangeRecord* record, int kind);
-// One zoom step (factor 2 out, 0.5 in) on the navigated range; false, and
-// nothing changed, when the kind's rules refuse the new span.
-bool ScaleRecord(PlotRangeRecord& record, int kind, double factor);
-// A limit typed into box 0 (lower) or 1 (upper) of a navigated kind, with
-// the two boxes' texts: the record takes it and the box's new number comes
-// back. Nothing, and the record unchanged, when a text is no number or the
-// range would be left without width or upside down.
-std::optional<double> ApplyTypedLimitToRecord(PlotRangeRecord& record, int kind, int box, const QString& lowerText,
-                                              const QString& upperText);
-// The four range values of a record into a grid or read-out request.
-template <typename Request>
-void CopyRange(const PlotRangeRecord* record, Request& r)
-{
-    if (record == nullptr)
-        return;
-    r.xMin = record->XMin;
-    r.xMax = record->XMax;
-    r.yMin = record->YMin;
-    r.yMax = record->YMax;
-}
+// The record of kind and instance in a family's table of the result store;
+// nullptr for the phase kind and for an index outside 0..2.
+PlotRangeRecord* StoreRecord(aeq::PlotFamilyRanges& family, int kind, int index);
+const PlotRangeRecord* StoreRecord(const aeq::PlotFamilyRanges& family, int kind, int index);
 
 // A frequency axis in both forms: hertz for the linear scale, log10 of hertz
 // for the logarithmic one.

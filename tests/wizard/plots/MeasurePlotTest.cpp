@@ -7,6 +7,7 @@
 #include "wizard/plots/CalcPlotDemo.h"
 #include "wizard/plots/UCPlotMisure.h"
 
+#include "controls/SkinCommon.h"
 #include "plotcore/PlotKindGrid.h"
 
 #include <QDir>
@@ -53,27 +54,31 @@ protected:
     {
         InstallPlotTexts(services.lookup, false);
         shared.curves = &result.curves;
-        shared.traceMinMax = [this] { return GetTraceMinMax(result.levels); };
-        shared.checkMinMaxPlotUnWrap = [this] {
+        shared.levels = &result.levels;
+        shared.timeSpan = &timeSpan;
+        window.checkMinMaxPlotUnWrap = [this] {
             ++unwrapFits;
             for (int i = 0; i < 3; ++i) {
-                shared.views.Record(plot::kKindUnwrappedPhase, i)->YMin = -720.0;
-                shared.views.Record(plot::kKindUnwrappedPhase, i)->YMax = 360.0;
+                shared.ranges.Record(plot::kKindUnwrappedPhase, i)->YMin = -720.0;
+                shared.ranges.Record(plot::kKindUnwrappedPhase, i)->YMax = 360.0;
             }
         };
-        shared.checkMinMaxPlotGroupDly = [this] {
+        window.checkMinMaxPlotGroupDly = [this] {
             for (int i = 0; i < 3; ++i) {
-                shared.views.Record(plot::kKindGroupDelay, i)->YMin = -10.0;
-                shared.views.Record(plot::kKindGroupDelay, i)->YMax = 20.0;
+                shared.ranges.Record(plot::kKindGroupDelay, i)->YMin = -10.0;
+                shared.ranges.Record(plot::kKindGroupDelay, i)->YMax = 20.0;
             }
         };
-        shared.popupPlotKindMenu = [this](int index, const QPoint&) { menuOpenedBy.push_back(index); };
+        window.popup = [this](int owner, int index) {
+            EXPECT_EQ(owner, 1) << "the measurement plots' menu owner";
+            menuOpenedBy.push_back(index);
+        };
         host.resize(1000, 900);
         auto* layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         for (size_t i = 0; i < plots.size(); ++i) {
-            plots[i] = new UCPlotMisure(shared, &host);
+            plots[i] = new UCPlotMisure(shared, window, &host);
             plots[i]->setMinimumSize(1000, 300);
             layout->addWidget(plots[i]);
         }
@@ -89,15 +94,14 @@ protected:
     }
 
     UCPlotMisure& Plot(int i) { return *plots[static_cast<size_t>(i)]; }
-    PlotRangeRecord& View(int kind, int i) { return *shared.views.Record(kind, i); }
+    PlotRangeRecord& View(int kind, int i) { return *shared.ranges.Record(kind, i); }
 
     // A new IR: views, histories, then the five curves of each instance
     // with drawing off, then drawing on.
     void NewIr()
     {
         const std::vector<double>& t = result.curves.irTime.axis;
-        shared.MisTimeOrigMin = t.front();
-        shared.MisTimeOrigMax = t.back();
+        timeSpan = {t.front(), t.back()};
         for (int i = 0; i < 3; ++i) {
             View(plot::kKindTime, i).XMin = t.front();
             View(plot::kKindTime, i).XMax = t.back();
@@ -142,6 +146,15 @@ protected:
 
     FakeServices services;
     SyntheticResult result;
+    // The window's side: the shared plot-kind menu and the range fits.
+    struct Window : WizardPlotHost {
+        void PopupPlotKindMenu(int owner, int index, const QPoint&) override { popup(owner, index); }
+        void CheckMinMaxPlotUnWrap() override { checkMinMaxPlotUnWrap(); }
+        void CheckMinMaxPlotGroupDly() override { checkMinMaxPlotGroupDly(); }
+        std::function<void(int, int)> popup;
+        std::function<void()> checkMinMaxPlotUnWrap, checkMinMaxPlotGroupDly;
+    } window;
+    std::array<double, 2> timeSpan{};
     MeasurePlotShared shared;
     QWidget host;
     std::array<UCPlotMisure*, 3> plots{};
@@ -161,7 +174,7 @@ TEST_F(MeasurePlotTest, SetUpLeavesEveryInstanceDisabledUntilItsCurvesCome)
             EXPECT_EQ(Plot(i).CurveSlots(k), 1);
         EXPECT_FALSE(Plot(i).LabelX(20)->isHidden()) << "InitPlot made the extra X labels";
         EXPECT_TRUE(Plot(i).LabelShowAxis()->isHidden());
-        EXPECT_FALSE(Plot(i).ZoomModeOn() || Plot(i).ShiftModeOn() || Plot(i).AreaDragOn());
+        EXPECT_FALSE(Plot(i).ZoomDragMode() || Plot(i).ShiftDragMode() || Plot(i).Drag().MouseHeld());
     }
     EXPECT_EQ(Plot(0).LabelPlotTypeFix()->Caption(), QStringLiteral("IR TIME"));
     EXPECT_EQ(Plot(1).LabelPlotTypeFix()->Caption(), QStringLiteral("MAGNITUDE"));
@@ -174,7 +187,7 @@ TEST_F(MeasurePlotTest, SetUpLeavesEveryInstanceDisabledUntilItsCurvesCome)
         EXPECT_FALSE(Plot(i).CurvePoints().empty());
     }
     // A new instance reads its stored properties without running them.
-    UCPlotMisure stored(shared);
+    UCPlotMisure stored(shared, window);
     stored.ReadProperties({{QStringLiteral("ucPlotType"), 4}, {QStringLiteral("ucPlotIdx"), 2}});
     EXPECT_EQ(stored.ucPlotType(), 4);
     EXPECT_EQ(stored.ucPlotIdx(), 2);
@@ -264,17 +277,17 @@ TEST_F(MeasurePlotTest, TheToolBarFollowsTheKind)
     p.ZoomXDown(1);
     p.UndoRedoDown(0);
     EXPECT_EQ(p.LabelY(0)->Caption(), QStringLiteral("+180"));
-    EXPECT_EQ(p.ZeroRow(), p.PlotHeight() / 2.0) << "0 degrees on the middle row";
-    EXPECT_EQ(p.DrawnOffset(), 0.0);
+    EXPECT_EQ(p.Axis().YZeroRow, p.Axis().PicHeight / 2.0) << "0 degrees on the middle row";
+    EXPECT_EQ(p.Axis().YLabelOffset, 0.0);
 
     // Modes: at most one on; the shift picture follows the kind.
     p.ClickZoom();
-    EXPECT_TRUE(p.ZoomModeOn());
+    EXPECT_TRUE(p.ZoomDragMode());
     p.ClickShift();
-    EXPECT_TRUE(p.ShiftModeOn());
-    EXPECT_FALSE(p.ZoomModeOn());
+    EXPECT_TRUE(p.ShiftDragMode());
+    EXPECT_FALSE(p.ZoomDragMode());
     p.MenuPlotType(plot::kKindTime);
-    EXPECT_TRUE(p.ShiftModeOn()) << "modes outlive a kind change";
+    EXPECT_TRUE(p.ShiftDragMode()) << "modes outlive a kind change";
     EXPECT_EQ(p.ToolElement(Tool::Shift), 3);
     EXPECT_EQ(p.ToolElement(Tool::Zoom), 0);
 }
@@ -420,8 +433,8 @@ TEST_F(MeasurePlotTest, ZoomStepsUndoRedoAndFits)
     p.MenuPlotType(plot::kKindTime);
     View(plot::kKindTime, 1).XMax = 0.05;
     p.AdaptDown();
-    EXPECT_EQ(View(plot::kKindTime, 1).XMin, shared.MisTimeOrigMin);
-    EXPECT_EQ(View(plot::kKindTime, 1).XMax, shared.MisTimeOrigMax);
+    EXPECT_EQ(View(plot::kKindTime, 1).XMin, timeSpan[0]);
+    EXPECT_EQ(View(plot::kKindTime, 1).XMax, timeSpan[1]);
 
     // Two instances of one kind keep their own views and scale choices.
     Plot(0).MenuPlotType(plot::kKindMagnitude);
@@ -430,9 +443,9 @@ TEST_F(MeasurePlotTest, ZoomStepsUndoRedoAndFits)
     p.ClickLinLog(1);
     EXPECT_EQ(View(plot::kKindMagnitude, 1).YMax, 7.5);
     EXPECT_EQ(View(plot::kKindMagnitude, 0).YMax, 15.0);
-    EXPECT_EQ(p.LinMode(plot::kKindMagnitude), 1);
-    EXPECT_EQ(Plot(0).LinMode(plot::kKindMagnitude), 0);
-    EXPECT_EQ(p.LinMode(plot::kKindTime), 0) << "lin/log changes only the kind on show";
+    EXPECT_EQ(p.XScaleMode(plot::kKindMagnitude), 1);
+    EXPECT_EQ(Plot(0).XScaleMode(plot::kKindMagnitude), 0);
+    EXPECT_EQ(p.XScaleMode(plot::kKindTime), 0) << "lin/log changes only the kind on show";
 }
 
 TEST_F(MeasurePlotTest, ReadOutWithoutAModeAndOnEveryKind)
@@ -456,7 +469,7 @@ TEST_F(MeasurePlotTest, ReadOutWithoutAModeAndOnEveryKind)
         SCOPED_TRACE(c.text);
         p.MenuPlotType(c.kind);
         p.ClickLinLog(c.linMode);
-        if (PlotRangeRecord* r = shared.views.Record(c.kind, 1)) {
+        if (PlotRangeRecord* r = shared.ranges.Record(c.kind, 1)) {
             r->XMin = c.range[0];
             r->XMax = c.range[1];
             r->YMin = c.range[2];
@@ -471,7 +484,7 @@ TEST_F(MeasurePlotTest, ReadOutWithoutAModeAndOnEveryKind)
     }
     // Without a mode a press starts nothing; any release hides the read-out.
     p.PicMouseDown(2, 7, 10, 10);
-    EXPECT_FALSE(p.AreaDragOn());
+    EXPECT_FALSE(p.Drag().MouseHeld());
     p.PicMouseUp(2, 7, 10, 10);
     EXPECT_TRUE(p.LabelShowAxis()->isHidden());
     p.hideLabelShowAxis();
@@ -485,7 +498,7 @@ TEST_F(MeasurePlotTest, ReadOutWithoutAModeAndOnEveryKind)
     for (int mode = 0; mode < 2; ++mode) {
         mode == 0 ? p.ClickZoom() : p.ClickShift();
         p.PicMouseDown(1, 0, 10, 10);
-        EXPECT_FALSE(p.AreaDragOn());
+        EXPECT_FALSE(p.Drag().MouseHeld());
     }
 }
 
@@ -509,7 +522,7 @@ TEST_F(MeasurePlotTest, AreaZoomByMouse)
         t.XMax = w * 0.00005;
         p.ReInitUndo();
         p.PicMouseDown(c.button, c.shift, c.from, 10);
-        EXPECT_TRUE(p.AreaDragOn());
+        EXPECT_TRUE(p.Drag().MouseHeld());
         EXPECT_FALSE(p.LineAreaSelect(0)->isHidden());
         Drag(p, c.to, 20);
         EXPECT_LE(p.LineAreaSelect(0)->x(), p.LineAreaSelect(1)->x()) << "line 0 holds the smaller column";
@@ -546,13 +559,13 @@ TEST_F(MeasurePlotTest, AreaZoomByMouse)
     p.PicMouseDown(1, 0, 10, h / 2);
     Drag(p, 10, h / 2 - 10);
     p.PicMouseUp(1, 0, 10, h / 2 - 10);
-    ASSERT_NE(p.Offset(plot::kKindMagnitude), 0.0);
+    ASSERT_NE(p.AxisReference(plot::kKindMagnitude), 0.0);
     p.ClickZoom();
     const int redraws = p.RedrawCount();
     p.PicMouseDown(1, 0, 10, h / 4);
     EXPECT_TRUE(Readout(p).startsWith(QStringLiteral("y0="))) << Readout(p).toStdString();
     p.PicMouseUp(1, 0, 10, h / 4);
-    EXPECT_EQ(p.Offset(plot::kKindMagnitude), 0.0);
+    EXPECT_EQ(p.AxisReference(plot::kKindMagnitude), 0.0);
     EXPECT_EQ(p.RedrawCount(), redraws);
     EXPECT_EQ(m.YMin, -15.0);
     // A selection after a shift: the selected part fills the view, unshifted.
@@ -560,14 +573,14 @@ TEST_F(MeasurePlotTest, AreaZoomByMouse)
     p.PicMouseDown(1, 0, 10, h / 2);
     Drag(p, 10, h / 2 - 20);
     p.PicMouseUp(1, 0, 10, h / 2 - 20);
-    const double offset = p.Offset(plot::kKindMagnitude);
+    const double offset = p.AxisReference(plot::kKindMagnitude);
     p.ClickZoom();
     p.PicMouseDown(1, 0, 10, h / 4);
     Drag(p, 10, 3 * h / 4);
     p.PicMouseUp(1, 0, 10, 3 * h / 4);
     EXPECT_NEAR(m.YMax, 7.5 - offset, 0.2);
     EXPECT_NEAR(m.YMin, -7.5 - offset, 0.2);
-    EXPECT_EQ(p.Offset(plot::kKindMagnitude), 0.0);
+    EXPECT_EQ(p.AxisReference(plot::kKindMagnitude), 0.0);
 }
 
 TEST_F(MeasurePlotTest, DragShiftMovesCurvesAndLabelsTogether)
@@ -592,8 +605,8 @@ TEST_F(MeasurePlotTest, DragShiftMovesCurvesAndLabelsTogether)
     p.PicMouseDown(1, 0, 300, 100);
     Drag(p, 300, 90);   // 10 pixels up: 5 dB
     EXPECT_EQ(Readout(p), QStringLiteral("5dB"));
-    EXPECT_EQ(p.Offset(plot::kKindMagnitude), 5.0);
-    EXPECT_EQ(p.ShiftStep(), 5.0);
+    EXPECT_EQ(p.AxisReference(plot::kKindMagnitude), 5.0);
+    EXPECT_EQ(p.PanStep(), 5.0);
     EXPECT_EQ(p.Text1(1)->text(), QStringLiteral("45")) << "the boxes show the range less the offset";
     p.PicMouseUp(1, 0, 300, 90);
     p.PicMouseMove(0, 0, 300, 120);
@@ -611,7 +624,7 @@ TEST_F(MeasurePlotTest, DragShiftMovesCurvesAndLabelsTogether)
     Drag(p, 101, 10);
     Drag(p, 102, 10);
     EXPECT_EQ(Readout(p), QStringLiteral("12.5ms"));
-    EXPECT_EQ(p.Offset(plot::kKindTime), 12.5);
+    EXPECT_EQ(p.AxisReference(plot::kKindTime), 12.5);
     p.PicMouseUp(1, 0, 102, 10);
     EXPECT_EQ(t.XMin, 0.0) << "the time range stays; the curve moves";
 }
@@ -661,14 +674,14 @@ TEST_F(MeasurePlotTest, DrawingOfEachKind)
     for (int y = 0; y < image.height(); ++y)
         rows += image.pixelColor(column, y) == BgrColour(kMagnColour);
     EXPECT_EQ(rows, 1);
-    EXPECT_EQ(p.ZeroRow(), p.PlotHeight() / 2.0);
+    EXPECT_EQ(p.Axis().YZeroRow, p.Axis().PicHeight / 2.0);
 
     // A range so narrow that the scale passes 500000 pixels a degree.
     View(plot::kKindUnwrappedPhase, 0) = PlotRangeRecord{0, 0, 0, 0, 0.0, 0.0001};
     p.AddCurve(0, plot::kKindUnwrappedPhase, kPhaseColour);
     p.MenuPlotType(plot::kKindUnwrappedPhase);
-    EXPECT_EQ(p.PixelsPerY(), 500000.0);
-    EXPECT_NEAR(p.ZeroRow(), 0.0001 * p.PlotHeight() / 0.0001, 1e-6) << "the row of 0 from the unlimited scale";
+    EXPECT_EQ(p.Axis().YScale, 500000.0);
+    EXPECT_NEAR(p.Axis().YZeroRow, 0.0001 * p.Axis().PicHeight / 0.0001, 1e-6) << "the row of 0 from the unlimited scale";
 
     // A curve of one sample is one point.
     result.curves.ir.groupDelay = {1.0};
@@ -700,7 +713,7 @@ TEST_F(MeasurePlotTest, LayoutAtAndBelowTheSmallestSize)
     struct Case {
         int width, height, picWidth, picHeight;
     } cases[] = {{600, 100, 776, 108}, {1000, 300, 954, 254}, {1001, 301, 956, 256}};
-    UCPlotMisure p(shared);
+    UCPlotMisure p(shared, window);
     p.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
