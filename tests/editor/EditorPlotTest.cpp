@@ -7,6 +7,7 @@
 #include "controls/Buttons.h"
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
+#include "support/FreshCurves.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -83,6 +84,33 @@ TEST_F(EditorPlot, ViewChangesBuildNoDeviceCurves)
         EXPECT_EQ(channel, 1);
     }
     EXPECT_EQ(images.count(), 0);
+}
+
+// The session keeps the curves of the channel the plot shows, and no others,
+// equal to a whole computation; a page change moves them and the editor's
+// close lets them go.
+TEST_F(EditorPlot, ThePlotKeepsOnlyTheCurvesOfTheChannelOnShow)
+{
+    FrmEditDevice& e = Open(3, 4);
+    context.session.ResetDeviceToFactory(3);
+    const ResponseCurves& curves = context.session.Curves();
+    EXPECT_EQ(curves.StorageBytes(), 0u) << "the editor alone shows no curves";
+    for (int page : {2, 6}) {
+        SCOPED_TRACE(page);
+        emit e.UCBtnPage[page]->Click();
+        for (int c = 0; c < kMaxChannels; ++c) {
+            EXPECT_EQ(context.session.CurvesKept(3, c), c == page) << c;
+        }
+        const std::unique_ptr<ResponseCurves> fresh = FreshDeviceCurves(context.session, 3, nullptr);
+        const auto c = static_cast<size_t>(page);
+        EXPECT_EQ(curves.Device(3).TotalMagnitude[c], fresh->Device(3).TotalMagnitude[c]);
+        EXPECT_EQ(curves.Device(3).TotalPhase[c], fresh->Device(3).TotalPhase[c]);
+    }
+    // An edit of the channel on show reaches the plot's curves.
+    context.session.SetParameterCell(3, param::OutputPeqGain, 2, 0, 50);
+    EXPECT_EQ(curves.Device(3).TotalMagnitude[6], FreshTotalMagnitude(context.session, 3, 6));
+    host.Close();
+    EXPECT_EQ(curves.StorageBytes(), 0u);
 }
 
 } // namespace
