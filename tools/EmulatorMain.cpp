@@ -8,6 +8,7 @@
 //
 //   olvo_emulator --lan 4 --lan 2 --usb 0 --rs485 4:3 [--port P] [--announce P] [--seconds N] [--log]
 //   olvo_emulator --lan-many 32 4           (32 LAN devices of model 4)
+//   olvo_emulator --lan 4 --usage-lock locked:SECRET   (a device that has locked itself)
 
 #include "support/DeviceEmulator.h"
 
@@ -48,9 +49,13 @@ int Usage()
 {
     std::cerr << "usage: olvo_emulator [--lan MODEL]... [--lan-many COUNT MODEL] [--usb MODEL] [--rs485 MODEL:ID]...\n"
                  "                     [--port TCPPORT] [--announce UDPPORT] [--seconds N] [--log]\n"
+                 "                     [--usage-lock off|active:PASSWORD|locked:PASSWORD]\n"
                  "  MODEL is a model code (0 2Q4, 1 4Q4, 2 2Q6, 3 3Q6, 4 4Q8, 32..36)\n"
                  "  LAN devices take 127.0.0.2, 127.0.0.3, ... (at most " << kMaxLanDevices << ")\n"
-                 "  --log prints a line for every frame a device answers and the memory it changed\n";
+                 "  --log prints a line for every frame a device answers and the memory it changed\n"
+                 "  --usage-lock gives every device a usage lock: not set (off), set with cycles and\n"
+                 "    hours left (active), or used up so that the device is locked (locked); the\n"
+                 "    password lifts it\n";
     return 2;
 }
 
@@ -87,6 +92,23 @@ std::string Hex(const std::array<uint8_t, 6>& id)
     return out;
 }
 
+// "off", "active:PASSWORD" or "locked:PASSWORD" (at most 16 characters).
+bool ParseUsageLock(const std::string& text, olvo::test::EmulatedUsageLock& lock)
+{
+    if (text == "off") {
+        lock = olvo::test::EmulatedUsageLock{.present = true};
+        return true;
+    }
+    const size_t colon = text.find(':');
+    const std::string state = text.substr(0, colon);
+    const std::string password = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    if ((state != "active" && state != "locked") || password.empty() || password.size() > 16) {
+        return false;
+    }
+    lock = olvo::test::ActiveUsageLock(password, state == "locked");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -98,6 +120,7 @@ int main(int argc, char* argv[])
     unsigned announce = 0;
     long seconds = -1;
     bool log = false;
+    olvo::test::EmulatedUsageLock usageLock;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--log") {
@@ -132,6 +155,10 @@ int main(int argc, char* argv[])
             port = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
         } else if (arg == "--announce") {
             announce = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+        } else if (arg == "--usage-lock") {
+            if (!ParseUsageLock(value, usageLock)) {
+                return Usage();
+            }
         } else if (arg == "--seconds") {
             seconds = std::strtol(value.c_str(), nullptr, 10);
         } else {
@@ -159,6 +186,7 @@ int main(int argc, char* argv[])
         const int device = k == 0 ? 0 : lanBus.AddDevice(Identity(lan[k], serial + static_cast<int>(k),
                                                                    "LAN " + std::to_string(k + 1)));
         lanBus.FillFactoryImage(device);
+        lanBus.SetUsageLock(device, usageLock);
         const std::string host = "127.0.0." + std::to_string(k + 2);
         const uint16_t bound = lanBus.StartTcp(device, host, static_cast<uint16_t>(port));
         if (bound == 0) {
@@ -180,6 +208,7 @@ int main(int argc, char* argv[])
             usbPort->SetLog(PrintLine);
         }
         usbPort->FillFactoryImage(0);
+        usbPort->SetUsageLock(0, usageLock);
         const std::string path = usbPort->StartSerial(SerialFraming::Usb);
         std::cout << "USB    model " << usb << "  " << path << "\n";
     }
@@ -192,6 +221,7 @@ int main(int argc, char* argv[])
             bus->SetLog(PrintLine);
         }
         bus->FillFactoryImage(device);
+        bus->SetUsageLock(device, usageLock);
     }
     if (bus) {
         const std::string path = bus->StartSerial(SerialFraming::Rs485);

@@ -110,8 +110,8 @@ void SetListenVerifyDefaultRanges(AeqResultStore& s)
         f->IrXDefaultMin = -0.1;
         for (int kind : {kPlotUnwrapped, kPlotGroupDelay}) {
             SetAllInstances((*f)[kind], [](PlotRange& r) {
-                r.YHomeMax = 180.0;
-                r.YHomeMin = -180.0;
+                r.YMaxDefault = 180.0;
+                r.YMinDefault = -180.0;
             });
         }
         SetAllInstances((*f)[kPlotTime], [f](PlotRange& r) {
@@ -126,8 +126,8 @@ void SetListenVerifyDefaultRanges(AeqResultStore& s)
         });
         for (int kind : {kPlotUnwrapped, kPlotGroupDelay}) {
             SetAllInstances((*f)[kind], [](PlotRange& r) {
-                r.YMax = r.YHomeMax;
-                r.YMin = r.YHomeMin;
+                r.YMax = r.YMaxDefault;
+                r.YMin = r.YMinDefault;
             });
         }
     }
@@ -382,8 +382,8 @@ void SetY(std::array<PlotRange, 3>& table, std::pair<double, double> range, bool
         r.YMin = range.first;
         r.YMax = range.second;
         if (home) {
-            r.YHomeMin = range.first;
-            r.YHomeMax = range.second;
+            r.YMinDefault = range.first;
+            r.YMaxDefault = range.second;
         }
     }
 }
@@ -423,8 +423,8 @@ void ScanCurves(std::span<const Curve> curves, double& a, double& b)
 void SetGroupDelayDefault(std::array<PlotRange, 3>& table)
 {
     for (PlotRange& r : table) {
-        r.YMax = r.YHomeMax = 10.0;
-        r.YMin = r.YHomeMin = -10.0;
+        r.YMax = r.YMaxDefault = 10.0;
+        r.YMin = r.YMinDefault = -10.0;
     }
 }
 
@@ -445,11 +445,17 @@ void CheckMinMaxPlotGroupDly(AeqResultStore& s)
             b = s.GroupDlyMinTable[i];
         }
     }
-    SetY(s.calc[kPlotGroupDelay], GroupDelayFit(a, b), false);
+    // A table without a measured delay fits no range: the views stay as they are.
+    const auto fit = [](std::array<PlotRange, 3>& table, std::pair<double, double> range) {
+        if (range.first < range.second) {
+            SetY(table, range, false);
+        }
+    };
+    fit(s.calc[kPlotGroupDelay], GroupDelayFit(a, b));
     const double yMax = GroupDelayFit(s.GroupDlyMaxTable[0], 0.0).second;
     const double m = s.GroupDlyMinTable[0];
     const double yMin = b < 0.0 ? -(std::floor(std::fabs(m) / 10.0) + 1.0) * 10.0 : (std::floor(m / 10.0) - 1.0) * 10.0;
-    SetY(s.meas[kPlotGroupDelay], {yMin, yMax}, false);
+    fit(s.meas[kPlotGroupDelay], {yMin, yMax});
 }
 
 void SetGroupDelayDefaultRanges(AeqResultStore& s)

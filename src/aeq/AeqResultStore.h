@@ -38,7 +38,7 @@ struct AeqResultCurves {
 
 struct PlotRange {
     double XMin = 0.0, XMax = 0.0;
-    double YHomeMin = 0.0, YHomeMax = 0.0;
+    double YMinDefault = 0.0, YMaxDefault = 0.0;
     double YMin = 0.0, YMax = 0.0;
     bool operator==(const PlotRange&) const = default;
 };

@@ -1,3 +1,4 @@
+#include "app/ProcessorPresets.h"
 #include "app/ProcessorWindows.h"
 #include "controls/ApplicationSkin.h"
 #include "controls/SkinCommon.h"
@@ -13,6 +14,9 @@
 #include "groups/GroupWindows.h"
 #include "groups/OverviewOpener.h"
 #include "language/QtMessageSink.h"
+#include "maintenance/AccessWindows.h"
+#include "maintenance/DeviceUsageLock.h"
+#include "maintenance/PasswordThrottle.h"
 #include "common/Services.h"
 #include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
@@ -136,6 +140,8 @@ int main(int argc, char* argv[])
                                slot, editors.Window());
         dialog.exec();
     };
+    // The A/B EQ memories and the channel preset window.
+    olvo::ProcessorPresets presets(context, editors, hooks, &window);
     // The FIR windows work with the main window's analysis objects, made at its load.
     const auto firSetup = [&](int slot, int channel) {
         return olvo::FirWindowSetup{.session = &context.session,
@@ -146,7 +152,8 @@ int main(int argc, char* argv[])
                                     .names = &context.language.names,
                                     .programFolder = context.ProgramFolder(),
                                     .chooseFile = {},
-                                    .confirmStoreInFirMode = [&context] { return olvo::AskExternalFirLoad(context.warnings); }};
+                                    .confirmStoreInFirMode = [&context] { return olvo::AskExternalFirLoad(context.warnings); },
+                                    .eqChanged = [&presets](int s, int c) { presets.MarkEqChanged(s, c); }};
     };
     editors.Hooks().showInputFirWindow = [&](int slot, int channel) {
         olvo::FormExternalFIRPhase window(firSetup(slot, channel), editors.Window());
@@ -213,6 +220,38 @@ int main(int argc, char* argv[])
                              [&generator, editor] { generator.Open(editor->EditorDevice()); });
         }
     };
+
+    // The settings window, the access prompts and the usage lock.
+    olvo::PasswordThrottle passwordThrottle;
+    olvo::DeviceUsageLock usageLock(context);
+    usageLock.showLines = [&deviceList](int slot, const olvo::LockLines& lines) {
+        if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
+            // Written only when they differ: the tile must not flicker.
+            if (tile->Label1(0)->Caption() != lines.cycles || tile->Label1(1)->Caption() != lines.time) {
+                tile->SetLockLines(lines.cycles, lines.time);
+            }
+        }
+    };
+    usageLock.refreshTile = [&deviceList](int slot) {
+        if (olvo::FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
+            tile->RefreshDevLockWin(slot);
+        }
+    };
+    deviceList.Tiles().lockRecord = [&usageLock](int slot) { return usageLock.TileBytes(slot); };
+    olvo::AccessWindows accessWindows(olvo::AccessWindowsSetup{
+        .context = &context,
+        .usageLock = &usageLock,
+        .groups = &groupOps,
+        .throttle = &passwordThrottle,
+        .parent = [&editors]() -> QWidget* { return editors.Window(); },
+        .promptAnchor = [&editors](int mode) -> QWidget* {
+            olvo::FrmEditDevice* editor = editors.Window();
+            if (!editor) {
+                return nullptr;
+            }
+            return editor->ImageBtn[mode == 0 ? 4 : mode == 1 ? 5 : 15];
+        }});
+    accessWindows.Install(editors.Hooks());
 
     // One meter surface for the editor, the group strips and the generator.
     olvo::ProcessorMeterSurface meterSurface(groupWindows, generator);

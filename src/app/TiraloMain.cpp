@@ -4,11 +4,13 @@
 // the start that fails ends the program silently.
 #include "common/Services.h"
 #include "controls/ApplicationSkin.h"
+#include "device/ProgramSettings.h"
 #include "language/QtMessageSink.h"
 #include "platform/WizardClient.h"
 #include "wizard/FrmAEQSettings.h"
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/ListenPlots.h"
+#include "wizard/MeasurePage.h"
 #include "wizard/WizardContext.h"
 #include "wizard/WizardParts.h"
 
@@ -46,9 +48,10 @@ int main(int argc, char* argv[])
     // The calculation part of every plot hook first, then the listen page's.
     InstallCalcPlots(context);
     InstallListenPlots(context, listenPlots);
-    FrmWizQuelta window(context, listenPlots.Factory(MakeWizardPlot));
+    FrmWizQuelta window(context, listenPlots.Factory(MeasurePlotFactory(MakeWizardPlot)));
     ConnectListenPlots(window, listenPlots);
     InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; });
+    MeasurePage measure(context, window, olvo::MakeAudioBackends(olvo::LoadProgramSettings(*base).audioLoopbackDevice));
     QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });
     if (!window.FormLoad()) {
         return kRefusedStart;
@@ -57,5 +60,7 @@ int main(int argc, char* argv[])
     if (!context.linkClient.ConnectToServer(context.link.serverPort)) {
         return kRefusedStart;
     }
+    // Before anything else: what a measurement that died left switched off.
+    measure.RestoreAfterCrash();
     return app.exec();
 }

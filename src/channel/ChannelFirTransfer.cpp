@@ -69,9 +69,10 @@ const SideFields& FieldsOf(int channel)
 }
 
 // High bytes of every channel of the side, then low bytes, with channel k's
-// value replaced; the option byte after them when `mask` is given.
+// value replaced; the option byte after them, with channel k's bit, when
+// `mask` is given.
 std::vector<uint8_t> WordBlock(const ParameterRecord& r, const ParamField& high, const ParamField& low, int count,
-                               int k, int value, const ParamField* mask)
+                               int k, int value, const ParamField* mask, bool optionBit = false)
 {
     std::vector<uint8_t> bytes;
     for (int c = 0; c < count; ++c) {
@@ -81,8 +82,8 @@ std::vector<uint8_t> WordBlock(const ParameterRecord& r, const ParamField& high,
         bytes.push_back(c == k ? Low(value) : r.Elem(low, c));
     }
     if (mask) {
-        // The stored channel's option bit is cleared: the FIR is taken as it is.
-        bytes.push_back(static_cast<uint8_t>(r.Elem(*mask, 0) & ~(1u << k)));
+        const auto others = static_cast<uint8_t>(r.Elem(*mask, 0) & ~(1u << k));
+        bytes.push_back(static_cast<uint8_t>(optionBit ? others | (1u << k) : others));
     }
     return bytes;
 }
@@ -129,6 +130,7 @@ ChannelFir StoredFir(const DeviceSession& session, int slot, int channel)
     }
     fir.tapCount = r.Elem(f.tapsHigh, k) * 256 + r.Elem(f.tapsLow, k);
     fir.latency = r.Elem(f.latencyHigh, k) * 256 + r.Elem(f.latencyLow, k);
+    fir.optionBit = ((r.Elem(f.stateMask, 0) >> k) & 1) != 0;
     if (IsOutputChannel(channel)) {
         fir.design = StoredDesign(r, k);
     }
@@ -179,7 +181,7 @@ FirStoreResult StoreChannelFir(DeviceSession& session, int slot, int channel, co
     const int latency = std::clamp(fir.latency, 0, 0xFFFF);
     if (session.SetParameterSpan(slot, f.latencyHigh, f.stateMask,
                                  WordBlock(session.Parameters(slot), f.latencyHigh, f.latencyLow, f.count, k, latency,
-                                           &f.stateMask)) != RequestResult::Ok) {
+                                           &f.stateMask, fir.optionBit.value_or(false))) != RequestResult::Ok) {
         return failed(FirStoreStep::Latency);
     }
     advance();
@@ -208,10 +210,13 @@ FirStoreResult CopyChannelFirToLinked(DeviceSession& session, int slot, int chan
     const bool output = IsOutputChannel(channel);
     const int first = output ? kFirstOutput : 0;
     const int last = output ? kFirstOutput + kOutputs : kInputs;
-    const auto mode = [&](int c) { return session.Parameters(slot).Elem(param::OutputXoverMode, c - kFirstOutput); };
+    const auto mode = [&](int c) {
+        const ParameterRecord& r = session.Parameters(slot);
+        return output ? r.Elem(param::OutputXoverMode, c - kFirstOutput) : r.Elem(param::InputEqMode, c);
+    };
     const ChannelFir fir = StoredFir(session, slot, channel);
     for (int target = first; target < last; ++target) {
-        if (target == channel || links.at(static_cast<size_t>(target)) != 1 || (output && mode(target) != mode(channel))) {
+        if (target == channel || links.at(static_cast<size_t>(target)) != 1 || mode(target) != mode(channel)) {
             continue;
         }
         const FirStoreResult result = StoreChannelFir(session, slot, target, fir, progress);

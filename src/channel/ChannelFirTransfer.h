@@ -34,6 +34,9 @@ struct ChannelFir {
     int tapCount = 0;
     int latency = 0;    // samples at 48 kHz
     std::optional<OutputFirDesign> design;   // outputs; none keeps the stored settings
+    // The channel's FIR option bit; none clears it (a FIR a window stores is
+    // taken as it is).
+    std::optional<bool> optionBit;
 };
 
 enum class FirStoreStep { None, Name, TapCount, Design, Latency, Coefficients, Apply };
@@ -52,9 +55,10 @@ using FirStoreProgress = std::function<void(int value, int maximum)>;
 FirStoreResult StoreChannelFir(DeviceSession& session, int slot, int channel, const ChannelFir& fir,
                                const FirStoreProgress& progress = {});
 
-// Gives the channel's stored FIR to every other channel of its side whose
-// link flag is 1, in ascending order (outputs only in the same crossover
-// mode), and sends it there; `copied` hears of each channel that got it.
+// Gives the channel's stored FIR, with its option bit, to every other channel
+// of its side whose link flag is 1, in ascending order (inputs only in the
+// same EQ mode, outputs only in the same crossover mode: a FIR means nothing
+// to a channel of another layout), and sends it there; `copied` hears of each channel that got it.
 // Stops at the first write that fails.
 FirStoreResult CopyChannelFirToLinked(DeviceSession& session, int slot, int channel,
                                       const FirStoreProgress& progress = {},

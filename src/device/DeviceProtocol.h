@@ -24,8 +24,13 @@ constexpr uint8_t kCmdLinkHandshake = 15;
 constexpr uint8_t kCmdApplyFilterData = 16;
 constexpr uint8_t kCmdEqMode = 17;       // input EQ mode, output crossover mode
 constexpr uint8_t kCmdHardLimiter = 18;
+constexpr uint8_t kCmdPreventClip = 19;     // settings byte 92 (0 or 1)
 constexpr uint8_t kCmdReadMemory = 20;
 constexpr uint8_t kCmdWriteMemory = 21;
+constexpr uint8_t kCmdReadLanAddress = 22;  // the address in use, reply bytes 4..15
+constexpr uint8_t kCmdSetIpAddress = 23;    // IP address bytes, then the LAN mode
+constexpr uint8_t kCmdSetSubnetMask = 24;
+constexpr uint8_t kCmdSetGateway = 25;
 constexpr uint8_t kCmdStatus = 27;
 constexpr uint8_t kCmdRecallProgram = 29;   // a stored program into the current one
 constexpr uint8_t kCmdProgramWritten = 30;  // after a whole program was written
@@ -34,6 +39,9 @@ constexpr uint8_t kCmdFactoryProgram = 32;  // the factory program into the curr
 constexpr uint8_t kCmdFirBypass = 33;
 constexpr uint8_t kCmdLoudness = 34;
 constexpr uint8_t kCmdGenerator = 36;       // the five generator bytes at once
+constexpr uint8_t kCmdWriteUsageLock = 65;  // long: lock settings and unlock password
+constexpr uint8_t kCmdReadUsageLock = 66;   // the lock's record, reply bytes 4..14
+constexpr uint8_t kCmdUnlockDevice = 67;    // long: the unlock password; reply byte 4 the answer
 
 constexpr uint8_t kIdentifyMark = 0x90;
 

@@ -43,6 +43,13 @@ public:
     // True when DeviceTransaction would refuse the slot's requests now
     // (nothing sent, result 0): transfers count such a piece as failed.
     virtual bool Refuses(int /*slot*/) const { return false; }
+    // One try at a command the device may not know (the usage lock's read
+    // when a device connects): never takes the device off line, tells no
+    // one. The number of reply bytes now in Reply() (the command's whole
+    // reply, or the 5-byte acknowledgement of a device that does not know
+    // the command), 0 when refused now (nothing sent), -1 when nothing came.
+    // A routine without such a try (a test's fake) makes an ordinary request.
+    virtual int ProbeTransaction(int slot, uint8_t command, const DeviceParams& params);
 };
 
 } // namespace olvo

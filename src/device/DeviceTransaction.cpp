@@ -104,6 +104,14 @@ std::array<uint8_t, 2> Rs485Prefix(int busId, size_t frameLength)
             static_cast<uint8_t>(frameLength & 0xFF)};
 }
 
+int DeviceRequester::ProbeTransaction(int slot, uint8_t command, const DeviceParams& params)
+{
+    if (Refuses(slot)) {
+        return 0;
+    }
+    return DeviceTransaction(slot, command, params) == 0 ? ReplyLength(command, params) : -1;
+}
+
 DeviceLink::DeviceLink(DeviceTable& devices, LinkHub& hub) : devices_(devices), hub_(hub) {}
 
 PayloadBuffer& DeviceLink::Payload() { return hub_.Payload; }
@@ -161,8 +169,33 @@ int DeviceLink::DeviceTransaction(int slot, uint8_t command, const DeviceParams&
     return Fail(slot);
 }
 
+int DeviceLink::ProbeTransaction(int slot, uint8_t command, const DeviceParams& params)
+{
+    if (slot < 0 || slot >= kDeviceSlots) {
+        return -1;
+    }
+    if (Refuses(slot)) {
+        return 0;
+    }
+    const int replyLength = ReplyLength(command, params);
+    if (replyLength > kReplyBufferSize) {
+        return -1;
+    }
+    try {
+        std::vector<uint8_t> reply(static_cast<size_t>(replyLength));
+        size_t answered = 0;
+        if (TryOnce(slot, command, params, reply, &answered) != Attempt::Replied) {
+            return -1;
+        }
+        std::copy(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(answered), hub_.Reply.begin());
+        return static_cast<int>(answered);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceParams& params,
-                                        std::span<uint8_t> reply)
+                                        std::span<uint8_t> reply, size_t* answered)
 {
     DeviceRecord& device = devices_[slot];
     const uint8_t address = command == kCmdIdentify ? 0 : hub_.DeviceAddress[static_cast<size_t>(slot)];
@@ -172,10 +205,21 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
         return Attempt::NoPort;
     }
     const int timeout = ReplyTimeoutMs(command);
+    // The answer: the whole reply, or (for a probe) an acknowledgement.
+    const auto answer = [&](int read) {
+        if (answered == nullptr) {  // `read`: 0 when the whole reply came
+            return read == 0 && IsReplyFrame(reply, address, command) ? Attempt::Replied : Attempt::NoReply;
+        }
+        const int length = read;
+        if (length <= 0 || !IsReplyFrame(reply.first(static_cast<size_t>(length)), address, command)) {
+            return Attempt::NoReply;
+        }
+        *answered = static_cast<size_t>(length);
+        return Attempt::Replied;
+    };
     if (device.Link == LinkType::Lan) {
         hub_.Lan().Send(slot, frame);
-        const bool read = hub_.Lan().Read(slot, reply, timeout) == 0;
-        return read && IsReplyFrame(reply, address, command) ? Attempt::Replied : Attempt::NoReply;
+        return answer(answered ? hub_.Lan().ReadOrAck(slot, reply, timeout) : hub_.Lan().Read(slot, reply, timeout));
     }
     SerialLink& link = hub_.Serial(device.Link);
     if (!link.IsConnected()) {
@@ -194,8 +238,7 @@ DeviceLink::Attempt DeviceLink::TryOnce(int slot, uint8_t command, const DeviceP
     } else {
         link.WriteCommand(frame);
     }
-    const bool read = link.ReadCommandResponse(reply, timeout) == 0;
-    return read && IsReplyFrame(reply, address, command) ? Attempt::Replied : Attempt::NoReply;
+    return answer(answered ? link.ReadCommandResponseOrAck(reply, timeout) : link.ReadCommandResponse(reply, timeout));
 }
 
 void ReleaseDeviceLink(DeviceTable& devices, LinkHub& hub, int slot)

@@ -57,13 +57,17 @@ public:
     const ReplyBuffer& Reply() const override;
 
     bool Refuses(int slot) const override;
+    int ProbeTransaction(int slot, uint8_t command, const DeviceParams& params) override;
 
     DeviceTable& Devices() { return devices_; }
     LinkHub& Hub() { return hub_; }
 
 private:
     enum class Attempt { Replied, NoReply, NoPort };
-    Attempt TryOnce(int slot, uint8_t command, const DeviceParams& params, std::span<uint8_t> reply);
+    // `answered` given: an acknowledgement shorter than the reply counts as
+    // an answer too, and its length is stored there.
+    Attempt TryOnce(int slot, uint8_t command, const DeviceParams& params, std::span<uint8_t> reply,
+                    size_t* answered = nullptr);
     int Fail(int slot);
 
     DeviceTable& devices_;

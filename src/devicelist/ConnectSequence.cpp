@@ -50,6 +50,11 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
                             Text("Strdoyouwanttocontinue"),
                         Text("StrLoadcurrentsettingstoDevice"));
     };
+    // Whether the device has a usage lock is learnt afresh when it connects
+    // (the usage lock asks it on the session's ConnectionChanged).
+    if (!context_.session.Device(slot).Active) {
+        context_.shell.deviceUsageLocked[static_cast<size_t>(slot)] = false;
+    }
     const ConnectOutcome outcome = DeviceConnect(context_.session).Connect(slot, direction, questions);
     if (!outcome.transferred) {
         return outcome.connected;
@@ -58,9 +63,6 @@ bool DeviceConnector::SendConnectDevice(int slot, ConnectDirection direction)
     const DeviceRecord& device = context_.session.Device(slot);
     if (outcome.readFailed && device.Link == LinkType::Lan) {
         AddStringPair(context_.shell.disconnectedLanIds, device.UniqueId, "LAN");
-    }
-    if (outcome.connected) {
-        context_.shell.deviceUsageLocked[static_cast<size_t>(slot)] = false;
     }
     return outcome.connected;
 }

@@ -67,7 +67,8 @@ EditorHost::EditorHost(ProcessorContext& context)
       copy_(ChannelCopySetup{.session = &context.session,
                              .channel = &commands_,
                              .apply = &apply_,
-                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); }}),
+                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+                             .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); }}),
       files_(ChannelFilesSetup{
           .session = &context.session,
           .eq = &eq_,
@@ -79,6 +80,7 @@ EditorHost::EditorHost(ProcessorContext& context)
               return path;
           },
           .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
+          .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); },
           .setBusyPointer = [this](bool busy) {
               if (window_) {
                   busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();

@@ -78,6 +78,9 @@ public:
     // output after a preset or program load (the EQ commands' designer).
     std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseChannelFile;
     std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    // A channel copy or a preset or program file replaced the channel's EQ:
+    // its A/B memories are no longer what it holds.
+    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
 
     // The FIR tools the crossover modes design with (the main window's
     // analysis objects, made at its load); asked for at each design.

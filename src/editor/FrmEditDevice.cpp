@@ -72,8 +72,19 @@ void FrmEditDevice::ConnectSession()
         connect(session, changed, this, [this](int slot, int) { ProgramChanged(slot); });
     }
     connect(session, &DeviceSession::DeviceFieldsChanged, this, [this](int slot) { ProgramChanged(slot); });
-    connect(session, &DeviceSession::SettingsFieldChanged, this,
-            [this](int slot, int, int, int) { SettingsChanged(slot); });
+    connect(session, &DeviceSession::SettingsFieldChanged, this, [this](int slot, int field, int, int) {
+        SettingsChanged(slot);
+        // The hard limiter's range follows the output clip prevention.
+        if (field == static_cast<int>(SettingsFieldId::PreventClip)) {
+            ProgramChanged(slot);
+        }
+    });
+    // The administrator's login changes what the editor's locks allow.
+    connect(session, &DeviceSession::WorkWordChanged, this, [this](int slot, int word, int) {
+        if (word == static_cast<int>(WorkWord::AdminLogin)) {
+            SettingsChanged(slot);
+        }
+    });
     connect(session, &DeviceSession::ChannelNameChanged, this, [this](int slot, int) { ProgramChanged(slot); });
     // An input's PEQ editor opened or closed: its page's frames and locks.
     connect(&context_.view, &ViewState::InputEqOpenChanged, this, [this](int slot, int input) {
@@ -152,12 +163,34 @@ void FrmEditDevice::ConnectControls()
             hooks_.latencyLinkClick(editorDevice_, context_.shell.latencyViewSide[At(editorDevice_)] != 0 ? 1 : 0, row);
         }
     });
+    for (int k = 0; k < 4; ++k) {
+        for (const bool save : {true, false}) {
+            connect((save ? UCBtnSaveEq : UCBtnLoadEq)[At(k)], &ButtonBase::Click, this, [this, k, save] {
+                if (ValidSlot(editorDevice_)) {
+                    hooks_.eqMemoryClick(editorDevice_, k, save);
+                }
+            });
+        }
+    }
     connect(ImageBtn[16], &SkinLabel::Clicked, this, &FrmEditDevice::CopyButtonClick);
     for (int k = 0; k < 2; ++k) {
         connect(ImageLoadInpFirext[At(k)], &SkinLabel::Clicked, this, &FrmEditDevice::InputFirClick);
     }
     connect(UCBtnFirEdit, &ButtonBase::Click, this, &FrmEditDevice::OutputFirEditClick);
     connect(TimerDevLockPwd, &QTimer::timeout, this, &FrmEditDevice::DevLockTimerTick);
+    // The tool bar's settings and access buttons.
+    connect(ImageBtn[13], &SkinLabel::Clicked, this, [this] {
+        if (ValidSlot(editorDevice_) && hooks_.showSettings) {
+            hooks_.showSettings(editorDevice_, kSettingsFirstPage);
+        }
+    });
+    for (const auto& [item, mode] : {std::pair{4, 0}, std::pair{5, 1}, std::pair{15, 10}}) {
+        connect(ImageBtn[At(item)], &SkinLabel::Clicked, this, [this, mode] {
+            if (ValidSlot(editorDevice_) && hooks_.showPasswordPrompt) {
+                hooks_.showPasswordPrompt(editorDevice_, mode);
+            }
+        });
+    }
 }
 
 int FrmEditDevice::ShownChannel() const
@@ -404,6 +437,7 @@ void FrmEditDevice::SetPageTab(int slot, int page)
                                inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
         hooks_.channelShown(slot, page);
+        hooks_.showEqMemories(slot, page);
         hooks_.showPlot(slot, page, FrameParPlot);
         if (page < 4) {
             RefreshStripBlocks(*this, session_.Parameters(slot), page, context_.language.names.offOnNames);

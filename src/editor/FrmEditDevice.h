@@ -90,7 +90,21 @@ struct EditorHooks {
     std::function<void(bool shown)> showGuiUpdating = [](bool) {};
     // The wizard serving the device is told that its channel changed.
     std::function<void(int slot, int channel, int value)> notifyWizard = [](int, int, int) {};
+    // The settings window of the device on a page (modal); the tool bar's
+    // settings button opens it on kSettingsFirstPage.
+    std::function<void(int slot, int page)> showSettings;
+    // The password prompt of an access button (modal): 0 GUI lock, 1 the
+    // administrator's login, 10 panel lock.
+    std::function<void(int slot, int mode)> showPasswordPrompt;
+    // The A/B EQ memories: save (true) or load button 0..3 clicked (0, 1 the
+    // input page's A and B, 2, 3 the output page's), and the page's load
+    // buttons drawn for a channel the editor has just shown.
+    std::function<void(int slot, int index, bool save)> eqMemoryClick = [](int, int, bool) {};
+    std::function<void(int slot, int channel)> showEqMemories = [](int, int) {};
 };
+
+// The page the settings window shows first (its names).
+constexpr int kSettingsFirstPage = 1;
 
 class FrmEditDevice : public QWidget, public EditorForm, public MeterSurface {
     Q_OBJECT

@@ -148,6 +148,30 @@ void GroupOperations::WriteMemberGain(int member, int code)
     session_.SendCommand(slot, kCmdGain, {kGroupGainSide, static_cast<uint8_t>(input), High(code), Low(code)});
 }
 
+bool GroupOperations::InputInUsedGroup(int slot, int input) const
+{
+    const int member = MemberIndex(slot, input);
+    for (int g = 0; g < kGroupCount; ++g) {
+        if (InUse(g) && IsMember(g, member)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RequestResult GroupOperations::ResetInputGroup(int slot, int input)
+{
+    const int member = MemberIndex(slot, input);
+    session_.SetSettingsByte(slot, SettingsFieldId::InputGroupGainHigh, input, High(kGroupGainZeroDb), WriteMode::ImageOnly);
+    session_.SetSettingsByte(slot, SettingsFieldId::InputGroupGainLow, input, Low(kGroupGainZeroDb), WriteMode::ImageOnly);
+    if (session_.SendCommand(slot, kCmdGain, {kGroupGainSide, static_cast<uint8_t>(input), High(kGroupGainZeroDb),
+                                              Low(kGroupGainZeroDb)}) != RequestResult::Ok) {
+        return RequestResult::Failed;
+    }
+    table_.inputGroupedOnDevice[static_cast<size_t>(member)] = 0;
+    return session_.RemoveGroupBit(slot, input);
+}
+
 void GroupOperations::ReleaseMember(int group, int member)
 {
     const int slot = MemberSlot(member);

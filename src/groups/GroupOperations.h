@@ -11,6 +11,7 @@
 // 67+n and 71+n, the gain command on side 2) and the input's ordinary mute
 // bit (the mute command). The channel's own gain is never touched.
 
+#include "device/DeviceRequester.h"
 #include "device/GroupMembership.h"
 
 #include <QColor>
@@ -117,6 +118,14 @@ public:
     AddGroupRefusal AddGroup(int group, const QString& name, const ChannelChecks& checks);
     // Group gain, mute and group bit to every driven member.
     void SyncGroup(int group);
+
+    // Whether a group in use holds the device's input.
+    bool InputInUsedGroup(int slot, int input) const;
+    // The input's group setting on its device undone (the settings window's
+    // group reset): group gain back to 0 dB (the gain command on side 2),
+    // the group bit cleared, and the program no longer takes the input as
+    // grouped on its device. Failed at the first request that failed.
+    RequestResult ResetInputGroup(int slot, int input);
 
 signals:
     // The group's record changed: name, members, used flag, gain or mute flag.

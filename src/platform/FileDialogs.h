@@ -23,4 +23,18 @@ QString ChooseFileName(QWidget* parent, bool save, const QString& folder, const 
 // takes the program's look.
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, bool save, const QString& folder, const QString& filter);
 
+// ---- The folder browser ----
+// `start` and `root` name a folder by its path or, as a number, a special
+// folder of the user's (0 the desktop, 5 the documents, 40 the home folder,
+// 17 the drives: the file system's root); empty for none. The dialog
+// selects the start folder, or the root when no start is given; one
+// trailing separator of a start path is dropped first.
+QString FolderBrowseStart(const QString& start, const QString& root);
+// A modal folder dialog titled `title`; files are listed too when
+// `includeFiles`. The chosen folder's path, empty when cancelled.
+QString BrowseForFolder(QWidget* owner, const QString& title, const QString& start = QString(),
+                        const QString& root = QString(), bool includeFiles = false);
+std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& title, const QString& start,
+                                              const QString& root, bool includeFiles);
+
 } // namespace olvo

@@ -97,6 +97,12 @@ int LanLink::Read(int slot, std::span<uint8_t> reply, int32_t timeoutMs)
     return socket ? ReadLinkReply(*socket, reply, timeoutMs) : -1;
 }
 
+int LanLink::ReadOrAck(int slot, std::span<uint8_t> reply, int32_t timeoutMs)
+{
+    QTcpSocket* socket = SocketOf(slot);
+    return socket ? ReadLinkReplyOrAck(*socket, reply, timeoutMs) : -1;
+}
+
 void LanLink::Close(int slot)
 {
     if (QTcpSocket* socket = SocketOf(slot)) {

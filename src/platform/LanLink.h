@@ -47,6 +47,9 @@ public:
     // 0 = reply.size() bytes arrived within the time-out with nothing more
     // behind them; -1 otherwise.
     int Read(int slot, std::span<uint8_t> reply, int32_t timeoutMs);
+    // The answer to a command the device may not know (ReadLinkReplyOrAck):
+    // its length, -1 none.
+    int ReadOrAck(int slot, std::span<uint8_t> reply, int32_t timeoutMs);
     void Close(int slot);
     bool IsConnected(int slot) const;
 

@@ -74,6 +74,37 @@ int ReadLinkReply(QIODevice& device, std::span<uint8_t> reply, int32_t timeoutMs
     return device.bytesAvailable() > 0 ? -1 : 0;
 }
 
+int ReadLinkReplyOrAck(QIODevice& device, std::span<uint8_t> reply, int32_t timeoutMs)
+{
+    constexpr size_t kAckLength = 5;
+    // A reply in flight arrives in one piece or in pieces close together.
+    constexpr int kAckSettleMs = 50;
+    const QDeadlineTimer deadline(std::max<int32_t>(timeoutMs, 0));
+    size_t got = 0;
+    while (got < reply.size()) {
+        if (device.bytesAvailable() == 0) {
+            if (got == kAckLength && reply[kAckLength - 1] == 0xF7) {
+                if (!device.waitForReadyRead(kAckSettleMs)) {
+                    return static_cast<int>(kAckLength);
+                }
+                continue;
+            }
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0 || !device.waitForReadyRead(static_cast<int>(left))) {
+                return -1;
+            }
+        }
+        // Up to the acknowledgement's end first, so that one can be told apart.
+        const size_t want = got < kAckLength && reply.size() > kAckLength ? kAckLength - got : reply.size() - got;
+        const qint64 n = device.read(reinterpret_cast<char*>(reply.data() + got), static_cast<qint64>(want));
+        if (n < 0) {
+            return -1;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return device.bytesAvailable() > 0 ? -1 : static_cast<int>(reply.size());
+}
+
 void SerialPortMap::Set(int n, const QString& systemPort) { ports_.insert(n, systemPort); }
 
 QString SerialPortMap::Resolve(const QString& comName) const
@@ -142,6 +173,11 @@ void SerialLink::WriteCommand(std::span<const uint8_t> bytes)
 int SerialLink::ReadCommandResponse(std::span<uint8_t> reply, int32_t timeoutMs)
 {
     return IsConnected() ? ReadLinkReply(*port_, reply, timeoutMs) : -1;
+}
+
+int SerialLink::ReadCommandResponseOrAck(std::span<uint8_t> reply, int32_t timeoutMs)
+{
+    return IsConnected() ? ReadLinkReplyOrAck(*port_, reply, timeoutMs) : -1;
 }
 
 void SerialLink::Disconnect()

@@ -25,6 +25,11 @@ void WriteLinkFrame(QIODevice& device, std::span<const uint8_t> bytes);
 // 0 = exactly reply.size() bytes arrived within the time-out, with nothing
 // more waiting behind them; -1 otherwise.
 int ReadLinkReply(QIODevice& device, std::span<uint8_t> reply, int32_t timeoutMs);
+// The same for a command the device may not know: such a device answers
+// with the 5-byte acknowledgement of an unknown command instead. The number
+// of bytes that make the answer (reply.size(), or 5 for an acknowledgement
+// ending in 0xF7 that nothing follows), -1 when neither arrived.
+int ReadLinkReplyOrAck(QIODevice& device, std::span<uint8_t> reply, int32_t timeoutMs);
 
 class SerialPortMap {
 public:
@@ -67,6 +72,8 @@ public:
     // 0 = reply.size() bytes arrived within the time-out and nothing more was
     // waiting behind them; -1 otherwise (reply contents then undefined).
     int ReadCommandResponse(std::span<uint8_t> reply, int32_t timeoutMs);
+    // ReadLinkReplyOrAck over the port: the answer's length, -1 none.
+    int ReadCommandResponseOrAck(std::span<uint8_t> reply, int32_t timeoutMs);
     void Disconnect();
 
 private:

@@ -250,6 +250,32 @@ RequestResult DeviceSession::SetParameterBytes(int slot, const ParamField& first
     return SetParameterSpan(slot, first, kParameterFields[static_cast<size_t>(firstId + count - 1)], values, mode);
 }
 
+RequestResult DeviceSession::SetParameterRows(int slot, const ParamField& field, int firstRow,
+                                              std::span<const uint8_t> values, WriteMode mode)
+{
+    const int id = ParamFieldId(field);
+    const int size = static_cast<int>(values.size());
+    const int rows = field.cols > 0 ? size / field.cols : 0;
+    if (id < 0 || rows < 1 || size % field.cols != 0 || firstRow < 0 || firstRow + rows > field.rows) {
+        throw std::out_of_range("parameter rows");
+    }
+    const ChangeBatch batch(*this);
+    ParameterRecord& record = images_.Parameters(slot);
+    const ParameterRecord before = record;
+    for (int k = 0; k < size; ++k) {
+        record.Cell(field, firstRow + k / field.cols, k % field.cols) = values[static_cast<size_t>(k)];
+    }
+    RequestResult result = RequestResult::Ok;
+    if (mode == WriteMode::Send) {
+        const uint32_t address = ProgramFieldAddress(kCurrentProgram, field.image, field.cols, firstRow, 0);
+        result = Record(WriteDeviceField(*forwarder_, slot, address, values.data(), size));
+    }
+    for (int row = firstRow; row < firstRow + rows; ++row) {
+        FieldWritten(slot, id, row, 0, field.cols, before);
+    }
+    return result;
+}
+
 RequestResult DeviceSession::SetParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField,
                                               std::span<const uint8_t> values, WriteMode mode)
 {
@@ -315,6 +341,18 @@ RequestResult DeviceSession::SendParameterSpan(int slot, const ParamField& first
     DeviceMemory memory(*forwarder_, devices_, hub_, images_);
     const uint32_t address = ProgramFieldAddress(kCurrentProgram, firstField.image, firstField.cols, 0, 0);
     const RequestResult result = Record(TransferResult(memory.WriteDeviceBlock(slot, address, bytes)));
+    emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
+    return result;
+}
+
+RequestResult DeviceSession::SendParameterCells(int slot, const ParamField& field, int row, int first, int count)
+{
+    if (row < 0 || row >= field.rows || first < 0 || count < 1 || first + count > field.cols) {
+        throw std::out_of_range("parameter cells");
+    }
+    const RequestResult result =
+        Refuses(slot) ? Record(RequestResult::Failed)
+                      : Record(WriteParameterField(*forwarder_, images_, slot, field, row, first, count));
     emit CommandSent(slot, kCmdWriteMemory, CodeOf(result));
     return result;
 }
@@ -506,6 +544,21 @@ RequestResult DeviceSession::SendCommand(int slot, uint8_t command, const Device
     return result;
 }
 
+std::optional<std::vector<uint8_t>> DeviceSession::ProbeCommand(int slot, uint8_t command)
+{
+    Device(slot);  // an invalid slot throws before anything is sent
+    const int answered = requester_->ProbeTransaction(slot, command, DeviceParams{});
+    if (answered == 0) {
+        return std::nullopt;  // refused now: nothing was sent
+    }
+    emit CommandSent(slot, command, answered > 0 ? 0 : -1);
+    if (answered < 0) {
+        return std::nullopt;
+    }
+    const ReplyBuffer& reply = requester_->Reply();
+    return std::vector<uint8_t>(reply.begin(), reply.begin() + answered);
+}
+
 RequestResult DeviceSession::SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload)
 {
     PayloadBuffer& buffer = forwarder_->Payload();
@@ -527,6 +580,12 @@ void DeviceSession::SetWorkWord(int slot, WorkWord word, int index, int16_t valu
     case WorkWord::InputEqOpen: work.InputEqWords.at(at) = value; break;
     case WorkWord::CursorMode: work.ChannelCursorWords.at(at) = value; break;
     case WorkWord::ProgramFlag: work.ProgramSlotFlags.at(at) = value; break;
+    case WorkWord::AdminLogin:
+        if (index != 0) {
+            throw std::out_of_range("admin login word");
+        }
+        work.AdminFlag = value;
+        break;
     }
     emit WorkWordChanged(slot, static_cast<int>(word), index);
 }

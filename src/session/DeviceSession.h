@@ -124,6 +124,7 @@ enum class WorkWord : int {
     InputEqOpen,   // per input: 1 when its PEQ editor is open on the editor's page
     CursorMode,    // per channel: the plot's band cursors shown (1) or not (0)
     ProgramFlag,   // per stored program 0..50: its flag byte
+    AdminLogin,    // 1 while the administrator is logged in (index 0); never on the device
 };
 
 // A device as a project or session file holds it (ReplaceDevices).
@@ -294,6 +295,13 @@ public:
     // a run past the table: std::out_of_range, nothing changed.
     RequestResult SetParameterBytes(int slot, const ParamField& first, std::span<const uint8_t> values,
                                     WriteMode mode = WriteMode::Send);
+    // Whole rows firstRow.. of a field (names of several channels), which
+    // follow each other in the image, in one memory write unless ImageOnly:
+    // `values` holds the rows' bytes in image order, a multiple of the
+    // field's row length. Emits ParameterFieldChanged per row. Rows past
+    // the field's or a partial row: std::out_of_range, nothing changed.
+    RequestResult SetParameterRows(int slot, const ParamField& field, int firstRow, std::span<const uint8_t> values,
+                                   WriteMode mode = WriteMode::Send);
     // Fields firstField..lastField, which lie one after the other in the
     // image, in one memory write: `values` holds all their bytes in image
     // order. Emits ParameterFieldChanged for each field (whole rows).
@@ -305,6 +313,13 @@ public:
     // takes. The image does not change; emits CommandSent(slot,
     // kCmdWriteMemory, result code). Failed also when refused.
     RequestResult SendParameterSpan(int slot, const ParamField& firstField, const ParamField& lastField);
+    // Elements first .. first+count-1 of row `row` of a parameter field, sent
+    // as the image holds them in one memory write (the bytes of one channel
+    // whose neighbours' bytes the device may hold newer than the image). The
+    // image does not change; emits CommandSent(slot, kCmdWriteMemory, result
+    // code). Failed also when refused; a range outside the field:
+    // std::out_of_range, nothing sent.
+    RequestResult SendParameterCells(int slot, const ParamField& field, int row, int first, int count);
     // Bytes first .. first+values.size()-1 of a settings field. Emits
     // SettingsFieldChanged(slot, field, first, count).
     RequestResult SetSettingsField(int slot, SettingsFieldId field, int first, std::span<const uint8_t> values,
@@ -398,6 +413,14 @@ public:
     // One command that is not a field write (gain command, handshake,
     // identify). Records the result; emits CommandSent(slot, command, result).
     RequestResult SendCommand(int slot, uint8_t command, const DeviceParams& params);
+    // One try at a command the device may not know (the usage lock's read
+    // when a device connects), with eight zero parameter bytes: the reply's
+    // bytes as they came, the whole reply or the 5-byte acknowledgement of a
+    // device that does not know the command; nothing when refused now or
+    // when no answer came. Unlike a request it never takes the device off
+    // line and records no result. Emits CommandSent(slot, command, 0 when an
+    // answer came, else -1).
+    std::optional<std::vector<uint8_t>> ProbeCommand(int slot, uint8_t command);
     // A long command whose bytes travel in the payload buffer (the
     // compressor's command 10). Records the result; emits CommandSent.
     RequestResult SendLongCommand(int slot, uint8_t command, std::span<const uint8_t> payload);

@@ -165,26 +165,63 @@ void FrmWizQuelta::ResetAeqGrids()
         connect(grid, &GridTab::AutoSizeGrid, this, &FrmWizQuelta::LayoutAeqPanels);
         grid->InitGrid(GridSetupFor(instance));
     }
-    CorrectionRows& rows = context_.rows;
-    ClearRowTables(rows);
-    RowTableGrids grids;
-    grids.targetSeg = Grid(kGridTargetSeg);
-    grids.targetPeq = Grid(kGridEQTarget);
-    grids.postEqPeq = Grid(kGridEQpostTarget);
-    grids.smoothMagn = Grid(kGridSmoothMagn);
-    grids.smoothPhase = Grid(kGridSmoothPhase);
-    grids.corrMagn = Grid(kGridAEQMagn);
-    grids.corrPhase = Grid(kGridAEQPhase);
-    GiveResetDefaultRows(rows, grids, context_.texts.onOff.value(0));
+    LayoutAeqPanels();
+}
+
+GridTab* FrmWizQuelta::GridOfRows(AeqRowTable table) const
+{
+    // A correction grid shows its automatic table while the engine's points
+    // are in force.
+    const std::array<bool, 2>& automatic = context_.rows.AutoRows;
+    switch (table) {
+    case AeqRowTable::TargetSeg: return Grid(kGridTargetSeg);
+    case AeqRowTable::TargetPeq: return Grid(kGridEQTarget);
+    case AeqRowTable::PostPeq: return Grid(kGridEQpostTarget);
+    case AeqRowTable::SmoothMagn: return Grid(kGridSmoothMagn);
+    case AeqRowTable::SmoothPhase: return Grid(kGridSmoothPhase);
+    case AeqRowTable::CorrMagn: return automatic[0] ? nullptr : Grid(kGridAEQMagn);
+    case AeqRowTable::AutoCorrMagn: return automatic[0] ? Grid(kGridAEQMagn) : nullptr;
+    case AeqRowTable::CorrPhase: return automatic[1] ? nullptr : Grid(kGridAEQPhase);
+    case AeqRowTable::AutoCorrPhase: return automatic[1] ? Grid(kGridAEQPhase) : nullptr;
+    case AeqRowTable::Iir: return Grid(kGridIIRAeq);
+    }
+    return nullptr;
+}
+
+void FrmWizQuelta::ShowRows(AeqRowTable table)
+{
+    GridTab* grid = GridOfRows(table);
+    if (grid == nullptr || grid->nItemMax() < 0)
+        return;
+    const aeq::GridRowTable& rows = context_.aeqState.Rows(table);
+    for (int i = 0; i <= grid->nItemMax(); ++i) {
+        if (const aeq::GridRow* row = TableRow(rows, i))
+            grid->AddAllRowUsed(i, ColumnText(row->strCol1), ColumnText(row->strCol2), ColumnText(row->strCol3),
+                                RowFlag(row->RowAdded), RowFlag(row->RowEnabled), RowFlag(row->RowSelected));
+        else
+            grid->AddAllRowUsed(i, QString(), QString(), QString(), kRowFlagOff, kRowFlagOff, kRowFlagOff);
+    }
+    grid->refreshGrid();
+}
+
+void FrmWizQuelta::ShowAllRows()
+{
+    shownAutoRows_ = context_.rows.AutoRows;
+    for (AeqRowTable t : {AeqRowTable::TargetSeg, AeqRowTable::TargetPeq, AeqRowTable::PostPeq, AeqRowTable::SmoothMagn,
+                          AeqRowTable::SmoothPhase, AeqRowTable::CorrMagn, AeqRowTable::AutoCorrMagn,
+                          AeqRowTable::CorrPhase, AeqRowTable::AutoCorrPhase, AeqRowTable::Iir})
+        ShowRows(t);
+    // The PEQ marks come on where the restored tables have rows.
+    const bool target = context_.aeqState.Rows(AeqRowTable::TargetPeq).LastItem >= 0;
+    const bool post = context_.aeqState.Rows(AeqRowTable::PostPeq).LastItem >= 0;
     for (int i = 0; i < 3; ++i) {
         if (AeqPlot* p = UCPlot1(i)) {
-            if (rows.TargetPeqRows.LastRow >= 0)
+            if (target)
                 p->SetUcShowCursor(true);
-            if (rows.PostEqPeqRows.LastRow >= 0)
+            if (post)
                 p->SetUcShowCursorPost(true);
         }
     }
-    LayoutAeqPanels();
 }
 
 void FrmWizQuelta::LayoutAeqPanels()

@@ -31,6 +31,10 @@ public:
     void ShowCursorAeqCorrCur() override { markers_->ShowCursorAeqCorrCur(); }
     void SetFocusCorrPhase() override { markers_->SetFocusCorrPhase(); }
     void ShowCursorAeqCorrCurPhase() override { markers_->ShowCursorAeqCorrCurPhase(); }
+    bool ucPlotEnabled() const override { return UCPlotCalcolate::ucPlotEnabled(); }
+    void SetUcPlotEnabled(bool enabled) override { UCPlotCalcolate::SetUcPlotEnabled(enabled); }
+    void AddCurve(int ix, int nTypePlot, uint32_t colour) override { UCPlotCalcolate::AddCurve(ix, nTypePlot, colour); }
+    void ReInitUndo() override { UCPlotCalcolate::ReInitUndo(); }
 
 private:
     CalcParamMarkers* markers_;

@@ -9,6 +9,7 @@
 #include "controls/UpDown.h"
 #include "wizard/ChannelCapabilities.h"
 #include "wizard/KeyHandlers.h"
+#include "wizard/ResultPlotRefresh.h"
 #include "wizard/UploadConfirm.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardImages.h"
@@ -87,6 +88,36 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, con
     connect(timerProcessing_, &QTimer::timeout, this, [this] {
         busyStep_ = busyStep_ % 8 + 1;
         form_.ImageProcessing->SetPicture(BusyImage(busyStep_, form_.ImageProcessing->width()));
+    });
+    connect(&context_.aeqState, &AeqWorkStateOwner::ProcessingStarted, this, [this] {
+        if (!timerProcessing_->isActive()) {
+            timerProcessing_->start();
+        }
+    });
+    // Every result refresh adds its traces to the calculation and measurement plots.
+    connect(&context_.aeqState, &AeqWorkStateOwner::ResultsChanged, this, [this](const AeqPlotFlags& flags) {
+        const TraceColorTables& colours = context_.plotShared.colourTables;
+        RefreshResultPlots(form_.UCPlotMis, form_.UCPlot1, flags, [&colours](int kind, int trace) {
+            return colours.Colour(olvo::PlotFamily::Calculation, kind, trace);
+        });
+    });
+    // The grids show the work state's row tables.
+    connect(&context_.aeqState, &AeqWorkStateOwner::WorkStateReset, this, &FrmWizQuelta::ShowAllRows);
+    connect(&context_.aeqState, &AeqWorkStateOwner::RowsChanged, this, &FrmWizQuelta::ShowRows);
+    connect(&context_.aeqState, &AeqWorkStateOwner::ParamChanged, this, [this](AeqGroup group) {
+        // A correction grid follows a switch between the manual and the automatic points.
+        const size_t family = group == AeqGroup::MagnCorr ? 0 : 1;
+        if ((group != AeqGroup::MagnCorr && group != AeqGroup::PhaseCorr) ||
+            shownAutoRows_[family] == context_.rows.AutoRows[family])
+            return;
+        shownAutoRows_[family] = context_.rows.AutoRows[family];
+        ShowRows(family == 0 ? (shownAutoRows_[0] ? AeqRowTable::AutoCorrMagn : AeqRowTable::CorrMagn)
+                             : (shownAutoRows_[1] ? AeqRowTable::AutoCorrPhase : AeqRowTable::CorrPhase));
+    });
+    connect(&context_.aeqState, &AeqWorkStateOwner::ProcessingEnded, this, [this] {
+        timerProcessing_->stop();
+        busyStep_ = 0;
+        form_.ImageProcessing->SetPicture(BusyImage(0, form_.ImageProcessing->width()));
     });
     connect(timerCheckScroll_, &QTimer::timeout, this, [this] {
         timerCheckScroll_->stop();
@@ -400,7 +431,7 @@ void FrmWizQuelta::StartAEQ()
     ResetAeqGrids();
     context_.hooks.resetAeqState();
     ShowChannelLimits();
-    LoadnPlot(plotViewIndex_);
+    LoadnPlot(context_.aeqState.DeviceView().plotView);
     context_.sessions.selected = 0;
     ListSessions(context_.sessions, context_.paths.aeq);
     if (const std::optional<QString> saved = context_.hooks.loadSavedSessionName()) {
@@ -509,6 +540,7 @@ void FrmWizQuelta::SelectPage(int page)
 void FrmWizQuelta::LoadnPlot(int index)
 {
     plotViewIndex_ = index;
+    context_.aeqState.SetPlotView(index);
     for (int j = 0; j < 3; ++j) {
         SkinLabel* view = form_.ImagePlotView[At(j)];
         view->SetPicture(PlotViewImage(j, j == index, view->width()));

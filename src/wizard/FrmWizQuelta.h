@@ -123,15 +123,24 @@ public:
     AeqPlot* UCPlot1(int index) const;
     GridTab* Grid(WheelTable table) const;
     GridTabFile* GridTabSession() const;
-    // The grids' set-up and the row tables' first fill, the calculation
-    // plots' set-up: the reset of the correction state runs them once.
+    // The grids' and the calculation plots' set-up: the reset of the
+    // correction state runs them once, before the work state's reset.
     void ResetAeqGrids();
     void ResetAeqPlots();
     // AutoSizeGrid: the AEQ page's panels stacked again around their grids.
     void LayoutAeqPanels();
+    // The grid that shows a master row table now (none: an automatic table
+    // while its manual one is in force, or the other way round), and the
+    // table shown there; the work state's reset and RowsChanged run them.
+    GridTab* GridOfRows(AeqRowTable table) const;
+    void ShowRows(AeqRowTable table);
+    void ShowAllRows();
 
     // ---- CalcPlotHost: what the calculation plots use of the window ----
     void PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition) override;
+    // The work state's fits of both plot families.
+    void CheckMinMaxPlotUnWrap() override { context_.aeqState.CheckMinMaxPlotUnWrap(); }
+    void CheckMinMaxPlotGroupDly() override { context_.aeqState.CheckMinMaxPlotGroupDly(); }
     QString TextFreqMinMax(int box) const override;
     bool PeqRowsReady(int mode) const override;
     void SendFocusToGridAEQMagn(int index, int item) override;
@@ -181,6 +190,7 @@ private:
     bool wheelScrollBusy_ = false;
     WheelTargets wheelTargets_;
     bool linkShown_ = false;  // the listen page's Link picture
+    std::array<bool, 2> shownAutoRows_{false, false};  // the correction grids show their automatic tables
     int busyStep_ = 0;
 };
 

@@ -4,53 +4,65 @@
 
 namespace olvo::wizard {
 
-void ClearGridRowFlags(GridRowTable& table)
+namespace {
+
+std::string Text(const QString& s) { return s.toStdString(); }
+
+// Index j of a table in its grid: shown when in use, else blanked.
+void ShowRow(const aeq::GridRowTable& table, int j, RowGrid& grid)
 {
-    for (GridRow& row : table.Rows)
-        row.RowSelected = kRowFlagOff;
+    const aeq::GridRow* row = TableRow(table, j);
+    if (row != nullptr && row->RowAdded)
+        grid.AddRow(j, ColumnText(row->strCol1), ColumnText(row->strCol2), ColumnText(row->strCol3), kRowFlagOn,
+                    RowFlag(row->RowEnabled), RowFlag(row->RowSelected));
+    else
+        grid.RemoveRowNotUsed(j);
 }
 
-bool AddGridRow(GridRowTable& table, RowGrid& grid)
+} // namespace
+
+void ClearGridRowFlags(aeq::GridRowTable& table)
+{
+    for (aeq::GridRow& row : table.Rows)
+        row.RowSelected = false;
+}
+
+bool AddGridRow(aeq::GridRowTable& table, RowGrid& grid)
 {
     // The grid's ADD button goes off when the table is full; a call that
     // comes anyway is refused here.
-    if (table.LastRow >= table.MaxRow) {
+    if (table.LastItem >= table.MaxItem || static_cast<size_t>(table.LastItem + 1) >= table.Rows.size()) {
         qWarning() << "row table: no free row for an addition";
         return false;
     }
-    const int n = table.LastRow + 1;
-    table.LastRow = static_cast<int16_t>(n);
-    GridRow& row = table.Rows[static_cast<size_t>(n)];
-    row.RowAdded = kRowFlagOn;
-    row.RowEnabled = kRowFlagOff;
+    const int n = table.LastItem + 1;
+    table.LastItem = static_cast<int16_t>(n);
     ClearGridRowFlags(table);
-    row.strCol1.clear();
-    row.strCol2.clear();
-    row.strCol3.clear();
-    grid.AddRow(n, row.strCol1, row.strCol2, row.strCol3, kRowFlagOn, kRowFlagOff, kRowFlagOff);
+    aeq::GridRow& row = table.Rows[static_cast<size_t>(n)];
+    row = aeq::GridRow{};
+    row.RowAdded = true;
+    grid.AddRow(n, QString(), QString(), QString(), kRowFlagOn, kRowFlagOff, kRowFlagOff);
     return true;
 }
 
-GridRow RemovalDefaultRow(RowTableKind kind, const QString& offText)
+aeq::GridRow RemovalDefaultRow(RowTableKind kind, const QString& offText)
 {
-    GridRow row;
-    if (kind == RowTableKind::Smoothing) {
-        row = {QStringLiteral("20"), QStringLiteral("20000"), offText, kRowFlagOn, kRowFlagOn, kRowFlagOn};
-    } else if (kind == RowTableKind::Correction) {
-        row = {QStringLiteral("1000"), QStringLiteral("1/3"), QStringLiteral("100"), kRowFlagOn, kRowFlagOn,
-               kRowFlagOff};
-    }
+    aeq::GridRow row;
+    if (kind == RowTableKind::Smoothing)
+        row = {"20", "20000", Text(offText), true, true, true};
+    else if (kind == RowTableKind::Correction)
+        row = {"1000", "1/3", "100", true, true, false};
     return row;
 }
 
-bool RemoveGridRow(GridRowTable& table, int index, RowGrid& grid, RowTableKind kind, PeqBandList* bands,
+bool RemoveGridRow(aeq::GridRowTable& table, int index, RowGrid& grid, RowTableKind kind, PeqBandList* bands,
                    const QString& offText)
 {
-    if (!table.Valid(index)) {
+    if (TableRow(table, index) == nullptr) {
         qWarning() << "row table: no row" << index << "to remove";
         return false;
     }
-    const int maxRow = table.MaxRow;
+    const int maxRow = std::min<int>(table.MaxItem, static_cast<int>(table.Rows.size()) - 1);
     // The filters move with their rows only where the list has one per row.
     PeqBandList* shifted = kind == RowTableKind::Peq && bands != nullptr && bands->Count() > maxRow ? bands : nullptr;
     for (int j = index; j < maxRow; ++j) {
@@ -61,68 +73,37 @@ bool RemoveGridRow(GridRowTable& table, int index, RowGrid& grid, RowTableKind k
             shifted->SetQ(j, shifted->Q(j + 1));
         }
     }
-    table.Rows[static_cast<size_t>(maxRow)].Clear();
+    table.Rows[static_cast<size_t>(maxRow)] = aeq::GridRow{};
     if (shifted != nullptr)
         shifted->SetGain(maxRow, 0.0);
 
-    if ((kind == RowTableKind::Smoothing || kind == RowTableKind::Correction) && table.HighestInUse() < 0)
+    if ((kind == RowTableKind::Smoothing || kind == RowTableKind::Correction) && HighestInUse(table) < 0)
         table.Rows[0] = RemovalDefaultRow(kind, offText);
 
     for (int j = maxRow; j >= 0; --j) {
-        const GridRow& row = table.Rows[static_cast<size_t>(j)];
-        if (row.InUse())
-            grid.AddRow(j, row.strCol1, row.strCol2, row.strCol3, kRowFlagOn, row.RowEnabled, row.RowSelected);
-        else
-            grid.RemoveRowNotUsed(j);
+        ShowRow(table, j, grid);
         if (shifted != nullptr)
             shifted->SetOn(j, true);
     }
-    table.LastRow = static_cast<int16_t>(table.HighestInUse());
-    table.SelectedRow = -1;
+    table.LastItem = static_cast<int16_t>(HighestInUse(table));
+    table.SelectedItem = -1;
     return true;
 }
 
-void ClearRowTables(CorrectionRows& rows)
-{
-    for (GridRowTable* t : {&rows.TargetSegRows, &rows.TargetPeqRows, &rows.PostEqPeqRows, &rows.SmoothMagnRows,
-                            &rows.SmoothPhaseRows, &rows.CorrMagnRows, &rows.AutoCorrMagnRows, &rows.CorrPhaseRows,
-                            &rows.AutoCorrPhaseRows}) {
-        *t = GridRowTable(t->MaxRow);
-    }
-}
-
-void RestoreRows(GridRowTable& table, RowGrid& grid, const std::vector<StoredRow>& stored, bool keepStoredAdded)
+void RestoreRows(aeq::GridRowTable& table, RowGrid& grid, const std::vector<StoredRow>& stored, bool keepStoredAdded)
 {
     for (size_t i = 0; i < stored.size(); ++i) {
-        GridRow* row = table.Row(static_cast<int>(i));
+        aeq::GridRow* row = TableRow(table, static_cast<int>(i));
         if (row == nullptr) {
             qWarning() << "row table: stored rows beyond the table dropped";
             break;
         }
         const StoredRow& s = stored[i];
-        *row = {s.col1, s.col2, s.col3, keepStoredAdded ? s.rowAdded : kRowFlagOn, s.rowEnabled, kRowFlagOff};
-        grid.AddRow(static_cast<int>(i), row->strCol1, row->strCol2, row->strCol3, row->RowAdded, row->RowEnabled,
-                    row->RowSelected);
-        table.LastRow = static_cast<int16_t>(i);
+        *row = {Text(s.col1), Text(s.col2), Text(s.col3), keepStoredAdded ? s.rowAdded : true, s.rowEnabled, false};
+        grid.AddRow(static_cast<int>(i), s.col1, s.col2, s.col3, RowFlag(row->RowAdded), RowFlag(row->RowEnabled),
+                    kRowFlagOff);
+        table.LastItem = static_cast<int16_t>(i);
     }
-}
-
-void GiveResetDefaultRows(CorrectionRows& rows, const RowTableGrids& grids, const QString& offText)
-{
-    const auto give = [](GridRowTable& table, RowGrid* grid, const GridRow& row) {
-        if (grid == nullptr || table.LastRow >= 0)
-            return;
-        table.Rows[0] = row;
-        table.LastRow = 0;
-        grid->AddRow(0, row.strCol1, row.strCol2, row.strCol3, kRowFlagOn, kRowFlagOn, kRowFlagOn);
-    };
-    const GridRow smoothing{QStringLiteral("0"), QStringLiteral("24000"), offText, kRowFlagOn, kRowFlagOn, kRowFlagOn};
-    const GridRow correction{QStringLiteral("1000"), QStringLiteral("1/3"), QStringLiteral("100"), kRowFlagOn,
-                             kRowFlagOn, kRowFlagOn};
-    give(rows.SmoothMagnRows, grids.smoothMagn, smoothing);
-    give(rows.SmoothPhaseRows, grids.smoothPhase, smoothing);
-    give(rows.CorrMagnRows, grids.corrMagn, correction);
-    give(rows.CorrPhaseRows, grids.corrPhase, correction);
 }
 
 } // namespace olvo::wizard

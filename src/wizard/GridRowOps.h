@@ -2,15 +2,16 @@
 // The procedures that change a master row table's row structure and keep
 // its grid in step with it (ModAEQTabGrid): clearing the selection flags,
 // appending an empty row, removing a row with the gap closed (the PEQ tables
-// shift their filters along), and the row tables' first fill when the
-// correction state is reset. Plain code on two small interfaces: the grid
-// they refill (RowGrid) and the PEQ band list they shift (PeqBandList).
+// shift their filters along) and putting stored rows back. Plain code on two small interfaces: the grid they refill
+// (RowGrid) and the PEQ band list they shift (PeqBandList). The tables are
+// the work state's (AeqWorkStateOwner::Rows); a caller changes a copy and
+// hands it back with SetRows, whose RowsChanged the grids follow.
 //
 // The window calls them from its grid handlers:
 //   SendAddRow of GridTargetSeg, GridEQTarget, GridEQpostTarget,
 //     GridSmoothMagn, GridSmoothPhase -> AddTargetSegRow .. AddSmoothPhaseRow
 //   SendRemoveRow with a chosen row, confirmed -> RemoveTargetSegRow ..
-//     RemoveAeqPhaseRow with the table's SelectedRow
+//     RemoveAeqPhaseRow with the table's SelectedItem
 //   LostFocus, SendItemSelect, SendAutoCorr -> ClearGridRowFlags
 
 #include "wizard/plots/GridRowTables.h"
@@ -35,12 +36,12 @@ public:
 // Which default row a table gets when its last row goes.
 enum class RowTableKind { Segment, Peq, Smoothing, Correction };
 
-// RowSelected := 0 on every row; nothing else changes.
-void ClearGridRowFlags(GridRowTable& table);
+// RowSelected := false on every row; nothing else changes.
+void ClearGridRowFlags(aeq::GridRowTable& table);
 
 // Appends an empty, not yet enabled row at LastRow + 1 and shows it in the
 // grid; no row stays chosen. False, changing nothing, when the table is full.
-bool AddGridRow(GridRowTable& table, RowGrid& grid);
+bool AddGridRow(aeq::GridRowTable& table, RowGrid& grid);
 
 // Removes row `index`, closes the gap and refills the grid from the highest
 // index down (every row in use with AddRow, every other index blanked).
@@ -48,81 +49,60 @@ bool AddGridRow(GridRowTable& table, RowGrid& grid);
 // rows, set the last filter's gain to 0 dB and switch every filter on; a
 // smoothing or correction table left without a row gets its default row.
 // False, changing nothing, for an index outside the table.
-bool RemoveGridRow(GridRowTable& table, int index, RowGrid& grid, RowTableKind kind, PeqBandList* bands,
+bool RemoveGridRow(aeq::GridRowTable& table, int index, RowGrid& grid, RowTableKind kind, PeqBandList* bands,
                    const QString& offText);
 
 // The default rows the removal writes into an emptied table.
-GridRow RemovalDefaultRow(RowTableKind kind, const QString& offText);
+aeq::GridRow RemovalDefaultRow(RowTableKind kind, const QString& offText);
 
 // The members by the grid they serve.
-inline bool AddTargetSegRow(GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
-inline bool AddEQTargetRow(GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
-inline bool AddEQpostTargetRow(GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
-inline bool AddSmoothMagnRow(GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
-inline bool AddSmoothPhaseRow(GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
-inline bool RemoveTargetSegRow(GridRowTable& t, int i, RowGrid& g)
+inline bool AddTargetSegRow(aeq::GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
+inline bool AddEQTargetRow(aeq::GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
+inline bool AddEQpostTargetRow(aeq::GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
+inline bool AddSmoothMagnRow(aeq::GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
+inline bool AddSmoothPhaseRow(aeq::GridRowTable& t, RowGrid& g) { return AddGridRow(t, g); }
+inline bool RemoveTargetSegRow(aeq::GridRowTable& t, int i, RowGrid& g)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Segment, nullptr, QString());
 }
-inline bool RemoveEQTargetRow(GridRowTable& t, int i, RowGrid& g, PeqBandList* targetPeqFilters)
+inline bool RemoveEQTargetRow(aeq::GridRowTable& t, int i, RowGrid& g, PeqBandList* targetPeqFilters)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Peq, targetPeqFilters, QString());
 }
-inline bool RemoveEQpostTargetRow(GridRowTable& t, int i, RowGrid& g, PeqBandList* postEqPeqFilters)
+inline bool RemoveEQpostTargetRow(aeq::GridRowTable& t, int i, RowGrid& g, PeqBandList* postEqPeqFilters)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Peq, postEqPeqFilters, QString());
 }
-inline bool RemoveSmoothMagnRow(GridRowTable& t, int i, RowGrid& g, const QString& offText)
+inline bool RemoveSmoothMagnRow(aeq::GridRowTable& t, int i, RowGrid& g, const QString& offText)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Smoothing, nullptr, offText);
 }
-inline bool RemoveSmoothPhaseRow(GridRowTable& t, int i, RowGrid& g, const QString& offText)
+inline bool RemoveSmoothPhaseRow(aeq::GridRowTable& t, int i, RowGrid& g, const QString& offText)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Smoothing, nullptr, offText);
 }
-inline bool RemoveAeqMagnRow(GridRowTable& t, int i, RowGrid& g)
+inline bool RemoveAeqMagnRow(aeq::GridRowTable& t, int i, RowGrid& g)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Correction, nullptr, QString());
 }
-inline bool RemoveAeqPhaseRow(GridRowTable& t, int i, RowGrid& g)
+inline bool RemoveAeqPhaseRow(aeq::GridRowTable& t, int i, RowGrid& g)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Correction, nullptr, QString());
 }
 
-// ---- the first fill at the reset of the correction state ----
+// ---- rows put back ----
 
 // A row kept from an earlier run (or a loaded correction): its texts and flags.
 struct StoredRow {
     QString col1, col2, col3;
-    int16_t rowAdded = kRowFlagOn;
-    int16_t rowEnabled = kRowFlagOn;
+    bool rowAdded = true;
+    bool rowEnabled = true;
 };
-
-// The grids of the seven editable tables, in the order of CorrectionRows.
-struct RowTableGrids {
-    RowGrid* targetSeg = nullptr;
-    RowGrid* targetPeq = nullptr;
-    RowGrid* postEqPeq = nullptr;
-    RowGrid* smoothMagn = nullptr;
-    RowGrid* smoothPhase = nullptr;
-    RowGrid* corrMagn = nullptr;
-    RowGrid* corrPhase = nullptr;
-};
-
-// Every table made anew (rows free, LastRow and SelectedRow -1), the band
-// list pointers and automatic flags kept.
-void ClearRowTables(CorrectionRows& rows);
 
 // Puts stored rows back into a table and shows each with AddRow: texts,
-// RowAdded -1 (or the stored one when `keepStoredAdded`, as the smoothing
-// and correction tables do), the stored RowEnabled, RowSelected 0; LastRow
-// the last one put back. Rows beyond the table are dropped.
-void RestoreRows(GridRowTable& table, RowGrid& grid, const std::vector<StoredRow>& stored, bool keepStoredAdded);
-
-// The reset's default rows of the tables that have none: the smoothing
-// tables row 0 = "0", "24000", `offText`; the correction tables row 0 =
-// "1000", "1/3", "100"; each with all three flags -1, LastRow 0, shown with
-// AddRow. The segment, PEQ and automatic tables stay empty.
-void GiveResetDefaultRows(CorrectionRows& rows, const RowTableGrids& grids, const QString& offText);
+// RowAdded true (or the stored one when `keepStoredAdded`, as the smoothing
+// and correction tables do), the stored RowEnabled, RowSelected false;
+// LastItem the last one put back. Rows beyond the table are dropped.
+void RestoreRows(aeq::GridRowTable& table, RowGrid& grid, const std::vector<StoredRow>& stored, bool keepStoredAdded);
 
 } // namespace olvo::wizard

@@ -15,7 +15,7 @@ WizardContext::WizardContext(const WizardPaths& p, const WizardSettings& s, Link
     QObject::connect(&client, &WizardClient::ServerDisconnected, &linkClient, &LinkClient::ServerDisconnected);
     linkClient.readHandOffFile = [this] { return ReadHandOff(); };
     plotShared.rows = &rows;
-    plotShared.aeqFolder = paths.aeq;
+    WireAeqWorkState(*this);
 }
 
 WizardContext::~WizardContext() = default;

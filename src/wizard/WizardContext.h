@@ -20,6 +20,7 @@
 #include "language/LanguageTable.h"
 #include "platform/WizardClient.h"
 #include "session/DeviceSession.h"
+#include "wizard/AeqWorkStateOwner.h"
 #include "wizard/CorrectionUpload.h"
 #include "wizard/LinkClient.h"
 #include "wizard/SessionFolders.h"
@@ -30,6 +31,7 @@
 #include "wizard/WizardTexts.h"
 #include "wizard/WizardTraceColors.h"
 #include "wizard/plots/CalcPlotHost.h"
+#include "wizard/plots/UCPlotMisure.h"
 
 #include <QPointer>
 
@@ -109,9 +111,15 @@ public:
     // plots share with the window (their markers read the tables).
     CorrectionRows rows;
     CalcPlotShared plotShared;
+    // What the measurement plots share (their view ranges are the work
+    // state's; the owner points them there).
+    MeasurePlotShared measurePlots;
     // The window's calculation plots (MakeWizardPlot registers them; none
     // where a slot holds a stand-in or the window is gone).
     std::array<QPointer<UCPlotCalcolate>, 3> calcPlots;
+    // The correction page's work state with its engine (it fills the
+    // engine's hooks and feeds the calculation plots' data).
+    AeqWorkStateOwner aeqState{paths.aeq, plotShared};
 };
 
 } // namespace olvo::wizard

@@ -18,6 +18,11 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
+
+namespace olvo {
+struct MeasureRecording;
+} // namespace olvo
 
 namespace olvo::wizard {
 
@@ -49,6 +54,17 @@ struct WizardHooks {
     std::function<bool()> loadAsioChoice = [] { return false; };  // LoadAsioTmp
     std::function<void()> initAsioLists = [] {};                  // InitAsioLists
     std::function<bool()> verifyMeasured = [] { return false; };  // VerifyMeasured
+    // The engine's IR to spectrum (its 0x60020001): samples at 48 kHz to
+    // frequency (Hz), magnitude (dB) and phase (degrees); nothing without it.
+    std::function<std::optional<IrResponse>(const std::vector<double>& samples)> irToSpectrum =
+        [](const std::vector<double>&) { return std::optional<IrResponse>(); };
+    // The measurement's deconvolution of a recording into an impulse
+    // response; it runs on the measurement's worker thread and may throw.
+    // Nothing without the engine: the measurement then fails with its message.
+    std::function<std::vector<double>(const MeasureRecording& recording)> deconvolveSweep =
+        [](const MeasureRecording&) { return std::vector<double>(); };
+    // VerifyIr: the samples of a verify measurement that was stored.
+    std::function<void(const std::vector<double>& samples)> takeVerifyIr = [](const std::vector<double>&) {};
 
     // ---- Correction parameters and targets ----
     std::function<void(int index)> showGeometry = [](int) {};     // ShowGeometry

@@ -16,6 +16,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 namespace olvo::wizard {
@@ -36,6 +37,12 @@ public:
     virtual void ShowCursorAeqCorrCur() {}
     virtual void SetFocusCorrPhase() {}
     virtual void ShowCursorAeqCorrCurPhase() {}
+    // The result refresh: drawing on or off (on draws at once), a trace of
+    // a kind that now has data with its colour, the view histories restarted.
+    virtual bool ucPlotEnabled() const { return false; }
+    virtual void SetUcPlotEnabled(bool /*enabled*/) {}
+    virtual void AddCurve(int /*ix*/, int /*nTypePlot*/, uint32_t /*colour*/) {}
+    virtual void ReInitUndo() {}
 };
 
 // What the frame uses of a table of a panel.

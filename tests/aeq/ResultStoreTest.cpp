@@ -243,7 +243,7 @@ TEST(PlotRanges, CalculationMeasurementAndVerification)
     FitUnwrapRanges(s);
     EXPECT_EQ(s.calc[kPlotUnwrapped][0].YMax, 360.0);
     EXPECT_EQ(s.calc[kPlotUnwrapped][2].YMin, -540.0);
-    EXPECT_EQ(s.calc[kPlotUnwrapped][1].YHomeMin, -540.0);
+    EXPECT_EQ(s.calc[kPlotUnwrapped][1].YMinDefault, -540.0);
     // The measurement plots fit the measured IR alone.
     EXPECT_EQ(s.meas[kPlotUnwrapped][0].YMax, 180.0);
     EXPECT_EQ(s.meas[kPlotUnwrapped][0].YMin, -180.0);
@@ -253,7 +253,7 @@ TEST(PlotRanges, CalculationMeasurementAndVerification)
     EXPECT_EQ(s.calc[kPlotGroupDelay][0].YMax, 30.0);
     EXPECT_EQ(s.calc[kPlotGroupDelay][0].YMin, 0.0);
     SetGroupDelayDefaultRanges(s);
-    EXPECT_EQ(s.meas[kPlotGroupDelay][1].YHomeMax, 10.0);
+    EXPECT_EQ(s.meas[kPlotGroupDelay][1].YMaxDefault, 10.0);
 
     SetListenVerifyDefaultRanges(s);
     for (const PlotFamilyRanges* f : {&s.listen, &s.verify}) {
@@ -268,12 +268,12 @@ TEST(PlotRanges, CalculationMeasurementAndVerification)
     const std::vector<Curve> zeros(6, Curve{0.0});
     SetVerifyPhaseRanges(s, zeros);
     CheckMinMaxPlotGroupDly_Verify(s, zeros);
-    EXPECT_EQ(s.verify[kPlotUnwrapped][0].YHomeMax, 180.0);
+    EXPECT_EQ(s.verify[kPlotUnwrapped][0].YMaxDefault, 180.0);
     EXPECT_EQ(s.verify[kPlotGroupDelay][0].YMax, 10.0);
     const std::vector<Curve> gd{{3.0, 45.0}, {-12.0}, {}, {}, {}, {NAN}};
     CheckMinMaxPlotGroupDly_Verify(s, gd);
     EXPECT_EQ(s.verify[kPlotGroupDelay][2].YMax, 50.0);
-    EXPECT_EQ(s.verify[kPlotGroupDelay][2].YHomeMin, -20.0);
+    EXPECT_EQ(s.verify[kPlotGroupDelay][2].YMinDefault, -20.0);
     SetVerifyDefaultRanges(s);
     EXPECT_EQ(s.verify[kPlotGroupDelay][2].YMax, 10.0);
 }

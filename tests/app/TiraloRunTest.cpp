@@ -10,6 +10,8 @@
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "support/WizardTestClient.h"
+#include "wizard/MeasureProcesses.h"
+#include "common/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,41 @@ TEST_F(TiraloRun, ARefusedStartEndsAtOnceAndLeavesNoHandOffFile)
     ASSERT_TRUE(link.StartWizard(kSlot));
     EXPECT_TRUE(WaitUntil([this] { return BinFolder().size() == 1 && Running().empty(); }, 10000));
     EXPECT_FALSE(main.shell.wizardLinked);
+}
+
+TEST_F(TiraloRun, WhatADeadMeasurementLeftSwitchedOffIsRestoredWhenTheWizardStartsAgain)
+{
+    // A wizard died mid-measurement: the device's dynamics are still off and
+    // its record of them stands in the work folder.
+    test::Access(main.session).Devices()[kSlot].UniqueId = "0011223344AA";
+    ParameterRecord& p = olvo::test::Access(main.session).Images().Parameters(kSlot);
+    for (int o = 0; o < 8; ++o) {
+        p.Elem(param::OutputLimRelease, o) = static_cast<uint8_t>(40 + o);
+        p.Elem(param::OutputCompAttack, o) = static_cast<uint8_t>(50 + o);
+    }
+    ParameterImage image{};
+    PackParameterImage(p, image.data());
+    ParameterImage off = image;
+    for (int o = 0; o < 8; ++o) {
+        off[static_cast<size_t>(param::OutputLimRelease.image + o)] = 133;
+        off[static_cast<size_t>(param::OutputCompAttack.image + o)] = 133;
+    }
+    emulator.SetMemory(0, 192, off);
+    wizard::CrashRecord record;
+    record.slot = kSlot;
+    record.uniqueId = "0011223344AA";
+    record.deviceName = "FOH LEFT";
+    record.channel = 5;
+    record.restore = wizard::SwitchMeasureProcesses({{true, false, false}, 0, 5, 0, 8}, true, p);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("AEQ/Tmp")));
+    const QString path = wizard::CrashRecordPath(dir.filePath(QStringLiteral("AEQ")));
+    ASSERT_TRUE(WriteFileAtomically(path, wizard::EncodeCrashRecord(record)));
+
+    ASSERT_TRUE(link.StartWizard(kSlot));
+    ASSERT_TRUE(WaitUntil([this] { return main.shell.wizardLinked; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return !QFile::exists(path); }, 20000)) << "cleared once restored";
+    const std::vector<uint8_t> program = emulator.Memory(0, 192, kParameterImageSize);
+    EXPECT_EQ(program, std::vector<uint8_t>(image.begin(), image.end()));
 }
 
 } // namespace

@@ -384,5 +384,45 @@ TEST_F(DeviceTransactionTest, AReadBeyondTheReplyBufferIsAFailure)
     EXPECT_FALSE(devices[1].Active);
 }
 
+// A probe is one try that never takes the device off line: the whole reply,
+// the short acknowledgement of a device that does not know the command, or
+// nothing.
+class ProbeTest : public DeviceTransactionTest, public ::testing::WithParamInterface<LinkType> {};
+
+TEST_P(ProbeTest, TheWholeReplyAnAcknowledgementOrNothingAndTheDeviceStaysOnLine)
+{
+    AddDevice(6, GetParam(), 1);
+    emulator.SetUsageLock(0, test::EmulatedUsageLock{.present = true, .lockFlags = 2, .hourLimit = 300});
+    EXPECT_EQ(link.ProbeTransaction(6, 66, {}), 16);
+    EXPECT_EQ(link.Reply()[5], 2);
+    EXPECT_EQ(link.Reply()[8] * 256 + link.Reply()[9], 300);
+
+    emulator.SetUsageLock(0, test::EmulatedUsageLock{});
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(link.ProbeTransaction(6, 66, {}), 5);
+    EXPECT_LT(clock.elapsed(), 1500);  // no waiting for bytes that do not come
+    EXPECT_EQ(Bytes(link.Reply().begin(), link.Reply().begin() + 5), (Bytes{0xF0, 0x90, 1, 66, 0xF7}));
+
+    emulator.ClearFrames();
+    emulator.SetFault(0, EmulatorFault::Silent, 1);
+    EXPECT_EQ(link.ProbeTransaction(6, 66, {}), -1);
+    EXPECT_EQ(WireFrames().size(), 1u);  // one try
+    emulator.SetFault(0, EmulatorFault::WrongCommand, 1);
+    EXPECT_EQ(link.ProbeTransaction(6, 66, {}), -1);
+    EXPECT_TRUE(devices[6].Active);
+    EXPECT_TRUE(services.messages.shown.isEmpty());
+    // The link still serves the next request.
+    EXPECT_EQ(link.DeviceTransaction(6, 4, kGain), 0);
+
+    devices[6].Active = false;
+    emulator.ClearFrames();
+    EXPECT_EQ(link.ProbeTransaction(6, 66, {}), 0);
+    EXPECT_TRUE(WireFrames().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProbeTest, ::testing::Values(LinkType::Lan, LinkType::Usb),
+                         [](const auto& info) { return info.param == LinkType::Lan ? "Lan" : "Usb"; });
+
 } // namespace
 } // namespace olvo

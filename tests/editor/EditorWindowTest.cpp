@@ -458,6 +458,35 @@ TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
 }
 
 
+TEST_F(Editor, TheToolBarOpensTheSettingsAndTheAccessPromptsForItsDevice)
+{
+    std::vector<std::pair<int, int>> opened;
+    host.Hooks().showSettings = [&opened](int slot, int page) { opened.emplace_back(slot, page); };
+    host.Hooks().showPasswordPrompt = [&opened](int slot, int mode) { opened.emplace_back(slot, 100 + mode); };
+    FrmEditDevice& e = Open(2, 4);
+    for (int item : {13, 4, 5, 15}) {
+        emit e.ImageBtn[static_cast<size_t>(item)]->Clicked();
+    }
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{2, kSettingsFirstPage}, {2, 100}, {2, 101}, {2, 110}}));
+
+    // The login changes the tool bar and the layout at once.
+    context.session.SetWorkWord(2, WorkWord::AdminLogin, 0, 1);
+    EXPECT_EQ(e.LblBtn[5]->Caption(), GetLanguageText(QStringLiteral("StrLogoutlc")));
+    context.session.SetWorkWord(2, WorkWord::AdminLogin, 0, 0);
+    EXPECT_EQ(e.LblBtn[5]->Caption(), GetLanguageText(QStringLiteral("StrLoginlc")));
+}
+
+TEST_F(Editor, TheHardLimiterFollowsTheOutputClipPrevention)
+{
+    FrmEditDevice& e = Open(2, 4);
+    test::Access(context.session).Images().Parameters(2).Elem(param::OutputHardLimit, 0) = 0;
+    e.SetPageTab(2, 4);
+    context.session.SetSettingsByte(2, SettingsFieldId::PreventClip, 0, 1, WriteMode::ImageOnly);
+    EXPECT_EQ(e.UCSliderHLim->valueText(), QStringLiteral("18"));
+    context.session.SetSettingsByte(2, SettingsFieldId::PreventClip, 0, 0, WriteMode::ImageOnly);
+    EXPECT_EQ(e.UCSliderHLim->valueText(), QStringLiteral("20"));
+}
+
 TEST_F(Editor, FollowsChangesOfItsOwnDeviceOnly)
 {
     FrmEditDevice& e = Open(1, 4);

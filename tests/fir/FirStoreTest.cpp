@@ -147,6 +147,30 @@ TEST_F(FirStore, GoesToTheLinkedInputsAndTheLinkedOutputsOfTheSameMode)
     EXPECT_TRUE(TakeFrames().empty());
 }
 
+TEST_F(FirStore, CarriesAGivenOptionBitToTheLinkedInputsOfTheSameEqModeOnly)
+{
+    // Inputs 0, 1 and 2 linked; input 2 uses another EQ mode.
+    Link({0, 1, 2});
+    Set(param::InputEqMode, 0, 2);
+    Set(param::InputEqMode, 1, 2);
+    Set(param::InputEqMode, 2, 0);
+    Set(param::InputFirStateMask, 0, 0x08);
+    ChannelFir fir = MakeFir(96, "Kept", 7);
+    fir.optionBit = true;
+    ASSERT_TRUE(StoreChannelFir(session, kSlot, 1, fir).Ok());
+    EXPECT_EQ(DeviceBytes(965 + 8, 1), std::vector<uint8_t>{0x0A});
+    std::vector<int> copied;
+    ASSERT_TRUE(CopyChannelFirToLinked(session, kSlot, 1, {}, [&](int c) { copied.push_back(c); }).Ok());
+    EXPECT_EQ(copied, std::vector<int>{0});
+    EXPECT_EQ(DeviceBytes(965 + 8, 1), std::vector<uint8_t>{0x0B});
+    EXPECT_EQ(DeviceTaps(0), DeviceTaps(1));
+    EXPECT_NE(DeviceTaps(2), DeviceTaps(1));
+
+    // Without a bit the store takes the FIR as it is: the bit goes.
+    ASSERT_TRUE(StoreChannelFir(session, kSlot, 1, MakeFir(96, "Plain", 7)).Ok());
+    EXPECT_EQ(DeviceBytes(965 + 8, 1), std::vector<uint8_t>{0x09});
+}
+
 TEST_F(FirStore, ThatLosesTheLinkStopsAtTheFailedWriteAndSaysWhich)
 {
     // The name and the length go; the latency write finds the link gone.

@@ -1,5 +1,8 @@
 #include "platform/FileDialogs.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 namespace olvo {
@@ -20,6 +23,30 @@ TEST(QtFileFilter, ThePatternAfterTheBarIsWhatTheDialogMatches)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QtFileFilter(QString::fromLatin1(c.filter)), QString::fromLatin1(c.shown)) << c.filter;
+    }
+}
+
+TEST(FolderBrowseStart, SelectsTheStartFolderOrTheRootWithoutOneTrailingSeparator)
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const struct {
+        QString start;
+        QString root;
+        QString selected;
+    } cases[] = {
+        {QStringLiteral("/data/Preset/"), QString(), QStringLiteral("/data/Preset")},
+        {QStringLiteral("C:\\Olvo\\Preset\\"), QString(), QStringLiteral("C:\\Olvo\\Preset")},
+        {QStringLiteral("/data/Preset//"), QString(), QStringLiteral("/data/Preset/")},   // one separator only
+        {QStringLiteral("/data/Preset"), QStringLiteral("/data"), QStringLiteral("/data/Preset")},
+        {QString(), QStringLiteral("/data/"), QStringLiteral("/data")},                // no start: the root
+        {QStringLiteral("0"), QString(), desktop},                                      // special folders by number
+        {QStringLiteral("40"), QString(), QDir::homePath()},
+        {QStringLiteral("17"), QString(), QDir::rootPath()},
+        {QStringLiteral("/"), QString(), QStringLiteral("/")},
+        {QString(), QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderBrowseStart(c.start, c.root), c.selected) << c.start.toStdString() << " " << c.root.toStdString();
     }
 }
 

@@ -151,6 +151,74 @@ TEST_F(DeviceSessionTest, LongCommandsTakeTheirBytesFromThePayloadAndWorkWordsSe
     EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::OutputMark, 8, 1), std::out_of_range);
 }
 
+TEST_F(DeviceSessionTest, RowsOfAFieldGoOutInOneWrite)
+{
+    std::vector<uint8_t> names(12);
+    std::iota(names.begin(), names.end(), uint8_t{'a'});
+    Spies spies(session);
+    EXPECT_EQ(session.SetParameterRows(kSlot, param::InputNames, 1, names), RequestResult::Ok);
+    EXPECT_EQ(session.Parameters(kSlot).Cell(param::InputNames, 1, 0), 'a');
+    EXPECT_EQ(session.Parameters(kSlot).Cell(param::InputNames, 2, 5), 'l');
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const uint32_t address = kProgramAddress + param::InputNames.image + 6;
+    EXPECT_EQ(fake.requests[0].params, (DeviceParams{0, uint8_t(address >> 8), uint8_t(address), 0, 12}));
+    EXPECT_EQ(fake.requests[0].payload0, 'a');
+    EXPECT_EQ(spies.Caught(), "field x2 ");
+    EXPECT_EQ(spies.field.at(1), Args({kSlot, ParamFieldId(param::InputNames), 2, 0, 6}));
+
+    // Part of a row, or rows past the field's: nothing changes, nothing goes out.
+    const ParameterRecord before = session.Parameters(kSlot);
+    EXPECT_THROW(session.SetParameterRows(kSlot, param::InputNames, 0, std::vector<uint8_t>(5)), std::out_of_range);
+    EXPECT_THROW(session.SetParameterRows(kSlot, param::InputNames, 3, names), std::out_of_range);
+    EXPECT_THROW(session.SetParameterRows(kSlot, param::InputNames, 0, std::vector<uint8_t>{}), std::out_of_range);
+    EXPECT_TRUE(session.Parameters(kSlot) == before);
+    EXPECT_EQ(fake.requests.size(), 1u);
+}
+
+TEST_F(DeviceSessionTest, TheAdministratorsLoginIsAWordOfTheWorkRecordOnly)
+{
+    QSignalSpy words(&session, &DeviceSession::WorkWordChanged);
+    session.SetWorkWord(kSlot, WorkWord::AdminLogin, 0, 1);
+    EXPECT_EQ(session.Work(kSlot).AdminFlag, 1);
+    ASSERT_EQ(words.count(), 1);
+    EXPECT_EQ(words.at(0), Args({kSlot, int(WorkWord::AdminLogin), 0}));
+    EXPECT_TRUE(fake.requests.empty());
+    EXPECT_THROW(session.SetWorkWord(kSlot, WorkWord::AdminLogin, 1, 0), std::out_of_range);
+}
+
+TEST_F(DeviceSessionTest, AProbeGivesTheAnswerAsItCameAndLeavesTheDeviceOnLine)
+{
+    QSignalSpy sent(&session, &DeviceSession::CommandSent);
+    QSignalSpy failed(&session, &DeviceSession::RequestFailed);
+    ReplyBuffer reply{};
+    reply[0] = 0xF0;
+    reply[3] = 66;
+    reply[15] = 0xF7;
+    fake.replies[kSlot] = reply;
+    fake.probeLength = 16;
+    const std::optional<std::vector<uint8_t>> whole = session.ProbeCommand(kSlot, 66);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), 16u);
+    EXPECT_EQ(whole->back(), 0xF7);
+    fake.probeLength = 5;
+    EXPECT_EQ(session.ProbeCommand(kSlot, 66)->size(), 5u);
+    EXPECT_EQ(sent.count(), 2);
+    EXPECT_EQ(sent.at(1), Args({kSlot, 66, 0}));
+
+    fake.failing = {kSlot};
+    EXPECT_FALSE(session.ProbeCommand(kSlot, 66));
+    EXPECT_TRUE(session.Device(kSlot).Active);
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_EQ(sent.at(2), Args({kSlot, 66, -1}));
+    EXPECT_EQ(session.LastResult(), RequestResult::Ok);
+
+    // Refused now: nothing is sent, nothing is signalled.
+    test::Access(session).Devices()[kSlot].Active = false;
+    EXPECT_FALSE(session.ProbeCommand(kSlot, 66));
+    EXPECT_EQ(sent.count(), 3);
+    EXPECT_EQ(fake.requests.size(), 3u);
+}
+
 TEST_F(DeviceSessionTest, ConsecutiveOneByteFieldsGoOutInOneWrite)
 {
     QSignalSpy fields(&session, &DeviceSession::ParameterFieldChanged);
@@ -215,6 +283,34 @@ TEST_F(DeviceSessionTest, ASpanOfFieldsGoesInOneWriteAndTellsEachField)
     EXPECT_THROW(session.SetParameterSpan(kSlot, param::OutputFirLatencyHigh, param::OutputFirStateMask,
                                           std::vector<uint8_t>(16)),
                  std::out_of_range);
+}
+
+TEST_F(DeviceSessionTest, CellsOfOneRowGoOutAsTheImageHoldsThemAndChangeNothing)
+{
+    ParameterRecord& r = test::Access(session).Images().Parameters(kSlot);
+    for (int b = 0; b < 8; ++b) {
+        r.Cell(param::OutputPeqGain, 2, b) = static_cast<uint8_t>(40 + b);
+    }
+    const ParameterRecord before = r;
+    Spies spies(session);
+    EXPECT_EQ(session.SendParameterCells(kSlot, param::OutputPeqGain, 2, 3, 4), RequestResult::Ok);
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const uint32_t address = ProgramFieldAddress(kCurrentProgram, param::OutputPeqGain.image, 8, 2, 3);
+    EXPECT_EQ(fake.requests[0].command, kCmdWriteMemory);
+    EXPECT_EQ(fake.requests[0].params, (DeviceParams{uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address), 0, 4}));
+    EXPECT_EQ(fake.requests[0].payload0, 43);
+    EXPECT_EQ(spies.Caught(), "command x1 ");
+    EXPECT_TRUE(session.Parameters(kSlot) == before);
+
+    // Refused while sending is held off: nothing goes, and it says so.
+    fake.suspended = true;
+    EXPECT_EQ(session.SendParameterCells(kSlot, param::OutputGainHigh, 0, 5, 1), RequestResult::Failed);
+    EXPECT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(spies.command.at(1), Args({kSlot, kCmdWriteMemory, -1}));
+    fake.suspended = false;
+    EXPECT_THROW(session.SendParameterCells(kSlot, param::OutputPeqGain, 8, 0, 1), std::out_of_range);
+    EXPECT_THROW(session.SendParameterCells(kSlot, param::OutputGainHigh, 0, 6, 3), std::out_of_range);
+    EXPECT_EQ(fake.requests.size(), 1u);
 }
 
 TEST_F(DeviceSessionTest, AChannelFirGoesToItsDeviceMemory)

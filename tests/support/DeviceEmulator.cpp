@@ -41,7 +41,8 @@ size_t FrameLengthOf(const std::vector<uint8_t>& b, size_t start)
     }
 }
 
-size_t ReplyLengthOf(const std::vector<uint8_t>& frame)
+// A device without a usage lock acknowledges its commands as unknown ones.
+size_t ReplyLengthOf(const std::vector<uint8_t>& frame, bool usageLock)
 {
     switch (frame[3]) {
     case 0: return 30;
@@ -52,8 +53,8 @@ size_t ReplyLengthOf(const std::vector<uint8_t>& frame)
     case 38: return 67;
     case 40: return 29;
     case 64: return 13;
-    case 66: return 16;
-    case 67: return 13;
+    case 66: return usageLock ? 16 : 5;
+    case 67: return usageLock ? 13 : 5;
     default: return 5;
     }
 }
@@ -117,6 +118,7 @@ struct DeviceEmulator::Device {
     EmulatedIdentity identity;
     std::vector<uint8_t> memory = std::vector<uint8_t>(kEmulatedMemorySize, 0);
     std::array<uint8_t, 64> status{};
+    EmulatedUsageLock usageLock;
     EmulatorFault fault = EmulatorFault::None;
     int faultFrames = -1;
     int delayMs = 0;
@@ -411,6 +413,18 @@ void DeviceEmulator::SetStatus(int device, const std::array<uint8_t, 64>& status
     devices_.at(static_cast<size_t>(device))->status = status;
 }
 
+void DeviceEmulator::SetUsageLock(int device, const EmulatedUsageLock& lock)
+{
+    std::lock_guard guard(mutex_);
+    devices_.at(static_cast<size_t>(device))->usageLock = lock;
+}
+
+EmulatedUsageLock DeviceEmulator::UsageLock(int device) const
+{
+    std::lock_guard guard(mutex_);
+    return devices_.at(static_cast<size_t>(device))->usageLock;
+}
+
 std::vector<uint8_t> CommandFrame(uint8_t address, uint8_t command, std::initializer_list<uint8_t> params)
 {
     std::vector<uint8_t> frame{0xF0, 0x90, address, command};
@@ -699,7 +713,8 @@ std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uin
     if (frame.size() >= 13) {
         ApplyGroupAndGeneratorCommand(d.memory, frame);
     }
-    std::vector<uint8_t> reply(ReplyLengthOf(frame), 0);
+    EmulatedUsageLock& lock = d.usageLock;
+    std::vector<uint8_t> reply(ReplyLengthOf(frame, lock.present), 0);
     reply[0] = 0xF0;
     reply[1] = 0x90;
     reply[2] = d.identity.address;
@@ -723,8 +738,31 @@ std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uin
         }
         break;
     }
-    case 27:
+    case 22:
+        // The address in use: a static device uses the one it stores.
+        std::copy(d.memory.begin() + 26, d.memory.begin() + 38, reply.begin() + 4);
+        break;
+    case 27: {
+        constexpr size_t kLockRow = 61;
+        constexpr uint8_t kLockBits = kUsageLockActive | kUsageLockLocked;
         std::copy(d.status.begin(), d.status.end(), reply.begin() + 4);
+        const uint8_t bits = lock.present ? static_cast<uint8_t>(lock.status & kLockBits) : 0;
+        reply[4 + kLockRow] = static_cast<uint8_t>((d.status[kLockRow] & ~kLockBits) | bits);
+        break;
+    }
+    case 65:
+        ApplyUsageLockCommand(lock, frame);
+        break;
+    case 66:
+        if (lock.present) {
+            const std::array<uint8_t, 11> record = UsageLockRecord(lock);
+            std::copy(record.begin(), record.end(), reply.begin() + 4);
+        }
+        break;
+    case 67:
+        if (lock.present) {
+            reply[4] = ApplyUsageLockCommand(lock, frame);
+        }
         break;
     default:
         break;

@@ -13,9 +13,10 @@
 // reads (command 20) return and that every command changing the device
 // changes where the program's image keeps the value (EmulatedCommands.h:
 // memory writes, the channel commands, program store, recall and factory
-// recall), answers identify (command 0) with its address, unique id, model
-// code and name, and answers every other command with a reply of the length
-// the request routine waits for. Replies begin F0 90 address command and end with F7; a memory
+// recall, the settings commands), answers identify (command 0) with its
+// address, unique id, model code and name, the LAN read (22) with the address
+// in its settings, a device with a usage lock its commands 65..67, and every
+// other command with a reply of the length the request routine waits for. Replies begin F0 90 address command and end with F7; a memory
 // read's data stand at reply bytes 4 .. 4 + L - 1, the status poll's 64 bytes
 // at 4 .. 67.
 //
@@ -34,6 +35,8 @@
 //     uint16_t port = emu.StartTcp();            // 127.0.0.1, a free port
 //     ... drive the real link classes ...
 //     EXPECT_EQ(emu.Frames().at(0).bytes, ...);
+
+#include "support/EmulatedCommands.h"
 
 #include <array>
 #include <condition_variable>
@@ -131,6 +134,9 @@ public:
     std::vector<uint8_t> Memory(int device, uint32_t address, size_t length) const;
     void SetMemory(int device, uint32_t address, std::span<const uint8_t> bytes);
     void SetStatus(int device, const std::array<uint8_t, 64>& status);
+    // The device's usage lock (EmulatedCommands.h); none at the start.
+    void SetUsageLock(int device, const EmulatedUsageLock& lock);
+    EmulatedUsageLock UsageLock(int device) const;
     // The address the device answers with (and gives in its identify reply).
     void SetAddress(int device, uint8_t address);
 

@@ -75,6 +75,7 @@ Bytes Frame(uint8_t command, Bytes params = Bytes(8, 0))
 TEST(DeviceEmulatorTest, EveryCommandGetsTheReplyLengthTheRoutineWaitsFor)
 {
     DeviceEmulator emulator(EmulatedIdentity{.address = 4});
+    emulator.SetUsageLock(0, EmulatedUsageLock{.present = true});
     const uint16_t port = emulator.StartTcp();
     ASSERT_NE(port, 0);
     RawClient client(port);
@@ -92,6 +93,14 @@ TEST(DeviceEmulatorTest, EveryCommandGetsTheReplyLengthTheRoutineWaitsFor)
         EXPECT_EQ(reply.back(), 0xF7);
     }
     EXPECT_EQ(emulator.Frames().size(), std::size(cases));
+
+    // A device without a usage lock acknowledges its commands as unknown ones.
+    emulator.SetUsageLock(0, EmulatedUsageLock{});
+    for (const uint8_t command : {65, 66, 67}) {
+        SCOPED_TRACE(static_cast<int>(command));
+        client.Send(Frame(command));
+        EXPECT_EQ(client.Receive(), (Bytes{0xF0, 0x90, 4, command, 0xF7}));
+    }
 }
 
 TEST(DeviceEmulatorTest, MemoryStatusAndFrameLog)
@@ -375,6 +384,82 @@ TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
     EXPECT_NE(log[2].find("39 00 -> 05"), std::string::npos) << log[2];
     EXPECT_NE(log[5].find("factory program"), std::string::npos) << log[5];
     EXPECT_NE(log[6].find("nothing changed"), std::string::npos) << log[6];
+}
+
+
+// The usage lock of a device that has one: its settings in, its record out,
+// its bits in the status row, lifted only by the password it was set with.
+TEST(DeviceEmulatorTest, AUsageLockTakesItsSettingsAndLiftsOnTheRightPassword)
+{
+    DeviceEmulator emulator(EmulatedIdentity{.address = 3});
+    emulator.SetUsageLock(0, EmulatedUsageLock{.present = true});
+    std::array<uint8_t, 64> status{};
+    status[61] = 0x0C;
+    emulator.SetStatus(0, status);
+    RawClient client(emulator.StartTcp());
+    ASSERT_TRUE(client.Connected());
+    const auto exchange = [&](uint8_t command, const Bytes& payload) {
+        Bytes f{0xF0, 0x90, 3, command};
+        f.insert(f.end(), payload.begin(), payload.end());
+        f.push_back(0xF7);
+        client.Send(f);
+        return client.Receive();
+    };
+    const auto block = [](const std::string& password) {
+        Bytes b(password.begin(), password.end());
+        b.resize(16, ' ');
+        return b;
+    };
+    Bytes settings{3, 0x00, 10, 0x00, 48};
+    const Bytes pass = block("pass");
+    settings.insert(settings.end(), pass.begin(), pass.end());
+    EXPECT_EQ(exchange(65, settings).size(), 5u);
+    EXPECT_EQ(exchange(66, Bytes(8, 0)), (Bytes{0xF0, 0x90, 3, 66, 0x10, 3, 0, 10, 0, 48, 0, 10, 0, 0, 0, 0xF7}));
+    EXPECT_EQ(exchange(27, Bytes(8, 0)).at(4 + 61), 0x1C);  // the lock's bits beside the device's own
+
+    const Bytes wrong = exchange(67, block("past"));
+    ASSERT_EQ(wrong.size(), 13u);
+    EXPECT_EQ(wrong[4], 0);
+    EXPECT_EQ(emulator.UsageLock(0).status, kUsageLockActive);
+    const Bytes right = exchange(67, block("pass"));
+    ASSERT_EQ(right.size(), 13u);
+    EXPECT_EQ(right[4], 1);
+    EXPECT_EQ(exchange(66, Bytes(8, 0))[4], 0);
+    EXPECT_EQ(exchange(27, Bytes(8, 0)).at(4 + 61), 0x0C);
+    // The lock's settings are the device's own: nothing of them in its memory.
+    EXPECT_EQ(emulator.Memory(0, 0, 192), Bytes(192, 0));
+}
+
+TEST(DeviceEmulatorTest, SettingsCommandsChangeTheSettingsMemory)
+{
+    const struct {
+        uint8_t command;
+        Bytes params;
+        uint32_t address;
+        Bytes memory;
+    } cases[] = {
+        {19, {1}, 92, {1}},
+        {19, {0}, 92, {0}},
+        {23, {10, 0, 0, 5, 1}, 25, {1, 10, 0, 0, 5}},
+        {24, {255, 255, 0, 0}, 30, {255, 255, 0, 0}},
+        {25, {10, 0, 0, 1}, 34, {10, 0, 0, 1}},
+    };
+    DeviceEmulator emulator(EmulatedIdentity{.address = 1});
+    RawClient client(emulator.StartTcp());
+    ASSERT_TRUE(client.Connected());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        Bytes params = c.params;
+        params.resize(8, 0);
+        client.Send(Frame(c.command, params));
+        EXPECT_EQ(client.Receive().size(), 5u);
+        EXPECT_EQ(emulator.Memory(0, c.address, c.memory.size()), c.memory);
+    }
+    // Command 22 answers the address in use: the one the settings hold.
+    client.Send(Frame(22));
+    const Bytes reply = client.Receive();
+    ASSERT_EQ(reply.size(), 17u);
+    EXPECT_EQ(Bytes(reply.begin() + 4, reply.begin() + 16), (Bytes{10, 0, 0, 5, 255, 255, 0, 0, 10, 0, 0, 1}));
 }
 
 } // namespace

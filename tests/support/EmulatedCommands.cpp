@@ -267,6 +267,32 @@ void ApplyChannelCommand(Writer& w, uint8_t command, const uint8_t* p)
 
 } // namespace
 
+// The settings commands: the device stores what they carry where the
+// settings image keeps it.
+void ApplySettingsCommand(Writer& w, uint8_t command, const uint8_t* p)
+{
+    constexpr uint32_t kPreventClip = 92;
+    constexpr uint32_t kLanMode = 25;
+    constexpr uint32_t kIpAddress = 26;
+    constexpr uint32_t kSubnetMask = 30;
+    constexpr uint32_t kGateway = 34;
+    const auto put4 = [&](uint32_t at) {
+        for (uint32_t i = 0; i < 4; ++i) {
+            w.Put(at + i, p[i]);
+        }
+    };
+    switch (command) {
+    case 19: w.Put(kPreventClip, p[0]); break;
+    case 23:
+        put4(kIpAddress);
+        w.Put(kLanMode, p[4]);
+        break;
+    case 24: put4(kSubnetMask); break;
+    case 25: put4(kGateway); break;
+    default: break;
+    }
+}
+
 std::vector<MemoryChange> ApplyDeviceCommand(std::vector<uint8_t>& memory, int modelCode,
                                              const std::vector<uint8_t>& frame)
 {
@@ -310,9 +336,68 @@ std::vector<MemoryChange> ApplyDeviceCommand(std::vector<uint8_t>& memory, int m
         if (params >= 8 || (command == 10 && params >= 9)) {
             ApplyChannelCommand(w, command, p);
         }
+        if (params >= 8) {
+            ApplySettingsCommand(w, command, p);
+        }
         break;
     }
     return w.Changes();
+}
+
+std::array<uint8_t, 11> UsageLockRecord(const EmulatedUsageLock& lock)
+{
+    const auto high = [](uint16_t v) { return static_cast<uint8_t>(v >> 8); };
+    const auto low = [](uint16_t v) { return static_cast<uint8_t>(v & 0xFF); };
+    return {lock.status,           lock.lockFlags,           high(lock.cycleLimit),   low(lock.cycleLimit),
+            high(lock.hourLimit),  low(lock.hourLimit),      high(lock.availableCycles), low(lock.availableCycles),
+            high(lock.timeOnHours), low(lock.timeOnHours),   lock.timeOnMinutes};
+}
+
+uint8_t ApplyUsageLockCommand(EmulatedUsageLock& lock, const std::vector<uint8_t>& frame)
+{
+    constexpr size_t kSettingsFrame = 26;
+    constexpr size_t kUnlockFrame = 21;
+    if (!lock.present || frame.size() < 5) {
+        return 0;
+    }
+    const uint8_t* p = frame.data() + 4;
+    if (frame[3] == 65 && frame.size() == kSettingsFrame) {
+        lock.lockFlags = p[0] & 3;
+        lock.cycleLimit = static_cast<uint16_t>(p[1] * 256 + p[2]);
+        lock.hourLimit = static_cast<uint16_t>(p[3] * 256 + p[4]);
+        std::copy(p + 5, p + 21, lock.password.begin());
+        // A new lock starts counting from now.
+        lock.availableCycles = lock.cycleLimit;
+        lock.timeOnHours = 0;
+        lock.timeOnMinutes = 0;
+        lock.status = lock.lockFlags != 0 ? kUsageLockActive : 0;
+        return 0;
+    }
+    if (frame[3] == 67 && frame.size() == kUnlockFrame) {
+        if (!std::equal(lock.password.begin(), lock.password.end(), p)) {
+            return 0;
+        }
+        lock.status = 0;
+        lock.lockFlags = 0;
+        return 1;
+    }
+    return 0;
+}
+
+EmulatedUsageLock ActiveUsageLock(std::string_view password, bool usedUp)
+{
+    EmulatedUsageLock lock;
+    lock.present = true;
+    lock.status = usedUp ? kUsageLockActive | kUsageLockLocked : kUsageLockActive;
+    lock.lockFlags = 3;
+    lock.cycleLimit = 10;
+    lock.hourLimit = 48;
+    lock.availableCycles = usedUp ? 0 : 7;
+    lock.timeOnHours = usedUp ? 48 : 25;
+    lock.timeOnMinutes = usedUp ? 0 : 5;
+    lock.password.fill(' ');
+    std::copy_n(password.begin(), std::min<size_t>(password.size(), lock.password.size()), lock.password.begin());
+    return lock;
 }
 
 void FillFactoryMemory(std::vector<uint8_t>& memory, int modelCode, const std::string& name)
@@ -354,8 +439,13 @@ std::string CommandName(uint8_t command)
     case 16: return "filter data";
     case 17: return "mode";
     case 18: return "hard limiter";
+    case 19: return "prevent clip";
     case 20: return "memory read";
     case 21: return "memory write";
+    case 22: return "LAN address in use";
+    case 23: return "IP address and mode";
+    case 24: return "subnet mask";
+    case 25: return "gateway";
     case 27: return "status";
     case 29: return "recall program";
     case 30: return "program written";
@@ -364,6 +454,10 @@ std::string CommandName(uint8_t command)
     case 33: return "FIR bypass";
     case 34: return "loudness";
     case 35: return "identify blink";
+    case 36: return "signal generator";
+    case 65: return "usage lock settings";
+    case 66: return "usage lock record";
+    case 67: return "unlock";
     default: return "command " + std::to_string(command);
     }
 }

@@ -26,9 +26,15 @@
 //   32: the model's factory program and flat FIRs into the current program
 // Memory: 21 writes its data. Commands that only make the device act on
 // what its memory holds (15, 16, 30, 35 and the reads) change nothing.
+// Settings: 19 p1: prevent output clip (settings 92); 23: IP address p1..p4
+// (settings 26..29) and LAN mode p5 (25); 24: subnet mask (30..33); 25:
+// gateway (34..37). 22 reads the address in use (EmulatedCommands answers
+// nothing; the emulator's reply carries settings 26..37).
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace olvo::test {
@@ -50,6 +56,35 @@ std::vector<MemoryChange> ApplyDeviceCommand(std::vector<uint8_t>& memory, int m
 // settings with the given name, the factory program as the current and every
 // stored program, flat FIRs everywhere.
 void FillFactoryMemory(std::vector<uint8_t>& memory, int modelCode, const std::string& name);
+
+// The usage lock of a device that has one; its state lives in the device,
+// outside the memory the program reads. 65 stores the lock settings and the
+// unlock password (the lock is active while a kind is enabled), 66 answers
+// the record, 67 with the stored password lifts the lock (answer 1, else 0).
+// A device without a usage lock acknowledges the three as commands it does
+// not know (5 bytes). Status row 61 carries bits 4 (active) and 5 (locked).
+struct EmulatedUsageLock {
+    bool present = false;
+    uint8_t status = 0;     // kUsageLockActive, kUsageLockLocked
+    uint8_t lockFlags = 0;  // bit 0 after power cycles, bit 1 after hours of use
+    uint16_t cycleLimit = 0;
+    uint16_t hourLimit = 0;
+    uint16_t availableCycles = 0;
+    uint16_t timeOnHours = 0;
+    uint8_t timeOnMinutes = 0;
+    std::array<uint8_t, 16> password{};  // as command 65 carried it
+};
+constexpr uint8_t kUsageLockActive = 0x10;
+constexpr uint8_t kUsageLockLocked = 0x20;
+
+// The 11 record bytes command 66 answers with, high bytes first.
+std::array<uint8_t, 11> UsageLockRecord(const EmulatedUsageLock& lock);
+// Commands 65 and 67 (a well-formed frame) on a present lock; the answer
+// byte of 67 (1 accepted, 0 refused); other commands change nothing, 0.
+uint8_t ApplyUsageLockCommand(EmulatedUsageLock& lock, const std::vector<uint8_t>& frame);
+// A lock on both kinds (10 power cycles, 48 hours) whose password is
+// `password`, blank-padded: active with cycles and time left, or used up.
+EmulatedUsageLock ActiveUsageLock(std::string_view password, bool usedUp);
 
 // A few words for the log: "gain", "memory write", ...
 std::string CommandName(uint8_t command);

@@ -50,6 +50,23 @@ public:
     PayloadBuffer& Payload() override { return payload_; }
     const ReplyBuffer& Reply() const override { return reply_; }
     bool Refuses(int slot) const override { return suspended || !(*devices_)[slot].Active; }
+    // A probe: the reply set for the slot, of probeLength bytes (the whole
+    // reply, or a device's short acknowledgement); a failing slot answers
+    // nothing and stays on line.
+    int probeLength = 5;
+    int ProbeTransaction(int slot, uint8_t command, const DeviceParams& params) override
+    {
+        if (Refuses(slot)) {
+            return 0;
+        }
+        requests.push_back({slot, command, params, payload_[0]});
+        if (failing.count(slot) != 0) {
+            return -1;
+        }
+        const auto it = replies.find(slot);
+        reply_ = it != replies.end() ? it->second : ReplyBuffer{};
+        return probeLength;
+    }
 
     std::vector<int> SlotsSent(uint8_t command) const
     {

@@ -72,9 +72,16 @@ protected:
     void FillSamples()
     {
         FrmWizQuelta& w = *window;
+        AeqWorkStateOwner& state = context.aeqState;
         CorrectionRows& rows = context.rows;
         rows.TargetPeqBands = &target;
         rows.PostPeqBands = &post;
+        // Rows put back into a table of the work state, which its grid then shows.
+        const auto restore = [&](AeqRowTable table, GridTab& grid, const std::vector<StoredRow>& stored, bool keep) {
+            aeq::GridRowTable t = state.Rows(table);
+            RestoreRows(t, grid, stored, keep);
+            state.SetRows(table, t);
+        };
         const auto peq = [](SampleBands& b, const std::vector<StoredRow>& r) {
             for (size_t i = 0; i < r.size(); ++i) {
                 b.f[i] = r[i].col1.toDouble();
@@ -86,24 +93,28 @@ protected:
         const std::vector<StoredRow> seg = Rows({{"100", "1000", "-3"}, {"1000", "8000", "1.5"}});
         const std::vector<StoredRow> tpeq = Rows({{"80", "3", "1.4"}, {"250", "-2", "2"}, {"4000", "2.5", "1"}});
         const std::vector<StoredRow> ppeq = Rows({{"60", "-4", "0.7"}, {"12000", "3", "0.8"}});
-        RestoreRows(rows.TargetSegRows, G(kGridTargetSeg), seg, false);
-        RestoreRows(rows.TargetPeqRows, G(kGridEQTarget), tpeq, false);
-        RestoreRows(rows.PostEqPeqRows, G(kGridEQpostTarget), ppeq, false);
+        restore(AeqRowTable::TargetSeg, G(kGridTargetSeg), seg, false);
+        restore(AeqRowTable::TargetPeq, G(kGridEQTarget), tpeq, false);
+        restore(AeqRowTable::PostPeq, G(kGridEQpostTarget), ppeq, false);
         peq(target, tpeq);
         peq(post, ppeq);
-        RestoreRows(rows.SmoothMagnRows, G(kGridSmoothMagn),
-                    Rows({{"20", "200", "1/3"}, {"200", "2000", "1/6"}, {"2000", "20000", "1/12"}}), true);
-        RestoreRows(rows.SmoothPhaseRows, G(kGridSmoothPhase), Rows({{"20", "1000", "1/6"}, {"1000", "20000", "1/3"}}),
-                    true);
-        RestoreRows(rows.CorrMagnRows, G(kGridAEQMagn),
-                    Rows({{"120", "1/3", "80"}, {"900", "1/6", "60"}, {"3000", "1/3", "100"}}), true);
-        RestoreRows(rows.CorrPhaseRows, G(kGridAEQPhase), Rows({{"200", "1/2", "50"}, {"2500", "1", "75"}}), true);
+        restore(AeqRowTable::SmoothMagn, G(kGridSmoothMagn),
+                Rows({{"20", "200", "1/3"}, {"200", "2000", "1/6"}, {"2000", "20000", "1/12"}}), true);
+        restore(AeqRowTable::SmoothPhase, G(kGridSmoothPhase), Rows({{"20", "1000", "1/6"}, {"1000", "20000", "1/3"}}),
+                true);
+        restore(AeqRowTable::CorrMagn, G(kGridAEQMagn),
+                Rows({{"120", "1/3", "80"}, {"900", "1/6", "60"}, {"3000", "1/3", "100"}}), true);
+        restore(AeqRowTable::CorrPhase, G(kGridAEQPhase), Rows({{"200", "1/2", "50"}, {"2500", "1", "75"}}), true);
         const char* iir[7][3] = {{"85", "2.6", "1.2"},    {"230", "-1.8", "3.1"}, {"900", "-3.9", "4.5"},
                                  {"1750", "1.2", "2"},    {"3020", "4.8", "3.3"}, {"7400", "-2.1", "1.1"},
                                  {"15000", "-1.5", "0.9"}};
-        for (int i = 0; i < 7; ++i)
-            G(kGridIIRAeq).AddAllRowUsed(i, iir[i][0], iir[i][1], iir[i][2], kRowFlagOn, kRowFlagOn, 0);
-        G(kGridIIRAeq).refreshGrid();
+        // The IIR rows as a design's refresh writes them into the work state.
+        aeq::GridRowTable iirRows = state.Rows(AeqRowTable::Iir);
+        for (int i = 0; i < 7; ++i) {
+            iirRows.Rows[static_cast<size_t>(i)] = {iir[i][0], iir[i][1], iir[i][2], true, true, false};
+            iirRows.LastItem = static_cast<int16_t>(i);
+        }
+        state.SetRows(AeqRowTable::Iir, iirRows);
         const QStringList limits{"40", "16000", "100", "8000"};
         for (int k = 0; k < 4; ++k)
             w.Form().TextFreqMinMax[static_cast<size_t>(k)]->setText(limits.at(k));
@@ -121,19 +132,21 @@ protected:
         magnitude.UpdateTraceOrder(1, 0);
 
         // A chosen row in every table, as the window's selection handlers mark them.
-        const auto choose = [](GridRowTable& t, GridTab& g, int row) {
+        const auto choose = [&state](AeqRowTable table, GridTab& g, int row) {
+            aeq::GridRowTable t = state.Rows(table);
             ClearGridRowFlags(t);
-            t.Rows[static_cast<size_t>(row)].RowSelected = kRowFlagOn;
-            t.SelectedRow = static_cast<int16_t>(row);
+            t.Rows[static_cast<size_t>(row)].RowSelected = true;
+            t.SelectedItem = static_cast<int16_t>(row);
+            state.SetRows(table, t);
             g.setSelection(row);
         };
-        choose(rows.TargetSegRows, G(kGridTargetSeg), 0);
-        choose(rows.TargetPeqRows, G(kGridEQTarget), 1);
-        choose(rows.PostEqPeqRows, G(kGridEQpostTarget), 0);
-        choose(rows.SmoothMagnRows, G(kGridSmoothMagn), 1);
-        choose(rows.SmoothPhaseRows, G(kGridSmoothPhase), 0);
-        choose(rows.CorrMagnRows, G(kGridAEQMagn), 2);
-        choose(rows.CorrPhaseRows, G(kGridAEQPhase), 1);
+        choose(AeqRowTable::TargetSeg, G(kGridTargetSeg), 0);
+        choose(AeqRowTable::TargetPeq, G(kGridEQTarget), 1);
+        choose(AeqRowTable::PostPeq, G(kGridEQpostTarget), 0);
+        choose(AeqRowTable::SmoothMagn, G(kGridSmoothMagn), 1);
+        choose(AeqRowTable::SmoothPhase, G(kGridSmoothPhase), 0);
+        choose(AeqRowTable::CorrMagn, G(kGridAEQMagn), 2);
+        choose(AeqRowTable::CorrPhase, G(kGridAEQPhase), 1);
         for (int i = 0; i < 3; ++i) {
             AeqPlot& p = *w.UCPlot1(i);
             p.SetUcShowCursor(true);
@@ -166,10 +179,16 @@ TEST_F(AeqPageTest, TheGridsAreSetUpWithTheResetsRows)
     EXPECT_EQ(G(kGridTargetSeg).Label1(0)->Caption(), GetLanguageText(QStringLiteral("StrSTART")));
     EXPECT_EQ(G(kGridEQTarget).LabelBtn(0)->Caption(), GetLanguageText(QStringLiteral("StrADD")));
     // The reset's rows: smoothing "0".."24000" off, correction "1000", "1/3", "100".
-    EXPECT_EQ(context.rows.SmoothMagnRows.Rows[0].strCol2, QStringLiteral("24000"));
+    EXPECT_EQ(context.rows.SmoothRows(0).Rows[0].strCol2, "24000");
     EXPECT_EQ(G(kGridSmoothMagn).TextCol(3, 0)->text(), GetLanguageText(QStringLiteral("StrOFF")));
     EXPECT_EQ(G(kGridAEQPhase).Row(0).strCol1, QStringLiteral("1000"));
-    EXPECT_EQ(context.rows.TargetPeqRows.LastRow, -1);
+    EXPECT_EQ(context.rows.PeqRows(0).LastItem, -1);
+    // The grids show the reset's rows in use, filled in and chosen.
+    for (WheelTable t : {kGridSmoothMagn, kGridSmoothPhase, kGridAEQMagn, kGridAEQPhase}) {
+        const GridRow& row = G(t).Row(0);
+        EXPECT_EQ(row.RowAdded + row.RowEnabled + row.RowSelected, 3 * kRowFlagOn) << t;
+    }
+    EXPECT_FALSE(G(kGridEQTarget).Row(0).InUse());
     ASSERT_NE(w.GridTabSession(), nullptr);
     EXPECT_EQ(w.GridTabSession()->nItemMax(), 0);
     for (int i = 0; i < 3; ++i) {

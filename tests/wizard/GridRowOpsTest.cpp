@@ -2,6 +2,7 @@
 // band list that write into one call log, so the order of their calls is
 // checked as well as the tables they leave.
 
+#include "aeq/GridRowRestore.h"
 #include "wizard/GridRowOps.h"
 #include "wizard/plots/FakePeqBands.h"
 
@@ -61,31 +62,34 @@ private:
 };
 
 // A table with rows 0..inUse-1 in use and filled in, row k holding "k".
-GridRowTable Filled(int maxRow, int inUse)
+aeq::GridRowTable Filled(int maxRow, int inUse)
 {
-    GridRowTable t(maxRow);
+    aeq::GridRowTable t = aeq::GridRowTable::Empty(static_cast<int16_t>(maxRow));
     for (int i = 0; i < inUse; ++i) {
-        const QString k = QString::number(i);
-        t.Rows[static_cast<size_t>(i)] = {k, k, k, kRowFlagOn, kRowFlagOn, kRowFlagOff};
+        const std::string k = std::to_string(i);
+        t.Rows[static_cast<size_t>(i)] = {k, k, k, true, true, false};
     }
-    t.LastRow = static_cast<int16_t>(inUse - 1);
+    t.LastItem = static_cast<int16_t>(inUse - 1);
     return t;
 }
 
+// A master row's flag as the grid and the files write it.
+std::string FlagText(bool on) { return std::to_string(RowFlag(on)); }
+
 TEST(GridRowOpsTest, ClearingTheFlagsTouchesOnlyTheSelection)
 {
-    GridRowTable t = Filled(9, 4);
-    t.Rows[0].RowSelected = kRowFlagOn;
-    t.Rows[3].RowSelected = kRowFlagOn;
-    t.SelectedRow = 3;
+    aeq::GridRowTable t = Filled(9, 4);
+    t.Rows[0].RowSelected = true;
+    t.Rows[3].RowSelected = true;
+    t.SelectedItem = 3;
     ClearGridRowFlags(t);
     for (int i = 0; i <= 9; ++i)
-        EXPECT_EQ(t.Rows[static_cast<size_t>(i)].RowSelected, 0) << i;
-    EXPECT_EQ(t.Rows[3].strCol1, QStringLiteral("3"));
-    EXPECT_EQ(t.Rows[3].RowAdded, kRowFlagOn);
-    EXPECT_EQ(t.Rows[3].RowEnabled, kRowFlagOn);
-    EXPECT_EQ(t.LastRow, 3);
-    EXPECT_EQ(t.SelectedRow, 3);
+        EXPECT_FALSE(t.Rows[static_cast<size_t>(i)].RowSelected) << i;
+    EXPECT_EQ(t.Rows[3].strCol1, "3");
+    EXPECT_TRUE(t.Rows[3].RowAdded);
+    EXPECT_TRUE(t.Rows[3].RowEnabled);
+    EXPECT_EQ(t.LastItem, 3);
+    EXPECT_EQ(t.SelectedItem, 3);
 }
 
 TEST(GridRowOpsTest, AnAdditionAppendsOneEmptyRowAndShowsOnlyIt)
@@ -97,17 +101,17 @@ TEST(GridRowOpsTest, AnAdditionAppendsOneEmptyRowAndShowsOnlyIt)
     for (const Case c : {Case{0, 0}, Case{4, 4}}) {
         Log log;
         RecordingGrid grid(log);
-        GridRowTable t = Filled(9, c.inUse);
+        aeq::GridRowTable t = Filled(9, c.inUse);
         if (c.inUse > 0)
-            t.Rows[1].RowSelected = kRowFlagOn;
+            t.Rows[1].RowSelected = true;
         ASSERT_TRUE(AddGridRow(t, grid));
-        EXPECT_EQ(t.LastRow, c.expectedRow);
-        const GridRow& row = t.Rows[static_cast<size_t>(c.expectedRow)];
-        EXPECT_TRUE(row.strCol1.isEmpty() && row.strCol2.isEmpty() && row.strCol3.isEmpty());
-        EXPECT_EQ(row.RowAdded, kRowFlagOn);
-        EXPECT_EQ(row.RowEnabled, 0);
-        for (const GridRow& r : t.Rows)
-            EXPECT_EQ(r.RowSelected, 0);
+        EXPECT_EQ(t.LastItem, c.expectedRow);
+        const aeq::GridRow& row = t.Rows[static_cast<size_t>(c.expectedRow)];
+        EXPECT_TRUE(row.strCol1.empty() && row.strCol2.empty() && row.strCol3.empty());
+        EXPECT_TRUE(row.RowAdded);
+        EXPECT_FALSE(row.RowEnabled);
+        for (const aeq::GridRow& r : t.Rows)
+            EXPECT_FALSE(r.RowSelected);
         EXPECT_EQ(log, (Log{"AddRow " + std::to_string(c.expectedRow) + " || -100"}));
     }
 }
@@ -116,10 +120,10 @@ TEST(GridRowOpsTest, AnAdditionToAFullTableIsRefused)
 {
     Log log;
     RecordingGrid grid(log);
-    GridRowTable t = Filled(9, 10);
-    const GridRowTable before = t;
+    aeq::GridRowTable t = Filled(9, 10);
+    const aeq::GridRowTable before = t;
     EXPECT_FALSE(AddGridRow(t, grid));
-    EXPECT_EQ(t.LastRow, 9);
+    EXPECT_EQ(t.LastItem, 9);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(t.Rows[9].strCol1, before.Rows[9].strCol1);
 }
@@ -128,13 +132,13 @@ TEST(GridRowOpsTest, RemovingARowClosesTheGapAndRefillsFromTheTop)
 {
     Log log;
     RecordingGrid grid(log);
-    GridRowTable t = Filled(9, 3);
-    t.SelectedRow = 1;
+    aeq::GridRowTable t = Filled(9, 3);
+    t.SelectedItem = 1;
     ASSERT_TRUE(RemoveGridRow(t, 1, grid, RowTableKind::Segment, nullptr, QString()));
-    EXPECT_EQ(t.Rows[1].strCol1, QStringLiteral("2"));
-    EXPECT_FALSE(t.Rows[2].InUse());
-    EXPECT_EQ(t.LastRow, 1);
-    EXPECT_EQ(t.SelectedRow, -1);
+    EXPECT_EQ(t.Rows[1].strCol1, "2");
+    EXPECT_FALSE(t.Rows[2].RowAdded);
+    EXPECT_EQ(t.LastItem, 1);
+    EXPECT_EQ(t.SelectedItem, -1);
     Log expected;
     for (int j = 9; j >= 2; --j)
         expected.push_back("Blank " + std::to_string(j));
@@ -145,21 +149,21 @@ TEST(GridRowOpsTest, RemovingARowClosesTheGapAndRefillsFromTheTop)
     // The next addition lands after the rows left.
     log.clear();
     ASSERT_TRUE(AddGridRow(t, grid));
-    EXPECT_EQ(t.LastRow, 2);
-    EXPECT_EQ(t.Rows[0].strCol1, QStringLiteral("0"));
-    EXPECT_EQ(t.Rows[1].strCol1, QStringLiteral("2"));
+    EXPECT_EQ(t.LastItem, 2);
+    EXPECT_EQ(t.Rows[0].strCol1, "0");
+    EXPECT_EQ(t.Rows[1].strCol1, "2");
 }
 
 TEST(GridRowOpsTest, RemovingTheLastIndexMovesNothing)
 {
     Log log;
     RecordingGrid grid(log);
-    GridRowTable t = Filled(9, 10);
+    aeq::GridRowTable t = Filled(9, 10);
     ASSERT_TRUE(RemoveGridRow(t, 9, grid, RowTableKind::Segment, nullptr, QString()));
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(t.Rows[static_cast<size_t>(i)].strCol1, QString::number(i));
-    EXPECT_FALSE(t.Rows[9].InUse());
-    EXPECT_EQ(t.LastRow, 8);
+        EXPECT_EQ(t.Rows[static_cast<size_t>(i)].strCol1, std::to_string(i));
+    EXPECT_FALSE(t.Rows[9].RowAdded);
+    EXPECT_EQ(t.LastItem, 8);
 }
 
 TEST(GridRowOpsTest, TheLastRowOfATableGivesWayToItsKindsDefault)
@@ -183,23 +187,23 @@ TEST(GridRowOpsTest, TheLastRowOfATableGivesWayToItsKindsDefault)
         Log bandLog;
         RecordingGrid grid(log);
         RecordingBands bands(bandLog);
-        GridRowTable t = Filled(c.maxRow, 1);
+        aeq::GridRowTable t = Filled(c.maxRow, 1);
         ASSERT_TRUE(RemoveGridRow(t, 0, grid, c.kind, &bands, QStringLiteral("OFF")));
-        EXPECT_EQ(t.LastRow, c.lastRow);
-        const GridRow& r = t.Rows[0];
+        EXPECT_EQ(t.LastItem, c.lastRow);
+        const aeq::GridRow& r = t.Rows[0];
         if (c.firstRow.empty()) {
-            EXPECT_FALSE(r.InUse());
+            EXPECT_FALSE(r.RowAdded);
             EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("Blank", 0) == 0; }),
                       c.maxRow + 1);
             EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("AddRow", 0) == 0; }),
                       0);
         } else {
-            EXPECT_EQ(Text(r.strCol1), c.firstRow[0]);
-            EXPECT_EQ(Text(r.strCol2), c.firstRow[1]);
-            EXPECT_EQ(Text(r.strCol3), c.firstRow[2]);
-            EXPECT_EQ(std::to_string(r.RowAdded), c.firstRow[3]);
-            EXPECT_EQ(std::to_string(r.RowEnabled), c.firstRow[4]);
-            EXPECT_EQ(std::to_string(r.RowSelected), c.firstRow[5]);
+            EXPECT_EQ(r.strCol1, c.firstRow[0]);
+            EXPECT_EQ(r.strCol2, c.firstRow[1]);
+            EXPECT_EQ(r.strCol3, c.firstRow[2]);
+            EXPECT_EQ(FlagText(r.RowAdded), c.firstRow[3]);
+            EXPECT_EQ(FlagText(r.RowEnabled), c.firstRow[4]);
+            EXPECT_EQ(FlagText(r.RowSelected), c.firstRow[5]);
             EXPECT_EQ(log.back(), "AddRow 0 " + c.firstRow[0] + "|" + c.firstRow[1] + "|" + c.firstRow[2] + " -1-1" +
                                       (c.firstRow[5] == "0" ? "0" : "-1"));
         }
@@ -211,10 +215,10 @@ TEST(GridRowOpsTest, ARemovalThatLeavesRowsWritesNoDefault)
     for (const RowTableKind kind : {RowTableKind::Smoothing, RowTableKind::Correction}) {
         Log log;
         RecordingGrid grid(log);
-        GridRowTable t = Filled(9, 2);
+        aeq::GridRowTable t = Filled(9, 2);
         ASSERT_TRUE(RemoveGridRow(t, 0, grid, kind, nullptr, QStringLiteral("OFF")));
-        EXPECT_EQ(t.Rows[0].strCol1, QStringLiteral("1"));
-        EXPECT_EQ(t.LastRow, 0);
+        EXPECT_EQ(t.Rows[0].strCol1, "1");
+        EXPECT_EQ(t.LastItem, 0);
     }
 }
 
@@ -224,7 +228,7 @@ TEST(GridRowOpsTest, RemovingAPeqRowShiftsTheFiltersInTheirOrder)
     RecordingGrid grid(log);
     RecordingBands bands(log);
     RecordingBands other(log);
-    GridRowTable t = Filled(9, 10);
+    aeq::GridRowTable t = Filled(9, 10);
     ASSERT_TRUE(RemoveEQTargetRow(t, 4, grid, &bands));
     for (int j = 4; j <= 8; ++j) {
         EXPECT_DOUBLE_EQ(bands.f[static_cast<size_t>(j)], 100.0 * (j + 2)) << j;
@@ -263,59 +267,69 @@ TEST(GridRowOpsTest, AnIndexOutsideTheTableRemovesNothing)
     for (const int index : {-1, 10}) {
         Log log;
         RecordingGrid grid(log);
-        GridRowTable t = Filled(9, 3);
+        aeq::GridRowTable t = Filled(9, 3);
         EXPECT_FALSE(RemoveGridRow(t, index, grid, RowTableKind::Segment, nullptr, QString()));
         EXPECT_TRUE(log.empty());
-        EXPECT_EQ(t.LastRow, 2);
+        EXPECT_EQ(t.LastItem, 2);
     }
 }
 
+// The reset's tables are the work state's (restored without state files);
+// the markers' view reads them: smoothing and correction defaults with every
+// flag on, the other tables empty, and a correction family's rows follow its
+// automatic flag.
 TEST(GridRowOpsTest, TheResetGivesItsOwnDefaultsAndLeavesTheOtherTablesEmpty)
 {
-    Log log;
-    RecordingGrid seg(log), peq(log), post(log), sm(log), sp(log), cm(log), cp(log);
+    const aeq::AeqWorkState none;
+    const aeq::RestoredRows reset = aeq::RestoreGridRows(none, {"FLAT", "AUTO"}, {"FLAT"}, "OFF");
     CorrectionRows rows;
-    rows.TargetSegRows = Filled(39, 2);
-    ClearRowTables(rows);
-    EXPECT_EQ(rows.TargetSegRows.LastRow, -1);
-    EXPECT_FALSE(rows.TargetSegRows.Rows[0].InUse());
-    GiveResetDefaultRows(rows, {&seg, &peq, &post, &sm, &sp, &cm, &cp}, QStringLiteral("OFF"));
+    rows.TargetSegRows = &reset.targetSeg;
+    rows.TargetPeqRows = &reset.targetPeq;
+    rows.PostEqPeqRows = &reset.postPeq;
+    rows.SmoothMagnRows = &reset.smoothMagn;
+    rows.SmoothPhaseRows = &reset.smoothPhase;
+    rows.CorrMagnRows = &reset.corrMagn;
+    rows.AutoCorrMagnRows = &reset.autoCorrMagn;
+    rows.CorrPhaseRows = &reset.corrPhase;
+    rows.AutoCorrPhaseRows = &reset.autoCorrPhase;
     // Not the removal's "20".."20000" nor its unselected correction row.
-    for (const GridRowTable* t : {&rows.SmoothMagnRows, &rows.SmoothPhaseRows}) {
-        EXPECT_EQ(t->Rows[0].strCol1, QStringLiteral("0"));
-        EXPECT_EQ(t->Rows[0].strCol2, QStringLiteral("24000"));
-        EXPECT_EQ(t->Rows[0].strCol3, QStringLiteral("OFF"));
-        EXPECT_EQ(t->LastRow, 0);
+    for (int family : {0, 1}) {
+        const aeq::GridRowTable& t = rows.SmoothRows(family);
+        EXPECT_EQ(t.Rows[0], (aeq::GridRow{"0", "24000", "OFF", true, true, true}));
+        EXPECT_EQ(t.LastItem, 0);
+        const aeq::GridRowTable& c = rows.AmountRows(family);
+        EXPECT_EQ(c.Rows[0], (aeq::GridRow{"1000", "1/3", "100", true, true, true}));
+        EXPECT_NE(c.Rows[0], RemovalDefaultRow(RowTableKind::Correction, QStringLiteral("OFF")));
     }
-    for (const GridRowTable* t : {&rows.CorrMagnRows, &rows.CorrPhaseRows}) {
-        EXPECT_EQ(t->Rows[0].strCol2, QStringLiteral("1/3"));
-        EXPECT_EQ(t->Rows[0].RowSelected, kRowFlagOn);
-    }
-    for (const GridRowTable* t : {&rows.TargetSegRows, &rows.TargetPeqRows, &rows.PostEqPeqRows,
-                                  &rows.AutoCorrMagnRows, &rows.AutoCorrPhaseRows})
-        EXPECT_EQ(t->LastRow, -1);
-    EXPECT_EQ(log, (Log{"AddRow 0 0|24000|OFF -1-1-1", "AddRow 0 0|24000|OFF -1-1-1", "AddRow 0 1000|1/3|100 -1-1-1",
-                        "AddRow 0 1000|1/3|100 -1-1-1"}));
+    EXPECT_NE(rows.SmoothRows(0).Rows[0], RemovalDefaultRow(RowTableKind::Smoothing, QStringLiteral("OFF")));
+    for (const aeq::GridRowTable* t : {&rows.TargetSeg(), &rows.PeqRows(0), &rows.PeqRows(1)})
+        EXPECT_EQ(t->LastItem, -1);
+    EXPECT_FALSE(rows.PeqRowsReady(0));
+    rows.AutoRows = {true, true};
+    for (int family : {0, 1})
+        EXPECT_EQ(HighestInUse(rows.AmountRows(family)), -1) << "the automatic tables start without rows";
+    // A table the view does not point at reads as empty.
+    rows.TargetSegRows = nullptr;
+    EXPECT_EQ(TableRow(rows.TargetSeg(), 0), nullptr);
 }
 
 TEST(GridRowOpsTest, StoredRowsComeBackUnselectedAndShown)
 {
     Log log;
     RecordingGrid grid(log);
-    GridRowTable t(9);
+    aeq::GridRowTable t = aeq::GridRowTable::Empty(9);
     RestoreRows(t, grid,
-                {{QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("1"), kRowFlagOff, kRowFlagOn},
-                 {QStringLiteral("200"), QStringLiteral("3"), QStringLiteral("2"), kRowFlagOn, kRowFlagOff}},
+                {{QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("1"), false, true},
+                 {QStringLiteral("200"), QStringLiteral("3"), QStringLiteral("2"), true, false}},
                 false);
-    EXPECT_EQ(t.LastRow, 1);
-    EXPECT_EQ(t.Rows[0].RowAdded, kRowFlagOn);  // a segment or PEQ row is always in use
-    EXPECT_EQ(t.Rows[1].RowEnabled, 0);
+    EXPECT_EQ(t.LastItem, 1);
+    EXPECT_TRUE(t.Rows[0].RowAdded);  // a segment or PEQ row is always in use
+    EXPECT_FALSE(t.Rows[1].RowEnabled);
     EXPECT_EQ(log, (Log{"AddRow 0 100|2|1 -1-10", "AddRow 1 200|3|2 -100"}));
 
-    GridRowTable kept(9);
-    RestoreRows(kept, grid, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("OFF"), kRowFlagOff, kRowFlagOn}},
-                true);
-    EXPECT_EQ(kept.Rows[0].RowAdded, 0);
+    aeq::GridRowTable kept = aeq::GridRowTable::Empty(9);
+    RestoreRows(kept, grid, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("OFF"), false, true}}, true);
+    EXPECT_FALSE(kept.Rows[0].RowAdded);
 }
 
 } // namespace

@@ -152,7 +152,7 @@ void CalcParamMarkers::ShowCursorSmooth(bool fmode, int tipeGrid)
         return;
     }
     const auto hasSelection = [this](int family) {
-        return Rows() != nullptr && Rows()->SmoothRows(family).SelectedRow >= 0;
+        return Rows() != nullptr && Rows()->SmoothRows(family).SelectedItem >= 0;
     };
     if (kind == plot::kKindMagnitude) {
         SmoothPair(0).SetVisible(tipeGrid == 0 && hasSelection(0) ? fmode : false);
@@ -176,11 +176,11 @@ bool CalcParamMarkers::SetFocusSmooth(int family, int index)
     const bool kindMatches = family == 0 ? Kind() == plot::kKindMagnitude : PhaseKind(Kind());
     if (!kindMatches || Rows() == nullptr)
         return false;
-    const GridRow* row = Rows()->SmoothRows(family).Row(index);
-    if (row == nullptr || !row->InForce() || !row->Selected())
+    const aeq::GridRow* row = TableRow(Rows()->SmoothRows(family), index);
+    if (row == nullptr || !InForce(*row) || !row->RowSelected)
         return false;
-    const std::optional<double> start = ReadLocaleNumber(row->strCol1);
-    const std::optional<double> stop = ReadLocaleNumber(row->strCol2);
+    const std::optional<double> start = ReadLocaleNumber(ColumnText(row->strCol1));
+    const std::optional<double> stop = ReadLocaleNumber(ColumnText(row->strCol2));
     SmoothPair(family).SetVisible(true);
     if (start && stop)
         SetCursorSmooth(family, *start, *stop);
@@ -267,7 +267,7 @@ void CalcParamMarkers::PairUp(bool correction, int family)
         return;
     }
     (family == 0 ? shared_.smoothMagnDragActive : shared_.smoothPhaseDragActive) = false;
-    const int selected = Rows() != nullptr ? Rows()->SmoothRows(family).SelectedRow : -1;
+    const int selected = Rows() != nullptr ? Rows()->SmoothRows(family).SelectedItem : -1;
     if (family == 0)
         host_.SendFocusToGridSmoothMagn(Index(), selected);
     else
@@ -315,17 +315,17 @@ void CalcParamMarkers::ShowAmount(int family)
         HideAmountPoints(family);
         return;
     }
-    const GridRowTable& rows = Rows()->AmountRows(family);
+    const aeq::GridRowTable& rows = Rows()->AmountRows(family);
     for (int i = 0; i < 10; ++i) {
-        const GridRow* row = rows.Row(i);
+        const aeq::GridRow* row = TableRow(rows, i);
         UCCursor* point = AmountPoint(family, i);
-        const std::optional<double> f = row != nullptr ? ReadLocaleNumber(row->strCol1) : std::nullopt;
-        const std::optional<double> a = row != nullptr ? ReadLocaleNumber(row->strCol3) : std::nullopt;
-        if (row != nullptr && row->InForce() && f && a)
+        const std::optional<double> f = row != nullptr ? ReadLocaleNumber(ColumnText(row->strCol1)) : std::nullopt;
+        const std::optional<double> a = row != nullptr ? ReadLocaleNumber(ColumnText(row->strCol3)) : std::nullopt;
+        if (row != nullptr && InForce(*row) && f && a)
             SetAmountCursor(family, i, *f, *a);
         else
             SetShown(point, false);
-        point->FillColor(row != nullptr && row->Selected() ? 1 : 0);
+        point->FillColor(row != nullptr && row->RowSelected ? 1 : 0);
     }
 }
 
@@ -351,15 +351,15 @@ void CalcParamMarkers::UpdateAmountPoints(int family)
 {
     if ((family != 0 && family != 1) || Rows() == nullptr)
         return;
-    const GridRowTable& rows = Rows()->AmountRows(family);
+    const aeq::GridRowTable& rows = Rows()->AmountRows(family);
     const bool held = drag_.MouseHeld();
     for (int i = 0; i < 10; ++i) {
-        const GridRow* row = rows.Row(i);
-        const bool inForce = row != nullptr && row->InForce();
+        const aeq::GridRow* row = TableRow(rows, i);
+        const bool inForce = row != nullptr && InForce(*row);
         // The redraw also follows the picture's new size; a held point stays where the drag put it.
         if (inForce && !held) {
-            const std::optional<double> f = ReadLocaleNumber(row->strCol1);
-            const std::optional<double> a = ReadLocaleNumber(row->strCol3);
+            const std::optional<double> f = ReadLocaleNumber(ColumnText(row->strCol1));
+            const std::optional<double> a = ReadLocaleNumber(ColumnText(row->strCol3));
             if (f && a)
                 SetAmountCursor(family, i, *f, *a);
         }
@@ -382,8 +382,8 @@ void CalcParamMarkers::AmountDown(int family, int index, QPointF t)
     plot::DragOrigin& o = drag_.Origin();
     markers::GripPosition& at = amountPos_[static_cast<size_t>(family)][static_cast<size_t>(index)];
     if (Rows() != nullptr) {
-        const GridRow* row = Rows()->AmountRows(family).Row(index);
-        if (const std::optional<double> a = row != nullptr ? ReadLocaleNumber(row->strCol3) : std::nullopt)
+        const aeq::GridRow* row = TableRow(Rows()->AmountRows(family), index);
+        if (const std::optional<double> a = row != nullptr ? ReadLocaleNumber(ColumnText(row->strCol3)) : std::nullopt)
             PlaceAmountPoint(family, index, at.left, AmountToY(*a) - kPointHalf);
     }
     o.dragTop = at.top;

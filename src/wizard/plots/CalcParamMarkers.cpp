@@ -442,12 +442,12 @@ void CalcParamMarkers::SetCursorSeg(int indexSeg)
 {
     if (Rows() == nullptr)
         return;
-    const GridRow* row = Rows()->TargetSegRows.Row(indexSeg);
+    const aeq::GridRow* row = TableRow(Rows()->TargetSeg(), indexSeg);
     if (row == nullptr)
         return;
-    const std::optional<double> start = ReadLocaleNumber(row->strCol1);
-    const std::optional<double> stop = ReadLocaleNumber(row->strCol2);
-    const std::optional<double> slope = ReadLocaleNumber(row->strCol3);
+    const std::optional<double> start = ReadLocaleNumber(ColumnText(row->strCol1));
+    const std::optional<double> stop = ReadLocaleNumber(ColumnText(row->strCol2));
+    const std::optional<double> slope = ReadLocaleNumber(ColumnText(row->strCol3));
     if (!start || !stop || !slope)
         return;  // the window passes committed rows only
     segIndex_ = indexSeg;
@@ -561,8 +561,8 @@ void CalcParamMarkers::SegmentStep(const DragMove& move)
     const QString startText = Number(fStart, 7), stopText = Number(fStop, 7), slopeText = Number(fSlope, 7);
     plot_.SetShowAxis(QStringLiteral("Start:") + startText + QStringLiteral("Hz; Stop:") + stopText +
                       QStringLiteral("Hz; ") + slopeText + QStringLiteral("dB/Oct"));
-    const GridRow* row = Rows() != nullptr ? Rows()->TargetSegRows.Row(segIndex_) : nullptr;
-    const std::optional<double> rowSlope = row != nullptr ? ReadLocaleNumber(row->strCol3) : std::nullopt;
+    const aeq::GridRow* row = Rows() != nullptr ? TableRow(Rows()->TargetSeg(), segIndex_) : nullptr;
+    const std::optional<double> rowSlope = row != nullptr ? ReadLocaleNumber(ColumnText(row->strCol3)) : std::nullopt;
     if (fStart == static_cast<float>(segStartFreq_) && fStop == static_cast<float>(segStopFreq_) && rowSlope &&
         fSlope == static_cast<float>(*rowSlope))
         return;
@@ -605,9 +605,9 @@ bool CalcParamMarkers::PeqSelected(int mode) const
 {
     if (Rows() == nullptr)
         return false;
-    const GridRowTable& t = Rows()->PeqRows(mode);
-    for (int i = 0; i <= std::min<int>(9, t.MaxRow); ++i) {
-        if (t.Rows[static_cast<size_t>(i)].Selected())
+    const aeq::GridRowTable& t = Rows()->PeqRows(mode);
+    for (int i = 0; i <= 9; ++i) {
+        if (const aeq::GridRow* row = TableRow(t, i); row != nullptr && row->RowSelected)
             return true;
     }
     return false;
@@ -653,12 +653,12 @@ void CalcParamMarkers::ShowPeq(int mode, bool fmode)
         return;
     }
     plot_.RedrawMagnitudeOverlay();
-    const GridRowTable& t = Rows()->PeqRows(mode);
+    const aeq::GridRowTable& t = Rows()->PeqRows(mode);
     const PeqBandList* bands = Rows()->PeqBands(mode);
     for (int i = 0; i < 10; ++i) {
         MarkerGrip* g = f.grip[static_cast<size_t>(i)];
-        const GridRow* row = t.Row(i);
-        if (fmode && row != nullptr && row->InForce() && bands != nullptr && i < bands->Count()) {
+        const aeq::GridRow* row = TableRow(t, i);
+        if (fmode && row != nullptr && InForce(*row) && bands != nullptr && i < bands->Count()) {
             SetPeqCursor(mode, i, bands->Frequency(i), bands->Gain(i));
             if (g->isHidden()) {
                 g->show();
@@ -667,7 +667,7 @@ void CalcParamMarkers::ShowPeq(int mode, bool fmode)
         } else {
             SetShown(g, false);
         }
-        g->SetFill(row != nullptr && row->Selected() ? f.highlight : QColor(Qt::black));
+        g->SetFill(row != nullptr && row->RowSelected ? f.highlight : QColor(Qt::black));
     }
     KeepSelectorInFront();
 }

@@ -82,10 +82,6 @@ public:
                                   const QString& /*col3*/) {}
     virtual void SendFocusToGridSeg(int /*index*/, int /*item*/) {}
 
-    // The window's fits of the unwrapped-phase and group-delay ranges of all
-    // three plots from the current curves.
-    virtual void CheckMinMaxPlotUnWrap() {}
-    virtual void CheckMinMaxPlotGroupDly() {}
     // The correction frequency limit boxes 0..3 (magnitude low, high, phase low, high).
     virtual QString TextFreqMinMax(int /*box*/) const { return QString(); }
     // The target (mode 0) or post-EQ (1) PEQ rows: at least one in use and

@@ -328,22 +328,11 @@ std::pair<double, double> UCPlotCalcolate::DefaultTimeRange() const
 bool UCPlotCalcolate::FitRange(int kind, PlotRangeRecord& rec)
 {
     switch (kind) {
-    case kKindMagnitude: {
-        const TraceLevelRange levels = GetTraceMinMax(shared_.levels);
-        rec.YMin = RoundHalfEven(levels.MinLevel - 1.0, 0);
-        rec.YMax = RoundHalfEven(levels.MaxLevel + 1.0, 0);
-        return true;
-    }
+    case kKindMagnitude: FitMagnitudeToLevels(rec, shared_.levels); return true;
     case kKindUnwrappedPhase: calcHost_.CheckMinMaxPlotUnWrap(); return true;
     case kKindGroupDelay: calcHost_.CheckMinMaxPlotGroupDly(); return true;
     default: return false;
     }
-}
-
-void UCPlotCalcolate::ShowWrongValueBox()
-{
-    ShowMessage(GetLanguageText(QStringLiteral("StrWrongValue")), GetLanguageText(QStringLiteral("StrPLOT")),
-                MessageIcon::Exclamation);
 }
 
 // ---- layout -----------------------------------------------------------------

@@ -91,7 +91,6 @@ protected:
     bool FitRange(int kind, PlotRangeRecord& range) override;
     std::pair<double, double> DefaultTimeRange() const override;
     void DrawTraces(QPainter& painter) override;
-    void ShowWrongValueBox() override;
     void AfterScaleModeChanged() override;
     void LayoutExtras(int picWidth, int picHeight) override;
 

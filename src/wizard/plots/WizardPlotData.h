@@ -4,6 +4,8 @@
 // plots draw in place, and the trace list a plot hands to its trace selector
 // and takes back from it.
 
+#include "aeq/AeqResultStore.h"
+
 #include <QString>
 
 #include <array>
@@ -13,20 +15,12 @@
 
 namespace olvo {
 
-// One instance's view range of one kind. The time kind uses XMin/XMax
-// (seconds), the magnitude kind XMin/XMax (its frequency span, Hz) and
-// YMin/YMax (dB), the unwrapped-phase and group-delay kinds YMin/YMax, whose
-// defaults are the range "to original" restores.
-struct PlotRangeRecord {
-    double XMin = 0.0;
-    double XMax = 0.0;
-    double YMinDefault = 0.0;
-    double YMaxDefault = 0.0;
-    double YMin = 0.0;
-    double YMax = 0.0;
-    double Spare = 0.0;
-    bool operator==(const PlotRangeRecord&) const = default;
-};
+// One instance's view range of one kind, as the result store keeps it. The
+// time kind uses XMin/XMax (seconds), the magnitude kind XMin/XMax (its
+// frequency span, Hz) and YMin/YMax (dB), the unwrapped-phase and
+// group-delay kinds YMin/YMax, whose defaults are the range "to original"
+// restores.
+using PlotRangeRecord = aeq::PlotRange;
 
 // The view ranges of a family's three instances, per navigated kind; the
 // phase kind has none.
@@ -41,6 +35,11 @@ struct PlotRangeTables {
     PlotRangeRecord* Record(int kind, int index);
     const PlotRangeRecord* Record(int kind, int index) const;
 };
+
+// The record of kind and instance in a family's table of the result store;
+// nullptr for the phase kind and for an index outside 0..2.
+PlotRangeRecord* StoreRecord(aeq::PlotFamilyRanges& family, int kind, int index);
+const PlotRangeRecord* StoreRecord(const aeq::PlotFamilyRanges& family, int kind, int index);
 
 // A frequency axis in both forms: hertz for the linear scale, log10 of hertz
 // for the logarithmic one.

@@ -172,10 +172,22 @@ QColor BgrColour(uint32_t c)
 
 QFont PlotLabelFont(int pixelSize, bool bold)
 {
+    // Held in points (a pixel is 0.75 point on the 96 dpi the layout is
+    // made for), so that labels that fit their captions can scale them.
     QFont f(QStringLiteral("DejaVu Sans Condensed"));
-    f.setPixelSize(pixelSize);
+    f.setPointSizeF(pixelSize * 0.75);
     f.setBold(bold);
     return f;
+}
+
+PlotRangeRecord* PlotFamilyData::Range(int kind, int index)
+{
+    return storeRanges != nullptr ? StoreRecord(*storeRanges, kind, index) : ranges.Record(kind, index);
+}
+
+const PlotRangeRecord* PlotFamilyData::Range(int kind, int index) const
+{
+    return storeRanges != nullptr ? StoreRecord(*storeRanges, kind, index) : ranges.Record(kind, index);
 }
 
 uint32_t DimColor(uint32_t c)
@@ -287,11 +299,13 @@ WizardPlotView::WizardPlotView(const PlotViewStyle& style, PlotFamilyData& data,
     for (SkinLabel*& l : labelY_)
         l = axisLabel(Qt::AlignRight, kLabelYWidth);
 
-    selector_ = new UCSelTrace(style_.selector, data_.selectorList, pic_);
-    selector_->SetHostKindLookup([this](int) { return plotType_; });
-    connect(selector_, &UCSelTrace::UpdateTraceList, this,
-            [this](int, int tsel) { UpdateTraceOrder(plotType_, tsel); });
-    selector_->setVisible(false);
+    if (style_.selector) {
+        selector_ = new UCSelTrace(*style_.selector, data_.selectorList, pic_);
+        selector_->SetHostKindLookup([this](int) { return plotType_; });
+        connect(selector_, &UCSelTrace::UpdateTraceList, this,
+                [this](int, int tsel) { UpdateTraceOrder(plotType_, tsel); });
+        selector_->setVisible(false);
+    }
 
     for (auto& line : lineAreaSelect_) {
         line = new QWidget(pic_);
@@ -364,12 +378,12 @@ const ViewHistory& WizardPlotView::History(int kind) const
 
 PlotRangeRecord* WizardPlotView::Record(int kind)
 {
-    return data_.ranges.Record(kind, plotIdx_);
+    return data_.Range(kind, plotIdx_);
 }
 
 const PlotRangeRecord* WizardPlotView::Record(int kind) const
 {
-    return data_.ranges.Record(kind, plotIdx_);
+    return data_.Range(kind, plotIdx_);
 }
 
 QChar WizardPlotView::DecimalSeparator() const
@@ -442,6 +456,8 @@ bool WizardPlotView::TraceVisible(int kind, int trace) const
 void WizardPlotView::FillTraceSelector()
 {
     data_.activePlotIndex = plotIdx_;
+    if (selector_ == nullptr)
+        return;
     if (plotType_ >= 0 && plotType_ <= 4 && traces_.Sized())
         traces_.FillShared(plotType_, data_.selectorList);
     selector_->InizializeTraceSelector(plotIdx_);
@@ -466,7 +482,8 @@ void WizardPlotView::ReInitPosTrace(int nTime, int nMod, int nPhase, int nUnwr, 
     }
     traces_.SetDefaultTables(data_.colourTables, std::nullopt);
     traces_.SetDefaultVisibility();
-    selector_->setCheckbox(traces_.KindVisibility(plotType_));
+    if (selector_ != nullptr)
+        selector_->setCheckbox(traces_.KindVisibility(plotType_));
     RefreshPlotKindView();
 }
 
@@ -485,7 +502,7 @@ bool WizardPlotView::LoaPlotTraces(int idx)
         traces_.SetVisibility(*values);
     else
         traces_.SetDefaultVisibility();
-    if (plotType_ >= 0 && plotType_ <= 4)
+    if (plotType_ >= 0 && plotType_ <= 4 && selector_ != nullptr)
         selector_->setCheckbox(traces_.KindVisibility(plotType_));
     return values.has_value();
 }
@@ -571,8 +588,9 @@ void WizardPlotView::LayoutToolBar()
     };
     // The scale buttons switch the frequency axis of the frequency kinds and
     // the amplitude axis of the time kind; their tips say which.
-    tools_[static_cast<size_t>(Tool::LinLog0)]->setToolTip(time ? QStringLiteral("Y Log") : QStringLiteral("X Log"));
-    tools_[static_cast<size_t>(Tool::LinLog1)]->setToolTip(time ? QStringLiteral("Y Lin") : QStringLiteral("X Lin"));
+    const bool yTips = time || !style_.frequencyScaleTips;
+    tools_[static_cast<size_t>(Tool::LinLog0)]->setToolTip(yTips ? QStringLiteral("Y Log") : QStringLiteral("X Log"));
+    tools_[static_cast<size_t>(Tool::LinLog1)]->setToolTip(yTips ? QStringLiteral("Y Lin") : QStringLiteral("X Lin"));
     if (navigated) {
         set(Tool::ToOriginal, true, 0, time ? "StrXToOriginalLC" : "StrYToOriginalLC");
         set(Tool::Zoom, true, zoomDragMode_ ? 1 : 0, time ? "StrXZoomLC" : "StrYZoomLC");
@@ -732,6 +750,13 @@ void WizardPlotView::FinishFit(int kind)
     ShowAxisLimits();
 }
 
+void WizardPlotView::FitMagnitudeToLevels(PlotRangeRecord& range, const TraceLevelTables& levels)
+{
+    const TraceLevelRange l = GetTraceMinMax(levels);
+    range.YMin = RoundHalfEven(l.MinLevel - 1.0, 0);
+    range.YMax = RoundHalfEven(l.MaxLevel + 1.0, 0);
+}
+
 void WizardPlotView::AdaptDown()
 {
     tools_[static_cast<size_t>(Tool::Adapt)]->SetElement(1);
@@ -809,6 +834,12 @@ void WizardPlotView::ZoomXUp(int index)
 {
     if (index == 0 || index == 1)
         tools_[static_cast<size_t>(index == 0 ? Tool::ZoomX0 : Tool::ZoomX1)]->SetElement(0);
+}
+
+void WizardPlotView::ShowWrongValueBox()
+{
+    ShowMessage(GetLanguageText(QStringLiteral("StrWrongValue")), GetLanguageText(QStringLiteral("StrPLOT")),
+                MessageIcon::Exclamation);
 }
 
 void WizardPlotView::WarnWrongValue()
@@ -914,18 +945,23 @@ void WizardPlotView::LayoutPlotArea()
     const double labelW = style_.labelXWidth;
     int picH = 2 * static_cast<int>(std::floor((h - (kLabelXHeight + kPicTop + 6)) / 2.0));
     int picW = 2 * static_cast<int>(std::floor((w - (0.2 * labelW + kPicLeft)) / 2.0));
-    // Below the minimum size the picture keeps within the control.
-    picH = std::max(0, std::min(picH, 2 * static_cast<int>(std::floor((realH - (kLabelXHeight + kPicTop + 6)) / 2.0))));
-    picW = std::max(0, std::min(picW, 2 * static_cast<int>(std::floor((realW - (0.2 * labelW + kPicLeft)) / 2.0))));
+    // Below the minimum size the picture keeps within the control, where the
+    // family wants it so.
+    if (style_.pictureWithinControl) {
+        picH = std::max(0, std::min(picH, 2 * static_cast<int>(std::floor((realH - (kLabelXHeight + kPicTop + 6)) / 2.0))));
+        picW = std::max(0, std::min(picW, 2 * static_cast<int>(std::floor((realW - (0.2 * labelW + kPicLeft)) / 2.0))));
+    }
     if (pic_->size() != QSize(picW, picH))
         pic_->resize(picW, picH);
 
     labelPlotTypeFix_->setGeometry(kPicLeft, kToolTop, picW, kToolSize);
     PlaceKindSelector();
 
-    const QPoint corner(picW - selector_->width() - 2, 2);
-    if (selector_->pos() != corner)
-        selector_->move(corner);
+    if (selector_ != nullptr) {
+        const QPoint corner(picW - selector_->width() - 2, 2);
+        if (selector_->pos() != corner)
+            selector_->move(corner);
+    }
     LayoutExtras(picW, picH);
     RedrawPlot();
 }
@@ -934,7 +970,7 @@ void WizardPlotView::LayoutPlotArea()
 
 double WizardPlotView::ValueToY(double value) const
 {
-    const PlotRangeRecord* rec = data_.ranges.Record(kKindMagnitude, plotIdx_);
+    const PlotRangeRecord* rec = Record(kKindMagnitude);
     return MagnitudeValueToRow(value, rec != nullptr ? rec->YMin : 0.0, rec != nullptr ? rec->YMax : 0.0,
                                pic_->height());
 }
@@ -964,7 +1000,7 @@ void WizardPlotView::RedrawPlot()
             qWarning() << style_.name << plotIdx_ << ": redraw failed:" << e.what();
         }
     }
-    if (selector_->isHidden() == plotEnabled_)
+    if (selector_ != nullptr && selector_->isHidden() == plotEnabled_)
         selector_->setVisible(plotEnabled_);
     if (plotEnabled_)
         pic_->update();
@@ -1008,6 +1044,7 @@ void WizardPlotView::DrawPlot()
     // a picture still being drawn.
     drawing_ = true;
     const auto done = qScopeGuard([this] { drawing_ = false; });
+    points_.clear();
     const int w = pic_->width(), h = pic_->height();
     const qreal dpr = pic_->devicePixelRatioF();
     const QSize pixels(static_cast<int>(std::lround(w * dpr)), static_cast<int>(std::lround(h * dpr)));
@@ -1260,7 +1297,8 @@ void WizardPlotView::AreaDragStep(const DragMove& move)
         if (kind == kKindTime) {
             if (!RangeUsable(kind) || axis_.PicWidth <= 0.0)
                 return;
-            axisReference_[slot] += TimePanStepMs(move.x - lastPan_, axis_.PicWidth, rec->XMin, rec->XMax);
+            panStep_ = TimePanStepMs(move.x - lastPan_, axis_.PicWidth, rec->XMin, rec->XMax);
+            axisReference_[slot] += panStep_;
             SetShowAxis(ShortNumberText(RoundHalfEven(axisReference_[slot], 3), sep) + QStringLiteral("ms"));
             RedrawPlot();
             lastPan_ = move.x;
@@ -1270,9 +1308,9 @@ void WizardPlotView::AreaDragStep(const DragMove& move)
             if (!s)
                 return;
             axis_.YScale = s->yScale;
-            const double step = ValuePanStep(kind, move.y - lastPan_, s->yScale);
-            axisReference_[slot] += step;
-            SetShowAxis(ShortNumberText(step, sep) + ValueUnit(kind));
+            panStep_ = ValuePanStep(kind, move.y - lastPan_, s->yScale);
+            axisReference_[slot] += panStep_;
+            SetShowAxis(ShortNumberText(panStep_, sep) + ValueUnit(kind));
             RedrawPlot();
             ShowAxisLimits();
             lastPan_ = move.y;
@@ -1320,8 +1358,9 @@ void WizardPlotView::ApplyAreaZoom(int kind, double a, double b)
     const bool panned = ref != 0.0;
     ref = 0.0;
     if (top == bottom) {
-        // A click without a move drops the pan: view and boxes show it at once.
-        if (panned) {
+        // A click without a move drops the pan: view and boxes show it at once
+        // where the family wants it so, else at the next redraw.
+        if (panned && style_.droppedPanShownAtOnce) {
             RedrawPlot();
             ShowAxisLimits();
         }
@@ -1333,7 +1372,7 @@ void WizardPlotView::ApplyAreaZoom(int kind, double a, double b)
     RedrawPlot();
 }
 
-bool WizardPlotView::SwitchKind(int index)
+bool WizardPlotView::SwitchKind(int index, bool drawAgain)
 {
     if (index < 0 || index > 4) {
         qWarning() << style_.name << plotIdx_ << ": plot kind" << index << "refused";
@@ -1344,7 +1383,8 @@ bool WizardPlotView::SwitchKind(int index)
     plotType_ = index;
     SetTitle(index);
     RefreshPlotKindView();
-    RedrawPlot();
+    if (drawAgain)
+        RedrawPlot();
     return true;
 }
 

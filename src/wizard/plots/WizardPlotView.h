@@ -51,6 +51,9 @@ class SkinLabel;
 // lives as long as the window.
 struct PlotFamilyData {
     PlotRangeTables ranges;
+    // The family's table in the result store when its view ranges are kept
+    // there (the measurement plots'); none: `ranges`.
+    aeq::PlotFamilyRanges* storeRanges = nullptr;
     TraceColors traceColors = DefaultTraceColors();
     TraceColorTables colourTables{DefaultTraceColors()};
     // The family's hand-over to its trace selectors.
@@ -68,6 +71,10 @@ struct PlotFamilyData {
         traceColors = colours;
         colourTables = TraceColorTables(colours);
     }
+    // The view range of kind and instance, where the family keeps it;
+    // nullptr for the phase kind and for an index outside 0..2.
+    PlotRangeRecord* Range(int kind, int index);
+    const PlotRangeRecord* Range(int kind, int index) const;
 };
 
 // What every navigable plot asks of the wizard window.
@@ -78,6 +85,10 @@ public:
     // calculation, 1 measurement, 2 listen, 3 verify) at a global point; the
     // window routes the chosen item back by owner (PlotKindMenu does that).
     virtual void PopupPlotKindMenu(int /*owner*/, int /*plotIndex*/, const QPoint& /*globalPosition*/) {}
+    // The window's fits of the unwrapped-phase and group-delay ranges of the
+    // calculation and measurement plots from the current curves.
+    virtual void CheckMinMaxPlotUnWrap() {}
+    virtual void CheckMinMaxPlotGroupDly() {}
 };
 
 // A darker colour for a trace that is not in front: each channel x 0.8.
@@ -122,12 +133,22 @@ class PlotToolImage;
 // What sets a family's plots apart from each other's.
 struct PlotViewStyle {
     PlotFamily family = PlotFamily::Calculation;
-    SelectorVariant selector = SelectorVariant::Calculation;
+    // None: the family draws one curve a kind and has no trace selector.
+    std::optional<SelectorVariant> selector = SelectorVariant::Calculation;
     int menuOwner = 0;                 // owner code of the shared plot-kind menu
     const char* name = "plot";         // in warnings
     int labelXWidth = 54;              // the X labels' width (pixels)
     plot::TimeLevelAxis timeLevels = plot::TimeLevelAxis::Db120;
     double timeMaxSpan = 10.0;         // the time zoom step's widest span (s)
+    // The scale buttons' tips name the frequency axis ("X Log") on the
+    // frequency kinds; else "Y Log" and "Y Lin" on every kind.
+    bool frequencyScaleTips = true;
+    // Below its smallest size the picture keeps within the control; else it
+    // is laid out as if the control had that size.
+    bool pictureWithinControl = true;
+    // A zoom-mode click on a panned view drops the pan and shows it at once;
+    // else the next redraw shows it.
+    bool droppedPanShownAtOnce = true;
 };
 
 class WizardPlotView : public QWidget {
@@ -189,6 +210,8 @@ public:
     const PlotTraceTables& Traces() const { return traces_; }
     const plot::ViewHistory& History(int kind) const;
     bool ZoomDragMode() const { return zoomDragMode_; }
+    // The last step of a pan drag (ms on the time kind).
+    double PanStep() const { return panStep_; }
     bool ShiftDragMode() const { return shiftDragMode_; }
     const PlotViewStyle& Style() const { return style_; }
 
@@ -203,6 +226,7 @@ public:
     SkinLabel* LabelPlotType() const { return labelPlotType_; }
     PlotLimitBox* Text1(int i) const { return text1_[static_cast<size_t>(i)]; }
     QWidget* Image1(int i) const;
+    // nullptr for a family without one.
     UCSelTrace* Selector() const { return selector_; }
     QWidget* LineAreaSelect(int i) const { return lineAreaSelect_[static_cast<size_t>(i)]; }
     QTimer* Timer1() const { return timer1_; }
@@ -231,8 +255,8 @@ protected:
     virtual std::pair<double, double> DefaultTimeRange() const = 0;
     // The traces and whatever the family draws over them, after the grid.
     virtual void DrawTraces(QPainter& painter) = 0;
-    // The box of a rejected typed limit.
-    virtual void ShowWrongValueBox() = 0;
+    // The box of a rejected typed limit (the language's "wrong value").
+    virtual void ShowWrongValueBox();
     // After the X scale of the shown kind switched (and the redraw).
     virtual void AfterScaleModeChanged() {}
     // After the selector's lists came back (before the redraw).
@@ -245,15 +269,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
     // ---- shared steps for the families ----
+    // The magnitude fit: the range around the levels of every magnitude
+    // trace, one dB beyond each, in whole dB.
+    static void FitMagnitudeToLevels(PlotRangeRecord& range, const TraceLevelTables& levels);
     // The trace tables for the counts, positions from the instance's order
     // file where the family keeps one; the frequency span to 10..22000 Hz.
     bool InitCurveTables(const std::array<int, kPlotKinds>& last);
     // A trace's data has come (its colour as given); redraws when its kind is shown.
     bool MarkCurve(int ix, int kind, uint32_t colour);
     // The plot-kind menu's choice: the kind (0..4) shown with its title,
-    // tool bar and selector, redrawn; false, nothing done, for the kind
-    // already shown or another value.
-    bool SwitchKind(int index);
+    // tool bar and selector, redrawn (and once more after that with
+    // `drawAgain`, as the calculation and listen plots do); false, nothing
+    // done, for the kind already shown or another value.
+    bool SwitchKind(int index, bool drawAgain = true);
     // InitPlot's view reset: X labels shown, span 10..22000 Hz, every kind
     // logarithmic, the time, magnitude and unwrapped-phase pans 0, modes
     // off, zoom lines and read-out hidden, the picture black.

@@ -39,6 +39,7 @@ public:
     explicit MarkerHost(const QString& folder) : CalcPlotDemo(folder)
     {
         shared.rows = &rows;
+        tables.PointAt(rows);
         rows.TargetPeqBands = &target;
         rows.PostPeqBands = &post;
         for (size_t i = 0; i < 3; ++i) {
@@ -52,14 +53,13 @@ public:
     void Tick(int i) { P(i).Timer1Tick(); }
 
     // A row of a table, in use, filled in and chosen as given.
-    static void SetRow(GridRowTable& t, int i, const QString& a, const QString& b, const QString& c,
+    static void SetRow(aeq::GridRowTable& t, int i, const QString& a, const QString& b, const QString& c,
                        bool selected = false, bool filled = true)
     {
-        t.Rows[static_cast<size_t>(i)] = {a, b, c, kRowFlagOn, filled ? kRowFlagOn : kRowFlagOff,
-                                          selected ? kRowFlagOn : kRowFlagOff};
-        t.LastRow = static_cast<int16_t>(std::max<int>(t.LastRow, i));
+        t.Rows[static_cast<size_t>(i)] = {a.toStdString(), b.toStdString(), c.toStdString(), true, filled, selected};
+        t.LastItem = static_cast<int16_t>(std::max<int>(t.LastItem, i));
         if (selected)
-            t.SelectedRow = static_cast<int16_t>(i);
+            t.SelectedItem = static_cast<int16_t>(i);
     }
 
     // Switches traces of the magnitude kind on, as a tick in the selector does.
@@ -136,9 +136,9 @@ public:
         Log(QStringLiteral("Amount %1 %2 %3 %4").arg(i).arg(n).arg(N(f), N(g)));
         if (!twins)
             return;
-        GridRow& r = rows.CorrMagnRows.Rows[static_cast<size_t>(n)];
-        r.strCol1 = N(f);
-        r.strCol3 = N(g);
+        aeq::GridRow& r = tables.CorrMagnRows.Rows[static_cast<size_t>(n)];
+        r.strCol1 = N(f).toStdString();
+        r.strCol3 = N(g).toStdString();
         for (int j = 0; j < 3; ++j) {
             if (j != i) {
                 M(j).SetFocusAeqCorrCur(n);
@@ -161,16 +161,17 @@ public:
         Log(QStringLiteral("Seg %1 %2 %3 %4 %5").arg(i).arg(item).arg(a, b, c));
         if (!twins)
             return;
-        GridRow& r = rows.TargetSegRows.Rows[static_cast<size_t>(item)];
-        r.strCol1 = a;
-        r.strCol2 = b;
-        r.strCol3 = c;
+        aeq::GridRow& r = tables.TargetSegRows.Rows[static_cast<size_t>(item)];
+        r.strCol1 = a.toStdString();
+        r.strCol2 = b.toStdString();
+        r.strCol3 = c.toStdString();
         for (int j = 0; j < 3; ++j)
             if (j != i)
                 M(j).SetCursorSeg(item);
     }
     void SendFocusToGridSeg(int i, int item) override { Log(QStringLiteral("FocusSeg %1 %2").arg(i).arg(item)); }
 
+    TestRowTables tables;
     CorrectionRows rows;
     FakeBands target, post;
     std::array<CalcParamMarkers*, 3> markers{};
@@ -240,7 +241,7 @@ TEST_F(CalcMarkersTest, TheSegmentStandsWhereItsRowSaysOnMagnitudePlotsOnly)
     UCPlotCalcolate& m = host.P(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        MarkerHost::SetRow(host.rows.TargetSegRows, 2, c.start, c.stop, c.slope, true);
+        MarkerHost::SetRow(host.tables.TargetSegRows, 2, c.start, c.stop, c.slope, true);
         host.M(1).SetCursorSeg(2);
         host.M(2).SetCursorSeg(2);
         const MarkerGrip* start = host.M(1).SegHandle(0);
@@ -260,7 +261,7 @@ TEST_F(CalcMarkersTest, DraggingTheStopHandleReportsOnceATickAndMovesTheTwins)
     host.P(0).MenuPlotType(1);
     host.P(2).MenuPlotType(1);
     host.twins = true;
-    MarkerHost::SetRow(host.rows.TargetSegRows, 0, "100", "1000", "0", true);
+    MarkerHost::SetRow(host.tables.TargetSegRows, 0, "100", "1000", "0", true);
     for (int i = 0; i < 3; ++i)
         host.M(i).SetCursorSeg(0);
     MarkerGrip* stop = host.M(1).SegHandle(1);
@@ -303,7 +304,7 @@ TEST_F(CalcMarkersTest, DraggingTheStopHandleReportsOnceATickAndMovesTheTwins)
 
 TEST_F(CalcMarkersTest, SegmentHandlesMeetAtTheOtherHandle)
 {
-    MarkerHost::SetRow(host.rows.TargetSegRows, 0, "100", "1000", "-6", true);
+    MarkerHost::SetRow(host.tables.TargetSegRows, 0, "100", "1000", "-6", true);
     CalcParamMarkers& k = host.M(1);
     UCPlotCalcolate& m = host.P(1);
     k.SetCursorSeg(0);
@@ -323,7 +324,7 @@ TEST_F(CalcMarkersTest, SegmentHandlesMeetAtTheOtherHandle)
     EXPECT_TRUE(log[0].endsWith(QStringLiteral(" 0"))) << log[0].toStdString();
 
     // Apart again; the start dragged right onto the stop keeps the stop's level.
-    MarkerHost::SetRow(host.rows.TargetSegRows, 0, "100", "1000", "-6", true);
+    MarkerHost::SetRow(host.tables.TargetSegRows, 0, "100", "1000", "-6", true);
     k.SetCursorSeg(0);
     const double stopTop = stop->Top();
     at = Centre(start);
@@ -341,7 +342,7 @@ TEST_F(CalcMarkersTest, SegmentHandlesMeetAtTheOtherHandle)
 
 TEST_F(CalcMarkersTest, ASteepStopHandleMovesItsFrequencyOutToOneHundredDbPerOctave)
 {
-    MarkerHost::SetRow(host.rows.TargetSegRows, 0, "1000", "1100", "0", true);
+    MarkerHost::SetRow(host.tables.TargetSegRows, 0, "1000", "1100", "0", true);
     CalcParamMarkers& k = host.M(1);
     UCPlotCalcolate& m = host.P(1);
     k.SetCursorSeg(0);
@@ -362,7 +363,7 @@ TEST_F(CalcMarkersTest, ASteepStopHandleMovesItsFrequencyOutToOneHundredDbPerOct
 
 TEST_F(CalcMarkersTest, APressWithoutAMoveOnlyAsksForTheGridRow)
 {
-    MarkerHost::SetRow(host.rows.TargetSegRows, 3, "100", "1000", "-3", true);
+    MarkerHost::SetRow(host.tables.TargetSegRows, 3, "100", "1000", "-3", true);
     host.M(1).SetCursorSeg(3);
     MarkerGrip* start = host.M(1).SegHandle(0);
     Press(start, Centre(start), 1);
@@ -382,7 +383,7 @@ protected:
         FakeBands& b = Mode() == 0 ? host.target : host.post;
         b.f = {100, 1000, 5000};
         b.g = {3, -6, 10};
-        GridRowTable& t = Mode() == 0 ? host.rows.TargetPeqRows : host.rows.PostEqPeqRows;
+        aeq::GridRowTable& t = Mode() == 0 ? host.tables.TargetPeqRows : host.tables.PostEqPeqRows;
         MarkerHost::SetRow(t, 0, "100", "3", "1", true);
         MarkerHost::SetRow(t, 1, "1000", "-6", "1");
         MarkerHost::SetRow(t, 2, "", "", "", false, false);  // in use, not filled in
@@ -410,11 +411,11 @@ TEST_P(PeqMarkersTest, BandsInForceStandAtTheirFrequencyAndGain)
 
     Show(false);
     EXPECT_FALSE(G(0)->isVisible());
-    GridRowTable& t = Mode() == 0 ? host.rows.TargetPeqRows : host.rows.PostEqPeqRows;
-    t.Rows[0].RowSelected = 0;
+    aeq::GridRowTable& t = Mode() == 0 ? host.tables.TargetPeqRows : host.tables.PostEqPeqRows;
+    t.Rows[0].RowSelected = false;
     Show(true);
     EXPECT_FALSE(G(0)->isVisible());  // no row chosen: no cursor
-    t.Rows[0].RowSelected = kRowFlagOn;
+    t.Rows[0].RowSelected = true;
     Mode() == 0 ? host.M(2).ShowCursor(true) : host.M(2).ShowCursorPost(true);
     EXPECT_FALSE(host.M(2).PeqGrip(Mode(), 0)->isVisible());  // a phase plot
 }
@@ -481,7 +482,7 @@ TEST_F(CalcMarkersTest, APeqDragMovesTheTwinsOnTheOtherPlots)
     }
     host.twins = true;
     host.target.f[0] = 1000;
-    MarkerHost::SetRow(host.rows.TargetPeqRows, 0, "1000", "0", "1", true);
+    MarkerHost::SetRow(host.tables.TargetPeqRows, 0, "1000", "0", "1", true);
     for (int i = 0; i < 3; ++i)
         host.M(i).ShowCursor(true);
     MarkerGrip* g = host.M(0).PeqGrip(0, 0);
@@ -503,8 +504,8 @@ TEST_F(CalcMarkersTest, APeqDragMovesTheTwinsOnTheOtherPlots)
 TEST_F(CalcMarkersTest, SmoothingLinesFollowTheChosenRowOfTheirKind)
 {
     UCPlotCalcolate& m = host.P(1);
-    MarkerHost::SetRow(host.rows.SmoothMagnRows, 1, "200", "5000", "1/3", true);
-    MarkerHost::SetRow(host.rows.SmoothPhaseRows, 0, "100", "1000", "1/6", true);
+    MarkerHost::SetRow(host.tables.SmoothMagnRows, 1, "200", "5000", "1/3", true);
+    MarkerHost::SetRow(host.tables.SmoothPhaseRows, 0, "100", "1000", "1/6", true);
     EXPECT_FALSE(m.ucShowCursorSmooth());
     host.M(1).SetFocusSmoothMagn(1);
     VerticalPairMarker& pair = host.M(1).SmoothPair(0);
@@ -517,11 +518,11 @@ TEST_F(CalcMarkersTest, SmoothingLinesFollowTheChosenRowOfTheirKind)
     host.M(2).SetFocusSmoothPhase(0);
     EXPECT_TRUE(host.M(2).SmoothPair(1).Visible());
 
-    host.rows.SmoothMagnRows.Rows[1].RowSelected = 0;
+    host.tables.SmoothMagnRows.Rows[1].RowSelected = false;
     host.M(1).LostFocusSmoothMagn();
     host.M(1).SetFocusSmoothMagn(1);  // in force but not chosen
     EXPECT_FALSE(pair.Visible());
-    host.rows.SmoothMagnRows.SelectedRow = -1;
+    host.tables.SmoothMagnRows.SelectedItem = -1;
     host.M(1).ShowCursorSmooth(true, 0);
     EXPECT_FALSE(pair.Visible());
 
@@ -542,7 +543,7 @@ TEST_F(CalcMarkersTest, SmoothingDragsReportTheBandWithinItsLimits)
     };
     for (const Case c : {Case{1, 0, "Smooth", false}, Case{2, 1, "SmoothPhase", true}}) {
         SCOPED_TRACE(c.event);
-        GridRowTable& t = c.family == 0 ? host.rows.SmoothMagnRows : host.rows.SmoothPhaseRows;
+        aeq::GridRowTable& t = c.family == 0 ? host.tables.SmoothMagnRows : host.tables.SmoothPhaseRows;
         MarkerHost::SetRow(t, 4, "200", "5000", "1/3", true);
         CalcParamMarkers& k = host.M(c.plot);
         UCPlotCalcolate& p = host.P(c.plot);
@@ -685,9 +686,9 @@ TEST_F(CalcMarkersTest, AmountPointsShowTheBandsInForceOnTheirScale)
     UCPlotCalcolate& m = host.P(1);
     CalcParamMarkers& k = host.M(1);
     host.shared.showCorrectionAmount = {true, true};
-    MarkerHost::SetRow(host.rows.CorrMagnRows, 0, "100", "1/3", "50");
-    MarkerHost::SetRow(host.rows.CorrMagnRows, 1, "1000", "1/3", "100", true);
-    MarkerHost::SetRow(host.rows.CorrMagnRows, 2, "", "", "", false, false);
+    MarkerHost::SetRow(host.tables.CorrMagnRows, 0, "100", "1/3", "50");
+    MarkerHost::SetRow(host.tables.CorrMagnRows, 1, "1000", "1/3", "100", true);
+    MarkerHost::SetRow(host.tables.CorrMagnRows, 2, "", "", "", false, false);
     m.SetUcPlotEnabled(true);  // the redraw shows the points of the rows in force
     k.ShowCursorAeqCorrCur();
     const double h = m.Pic()->height();
@@ -704,7 +705,7 @@ TEST_F(CalcMarkersTest, AmountPointsShowTheBandsInForceOnTheirScale)
 
     // The automatic bands in force instead.
     host.rows.AutoRows[0] = true;
-    MarkerHost::SetRow(host.rows.AutoCorrMagnRows, 0, "2000", "1", "25");
+    MarkerHost::SetRow(host.tables.AutoCorrMagnRows, 0, "2000", "1", "25");
     k.ShowCursorAeqCorrCur();
     EXPECT_EQ(k.AmountPoint(0, 0)->x(), static_cast<int>(std::lround(m.FrequencyToX(2000) - 4)));
     EXPECT_FALSE(k.AmountPoint(0, 1)->isVisible());
@@ -725,7 +726,7 @@ TEST_F(CalcMarkersTest, AnAmountDragIsHeldToItsScaleAndItsBand)
     UCPlotCalcolate& m = host.P(1);
     CalcParamMarkers& k = host.M(1);
     host.shared.showCorrectionAmount = {true, true};
-    MarkerHost::SetRow(host.rows.CorrMagnRows, 0, "1000", "1/3", "50", true);
+    MarkerHost::SetRow(host.tables.CorrMagnRows, 0, "1000", "1/3", "50", true);
     for (int i = 0; i < 3; ++i)
         host.P(i).SetUcPlotEnabled(true);
     UCCursor* point = k.AmountPoint(0, 0);
@@ -764,7 +765,7 @@ TEST_F(CalcMarkersTest, AnAmountDragIsHeldToItsScaleAndItsBand)
 TEST_F(CalcMarkersTest, AnAmountPointLosingTheFocusTellsItsGrid)
 {
     host.shared.showCorrectionAmount = {true, true};
-    MarkerHost::SetRow(host.rows.CorrMagnRows, 2, "1000", "1/3", "50", true);
+    MarkerHost::SetRow(host.tables.CorrMagnRows, 2, "1000", "1/3", "50", true);
     host.P(1).SetUcPlotEnabled(true);
     host.M(1).ShowCursorAeqCorrCur();
     UCCursor* point = host.M(1).AmountPoint(0, 2);

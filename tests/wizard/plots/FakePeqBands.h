@@ -22,3 +22,35 @@ struct FakePeqBands : PeqBandList {
 };
 
 } // namespace olvo::test
+
+namespace olvo::test {
+
+// Master row tables of a test's own, with the sizes the work state gives
+// them, standing in for the work-state owner's behind a CorrectionRows view.
+struct TestRowTables {
+    aeq::GridRowTable TargetSegRows = aeq::GridRowTable::Empty(aeq::kTargetSegMaxItem);
+    aeq::GridRowTable TargetPeqRows = aeq::GridRowTable::Empty(aeq::kPeqRowsMaxItem);
+    aeq::GridRowTable PostEqPeqRows = aeq::GridRowTable::Empty(aeq::kPeqRowsMaxItem);
+    aeq::GridRowTable SmoothMagnRows = aeq::GridRowTable::Empty(aeq::kSmoothRowsMaxItem);
+    aeq::GridRowTable SmoothPhaseRows = aeq::GridRowTable::Empty(aeq::kSmoothRowsMaxItem);
+    aeq::GridRowTable CorrMagnRows = aeq::GridRowTable::Empty(aeq::kCorrRowsMaxItem);
+    aeq::GridRowTable AutoCorrMagnRows = aeq::GridRowTable::Empty(aeq::kCorrRowsMaxItem);
+    aeq::GridRowTable CorrPhaseRows = aeq::GridRowTable::Empty(aeq::kCorrRowsMaxItem);
+    aeq::GridRowTable AutoCorrPhaseRows = aeq::GridRowTable::Empty(aeq::kCorrRowsMaxItem);
+
+    // `view` reads these tables.
+    void PointAt(CorrectionRows& view) const
+    {
+        view.TargetSegRows = &TargetSegRows;
+        view.TargetPeqRows = &TargetPeqRows;
+        view.PostEqPeqRows = &PostEqPeqRows;
+        view.SmoothMagnRows = &SmoothMagnRows;
+        view.SmoothPhaseRows = &SmoothPhaseRows;
+        view.CorrMagnRows = &CorrMagnRows;
+        view.AutoCorrMagnRows = &AutoCorrMagnRows;
+        view.CorrPhaseRows = &CorrPhaseRows;
+        view.AutoCorrPhaseRows = &AutoCorrPhaseRows;
+    }
+};
+
+} // namespace olvo::test

@@ -1,0 +1,37 @@
+#pragma once
+// The A/B EQ memories and the channel preset window as the main program
+// holds them: one snapshot table for the program's life, kept in step with
+// the devices, the editor's memory buttons, and the main window's preset
+// tool, which opens the preset window on every device of the project.
+
+#include "programs/EqCompareFollower.h"
+#include "programs/EqCompareTable.h"
+#include "programs/EqMemoryButtons.h"
+#include "programs/EqSnapshotRecall.h"
+
+class QWidget;
+
+namespace olvo {
+
+class EditorHost;
+class ProcessorContext;
+struct ShellHooks;
+
+class ProcessorPresets {
+public:
+    // Fills the shell's start-up and preset hooks and the editor's memory
+    // and copy hooks.
+    ProcessorPresets(ProcessorContext& context, EditorHost& editors, ShellHooks& hooks, QWidget* mainWindow);
+
+    // A FIR window stored a channel's FIR.
+    void MarkEqChanged(int slot, int channel) { table_.MarkChanged(slot, channel); }
+    const EqCompareTable& Table() const { return table_; }
+
+private:
+    EqCompareTable table_;
+    EqCompareFollower follower_;
+    EqSnapshotRecall recall_;
+    EqMemoryButtons buttons_;
+};
+
+} // namespace olvo

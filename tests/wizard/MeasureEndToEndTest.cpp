@@ -1,0 +1,318 @@
+// A measurement end to end: the wizard's window and measure page on the
+// loopback card, the main program's real wizard server and link on a
+// thread of their own, and the device emulator behind them. The emulator's
+// frames show the switch-off and the restore in order, and its memory shows
+// the processes off during the sweep and back as they were after it - after
+// a measurement, after the window closed mid-sweep, after a device that
+// stopped answering, and after a wizard that died with them switched off.
+
+#include "MeasureHarness.h"
+#include "WizardFixture.h"
+
+#include "platform/WizardServer.h"
+#include "shell/EmulatedLanDevice.h"
+#include "shell/ProcessorContext.h"
+#include "shell/WizardLink.h"
+#include "support/SessionTestAccess.h"
+#include "support/DeviceEmulator.h"
+#include "wizard/MeasureDialogs.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QThread>
+
+#include <atomic>
+
+namespace olvo::wizard::test {
+namespace {
+
+constexpr int kSlot = 2;
+constexpr int kChannel = 5;   // output 2, a FIR crossover
+constexpr uint8_t kAddress = 5;
+constexpr uint32_t kProgramAddress = 192;
+
+using olvo::test::WaitUntil;
+
+// The main program's side, on its own thread: while the wizard waits for
+// an answer, the main program serves it.
+class MainProgram {
+public:
+    MainProgram(const QString& base, olvo::test::DeviceEmulator& emulator) : base_(base), emulator_(emulator)
+    {
+        worker_.moveToThread(&thread_);
+        thread_.start();
+        Run([this] { Make(); });
+    }
+    ~MainProgram()
+    {
+        Run([this] {
+            link_.reset();
+            server_.reset();
+            context_.reset();
+        });
+        thread_.quit();
+        thread_.wait();
+    }
+
+    void Run(const std::function<void()>& task)
+    {
+        std::atomic<bool> done = false;
+        QMetaObject::invokeMethod(&worker_, [&] {
+            task();
+            done = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return done.load(); }, 30000));
+    }
+
+    ProcessorContext& Context() { return *context_; }
+    WizardLink& Link() { return *link_; }
+    const ParameterImage& Image() const { return image_; }
+
+    // The device back on line after it stopped answering.
+    void Reconnect()
+    {
+        Run([this] {
+            LanLink& lan = olvo::test::Access(context_->session).Links().Lan();
+            ASSERT_EQ(lan.Connect(kSlot, QStringLiteral("127.0.0.1"), 2000), 0);
+            olvo::test::Access(context_->session).Devices()[kSlot].Active = true;
+        });
+    }
+
+private:
+    void Make()
+    {
+        context_ = std::make_unique<ProcessorContext>(base_);
+        olvo::test::AddEmulatedLanDevice(*context_, emulator_, kSlot, kAddress, 4);
+        DeviceRecord& d = olvo::test::Access(context_->session).Devices()[kSlot];
+        d.EditorOpen = true;
+        d.Name = "FOH LEFT";
+        d.UniqueId = "0011223344AA";
+        context_->view.SetEditorChannel(kSlot, kChannel);
+        // A program whose dynamics hold values of their own; the device
+        // holds the same program.
+        ParameterRecord& p = olvo::test::Access(context_->session).Images().Parameters(kSlot);
+        p.Elem(param::OutputXoverMode, kChannel - 4) = 2;
+        for (int i = 0; i < 4; ++i) {
+            p.Elem(param::InputGateTimeB, i) = static_cast<uint8_t>(10 + i);
+            p.Elem(param::InputLoudness1, i) = static_cast<uint8_t>(20 + i);
+            p.Elem(param::InputCompAttack, i) = static_cast<uint8_t>(30 + i);
+        }
+        for (int o = 0; o < 8; ++o) {
+            p.Elem(param::OutputLimRelease, o) = static_cast<uint8_t>(40 + o);
+            p.Elem(param::OutputCompAttack, o) = static_cast<uint8_t>(50 + o);
+        }
+        p.Elem(param::OutputEqOnMask, 0) = 0x02;
+        PackParameterImage(p, image_.data());
+        emulator_.SetMemory(0, kProgramAddress, image_);
+        server_ = std::make_unique<WizardServer>();
+        const int port = server_->Start(kWizardClients);
+        ASSERT_GT(port, 0);
+        context_->shell.wizardServerPort = port;
+        link_ = std::make_unique<WizardLink>(*context_, view_);
+        link_->Attach(server_.get());
+    }
+
+    QString base_;
+    olvo::test::DeviceEmulator& emulator_;
+    QThread thread_;
+    QObject worker_;
+    std::unique_ptr<ProcessorContext> context_;
+    std::unique_ptr<WizardServer> server_;
+    WizardLinkView view_;
+    std::unique_ptr<WizardLink> link_;
+    ParameterImage image_{};
+};
+
+class MeasureEndToEnd : public ::testing::Test {
+protected:
+    MeasureEndToEnd()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("Bin"));
+        QDir(dir.path()).mkpath(QStringLiteral("AEQ/Tmp"));
+        QFile language(dir.filePath(QStringLiteral("OlvoLanguagesAeq.ini")));
+        if (language.open(QIODevice::WriteOnly))
+            language.write(ShippedWizardLanguageFile());
+        WriteTestSignals(dir.path());
+        main = std::make_unique<MainProgram>(dir.path(), emulator);
+    }
+    ~MeasureEndToEnd() override
+    {
+        harness.reset();
+        context.reset();
+        main.reset();
+    }
+
+    // The wizard as the main program starts it, its window loaded and linked.
+    MeasureHarness& StartWizard(LoopbackSetup card)
+    {
+        QByteArray token;
+        bool written = false;
+        main->Run([&] {
+            token = main->Link().IssueToken(kSlot);
+            written = main->Link().WriteWizardHandoff(kSlot, kChannel);
+        });
+        EXPECT_TRUE(written);
+        context = std::make_unique<WizardContext>(PathsFor(dir.path()), WizardSettings{.answerTimeoutMs = 8000});
+        context->client.SetToken(token);
+        EXPECT_TRUE(context->ReadHandOff());
+        scope = std::make_unique<ScopedServices>(&context->language, &messages);
+        EXPECT_TRUE(SaveAsioTmp(context->paths.aeq, AsioChoice{0, 0, 1}));
+        harness = std::make_unique<MeasureHarness>(*context, std::move(card));
+        harness->window->resize(1400, 900);
+        EXPECT_TRUE(harness->window->FormLoad());
+        EXPECT_TRUE(context->linkClient.ConnectToServer(context->link.serverPort));
+        EXPECT_TRUE(WaitUntil([this] { return main->Context().shell.wizardLinked; }, 5000));
+        emulator.ClearFrames();
+        return *harness;
+    }
+
+    // The device's commands as the emulator took them.
+    std::vector<int> Commands() const
+    {
+        std::vector<int> out;
+        for (const olvo::test::EmulatedFrame& f : emulator.Frames())
+            out.push_back(f.command);
+        return out;
+    }
+    std::vector<uint8_t> Program() const { return emulator.Memory(0, kProgramAddress, kParameterImageSize); }
+    std::vector<uint8_t> Original() const { return {main->Image().begin(), main->Image().end()}; }
+    uint8_t DeviceByte(const ParamField& f, int element) const
+    {
+        return emulator.Memory(0, kProgramAddress + static_cast<uint32_t>(f.image + element), 1).at(0);
+    }
+    bool RecordLeft() const { return QFile::exists(CrashRecordPath(dir.path() + QStringLiteral("/AEQ"))); }
+
+    static std::vector<int> SwitchOff() { return DeviceSwitchOffCommands(); }
+
+    QTemporaryDir dir;
+    olvo::test::DeviceEmulator emulator{olvo::test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
+    std::unique_ptr<MainProgram> main;
+    ScriptedMessages messages;
+    std::unique_ptr<WizardContext> context;
+    std::unique_ptr<ScopedServices> scope;
+    std::unique_ptr<MeasureHarness> harness;
+};
+
+TEST_F(MeasureEndToEnd, TheProcessesAreOffForTheSweepAndBackAfterIt)
+{
+    LoopbackSetup card;
+    card.noiseDbfs = -300.0;
+    MeasureHarness& h = StartWizard(card);
+    std::vector<uint8_t> during;
+    h.drive = [&](QDialog& d) {
+        dynamic_cast<FrmMeasure&>(d).StartClick();
+        during = Program();
+    };
+    h.page->UCBtnAsioClick(0);
+    ASSERT_TRUE(h.page->MeasureSucceeded()) << (messages.shown.empty() ? "" : messages.shown.back().text.toStdString());
+    std::vector<int> expected = SwitchOff();
+    const std::vector<int> once = expected;
+    expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(Commands(), expected);
+    // While the sweep ran: every gate, loudness, compressor and limiter
+    // bypassed, the channel's EQ and FIR bypassed.
+    ASSERT_EQ(during.size(), static_cast<size_t>(kParameterImageSize));
+    const auto at = [&during](const ParamField& f, int e) { return during[static_cast<size_t>(f.image + e)]; };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(at(param::InputGateTimeB, i), 133);
+        EXPECT_EQ(at(param::InputLoudness1, i), 228);
+        EXPECT_EQ(at(param::InputCompAttack, i), 133);
+    }
+    for (int o = 0; o < 8; ++o) {
+        EXPECT_EQ(at(param::OutputLimRelease, o), 133);
+        EXPECT_EQ(at(param::OutputCompAttack, o), 133);
+    }
+    EXPECT_EQ(at(param::OutputEqOnMask, 0) & 0x02, 0x02) << "the bypass bit of output 2";
+    EXPECT_EQ(at(param::OutputFirOnMask, 0) & 0x02, 0x02);
+    // Afterwards the device holds its program as it was.
+    EXPECT_EQ(Program(), Original());
+    EXPECT_FALSE(RecordLeft());
+}
+
+TEST_F(MeasureEndToEnd, ClosingTheWindowMidSweepPutsEverythingBack)
+{
+    LoopbackSetup card;
+    card.noiseDbfs = -300.0;
+    card.realTime = true;
+    MeasureHarness& h = StartWizard(card);
+    bool offMidSweep = false;
+    h.drive = [&](QDialog& d) {
+        auto& m = dynamic_cast<FrmMeasure&>(d);
+        m.StartClick();
+        ASSERT_TRUE(WaitUntil([&] { return m.ProgressBar2()->value() > 10; }, 5000));
+        offMidSweep = DeviceByte(param::OutputCompAttack, 3) == 133 && RecordLeft();
+        d.close();
+    };
+    h.page->UCBtnAsioClick(0);
+    EXPECT_TRUE(offMidSweep);
+    EXPECT_FALSE(h.page->MeasureSucceeded());
+    EXPECT_EQ(Commands().size(), 2 * SwitchOff().size());
+    EXPECT_EQ(Program(), Original());
+    EXPECT_FALSE(RecordLeft());
+}
+
+TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringEndsInTheFailurePath)
+{
+    LoopbackSetup card;
+    card.noiseDbfs = -300.0;
+    MeasureHarness& h = StartWizard(card);
+    // The fourth command finds no answer: the main program takes the device
+    // off line and refuses the restores until it is back.
+    emulator.SetFault(0, olvo::test::EmulatorFault::Silent, 1, 0, 3);
+    std::vector<QString> asked;
+    messages.answer = [&](const MessageRequest& r) {
+        if (r.buttons != MessageButtons::YesNo)
+            return kMessageOk;
+        asked.push_back(r.text);
+        EXPECT_TRUE(RecordLeft()) << "the record stands until the restore is checked";
+        main->Reconnect();
+        return kMessageYes;
+    };
+    h.drive = [](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
+    h.page->UCBtnAsioClick(0);
+    EXPECT_FALSE(h.page->MeasureSucceeded());
+    EXPECT_EQ(h.page->Measure().State(), MeasureState::Idle) << "nothing measured";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("Inp CH-A: ") + GetLanguageText(QStringLiteral("StrMeasProc_0"))))
+        << asked[0].toStdString();
+    // Three commands taken, the fourth unanswered, then after the device came
+    // back the four restores.
+    EXPECT_EQ(Commands(), (std::vector<int>{13, 34, 10, 13, 13, 34, 10, 13}));
+    EXPECT_EQ(Program(), Original());
+    EXPECT_FALSE(RecordLeft());
+}
+
+TEST_F(MeasureEndToEnd, AWizardThatDiedLeavesARecordTheNextStartRestores)
+{
+    MeasureHarness& h = StartWizard(LoopbackSetup{});
+    // The switch-off of a run, and then nothing: the wizard is gone.
+    {
+        ProcessProtection dying(MeasureProtectionSetup(*context, QString()));
+        const ParameterRecord& p = context->Parameters();
+        const ProcessScope scope{{true, true, true}, kMeasureModeMeasure, kChannel, 4, 8};
+        ASSERT_EQ(dying.SwitchOff(SwitchMeasureProcesses(scope, false, p), SwitchMeasureProcesses(scope, true, p)),
+                  ProcessProtection::SwitchOffResult::Done);
+        dying.Abandon();
+    }
+    (void)h;
+    ASSERT_TRUE(RecordLeft());
+    EXPECT_NE(Program(), Original());
+    harness.reset();
+    context->linkClient.Disconnect();
+    scope.reset();
+    context.reset();
+    ASSERT_TRUE(WaitUntil([this] { return !main->Context().shell.wizardLinked; }, 5000));
+
+    // The next start: before anything else, the record's restore, told.
+    MeasureHarness& next = StartWizard(LoopbackSetup{});
+    messages.shown.clear();
+    EXPECT_TRUE(next.page->RestoreAfterCrash());
+    EXPECT_EQ(Commands(), SwitchOff());
+    EXPECT_EQ(Program(), Original());
+    EXPECT_FALSE(RecordLeft());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(GetLanguageText(QStringLiteral("StrMeasCrashRestored"))));
+}
+
+} // namespace
+} // namespace olvo::wizard::test
