@@ -283,16 +283,28 @@ void Report(benchmark::State& state)
     state.counters["active"] = g_program->Active();
 }
 
+// A repetition connects the same devices again, from off line.
 void BM_ConnectAll(benchmark::State& state)
 {
-    g_program->AddDevices();
-    g_devices->Frames();
-    const double added = ResidentMb();
+    static const double added = [] {
+        g_program->AddDevices();
+        return ResidentMb();
+    }();
     int active = 0;
+    size_t exchanges = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        for (int slot = 1; slot <= kMaxDevices; ++slot) {
+            g_program->context.session.Disconnect(slot);
+        }
+        g_devices->Frames();
+        state.ResumeTiming();
         active = g_program->ConnectAll();
+        state.PauseTiming();
+        exchanges += g_devices->Frames();
+        state.ResumeTiming();
     }
-    state.counters["exchanges"] = static_cast<double>(g_devices->Frames());
+    state.counters["exchanges"] = benchmark::Counter(static_cast<double>(exchanges), benchmark::Counter::kAvgIterations);
     state.counters["resident_before_mb"] = g_program->residentBefore;
     state.counters["resident_added_mb"] = added;
     Report(state);
