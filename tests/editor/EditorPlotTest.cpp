@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace olvo::test {
 namespace {
 
@@ -106,9 +108,15 @@ TEST_F(EditorPlot, ThePlotKeepsOnlyTheCurvesOfTheChannelOnShow)
         EXPECT_EQ(curves.Device(3).TotalMagnitude[c], fresh->Device(3).TotalMagnitude[c]);
         EXPECT_EQ(curves.Device(3).TotalPhase[c], fresh->Device(3).TotalPhase[c]);
     }
-    // An edit of the channel on show reaches the plot's curves.
+    // Edits of the channel on show reach the plot's curves: its EQ switched
+    // in (a mask of every output) and a band raised.
+    context.session.SetParameterCell(3, param::OutputEqOnMask, 0, 0, 0xFB);
     context.session.SetParameterCell(3, param::OutputPeqGain, 2, 0, 50);
-    EXPECT_EQ(curves.Device(3).TotalMagnitude[6], FreshTotalMagnitude(context.session, 3, 6));
+    const Curve& total = curves.Device(3).TotalMagnitude[6];
+    EXPECT_EQ(total, FreshTotalMagnitude(context.session, 3, 6));
+    EXPECT_GT(*std::max_element(total.begin(), total.end()), 5.0f);
+    QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
+    EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_held_channel.png")));
     host.Close();
     EXPECT_EQ(curves.StorageBytes(), 0u);
 }
