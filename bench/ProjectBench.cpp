@@ -4,8 +4,9 @@
 // window's meter-and-poll tick, with the editor's change poll listening.
 // Reported: the connect-all time and exchanges, a healthy round, a round in
 // which every device reports a change, a round with one device 250 ms late,
-// each without and with one editor and its plot open, and the program's
-// resident memory at each stage (the devices' memory is the child's).
+// each without and with one editor and its plot open, the program's
+// resident memory at each stage (the devices' memory is the child's), and
+// what a window's opening computes for the curves it shows.
 //
 // Run the benchmarks in their order (no filter that reorders them): each
 // stage builds on the project the earlier ones left.
@@ -373,6 +374,26 @@ void BM_EditorAndPlotHealthyRound(benchmark::State& state)
 void BM_EditorAndPlotAllChangedRound(benchmark::State& state) { AllChangedRound(state); }
 BENCHMARK(BM_EditorAndPlotHealthyRound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditorAndPlotAllChangedRound)->Unit(benchmark::kMillisecond);
+
+// What a window's opening computes: one channel's curves (the plot moving to
+// a channel of another device) or a whole device's (the overview), from the
+// images as they stand, and freed again.
+void BM_HoldChannelCurves(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const CurveHold shown = g_program->context.session.HoldChannelCurves(2, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(g_program->context.session.Curves().Device(2).TotalMagnitude[0].data());
+    }
+}
+void BM_HoldDeviceCurves(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const CurveHold shown = g_program->context.session.HoldDeviceCurves(2);
+        benchmark::DoNotOptimize(g_program->context.session.Curves().Device(2).TotalMagnitude[0].data());
+    }
+}
+BENCHMARK(BM_HoldChannelCurves)->Arg(0)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoldDeviceCurves)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace olvo
