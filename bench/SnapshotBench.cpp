@@ -49,6 +49,7 @@ struct Bench {
                                                  .showNotice = [](const QString&, QPoint, QWidget*) {}}};
     bool ok = false;
     int curveSignals = 0;
+    CurveHold shown;
 
     explicit Bench(bool editorOpen)
     {
@@ -70,7 +71,8 @@ struct Bench {
         d.ModelCode = 4;
         d.Link = LinkType::Lan;
         d.Name = "Bench";
-        context.session.FitDeviceCurves(kSlot);
+        // What the plot on the input's page holds.
+        shown = context.session.HoldChannelCurves(kSlot, kInput);
         if (!d.Active || !context.session.ReadDeviceImages(kSlot)) {
             return;
         }

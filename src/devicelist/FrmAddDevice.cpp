@@ -7,7 +7,6 @@
 #include "common/Services.h"
 #include "shell/PopupMenus.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ProjectStore.h"
 
 #include <QAction>
 #include <QLabel>
@@ -312,7 +311,6 @@ void FrmAddDevice::UCBtnClick(int index)
     DeviceTable added = context_.session.Devices();
     FillAddedDevice(added, slot_, request, check);
     context_.session.SetDeviceRecord(slot_, added[slot_]);
-    AllocateDeviceCurves(context_, slot_);
     context_.session.ResetDeviceToFactory(slot_);
     added_ = true;
     accept();

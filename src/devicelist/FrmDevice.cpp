@@ -8,7 +8,6 @@
 #include "devicelist/DeviceTiles.h"
 #include "common/Services.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ProjectStore.h"
 #include "shell/ShellHooks.h"
 
 #include <QAction>
@@ -569,7 +568,6 @@ void FrmDevice::ImgWinBtnClick()
         AddStringPair(context_.shell.removedLanIds, uniqueId, "LAN");
     }
     host_.RemoveDevice(slot);
-    AllocateDeviceCurves(context_, slot);
 }
 
 void FrmDevice::LabelConnectClick()

@@ -65,7 +65,7 @@ void ComputeXover(ResponseCurves& curves, int device, int channel, int isLP, con
 {
     if (!ValidDevice(device) || !IsOutput(channel) || (isLP != 0 && isLP != 1))
         return;
-    curves.EnsureSized(device);
+    curves.EnsureChannelSized(device, channel);
     DeviceCurves& dc = curves.Device(device);
     const int slot = XoverSlot(channel, isLP);
     const SlopeSections slope = SlopeOf(p.FilterType);
@@ -130,7 +130,7 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int ba
     const int slot = BandSlot(channel, band);
     if (!ValidDevice(device) || slot < 0)
         return;
-    curves.EnsureSized(device);
+    curves.EnsureChannelSized(device, channel);
     BandSlotState st;
     st.pending = true;
     if (p.BandOff == 1 || p.FilterType < 0 || p.FilterType >= kPeqTypeCount) {
@@ -178,7 +178,7 @@ bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
     FirCurves fir;
     if (!ComputeFirResponse(codes, fft, fir))
         return false;
-    curves.EnsureSized(device);
+    curves.EnsureChannelSized(device, channel);
     DeviceCurves& dc = curves.Device(device);
     dc.FirMagnitude[static_cast<size_t>(channel)] = std::move(fir.magnitude);
     dc.FirPhase[static_cast<size_t>(channel)] = std::move(fir.phase);
@@ -732,7 +732,7 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
 {
     if (!ValidDevice(device) || channel < 0 || channel >= kCurveChannels)
         return;
-    curves.EnsureSized(device);
+    curves.EnsureChannelSized(device, channel);
     DeviceCurves& dc = curves.Device(device);
     ResponseCurves::BuildCache& cache = curves.Cache();
     const ChannelSections sections = ComputeSections(dc, device, channel, params, locks, &cache,
@@ -742,11 +742,19 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
 
 void BuildDeviceCurves(ResponseCurves& curves, int device,
                        std::span<const ChannelBuildParams, kCurveChannels> params,
-                       const FunctionLocks& locks, int threads, const std::function<void(int)>& blocks)
+                       const FunctionLocks& locks, int threads, const std::function<void(int)>& blocks,
+                       uint16_t channels)
 {
     if (!ValidDevice(device))
         return;
-    curves.EnsureSized(device);
+    std::array<int, kCurveChannels> built{};
+    int count = 0;
+    for (int ch = 0; ch < kCurveChannels; ++ch) {
+        if ((channels >> ch) & 1u) {
+            curves.EnsureChannelSized(device, ch);
+            built[static_cast<size_t>(count++)] = ch;
+        }
+    }
     DeviceCurves& dc = curves.Device(device);
     // The block and section curves of each channel are independent (each
     // channel has slots of its own) and are computed on the workers, without
@@ -756,18 +764,23 @@ void BuildDeviceCurves(ResponseCurves& curves, int device,
     std::array<ChannelSections, kCurveChannels> sections;
     std::atomic<int> next{0};
     const auto worker = [&] {
-        for (int ch = next++; ch < kCurveChannels; ch = next++) {
+        for (int k = next++; k < count; k = next++) {
+            const int ch = built[static_cast<size_t>(k)];
             if (blocks)
                 blocks(ch);
             sections[static_cast<size_t>(ch)] = ComputeSections(dc, device, ch, params[static_cast<size_t>(ch)],
                                                                 locks, nullptr, work[static_cast<size_t>(ch)]);
         }
     };
-    RunOnWorkers(worker, std::clamp(threads, 1, kCurveChannels) - 1);
+    if (count == 0)
+        return;
+    RunOnWorkers(worker, std::clamp(threads, 1, count) - 1);
     // Assembled in channel order: the input FIR and imported-response plot
     // curves belong to the channel built last.
-    for (int ch = 0; ch < kCurveChannels; ++ch)
-        Assemble(curves, dc, ch, params[static_cast<size_t>(ch)], locks, sections[static_cast<size_t>(ch)]);
+    for (int k = 0; k < count; ++k) {
+        const auto ch = static_cast<size_t>(built[static_cast<size_t>(k)]);
+        Assemble(curves, dc, static_cast<int>(ch), params[ch], locks, sections[ch]);
+    }
 }
 
 } // namespace olvo

@@ -94,14 +94,17 @@ struct ChannelBuildParams {
 // kept, so that a build after one band changed computes that band only.
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
                      const ChannelBuildParams& params, const FunctionLocks& locks);
-// BuildPlotCurves of all twelve channels of a device, spread over up to the
-// given number of threads (the caller's and the program's standing helpers,
-// dsp/WorkerPool.h); the curves are the same, to the bit, whatever the number. blocks(channel), when set, runs first on the channel's thread: it
-// may recompute that channel's band and crossover curves (and nothing else).
-// Device outside 0..32: nothing changes.
+// BuildPlotCurves of the given channels of a device (one bit per channel;
+// all twelve unless given), spread over up to the given number of threads
+// (the caller's and the program's standing helpers, dsp/WorkerPool.h); the
+// curves are the same, to the bit, whatever the number. blocks(channel), when
+// set, runs first on the channel's thread: it may recompute that channel's
+// band and crossover curves (and nothing else). Device outside 0..32:
+// nothing changes.
 void BuildDeviceCurves(ResponseCurves& curves, int device,
                        std::span<const ChannelBuildParams, kCurveChannels> params,
                        const FunctionLocks& locks, int threads,
-                       const std::function<void(int channel)>& blocks = {});
+                       const std::function<void(int channel)>& blocks = {},
+                       uint16_t channels = kAllCurveChannels);
 
 } // namespace olvo

@@ -11,40 +11,56 @@ namespace olvo {
 
 namespace {
 
-template <size_t N>
-void SizeAll(std::array<Curve, N>& curves, bool inUse)
-{
-    for (Curve& c : curves) {
-        if (inUse) {
-            if (c.size() != static_cast<size_t>(kCurvePoints))
-                c.assign(kCurvePoints, 0.0f);
-        } else {
-            c.assign(1, 0.0f);
-        }
-    }
-}
-
-void SizeAll(BandSlots& bands, bool inUse)
-{
-    for (size_t slot = 0; slot < kBandSlots; ++slot) {
-        const bool full = bands.magnitude[slot].size() == static_cast<size_t>(kCurvePoints);
-        if (inUse && full)
-            continue;   // keeps its contents, computed or pending
-        bands.magnitude[slot].assign(inUse ? kCurvePoints : 1, 0.0f);
-        bands.phase[slot].assign(inUse ? kCurvePoints : 1, 0.0f);
-        bands.state[slot] = {};
-    }
-}
-
 bool IsFull(const Curve& c) { return c.size() == static_cast<size_t>(kCurvePoints); }
+
+void Size(Curve& c, bool inUse)
+{
+    if (!inUse)
+        Curve().swap(c);
+    else if (!IsFull(c))
+        c.assign(kCurvePoints, 0.0f);
+}
+
+bool IsInputChannel(int channel) { return channel < kCurveInputs; }
+
+int FirstBand(int channel) { return BandSlot(channel, 0); }
+int BandCount(int channel) { return IsInputChannel(channel) ? 31 : 8; }
+
+void CheckChannel(int channel)
+{
+    if (channel < 0 || channel >= kCurveChannels)
+        throw std::out_of_range("curve channel");
+}
+
+size_t BytesOf(const Curve& c) { return c.capacity() * sizeof(float); }
+
+template <size_t N>
+size_t BytesOf(const std::array<Curve, N>& curves)
+{
+    size_t n = 0;
+    for (const Curve& c : curves)
+        n += BytesOf(c);
+    return n;
+}
+
+const Curve& ZeroPlotCurve()
+{
+    static const Curve zeros(kCurvePoints, 0.0f);
+    return zeros;
+}
 
 } // namespace
 
 void BandSlots::Materialise(size_t slot)
 {
     BandSlotState& st = state.at(slot);
-    if (!st.pending)
+    if (!st.pending) {
+        if (inUse[slot] && !IsFull(magnitude[slot])) {
+            magnitude[slot].assign(kCurvePoints, 0.0f);
+            phase[slot].assign(kCurvePoints, 0.0f);
+        }
         return;
+    }
     Curve& mag = magnitude[slot];
     Curve& ph = phase[slot];
     mag.resize(kCurvePoints);
@@ -109,41 +125,127 @@ ResponseCurves::ResponseCurves()
         freqAxis_[i] = AxisFrequency(i);
         logFreqAxis_[i] = i == 0 ? -10.0f : static_cast<float>(Log10Safe(freqAxis_[i] * 0.1));
     }
-    for (int d = 0; d < kCurveDevices; ++d) {
-        devices_[d] = std::make_unique<DeviceCurves>();
-        SizeDeviceCurves(d, false);
-    }
+    for (auto& d : devices_)
+        d = std::make_unique<DeviceCurves>();
 }
 
 ResponseCurves::~ResponseCurves() = default;
 
-void ResponseCurves::SizeDeviceCurves(int device, bool inUse)
+void ResponseCurves::SizeChannelCurves(int device, int channel, bool inUse)
 {
+    CheckChannel(channel);
     DeviceCurves& c = Device(device);
-    SizeAll(c.Bands, inUse);
-    SizeAll(c.XoverMagnitude, inUse);
-    SizeAll(c.XoverPhase, inUse);
-    SizeAll(c.FirMagnitude, inUse);
-    SizeAll(c.FirPhase, inUse);
-    SizeAll(c.ExtIrMagnitude, inUse);
-    SizeAll(c.ExtIrPhase, inUse);
-    SizeAll(c.TotalMagnitude, inUse);
-    SizeAll(c.TotalPhase, inUse);
-    SizeAll(c.InEqMagnitude, inUse);
-    SizeAll(c.InEqPhase, inUse);
-    SizeAll(c.InEq7Magnitude, inUse);
-    SizeAll(c.InEq7Phase, inUse);
+    const auto ch = static_cast<size_t>(channel);
+    Size(c.TotalMagnitude[ch], inUse);
+    Size(c.TotalPhase[ch], inUse);
+    Size(c.FirMagnitude[ch], inUse);
+    Size(c.FirPhase[ch], inUse);
+    if (IsInputChannel(channel)) {
+        Size(c.InEqMagnitude[ch], inUse);
+        Size(c.InEqPhase[ch], inUse);
+        Size(c.InEq7Magnitude[ch], inUse);
+        Size(c.InEq7Phase[ch], inUse);
+    } else {
+        for (int isLP = 0; isLP < 2; ++isLP) {
+            Size(c.XoverMagnitude[static_cast<size_t>(XoverSlot(channel, isLP))], inUse);
+            Size(c.XoverPhase[static_cast<size_t>(XoverSlot(channel, isLP))], inUse);
+        }
+    }
+    BandSlots& bands = c.Bands;
+    for (int b = 0; b < BandCount(channel); ++b) {
+        const auto slot = static_cast<size_t>(FirstBand(channel) + b);
+        if (inUse && bands.inUse[slot])
+            continue;   // keeps its contents, computed or pending
+        // A band's own curves take storage only when read.
+        Curve().swap(bands.magnitude[slot]);
+        Curve().swap(bands.phase[slot]);
+        bands.state[slot] = {};
+        bands.inUse[slot] = inUse;
+    }
 }
 
-bool ResponseCurves::IsSized(int device) const
+bool ResponseCurves::IsChannelSized(int device, int channel) const
 {
-    return IsFull(Device(device).TotalMagnitude[0]);
+    CheckChannel(channel);
+    return IsFull(Device(device).TotalMagnitude[static_cast<size_t>(channel)]);
 }
+
+void ResponseCurves::EnsureChannelSized(int device, int channel)
+{
+    if (!IsChannelSized(device, channel))
+        SizeChannelCurves(device, channel, true);
+}
+
+void ResponseCurves::SizeDeviceCurves(int device, bool inUse)
+{
+    for (int ch = 0; ch < kCurveChannels; ++ch)
+        SizeChannelCurves(device, ch, inUse);
+    // The spare band slot belongs to no channel: it follows the whole device.
+    BandSlots& bands = Device(device).Bands;
+    const size_t spare = kBandSlots - 1;
+    if (!(inUse && bands.inUse[spare])) {
+        Curve().swap(bands.magnitude[spare]);
+        Curve().swap(bands.phase[spare]);
+        bands.state[spare] = {};
+        bands.inUse[spare] = inUse;
+    }
+}
+
+bool ResponseCurves::IsSized(int device) const { return SizedChannels(device) != 0; }
 
 void ResponseCurves::EnsureSized(int device)
 {
     if (!IsSized(device))
         SizeDeviceCurves(device, true);
+}
+
+uint16_t ResponseCurves::SizedChannels(int device) const
+{
+    uint16_t mask = 0;
+    for (int ch = 0; ch < kCurveChannels; ++ch)
+        if (IsChannelSized(device, ch))
+            mask = static_cast<uint16_t>(mask | (1u << ch));
+    return mask;
+}
+
+const Curve& ResponseCurves::ImportedMagnitude(int device, int channel) const
+{
+    CheckChannel(channel);
+    const Curve& c = Device(device).ExtIrMagnitude[static_cast<size_t>(channel)];
+    return IsFull(c) ? c : ZeroPlotCurve();
+}
+
+const Curve& ResponseCurves::ImportedPhase(int device, int channel) const
+{
+    CheckChannel(channel);
+    const Curve& c = Device(device).ExtIrPhase[static_cast<size_t>(channel)];
+    return IsFull(c) ? c : ZeroPlotCurve();
+}
+
+void ResponseCurves::ClearImported(int device)
+{
+    DeviceCurves& c = Device(device);
+    for (size_t ch = 0; ch < kCurveChannels; ++ch) {
+        Curve().swap(c.ExtIrMagnitude[ch]);
+        Curve().swap(c.ExtIrPhase[ch]);
+    }
+}
+
+size_t ResponseCurves::StorageBytes(int device) const
+{
+    const DeviceCurves& c = Device(device);
+    return BytesOf(c.Bands.magnitude) + BytesOf(c.Bands.phase) + BytesOf(c.XoverMagnitude) +
+           BytesOf(c.XoverPhase) + BytesOf(c.FirMagnitude) + BytesOf(c.FirPhase) + BytesOf(c.ExtIrMagnitude) +
+           BytesOf(c.ExtIrPhase) + BytesOf(c.TotalMagnitude) + BytesOf(c.TotalPhase) + BytesOf(c.InEqMagnitude) +
+           BytesOf(c.InEqPhase) + BytesOf(c.InEq7Magnitude) + BytesOf(c.InEq7Phase);
+}
+
+size_t ResponseCurves::StorageBytes() const
+{
+    size_t n = 0;
+    for (int d = 0; d < kCurveDevices; ++d)
+        n += StorageBytes(d);
+    return n;
 }
 
 DeviceCurves& ResponseCurves::Device(int device)

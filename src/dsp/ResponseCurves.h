@@ -2,12 +2,15 @@
 // The program's store of response curves: per device slot the curve of every
 // PEQ band, crossover filter, channel FIR and imported response, the channel
 // totals and input section curves that a build assembles from them, and the
-// frequency axes. Owned by the program's context; a device's curves have their
-// full length only while the device is in use.
+// frequency axes. Owned by the program's context. A channel's curves have
+// their full length only while the channel is in use (a window shows it); the
+// imported responses are kept as they were imported, in use or not.
 
 #include "dsp/FilterSection.h"
 
 #include <array>
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,7 +45,8 @@ struct BandSlotState {
 class BandSlots;
 
 // The magnitude (dB) or the unwrapped phase (rad) curves of all band slots.
-// Reading a slot computes its curves if they are pending; writable access
+// Reading a slot computes its curves if they are pending (a band slot of a
+// channel in use reads as zeros until it holds something); writable access
 // makes the slot hold data from then on.
 class BandCurveArray {
 public:
@@ -67,8 +71,12 @@ public:
     std::array<Curve, kBandSlots> magnitude;
     std::array<Curve, kBandSlots> phase;
     std::array<BandSlotState, kBandSlots> state;
+    // The slots of the channels in use. Their curves take storage only when
+    // computed or read: the channel builds work from the sections.
+    std::bitset<kBandSlots> inUse;
 
-    // Computes the curves of a pending slot.
+    // Computes the curves of a pending slot, or gives a slot in use that
+    // holds nothing its zeros.
     void Materialise(size_t slot);
 };
 
@@ -96,6 +104,8 @@ struct DeviceCurves {
     std::array<int16_t, kCurveChannels> ExtIrOn{};
 };
 
+constexpr uint16_t kAllCurveChannels = (1u << kCurveChannels) - 1;
+
 class ResponseCurves {
 public:
     ResponseCurves();
@@ -108,14 +118,34 @@ public:
     // Decades above 10 Hz; -10 at 0 Hz.
     const Curve& LogFreqAxis() const { return logFreqAxis_; }
 
-    // Gives every curve of a device in use its full length (zeros; curves that
-    // already have it keep their contents), and shrinks a free device's curves
-    // back to one point. Device outside 0..32: std::out_of_range.
+    // Gives the curves of a channel in use their full length (zeros; curves
+    // that already have it keep their contents), and frees a channel's curves
+    // when it is not. The imported responses are left as they are. Device
+    // outside 0..32 or channel outside 0..11: std::out_of_range.
+    void SizeChannelCurves(int device, int channel, bool inUse);
+    bool IsChannelSized(int device, int channel) const;
+    // Sizes the channel's curves when they are not yet sized: computing a
+    // curve for a channel means it is in use.
+    void EnsureChannelSized(int device, int channel);
+    // The same for all twelve channels of a device; IsSized: any of them.
     void SizeDeviceCurves(int device, bool inUse);
     bool IsSized(int device) const;
-    // Sizes a device's curves when they are not yet sized: computing a curve
-    // for a device means it is in use.
     void EnsureSized(int device);
+    // The channels of a device whose curves are sized, one bit per channel.
+    uint16_t SizedChannels(int device) const;
+
+    // The channel's imported response as stored; zeros of the full length
+    // when none was imported (or it was not of the plot's length).
+    const Curve& ImportedMagnitude(int device, int channel) const;
+    const Curve& ImportedPhase(int device, int channel) const;
+    // The device's imported responses dropped (its slot emptied).
+    void ClearImported(int device);
+
+    // Bytes of curve storage the devices' curves hold (capacity, imported
+    // responses included; the axes, the build cache and the curves of the
+    // channel built last are not counted).
+    size_t StorageBytes() const;
+    size_t StorageBytes(int device) const;
 
     DeviceCurves& Device(int device);
     const DeviceCurves& Device(int device) const;

@@ -47,7 +47,7 @@ UCButton* MakeButton(QWidget* parent, const QString& caption, int left, int top,
 } // namespace
 
 FrmViewAll::FrmViewAll(const OverviewSetup& setup, int slot, int editorChannel, QWidget* parent)
-    : QDialog(parent), setup_(setup), session_(*setup.session), slot_(slot)
+    : QDialog(parent), setup_(setup), session_(*setup.session), slot_(slot), curves_(session_.HoldDeviceCurves(slot))
 {
     setModal(true);
     QPalette pal = palette();

@@ -3,10 +3,12 @@
 // channel buttons show or hide each trace; per output one input can be
 // cascaded into its trace and other outputs summed with it. The choice is
 // kept per device in its view record and comes back at the next opening.
-// The window reads the session's curves and sends nothing to the device.
+// The window holds the device's curves while it is open, reads them and
+// sends nothing to the device.
 
 #include "groups/OverviewCurves.h"
 #include "groups/UCPlotViewAll.h"
+#include "session/DeviceSession.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -18,7 +20,6 @@ class QMenu;
 
 namespace olvo {
 
-class DeviceSession;
 class SkinLabel;
 class UCButton;
 struct LanguageNameTables;
@@ -66,6 +67,7 @@ private:
     OverviewSetup setup_;
     const DeviceSession& session_;
     int slot_;
+    CurveHold curves_;
     int inputs_ = 0;
     int outputs_ = 0;
     OverviewTraces traces_;

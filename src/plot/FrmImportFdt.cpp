@@ -149,11 +149,9 @@ QString FrmImportFdt::SmoothingText() const { return smoothingFix_->text(); }
 void FrmImportFdt::ShowChannelExtIr()
 {
     const ResponseCurves& rc = context_.session.Curves();
-    // A device whose curves are not kept yet has none imported: zeros.
-    const Curve none(static_cast<size_t>(ResponseCurves::PointCount()), 0.0f);
-    const bool kept = rc.IsSized(device_);
-    const Curve& mag = kept ? rc.Device(device_).ExtIrMagnitude[static_cast<size_t>(channel_)] : none;
-    const Curve& ph = kept ? rc.Device(device_).ExtIrPhase[static_cast<size_t>(channel_)] : none;
+    // A channel with nothing imported shows zeros.
+    const Curve& mag = rc.ImportedMagnitude(device_, channel_);
+    const Curve& ph = rc.ImportedPhase(device_, channel_);
     const size_t n = std::min(mag.size(), ph.size());
     frequencies_.assign(rc.FreqAxis().begin(), rc.FreqAxis().begin() + static_cast<std::ptrdiff_t>(std::min(n, rc.FreqAxis().size())));
     std::vector<double> wrapped(ph.begin(), ph.begin() + static_cast<std::ptrdiff_t>(n));

@@ -399,7 +399,7 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
     const int dev = c.PlotDevice();
     const int ch = EditorChannelOf(dev);
     const ResponseCurves& rc = context_.session.Curves();
-    if (dev >= 0 && dev < kCurveDevices && rc.IsSized(dev) && ch >= 0 && ch <= 11 && (plotType == 0 || plotType == 1)) {
+    if (dev >= 0 && dev < kCurveDevices && ch >= 0 && ch <= 11 && rc.IsChannelSized(dev, ch) && (plotType == 0 || plotType == 1)) {
         const DeviceCurves& dc = rc.Device(dev);
         const Curve& axis = rc.LogFreqAxis();
         std::vector<plot::PlotPoint> points, thin;
@@ -414,7 +414,7 @@ void FrmPlotEdit::PaintPicture(QPainter& painter)
         };
         const bool mag = plotType == 0;
         if (dc.ExtIrOn[static_cast<size_t>(ch)] == 1)
-            draw(mag ? dc.ExtIrMagnitude[static_cast<size_t>(ch)] : rc.ExtIrPlotPhase, QColor(192, 192, 192));
+            draw(mag ? rc.ImportedMagnitude(dev, ch) : rc.ExtIrPlotPhase, QColor(192, 192, 192));
         if (ch <= 3) {
             const int m = context_.session.Parameters(dev).Elem(param::InputEqMode, ch);
             auto on = [&](int t) { return context_.view.Trace(dev, t, ch) != 0; };
@@ -668,7 +668,7 @@ void FrmPlotEdit::PrintExtIR(int idx, int)
     if (idx < 0 || idx >= kPlotSlots)
         return;
     const int c = EditorChannelOf(idx);
-    const bool on = context_.session.Curves().IsSized(idx) && context_.session.Curves().Device(idx).ExtIrOn[static_cast<size_t>(c)] == 1;
+    const bool on = context_.session.Curves().Device(idx).ExtIrOn[static_cast<size_t>(c)] == 1;
     extIrSwitch_->SetColours(on ? Bgr(kActiveColour) : Bgr(kIdleFill), on ? Bgr(kActiveColour) : Bgr(kIdleBorder));
     const QString onText = GetLanguageText(on ? QStringLiteral("StrON") : QStringLiteral("StrOFF"));
     extIrSwitch_->SetCaption(onText.isEmpty() ? (on ? QStringLiteral("ON") : QStringLiteral("OFF")) : onText);
@@ -687,7 +687,7 @@ void FrmPlotEdit::ClickExtIr(int index)
     if (index == 0) {
         // The session builds the channel with or without it and tells every plot.
         const ResponseCurves& curves = context_.session.Curves();
-        const bool shown = curves.IsSized(d) && curves.Device(d).ExtIrOn[static_cast<size_t>(c)] == 1;
+        const bool shown = curves.Device(d).ExtIrOn[static_cast<size_t>(c)] == 1;
         context_.session.SetImportedResponseShown(d, c, !shown);
     } else if (index == 1) {
         view_.pollingPaused = true;

@@ -23,6 +23,7 @@ void PlotWindowHost::Open(int slot, int channel, QWidget* frame)
         return;
     view.currentDevice = slot;
     context_.view.SetEditorChannel(slot, channel);
+    shown_ = context_.session.HoldChannelCurves(slot, channel);
     FrmPlotEdit& w = Window();
     if (frame)
         w.Dock(frame);
@@ -43,6 +44,7 @@ void PlotWindowHost::Unload()
     view.unloadAllowed = true;
     window_.reset();
     view.unloadAllowed = false;
+    shown_.Release();
 }
 
 void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host)

@@ -4,6 +4,7 @@
 
 #include "plot/FrmPlotEdit.h"
 #include "plot/PlotEditorState.h"
+#include "session/DeviceSession.h"
 
 #include <memory>
 
@@ -26,14 +27,16 @@ public:
     FrmPlotEdit& Window();
     bool Exists() const { return window_ != nullptr; }
     // Shows the channel's curves: docked in `frame` when given, else free.
+    // The session keeps the curves of the channel on show, and only those.
     void Open(int slot, int channel, QWidget* frame = nullptr);
-    // Only the editor's unload removes the window.
+    // Only the editor's unload removes the window, and lets its curves go.
     void Unload();
 
 private:
     ProcessorContext& context_;
     DspToolObject* fft_;
     QWidget* mainWindow_;
+    CurveHold shown_;
     std::unique_ptr<FrmPlotEdit> window_;
 };
 

@@ -143,7 +143,7 @@ void BuildPlotCurves(ResponseCurves& curves, int device, int channel, const Para
 }
 
 void RecomputeDeviceCurves(ResponseCurves& curves, int device, const ParameterRecord& record,
-                           const FunctionLocks& locks, int threads)
+                           const FunctionLocks& locks, int threads, uint16_t channels)
 {
     std::array<ChannelBuildParams, kCurveChannels> params;
     for (int ch = 0; ch < kCurveChannels; ++ch)
@@ -158,7 +158,7 @@ void RecomputeDeviceCurves(ResponseCurves& curves, int device, const ParameterRe
             ComputeXoverCurve(curves, device, record, ch, 1);
         }
     };
-    BuildDeviceCurves(curves, device, params, locks, threads, blocks);
+    BuildDeviceCurves(curves, device, params, locks, threads, blocks, channels);
 }
 
 int DeviceCurveThreads()

@@ -33,11 +33,12 @@ bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
                         const DeviceWorkRecord& work, DspToolObject& fft);
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
                      const ParameterRecord& record, const FunctionLocks& locks);
-// Every band and crossover curve of the device's twelve channels from the
-// record, and their builds, the channels spread over up to `threads`
-// threads; the curves are the same, to the bit, whatever the number.
+// Every band and crossover curve of the given channels of the device (one
+// bit per channel; all twelve unless given) from the record, and their
+// builds, the channels spread over up to `threads` threads; the curves are
+// the same, to the bit, whatever the number.
 void RecomputeDeviceCurves(ResponseCurves& curves, int device, const ParameterRecord& record,
-                           const FunctionLocks& locks, int threads);
+                           const FunctionLocks& locks, int threads, uint16_t channels = kAllCurveChannels);
 // The threads a whole-device recompute uses on this machine.
 int DeviceCurveThreads();
 

@@ -13,6 +13,7 @@
 #include "common/ChannelLabels.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <vector>
 
@@ -89,7 +90,7 @@ public:
     void ClearFirResponseCurves(int slot, int channel) override
     {
         ResponseCurves& curves = *session_.curves_;
-        if (!curves.IsSized(slot) || channel < 0 || channel >= kCurveChannels) {
+        if (channel < 0 || channel >= kCurveChannels || !curves.IsChannelSized(slot, channel)) {
             return;
         }
         DeviceCurves& dc = curves.Device(slot);
@@ -451,15 +452,17 @@ void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBi
         devices_[slot] = d.record;
         if (d.record.Present) {
             before[static_cast<size_t>(slot)] = {images_.Parameters(slot), images_.Work(slot)};
-            FitDeviceCurves(slot);
             images_.UnpackImageBlock(d.image, slot, kOwnRecord);
             images_.Work(slot) = d.work;
             images_.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
             images_.Work(slot).AdminFlag = 0;
             DeviceCurves& curves = curves_->Device(slot);
+            // A curve of another length than the plot's counts as none.
             const auto take = [](std::vector<float>& to, const std::vector<float>& from) {
-                if (from.size() == to.size()) {
+                if (from.size() == static_cast<size_t>(kCurvePoints)) {
                     to = from;
+                } else {
+                    std::vector<float>().swap(to);
                 }
             };
             for (size_t c = 0; c < static_cast<size_t>(kCurveChannels); ++c) {
@@ -488,7 +491,7 @@ void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBi
 void DeviceSession::ClearDevice(int slot)
 {
     devices_.ClearDeviceRecord(slot);
-    FitDeviceCurves(slot);
+    curves_->ClearImported(slot);
     emit DeviceRecordChanged(slot);
 }
 
@@ -505,8 +508,6 @@ void DeviceSession::ForgetFirmwareVersion(int slot)
     emit DeviceRecordChanged(slot);
 }
 
-void DeviceSession::FitDeviceCurves(int slot) { curves_->SizeDeviceCurves(slot, devices_[slot].Present); }
-
 void DeviceSession::ResetChannelEq(int slot, int channel)
 {
     const ChangeBatch batch(*this);
@@ -514,7 +515,7 @@ void DeviceSession::ResetChannelEq(int slot, int channel)
     Ops().ResetChannelEq(slot, channel);
     SignalParameterChanges(slot, before);
     // The flat FIR's response was cleared: the totals take it in.
-    if (curves_->IsSized(slot)) {
+    if (CurvesKept(slot, channel)) {
         BuildChannel(slot, channel);
     }
     NoteChannel(slot, channel, kChannelFir | kChannelEq);
@@ -766,46 +767,151 @@ void DeviceSession::BuildChannel(int slot, int channel)
 
 void DeviceSession::RecomputeChannelCurves(int slot, int channel)
 {
-    if (channel < 0 || channel >= kMaxChannels) {
+    if (channel < 0 || channel >= kMaxChannels || !CurvesKept(slot, channel)) {
         return;
     }
-    const ParameterRecord& record = images_.Parameters(slot);
-    const int bands = IsInput(channel) ? 31 : 8;
-    for (int b = 0; b < bands; ++b) {
-        ComputePeqBandCurve(*curves_, slot, record, channel, b);
-    }
-    if (!IsInput(channel)) {
-        ComputeXoverCurve(*curves_, slot, record, channel, 0);
-        ComputeXoverCurve(*curves_, slot, record, channel, 1);
-    }
-    BuildChannel(slot, channel);
+    BuildChannels(slot, static_cast<uint16_t>(1u << channel));
+    emit ChannelCurvesChanged(slot, channel);
 }
 
 void DeviceSession::RecomputeDeviceCurves(int slot)
 {
-    if (!curves_->IsSized(slot)) {
+    const uint16_t kept = curves_->SizedChannels(slot);
+    BuildChannels(slot, kept);
+    for (int c = 0; c < kMaxChannels; ++c) {
+        if ((kept >> c) & 1u) {
+            emit ChannelCurvesChanged(slot, c);
+        }
+    }
+}
+
+void DeviceSession::BuildChannels(int slot, uint16_t channels) const
+{
+    if (channels == 0) {
         return;
     }
-    olvo::RecomputeDeviceCurves(*curves_, slot, images_.Parameters(slot), Locks(slot), DeviceCurveThreads());
+    // One channel: the build with the cache of recent builds, which a whole
+    // device does without; the curves are the same.
+    if (std::has_single_bit(channels)) {
+        const int channel = std::countr_zero(channels);
+        const ParameterRecord& record = images_.Parameters(slot);
+        for (int b = 0; b < (IsInput(channel) ? 31 : 8); ++b) {
+            ComputePeqBandCurve(*curves_, slot, record, channel, b);
+        }
+        if (!IsInput(channel)) {
+            ComputeXoverCurve(*curves_, slot, record, channel, 0);
+            ComputeXoverCurve(*curves_, slot, record, channel, 1);
+        }
+        BuildPlotCurves(*curves_, slot, channel, record, Locks(slot));
+        return;
+    }
+    olvo::RecomputeDeviceCurves(*curves_, slot, images_.Parameters(slot), Locks(slot), DeviceCurveThreads(), channels);
+}
+
+void DeviceSession::ComputeFirResponses(int slot, uint16_t channels) const
+{
+    if (!fft_) {
+        return;
+    }
     for (int c = 0; c < kMaxChannels; ++c) {
-        emit ChannelCurvesChanged(slot, c);
+        if ((channels >> c) & 1u) {
+            ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
+        }
     }
 }
 
 bool DeviceSession::RecomputeFirResponse(int slot, int channel)
 {
-    if (!fft_ || !ComputeFirResponse(*curves_, slot, channel, images_.Work(slot), *fft_)) {
+    if (channel < 0 || channel >= kMaxChannels || !CurvesKept(slot, channel) || !fft_ ||
+        !ComputeFirResponse(*curves_, slot, channel, images_.Work(slot), *fft_)) {
         return false;
     }
     BuildChannel(slot, channel);
     return true;
 }
 
+CurveHold DeviceSession::HoldChannelCurves(int slot, int channel) const
+{
+    if (channel < 0 || channel >= kCurveChannels) {
+        throw std::out_of_range("curve channel");
+    }
+    return CurveHold(*this, slot, static_cast<uint16_t>(1u << channel));
+}
+
+CurveHold DeviceSession::HoldDeviceCurves(int slot) const { return CurveHold(*this, slot, kAllCurveChannels); }
+
+void DeviceSession::AcquireCurves(int slot, uint16_t channels) const
+{
+    auto& holds = curveHolds_.at(static_cast<size_t>(slot));
+    uint16_t fresh = 0;
+    for (int c = 0; c < kCurveChannels; ++c) {
+        if (((channels >> c) & 1u) && holds[static_cast<size_t>(c)]++ == 0 && !curves_->IsChannelSized(slot, c)) {
+            fresh = static_cast<uint16_t>(fresh | (1u << c));
+        }
+    }
+    for (int c = 0; c < kCurveChannels; ++c) {
+        if ((fresh >> c) & 1u) {
+            curves_->SizeChannelCurves(slot, c, true);
+        }
+    }
+    ComputeFirResponses(slot, fresh);
+    BuildChannels(slot, fresh);
+}
+
+void DeviceSession::ReleaseCurves(int slot, uint16_t channels) const
+{
+    auto& holds = curveHolds_.at(static_cast<size_t>(slot));
+    for (int c = 0; c < kCurveChannels; ++c) {
+        if (((channels >> c) & 1u) && holds[static_cast<size_t>(c)] > 0 && --holds[static_cast<size_t>(c)] == 0) {
+            curves_->SizeChannelCurves(slot, c, false);
+        }
+    }
+}
+
+CurveHold::CurveHold(const DeviceSession& session, int slot, uint16_t channels)
+    : session_(&session), slot_(slot), channels_(channels)
+{
+    if (slot < 0 || slot >= kCurveDevices) {
+        throw std::out_of_range("curve slot");
+    }
+    session.AcquireCurves(slot, channels);
+}
+
+CurveHold::CurveHold(CurveHold&& other) noexcept
+    : session_(other.session_), slot_(other.slot_), channels_(other.channels_)
+{
+    other.session_.clear();
+    other.channels_ = 0;
+}
+
+CurveHold& CurveHold::operator=(CurveHold&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        session_ = other.session_;
+        slot_ = other.slot_;
+        channels_ = other.channels_;
+        other.session_.clear();
+        other.channels_ = 0;
+    }
+    return *this;
+}
+
+void CurveHold::Release()
+{
+    if (session_ && channels_ != 0) {
+        session_->ReleaseCurves(slot_, channels_);
+    }
+    session_.clear();
+    channels_ = 0;
+}
+
 void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int first, int count)
 {
-    // Curves are kept only for devices in use; a free slot's edit draws nothing.
-    if (!curves_->IsSized(slot) || field < kFirstInputField || field >= kFirstProgramField ||
-        (field >= kFirstRoutingField && field < kFirstOutputField)) {
+    // Curves are kept only for the channels a window shows; an edit of any
+    // other draws nothing.
+    if (field < kFirstInputField || field >= kFirstProgramField ||
+        (field >= kFirstRoutingField && field < kFirstOutputField) || !curves_->IsSized(slot)) {
         return;
     }
     const bool input = field < kFirstRoutingField;
@@ -828,6 +934,9 @@ void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int fi
     }
     const ParameterRecord& record = images_.Parameters(slot);
     for (int channel : channels) {
+        if (!CurvesKept(slot, channel)) {
+            continue;
+        }
         if (IsPeqField(field)) {
             for (int b = first; b < first + count; ++b) {
                 ComputePeqBandCurve(*curves_, slot, record, channel, b);
@@ -842,15 +951,13 @@ void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int fi
 
 void DeviceSession::OnImageReplaced(int slot, int kinds)
 {
-    // Curves are kept only for devices in use. A whole device costs a few
-    // milliseconds: every view of it has fresh curves at once.
+    // Only the channels a window shows are rebuilt, all of them at once: every
+    // view of the device has fresh curves.
     if (!curves_->IsSized(slot) || (kinds & kImageAll) == 0) {
         return;
     }
-    if ((kinds & kImageWork) != 0 && fft_) {
-        for (int c = 0; c < kMaxChannels; ++c) {
-            ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
-        }
+    if ((kinds & kImageWork) != 0) {
+        ComputeFirResponses(slot, curves_->SizedChannels(slot));
     }
     RecomputeDeviceCurves(slot);
 }
@@ -863,10 +970,14 @@ void DeviceSession::CopyChannelFir(int slot, int from, int to)
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
         work.FirTap(t, to) = work.FirTap(t, from);
     }
-    if (curves_->IsSized(slot)) {
-        DeviceCurves& dc = curves_->Device(slot);
-        dc.FirMagnitude.at(static_cast<size_t>(to)) = dc.FirMagnitude.at(static_cast<size_t>(from));
-        dc.FirPhase.at(static_cast<size_t>(to)) = dc.FirPhase.at(static_cast<size_t>(from));
+    if (CurvesKept(slot, to)) {
+        if (CurvesKept(slot, from)) {
+            DeviceCurves& dc = curves_->Device(slot);
+            dc.FirMagnitude.at(static_cast<size_t>(to)) = dc.FirMagnitude.at(static_cast<size_t>(from));
+            dc.FirPhase.at(static_cast<size_t>(to)) = dc.FirPhase.at(static_cast<size_t>(from));
+        } else {
+            ComputeFirResponses(slot, static_cast<uint16_t>(1u << to));   // the taps it now has
+        }
         BuildChannel(slot, to);
     }
     NoteChannel(slot, to, kChannelFir | kChannelEq);
@@ -874,7 +985,6 @@ void DeviceSession::CopyChannelFir(int slot, int from, int to)
 
 void DeviceSession::SetImportedResponse(int slot, int channel, std::vector<float> magnitude, std::vector<float> phase)
 {
-    curves_->EnsureSized(slot);
     DeviceCurves& dc = curves_->Device(slot);
     dc.ExtIrMagnitude.at(static_cast<size_t>(channel)) = std::move(magnitude);
     dc.ExtIrPhase.at(static_cast<size_t>(channel)) = std::move(phase);
@@ -884,7 +994,6 @@ void DeviceSession::SetImportedResponse(int slot, int channel, std::vector<float
 
 void DeviceSession::SetImportedResponseShown(int slot, int channel, bool shown)
 {
-    curves_->EnsureSized(slot);
     curves_->Device(slot).ExtIrOn.at(static_cast<size_t>(channel)) = static_cast<int16_t>(shown ? 1 : 0);
     RecomputeChannelCurves(slot, channel);
     emit ImportedResponseChanged(slot, channel);
@@ -935,7 +1044,8 @@ FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirK
     const ChangeBatch batch(*this);
     const ParameterRecord before = images_.Parameters(slot);
     DeviceMemory memory = Memory();
-    const FirUploadTools tools{images_, memory, *curves_, *designers.fft, *designers.channelDesigner,
+    // The channel's curves are recomputed below from what was stored.
+    const FirUploadTools tools{images_, memory, nullptr, *designers.fft, *designers.channelDesigner,
                                *designers.xoverDesigner};
     const FirUploadResult result =
         kind == OutputFirKind::Zul ? ComputeAndSendFir(tools, slot, channel) : DesignXoverFir(tools, slot, channel);
@@ -951,11 +1061,12 @@ FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirK
 
 bool DeviceSession::ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers)
 {
-    if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner) {
+    if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner || channel < 0 ||
+        channel >= kMaxChannels || !CurvesKept(slot, channel)) {
         return false;
     }
     DeviceMemory memory = Memory();
-    const FirUploadTools tools{images_, memory, *curves_, *designers.fft, *designers.channelDesigner,
+    const FirUploadTools tools{images_, memory, curves_.get(), *designers.fft, *designers.channelDesigner,
                                *designers.xoverDesigner};
     if (!olvo::ComputeOutputFirCurves(tools, slot, channel)) {
         return false;

@@ -32,10 +32,13 @@
 //   emits RequestFailed first (the request routine has then taken the device
 //   off line; the image keeps the new value, as the device's own record is
 //   re-read on the next connect).
-//   The response curves follow field changes by themselves and emit
-//   ChannelCurvesChanged when a channel's curves are new; after a whole
-//   image (ImageReplaced) the device's curves are recomputed at once
-//   (RecomputeDeviceCurves), with ChannelCurvesChanged for each channel.
+//   The response curves are kept only for the channels a window holds
+//   (HoldChannelCurves, HoldDeviceCurves: see CurveHold below); a device no
+//   window shows keeps no curves and a change of it builds none. Held curves
+//   follow field changes by themselves and emit ChannelCurvesChanged when a
+//   channel's curves are new; after a whole image (ImageReplaced) the held
+//   channels are recomputed at once (RecomputeDeviceCurves), with
+//   ChannelCurvesChanged for each.
 //   The main window's ticks only poll the session; what a window does per
 //   tick it does on StatusPollArrived (tiles, meters, the change poll),
 //   StatusPollDone (the editor's part) or DeviceLockPollDue.
@@ -59,6 +62,7 @@
 #include "session/ChannelChanges.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -192,6 +196,44 @@ public:
 
 private:
     DeviceSession* session_;
+};
+
+// A window's claim on response curves: while a hold lives, the session keeps
+// the curves of its channels (totals, section, FIR and crossover curves)
+// computed from the images and follows every change of them; when the last
+// hold of a channel ends, its curves are freed. The imported responses are
+// kept whether held or not. Take it where the window opens, with what it
+// shows, and let it end with the window:
+//
+//   CurveHold shown = session.HoldChannelCurves(slot, channel);   // or HoldDeviceCurves(slot)
+//   ... read session.Curves().Device(slot) ...
+//   shown = session.HoldChannelCurves(slot, other);   // moves to another channel
+//
+// A moved-from or default hold holds nothing. A hold that outlives its
+// session does nothing at its end. Holding is a read: it changes nothing of
+// a device, so a window given a const session may hold.
+class CurveHold {
+public:
+    CurveHold() = default;
+    CurveHold(CurveHold&& other) noexcept;
+    CurveHold& operator=(CurveHold&& other) noexcept;
+    CurveHold(const CurveHold&) = delete;
+    CurveHold& operator=(const CurveHold&) = delete;
+    ~CurveHold() { Release(); }
+
+    // Ends the hold now.
+    void Release();
+    int Slot() const { return slot_; }
+    // The channels held, one bit per channel (0 none).
+    uint16_t Channels() const { return channels_; }
+
+private:
+    friend class DeviceSession;
+    CurveHold(const DeviceSession& session, int slot, uint16_t channels);
+
+    QPointer<const DeviceSession> session_;
+    int slot_ = -1;
+    uint16_t channels_ = 0;
 };
 
 class DeviceSession : public QObject {
@@ -368,8 +410,9 @@ public:
     // DesignFailed. Emits ParameterFieldChanged per changed field and
     // ChannelFirChanged(slot, channel) when something was stored.
     FirUploadResult DesignOutputFir(int slot, int channel, OutputFirKind kind, const FirDesigners& designers);
-    // For windows that only show an output: the FIR curves it would have,
-    // without storing or sending anything; ChannelCurvesChanged when computed.
+    // For windows that only show an output (and hold its curves): the FIR
+    // curves it would have, without storing or sending anything;
+    // ChannelCurvesChanged when computed. A channel not kept: false.
     bool ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers);
 
     // ---- Commands, connection, poll ----
@@ -448,11 +491,9 @@ public:
     // given here with another Active flag does not.
     void SetDeviceRecord(int slot, const DeviceRecord& record);
     // The slot's device record emptied (a project closed, a tile deleted)
-    // and its curves shrunk. Nothing is sent. Emits DeviceRecordChanged.
+    // and its imported responses dropped. Nothing is sent. Emits
+    // DeviceRecordChanged.
     void ClearDevice(int slot);
-    // Gives the slot's curves their full length while its device is present
-    // and shrinks them when it is not; sized curves keep their contents.
-    void FitDeviceCurves(int slot);
     // The device's firmware version text becomes "?" (a device seen off line)
     // until its next connect sets it again. Nothing is sent. Emits
     // DeviceRecordChanged(slot).
@@ -479,20 +520,32 @@ public:
     void RefreshGroupMembers(int group, int slot);
 
     // ---- Curves ----
-    // Recomputes every block curve of the channel from the image and builds
-    // its totals; emits ChannelCurvesChanged(slot, channel).
+    // The curves of the channel (0..11), or of every channel of the device,
+    // kept while the hold lives (see CurveHold). Curves not yet kept are
+    // computed now, as a full recompute gives them (FIR responses from the
+    // work record's taps, band and crossover curves, totals); no signal, as
+    // no window showed them. Slot outside 0..32 or channel outside 0..11:
+    // std::out_of_range.
+    [[nodiscard]] CurveHold HoldChannelCurves(int slot, int channel) const;
+    [[nodiscard]] CurveHold HoldDeviceCurves(int slot) const;
+    // Whether the channel's curves are kept (held), and so followed.
+    bool CurvesKept(int slot, int channel) const { return curves_->IsChannelSized(slot, channel); }
+    // Recomputes every block curve of a kept channel from the image and
+    // builds its totals; emits ChannelCurvesChanged(slot, channel). A channel
+    // not kept: nothing.
     void RecomputeChannelCurves(int slot, int channel);
-    // Every channel of the device, the channels spread over the cores (the
-    // curves are the same as channel by channel); ChannelCurvesChanged for
-    // each channel. A slot whose curves are not kept draws nothing.
+    // Every kept channel of the device, the channels spread over the cores
+    // (the curves are the same as channel by channel); ChannelCurvesChanged
+    // for each of them.
     void RecomputeDeviceCurves(int slot);
-    // The same for the channel's FIR response from the work record's taps.
+    // The same for a kept channel's FIR response from the work record's
+    // taps; false when nothing was computed.
     bool RecomputeFirResponse(int slot, int channel);
     // The FFT object the FIR responses are computed with (start-up sets it).
     void SetFftObject(DspToolObject* fft) { fft_ = fft; }
     // A measured response imported for the channel (magnitude in dB, phase
     // in radians, the plot's points) and whether it is shown and added to
-    // the channel's curves. The channel's curves are built; emits
+    // the channel's curves. The channel's curves are built when kept; emits
     // ImportedResponseChanged(slot, channel).
     void SetImportedResponse(int slot, int channel, std::vector<float> magnitude, std::vector<float> phase);
     void SetImportedResponseShown(int slot, int channel, bool shown);
@@ -558,6 +611,7 @@ private:
     friend class DeviceConnect;
     friend class DeviceSearch;
     friend class ChangeBatch;
+    friend class CurveHold;
     class Views;
     class Forwarder;
     RequestResult Record(RequestResult result);
@@ -571,6 +625,15 @@ private:
     void OnParameterFieldChanged(int slot, int field, int row, int first, int count);
     void OnImageReplaced(int slot, int kinds);
     void BuildChannel(int slot, int channel);
+    // Hold counts: channels newly held get their curves, channels no longer
+    // held lose them.
+    void AcquireCurves(int slot, uint16_t channels) const;
+    void ReleaseCurves(int slot, uint16_t channels) const;
+    // The FIR responses of the given channels from the work record's taps.
+    void ComputeFirResponses(int slot, uint16_t channels) const;
+    // The band and crossover curves and builds of the given channels, spread
+    // over the cores.
+    void BuildChannels(int slot, uint16_t channels) const;
     // ParameterFieldChanged for a write of the program record, with what it
     // changed in the device's terms noted for the batch.
     void FieldWritten(int slot, int field, int row, int first, int count, const ParameterRecord& before);
@@ -606,6 +669,8 @@ private:
     int batchDepth_ = 0;
     std::array<ChannelChanges, kDeviceSlots> pending_{};
     std::array<ChannelChanges, kDeviceSlots> signalled_{};
+    // Holds per channel (CurveHold); they change what is computed, not the devices.
+    mutable std::array<std::array<uint16_t, kCurveChannels>, kCurveDevices> curveHolds_{};
 };
 
 // A run of block transfers between one device's memory and the session's

@@ -99,19 +99,23 @@ FilterParams ZulSide(const ParameterRecord& r, int o, int isLP)
 
 bool StoreTapCurves(const FirUploadTools& tools, int device, int channel, const DeviceWorkRecord& work)
 {
+    if (!tools.curves)
+        return false;
     std::vector<int32_t> codes(kFirTaps);
     for (int t = 0; t < kFirTaps; ++t)
         codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
-    return ComputeFirResponse(tools.curves, device, channel, codes, tools.fft);
+    return ComputeFirResponse(*tools.curves, device, channel, codes, tools.fft);
 }
 
 // The design curves of both sides, then the FIR's own curve over them.
 void StoreChannelFirCurves(const FirUploadTools& tools, int device, int channel, const ParameterRecord& r,
                            const ChannelFirDesign& design)
 {
-    ComputeXoverCurveFir(tools.curves, device, channel, 0, ZulSide(r, channel - 4, 0));
-    ComputeXoverCurveFir(tools.curves, device, channel, 1, ZulSide(r, channel - 4, 1));
-    DeviceCurves& dc = tools.curves.Device(device);
+    if (!tools.curves)
+        return;
+    ComputeXoverCurveFir(*tools.curves, device, channel, 0, ZulSide(r, channel - 4, 0));
+    ComputeXoverCurveFir(*tools.curves, device, channel, 1, ZulSide(r, channel - 4, 1));
+    DeviceCurves& dc = tools.curves->Device(device);
     FirCurves fir;
     if (ChannelFirCurves(design.taps, design.latency, dc.XoverMagnitude[XoverSlot(channel, 0)],
                          dc.XoverPhase[XoverSlot(channel, 0)], dc.XoverMagnitude[XoverSlot(channel, 1)],
@@ -125,7 +129,7 @@ void StoreChannelFirCurves(const FirUploadTools& tools, int device, int channel,
 
 bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel)
 {
-    if (!ValidOutput(device, channel))
+    if (!ValidOutput(device, channel) || !tools.curves)
         return false;
     const ParameterRecord& r = tools.images.Parameters(device);
     if (r[kXoverMode + channel - 4] == 1) {

@@ -18,7 +18,9 @@ class ResponseCurves;
 struct FirUploadTools {
     DeviceImages& images;
     DeviceMemory& memory;
-    ResponseCurves& curves;
+    // Where the design's curves go; none: no window shows the channel, the
+    // design stores no curves.
+    ResponseCurves* curves;
     DspToolObject& fft;             // 16384-point spectra at 48 kHz
     DspToolObject& channelDesigner; // loaded with the system data file's tables
     DspToolObject& xoverDesigner;

@@ -6,7 +6,6 @@
 #include "device/StartupTables.h"
 #include "common/Services.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ProjectStore.h"
 
 namespace olvo {
 
@@ -262,7 +261,6 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
     if (target != 0) {
         const int answer = Ask(connectBox, true);
         Register(target, address, a);
-        AllocateDeviceCurves(context_, target);
         std::string name = devices[target].Name;
         WriteTileName(context_.session, target, name);
         if (actions_.refreshDeviceTile) {
@@ -293,7 +291,6 @@ void AnnounceHandler::ConnectOrDecline(int slot, int answer, const DeviceAnnounc
 void AnnounceHandler::RegisterNew(int slot, const QString& address, const DeviceAnnouncement& a)
 {
     Register(slot, address, a);
-    AllocateDeviceCurves(context_, slot);
     context_.session.ResetDeviceToFactory(slot);
     std::string name = a.name;
     WriteTileName(context_.session, slot, name);

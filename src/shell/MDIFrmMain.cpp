@@ -481,7 +481,6 @@ void MDIFrmMain::ImgSearchDevClick()
         d.TileWindow = d.EditorWindow = kNoHandle;
         context_.session.SetDeviceRecord(slot, d);
         context_.session.ResetDeviceToFactory(slot);
-        AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);
         hooks_.openDeviceTile(slot);
         nothingAdded = false;
@@ -516,7 +515,6 @@ void MDIFrmMain::ImageAddClick()
     }
     const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
     if (hooks_.showAddDeviceDialog(slot)) {
-        AllocateDeviceCurves(context_, slot);
         hooks_.assignTileCell(slot);
         hooks_.openDeviceTile(slot);
     }

@@ -99,11 +99,15 @@ SessionContent SessionService::CollectContent() const
         d.image = session.PackImageBlock(slot);
         d.work = session.Work(slot);
         d.external = context_.store.external[s];
-        const DeviceCurves& curves = session.Curves().Device(slot);
+        const ResponseCurves& curves = session.Curves();
+        // A present device's channels keep the plot's length, zeros when
+        // nothing was imported; an empty slot keeps one point.
+        const bool present = d.record.Present;
         for (size_t c = 0; c < kMaxChannels; ++c) {
-            d.external.values[c] = curves.ExtIrOn[c];
-            d.curves[2 * c] = curves.ExtIrMagnitude[c];
-            d.curves[2 * c + 1] = curves.ExtIrPhase[c];
+            const int channel = static_cast<int>(c);
+            d.external.values[c] = curves.Device(slot).ExtIrOn[c];
+            d.curves[2 * c] = present ? curves.ImportedMagnitude(slot, channel) : Curve(1, 0.0f);
+            d.curves[2 * c + 1] = present ? curves.ImportedPhase(slot, channel) : Curve(1, 0.0f);
         }
     }
     for (size_t g = 0; g < kGroupCount; ++g) {

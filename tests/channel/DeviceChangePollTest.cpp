@@ -5,9 +5,14 @@
 // polls never mix.
 
 #include "channel/SyncFixture.h"
+#include "device/MemoryMap.h"
+#include "support/FreshCurves.h"
 #include "support/SessionTestAccess.h"
 
+#include <QSignalSpy>
+
 #include <algorithm>
+#include <functional>
 
 namespace olvo::test {
 namespace {
@@ -244,6 +249,68 @@ TEST_F(DeviceChangePollTest, ARefusedPollLeavesTheChangesAlone)
     const BusyGuard quiet = session.Busy(BusyFlag::SuspendSend);
     session.PollStatus(kSlot);
     EXPECT_EQ(session.Parameters(kSlot).Elem(param::InputGainLow, 0), 0);
+}
+
+// A change a device reports re-reads what it did and builds no curves unless
+// a window shows the channel; then only that channel's, equal to a whole
+// computation.
+TEST_F(DeviceChangePollTest, AReportedChangeBuildsCurvesOnlyForTheChannelOnShow)
+{
+    constexpr int kShown = 5;
+    test::Access(session).Curves().SizeDeviceCurves(kSlot, false);
+    struct Case {
+        const char* what;
+        std::function<void(int round)> change;
+    };
+    const Case cases[] = {
+        {"records re-read, no editor",
+         [&](int round) {
+             FrontPanel(param::OutputGainLow, 0, 3, static_cast<uint8_t>(0x20 + round));
+             ReportChange(0x02);
+         }},
+        {"a band of the editor's channel",
+         [&](int round) {
+             OpenEditor(kShown);
+             FrontPanel(param::OutputPeqGain, 1, 2, static_cast<uint8_t>(40 + round));
+             ReportChange(0x02);
+         }},
+        {"a program recalled on the device",
+         [&](int round) {
+             OpenEditor(12);
+             FrontPanelSettings(39, static_cast<uint8_t>(3 + round));
+             FrontPanel(param::OutputPeqGain, 1, 0, static_cast<uint8_t>(20 + round));
+             ReportChange(0x02);
+         }},
+        {"FIRs changed",
+         [&](int round) {
+             const std::vector<uint8_t> tap = {0x10, static_cast<uint8_t>(round), 0x00};
+             emulator.SetMemory(0, ChannelFirAddress(kShown) + 30, tap);
+             ReportChange(0x04, 0x01, 0x02);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy built(&session, &DeviceSession::ChannelCurvesChanged);
+        c.change(0);
+        session.PollStatus(kSlot);
+        EXPECT_EQ(built.count(), 0) << "no window shows the device";
+        EXPECT_EQ(session.Curves().StorageBytes(), 0u);
+
+        const CurveHold shown = session.HoldChannelCurves(kSlot, kShown);
+        built.clear();
+        c.change(1);
+        session.PollStatus(kSlot);
+        ASSERT_GT(built.count(), 0);
+        for (const QList<QVariant>& signal : built) {
+            EXPECT_EQ(signal.at(1).toInt(), kShown);
+        }
+        const std::unique_ptr<ResponseCurves> fresh = FreshDeviceCurves(session, kSlot, &fft);
+        EXPECT_EQ(session.Curves().Device(kSlot).TotalMagnitude[kShown], fresh->Device(kSlot).TotalMagnitude[kShown]);
+        EXPECT_EQ(session.Curves().Device(kSlot).TotalPhase[kShown], fresh->Device(kSlot).TotalPhase[kShown]);
+        EXPECT_EQ(session.Curves().Device(kSlot).FirMagnitude[kShown], fresh->Device(kSlot).FirMagnitude[kShown]);
+        test::Access(session).Devices()[kSlot].EditorOpen = false;
+        display.shownSlot = 0;
+    }
 }
 
 } // namespace

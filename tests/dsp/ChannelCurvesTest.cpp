@@ -611,14 +611,15 @@ TEST(ResponseCurves, AxesAndSizing)
     EXPECT_EQ(curves.LogFreqAxis()[0], -10.0f);
     EXPECT_NEAR(curves.LogFreqAxis()[4096], std::log10(1200.0), 1e-6);
     EXPECT_FALSE(curves.IsSized(5));
-    EXPECT_EQ(curves.Device(5).BandMagnitude[0].size(), 1u);
+    EXPECT_TRUE(curves.Device(5).BandMagnitude[0].empty()) << "a free device's curves hold nothing";
     curves.SizeDeviceCurves(5, true);
     EXPECT_TRUE(curves.IsSized(5));
     curves.Device(5).BandMagnitude[3][7] = 2.0f;
     curves.SizeDeviceCurves(5, true);   // sized curves keep their contents
     EXPECT_EQ(curves.Device(5).BandMagnitude[3][7], 2.0f);
     curves.SizeDeviceCurves(5, false);
-    EXPECT_EQ(curves.Device(5).BandMagnitude[3].size(), 1u);
+    EXPECT_TRUE(curves.Device(5).BandMagnitude[3].empty());
+    EXPECT_EQ(curves.StorageBytes(), 0u);
     EXPECT_THROW(curves.Device(33), std::out_of_range);
 }
 
@@ -634,7 +635,7 @@ TEST(ChannelFirResponse, TapsOfTheWorkRecordGiveTheChannelsCurves)
         ASSERT_NEAR(dc.FirMagnitude[6][i], 0.0f, 1e-4);
         ASSERT_NEAR(dc.FirPhase[6][i], 0.0f, 1e-4);
     }
-    EXPECT_EQ(dc.FirMagnitude[5], Curve(kCurvePoints, 0.0f));   // other channels untouched
+    EXPECT_TRUE(dc.FirMagnitude[5].empty());   // other channels untouched, and holding nothing
     EXPECT_FALSE(ComputeFirResponse(curves, 2, 12, work, fft));
 }
 

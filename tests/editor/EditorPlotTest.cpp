@@ -7,11 +7,14 @@
 #include "controls/Buttons.h"
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
+#include "support/FreshCurves.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QImage>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace olvo::test {
 namespace {
@@ -83,6 +86,39 @@ TEST_F(EditorPlot, ViewChangesBuildNoDeviceCurves)
         EXPECT_EQ(channel, 1);
     }
     EXPECT_EQ(images.count(), 0);
+}
+
+// The session keeps the curves of the channel the plot shows, and no others,
+// equal to a whole computation; a page change moves them and the editor's
+// close lets them go.
+TEST_F(EditorPlot, ThePlotKeepsOnlyTheCurvesOfTheChannelOnShow)
+{
+    FrmEditDevice& e = Open(3, 4);
+    context.session.ResetDeviceToFactory(3);
+    const ResponseCurves& curves = context.session.Curves();
+    EXPECT_EQ(curves.StorageBytes(), 0u) << "the editor alone shows no curves";
+    for (int page : {2, 6}) {
+        SCOPED_TRACE(page);
+        emit e.UCBtnPage[page]->Click();
+        for (int c = 0; c < kMaxChannels; ++c) {
+            EXPECT_EQ(context.session.CurvesKept(3, c), c == page) << c;
+        }
+        const std::unique_ptr<ResponseCurves> fresh = FreshDeviceCurves(context.session, 3, nullptr);
+        const auto c = static_cast<size_t>(page);
+        EXPECT_EQ(curves.Device(3).TotalMagnitude[c], fresh->Device(3).TotalMagnitude[c]);
+        EXPECT_EQ(curves.Device(3).TotalPhase[c], fresh->Device(3).TotalPhase[c]);
+    }
+    // Edits of the channel on show reach the plot's curves: its EQ switched
+    // in (a mask of every output) and a band raised.
+    context.session.SetParameterCell(3, param::OutputEqOnMask, 0, 0, 0xFB);
+    context.session.SetParameterCell(3, param::OutputPeqGain, 2, 0, 50);
+    const Curve& total = curves.Device(3).TotalMagnitude[6];
+    EXPECT_EQ(total, FreshTotalMagnitude(context.session, 3, 6));
+    EXPECT_GT(*std::max_element(total.begin(), total.end()), 5.0f);
+    QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
+    EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_held_channel.png")));
+    host.Close();
+    EXPECT_EQ(curves.StorageBytes(), 0u);
 }
 
 } // namespace

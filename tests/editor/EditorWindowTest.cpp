@@ -212,6 +212,8 @@ TEST_F(Editor, TheViewButtonHoldsTheDialogFlagWhileTheOverviewIsUp)
     };
     FrmEditDevice& e = Open(1, 4);
     e.SetPageTab(1, 2);
+    // What the docked plot holds: the channel on show.
+    const CurveHold plotShows = context.session.HoldChannelCurves(1, 2);
     int redrawn = -1;
     QObject::connect(&context.session, &DeviceSession::ChannelCurvesChanged, &e,
                      [&redrawn](int, int channel) { redrawn = channel; });

@@ -52,8 +52,6 @@ protected:
             const std::vector<uint8_t> zeroDb = {2, 2, 2, 2, 88, 88, 88, 88};
             emulator.SetMemory(slot - 1, 67, zeroDb);
         }
-        context.session.FitDeviceCurves(1);
-        context.session.FitDeviceCurves(2);
     }
 
     // The frames each device received since the last call, by device index 0 and 1.

@@ -1,8 +1,8 @@
 // The overview window on a device connected to the emulator: its traces
 // against each channel's total computed apart from the session, for a
-// 2-in/4-out and a 4-in/8-out device; nothing goes on the wire while it is
-// open; the choice kept in the view record; the editor's view button opens
-// it; pictures in both languages.
+// 2-in/4-out and a 4-in/8-out device, kept only while it is open; nothing
+// goes on the wire while it is open; the choice kept in the view record; the
+// editor's view button opens it; pictures in both languages.
 
 #include "groups/EmulatedGroupFixture.h"
 
@@ -75,6 +75,9 @@ TEST_F(OverviewWindowTest, TracesAreEachChannelsTotalAndNothingGoesToTheDevice)
         overview.runWindow = [&](FrmViewAll& w) {
             ran = true;
             const DeviceSession& s = context.session;
+            for (int ch = 0; ch < kMaxChannels; ++ch) {
+                EXPECT_TRUE(s.CurvesKept(c.slot, ch)) << ch;
+            }
             // A first opening shows the editor's channel only.
             EXPECT_EQ(w.Selection().shown[1], 1);
             EXPECT_EQ(std::count(w.Selection().shown.begin(), w.Selection().shown.end(), 1), 1);
@@ -122,8 +125,10 @@ TEST_F(OverviewWindowTest, TracesAreEachChannelsTotalAndNothingGoesToTheDevice)
             context.language.table.SetLanguageIndex(0);
             context.language.RefreshLanguage();
         };
+        EXPECT_EQ(context.session.Curves().StorageBytes(c.slot), 0u) << "no window shows the device yet";
         overview.Show(c.slot, nullptr);
         EXPECT_TRUE(ran);
+        EXPECT_EQ(context.session.Curves().StorageBytes(c.slot), 0u) << "its curves went with the window";
         EXPECT_TRUE(emulator.Frames().empty()) << "the overview sends nothing";
         const OverviewViewState& view = context.store.views[static_cast<size_t>(c.slot)];
         EXPECT_EQ(view[ViewShownWord(0)], 1);

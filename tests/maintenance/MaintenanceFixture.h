@@ -23,7 +23,6 @@ protected:
         emulator.FillFactoryImage(0);
         AddDevice(kSlot, 4);
         TakeImagesFromEmulator();
-        context.session.FitDeviceCurves(kSlot);
         messages.answer = kMessageYes;
     }
 

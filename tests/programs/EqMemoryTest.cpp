@@ -29,7 +29,8 @@ protected:
     {
         emulator.FillFactoryImage(0);
         AddDevice(kSlot, 4);
-        context.session.FitDeviceCurves(kSlot);
+        // What the windows showing the device hold.
+        shown = context.session.HoldDeviceCurves(kSlot);
         EXPECT_TRUE(context.session.ReadDeviceImages(kSlot));
         follower.InitCompareEqTable();
         host.Open(kSlot);
@@ -120,6 +121,7 @@ protected:
     EqCompareFollower follower{context.session, table};
     EqSnapshotRecall recall{context.session, table, RecallCommandsOf(host)};
     QStringList notices;
+    CurveHold shown;
     EqMemoryButtons buttons{EqMemoryButtonsSetup{
         .session = &context.session,
         .view = &context.view,

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <string>
 
 namespace olvo::test {
@@ -40,7 +41,7 @@ protected:
             r.Name = d == 0 ? "Main PA" : "Monitors";
             r.IpAddress = d == 0 ? "192.168.1.20" : "192.168.1.21";
             r.UniqueId = d == 0 ? "001122334455" : "001122334456";
-            context.session.FitDeviceCurves(slot);
+            shown[d] = context.session.HoldDeviceCurves(slot);
             EXPECT_TRUE(context.session.ReadDeviceImages(slot));
         }
         presetFolder = dir.path() + QStringLiteral("/Preset/");
@@ -87,6 +88,8 @@ protected:
     ScopedServices services{&context.language.table, &messages};
     DeviceEmulator emulator{EmulatedIdentity{.address = 5, .modelCode = 4, .name = "MAIN PA"}};
     QString presetFolder;
+    // What the windows showing the devices hold.
+    std::array<CurveHold, 2> shown;
 };
 
 } // namespace olvo::test

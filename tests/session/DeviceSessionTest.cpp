@@ -370,7 +370,9 @@ TEST_F(DeviceSessionTest, ReplacingEveryDeviceSignalsEachChangedSlotOnceAfterAll
         d.responseShown[2] = 1;
     }
     stored[4].record.Active = true;  // slot 5, as a file can hold it
-    session.FitDeviceCurves(kSlot);
+    stored[4].responseMagnitude[2].assign(kCurvePoints, -2.0f);
+    stored[4].responsePhase[2].assign(kCurvePoints - 1, 1.0f);  // not the plot's length: none
+    const CurveHold shown = session.HoldDeviceCurves(kSlot);
     std::vector<std::string> heard;
     QObject::connect(&session, &DeviceSession::ConnectionChanged, [&](int slot, bool active) {
         heard.push_back("connection " + std::to_string(slot) + (active ? " on" : " off"));
@@ -390,9 +392,11 @@ TEST_F(DeviceSessionTest, ReplacingEveryDeviceSignalsEachChangedSlotOnceAfterAll
     EXPECT_EQ(session.Settings(5).At(SettingsFieldId::GroupBits), 0);
     EXPECT_EQ(session.Work(5).AdminFlag, 0) << "a file never carries admin access";
     EXPECT_EQ(session.Curves().Device(5).ExtIrOn[2], 1);
-    EXPECT_TRUE(session.Curves().IsSized(5));
+    EXPECT_EQ(session.Curves().ImportedMagnitude(5, 2), Curve(kCurvePoints, -2.0f));
+    EXPECT_EQ(session.Curves().ImportedPhase(5, 2), Curve(kCurvePoints, 0.0f));
+    EXPECT_FALSE(session.Curves().IsSized(5)) << "a loaded device no window shows keeps no curves";
     EXPECT_FALSE(session.Device(kSlot).Present);
-    EXPECT_TRUE(session.Curves().IsSized(kSlot)) << "a slot that was not loaded keeps its curves";
+    EXPECT_TRUE(session.Curves().IsSized(kSlot)) << "a window's curves stay while it holds them";
 
     stored[0].image[static_cast<size_t>(SettingsOffset(SettingsFieldId::GroupBits))] = 0x05;
     session.ReplaceDevices(stored, GroupBitsOnLoad::Keep);

@@ -52,7 +52,7 @@ protected:
     DeviceMemory memory{link, images};
     ResponseCurves curves;
     DspToolObject fft, channelDesigner, xoverDesigner;
-    FirUploadTools tools{images, memory, curves, fft, channelDesigner, xoverDesigner};
+    FirUploadTools tools{images, memory, &curves, fft, channelDesigner, xoverDesigner};
 };
 
 struct ZulCase {

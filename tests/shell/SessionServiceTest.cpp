@@ -82,7 +82,6 @@ protected:
         test::Access(c.session).Images().Parameters(slot)[0] = 'P';
         test::Access(c.session).Images().Work(slot).AdminFlag = 1;
         test::Access(c.session).Images().Work(slot).ChannelNames[0] = name + " in A";
-        AllocateDeviceCurves(c, slot);
         test::Access(c.session).Curves().Device(slot).ExtIrMagnitude[2].assign(kCurvePoints, 1.5f);
         test::Access(c.session).Curves().Device(slot).ExtIrOn[2] = 1;
         c.store.external[static_cast<size_t>(slot)].names[2] = name + " measured";
@@ -124,7 +123,7 @@ TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
         EXPECT_EQ(Settings(*context, slot, 91), 0) << "group bits are cleared by a session load";
         EXPECT_EQ(Settings(*context, slot, 46), 0);
         EXPECT_EQ(test::Access(context->session).Images().Work(slot).AdminFlag, 0);
-        EXPECT_TRUE(test::Access(context->session).Curves().IsSized(slot));
+        EXPECT_FALSE(test::Access(context->session).Curves().IsSized(slot)) << "no window shows it: no curves";
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"fir 2", "fir 9"}));
     EXPECT_EQ(context->store.groups[1].name, "Mains");
@@ -370,6 +369,7 @@ TEST_F(SessionServiceTest, CloseProjectReleasesEveryLinkEvenWhenADeviceDoesNotAn
     EXPECT_EQ(context->store.groups[2].used, 0);
     EXPECT_EQ(calls.front(), "delete group 2");
     EXPECT_FALSE(test::Access(context->session).Curves().IsSized(1)) << "an absent slot's curves are released";
+    EXPECT_EQ(test::Access(context->session).Curves().StorageBytes(1), 0u) << "and its imported responses";
 }
 
 TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
@@ -397,20 +397,24 @@ TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
     EXPECT_FALSE(service->ChooseBackupFile(1));
 }
 
-TEST(AllocateDeviceCurves, FollowsThePresentFlagAndKeepsSizedCurves)
+// The session file keeps its shape: each channel of a present device stores
+// the plot's length (zeros when nothing was imported), an empty slot one
+// point; the program keeps no curves for it.
+TEST_F(SessionServiceTest, APresentDeviceStoresThePlotsLengthWithoutKeepingCurves)
 {
-    ProcessorContext context;
-    test::Access(context.session).Devices()[5].Present = true;
-    AllocateDeviceCurves(context, 5);
-    ASSERT_TRUE(test::Access(context.session).Curves().IsSized(5));
-    test::Access(context.session).Curves().Device(5).TotalMagnitude[3][10] = 2.0f;
-    AllocateDeviceCurves(context, 5);
-    EXPECT_EQ(test::Access(context.session).Curves().Device(5).TotalMagnitude[3][10], 2.0f) << "a second call does not resize again";
-    EXPECT_FALSE(test::Access(context.session).Curves().IsSized(6));
-
-    test::Access(context.session).Devices()[5].Present = false;
-    AllocateDeviceCurves(context, 5);
-    EXPECT_FALSE(test::Access(context.session).Curves().IsSized(5));
+    test::Access(context->session).Devices()[5].Present = true;
+    test::Access(context->session).Curves().Device(5).ExtIrMagnitude[4].assign(kCurvePoints, 3.0f);
+    const SessionContent content = service->CollectContent();
+    const SessionDeviceBlock& present = content.devices[4];
+    for (size_t c = 0; c < kMaxChannels; ++c) {
+        ASSERT_EQ(present.curves[2 * c], Curve(kCurvePoints, c == 4 ? 3.0f : 0.0f)) << c;
+        ASSERT_EQ(present.curves[2 * c + 1], Curve(kCurvePoints, 0.0f)) << c;
+    }
+    for (const Curve& curve : content.devices[5].curves) {
+        ASSERT_EQ(curve, Curve(1, 0.0f));
+    }
+    EXPECT_EQ(test::Access(context->session).Curves().StorageBytes(), kCurvePoints * sizeof(float))
+        << "only the imported response takes storage";
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "session/ChannelRecordCurves.h"
 #include "session/DeviceSession.h"
 
+#include <memory>
+
 namespace olvo::test {
 
 inline Curve FreshTotalMagnitude(const DeviceSession& session, int slot, int channel)
@@ -23,6 +25,28 @@ inline Curve FreshTotalMagnitude(const DeviceSession& session, int slot, int cha
     }
     BuildPlotCurves(fresh, slot, channel, r, session.Locks(slot));
     return fresh.Device(slot).TotalMagnitude[static_cast<size_t>(channel)];
+}
+
+// Every curve of the device as one whole computation from its images gives
+// them: the FIR responses of the work record's taps (with `fft`; none: left
+// at zeros), every band and crossover curve, the builds of all twelve
+// channels, with the device's imported responses.
+inline std::unique_ptr<ResponseCurves> FreshDeviceCurves(const DeviceSession& session, int slot, DspToolObject* fft)
+{
+    auto fresh = std::make_unique<ResponseCurves>();
+    fresh->SizeDeviceCurves(slot, true);
+    DeviceCurves& dc = fresh->Device(slot);
+    const DeviceCurves& own = session.Curves().Device(slot);
+    dc.ExtIrOn = own.ExtIrOn;
+    dc.ExtIrMagnitude = own.ExtIrMagnitude;
+    dc.ExtIrPhase = own.ExtIrPhase;
+    if (fft) {
+        for (int c = 0; c < kCurveChannels; ++c) {
+            ComputeFirResponse(*fresh, slot, c, session.Work(slot), *fft);
+        }
+    }
+    RecomputeDeviceCurves(*fresh, slot, session.Parameters(slot), session.Locks(slot), 1);
+    return fresh;
 }
 
 } // namespace olvo::test
