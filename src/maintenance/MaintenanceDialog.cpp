@@ -14,8 +14,6 @@ namespace olvo {
 
 namespace {
 
-constexpr int kTitleHeight = 435;
-constexpr int kCloseSize = 315;
 const QColor kFace(20, 20, 20);
 const QColor kCaptionColour(192, 192, 192);
 const QColor kValueColour(250, 160, 28);
@@ -23,51 +21,14 @@ const QColor kValueColour(250, 160, 28);
 } // namespace
 
 MaintenanceDialog::MaintenanceDialog(QWidget* parent, int widthTwips, int heightTwips)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), widthTwips_(widthTwips)
+    : SkinnedDialog(parent, widthTwips, heightTwips), widthTwips_(widthTwips)
 {
-    setModal(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kFace);
     pal.setColor(QPalette::Base, QColor(40, 40, 40));
     pal.setColor(QPalette::Text, kCaptionColour);
     setPalette(pal);
-    setAutoFillBackground(true);
-    setFixedSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips));
-
-    titleBar_ = new SkinLabel(this);
-    titleBar_->SetPicture(pictures::TitleBar(TwipsToPixels(widthTwips), TwipsToPixels(kTitleHeight)));
-    PlaceTwips(titleBar_, 0, 0, widthTwips, kTitleHeight);
-    title_ = Caption(120, 90, widthTwips - kCloseSize - 360, 255, Qt::white);
-    title_->SetBold(true);
-    title_->SetFontPointSize(8);
-    title_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    close_ = new SkinLabel(this);
-    close_->SetPicture(pictures::WindowButtonPicture(pictures::WindowButton::Close));
-    close_->SetHandPointer(true);
-    PlaceTwips(close_, widthTwips - kCloseSize - 90, 60, kCloseSize, kCloseSize);
-    connect(close_, &SkinLabel::Clicked, this, &QDialog::reject);
-
-    // The title bar moves the window.
-    connect(titleBar_, &SkinLabel::MouseDown, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF at) {
-        dragging_ = true;
-        dragOrigin_ = at;
-    });
-    connect(titleBar_, &SkinLabel::MouseMove, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF at) {
-        if (dragging_) {
-            move(pos() + (at - dragOrigin_).toPoint());
-        }
-    });
-    connect(titleBar_, &SkinLabel::MouseUp, this,
-            [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) { dragging_ = false; });
 }
-
-void MaintenanceDialog::SetTitle(const QString& title)
-{
-    title_->SetCaption(title);
-    setWindowTitle(title);
-}
-
-QString MaintenanceDialog::Title() const { return title_->Caption(); }
 
 SkinLabel* MaintenanceDialog::Caption(int left, int top, int width, int height, const QColor& colour,
                                       Qt::Alignment align)

@@ -1,11 +1,11 @@
 #pragma once
-// The frame every maintenance window shares: a modal window without the
-// system's title bar, its own title bar that moves it when dragged, a close
-// picture, and the few controls the windows build themselves from, placed
-// in twips in the dark look.
+// The frame every maintenance window shares: the skinned dialog of the
+// settings windows, and the few controls the windows build themselves from,
+// placed in twips in the dark look.
+
+#include "maintenance/SettingsWidgets.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QPixmap>
 
 #include <initializer_list>
@@ -18,13 +18,10 @@ namespace olvo {
 class SkinLabel;
 class UCButton;
 
-class MaintenanceDialog : public QDialog {
+class MaintenanceDialog : public SkinnedDialog {
     Q_OBJECT
 public:
     MaintenanceDialog(QWidget* parent, int widthTwips, int heightTwips);
-
-    void SetTitle(const QString& title);
-    QString Title() const;
 
     // The picture buttons of the firmware and restore windows.
     enum class Glyph { Open, Load };
@@ -40,16 +37,9 @@ protected:
     // One row per title key from `top` on: the title on the left, an empty
     // value label from `valueLeft` to the right margin; the value labels.
     std::vector<SkinLabel*> ValueRows(std::initializer_list<const char*> titleKeys, int top, int pitch, int valueLeft);
-    // The close picture asks as the window system's close does.
-    SkinLabel* CloseButton() const { return close_; }
 
 private:
     int widthTwips_;
-    SkinLabel* titleBar_ = nullptr;
-    SkinLabel* title_ = nullptr;
-    SkinLabel* close_ = nullptr;
-    bool dragging_ = false;
-    QPointF dragOrigin_;
 };
 
 } // namespace olvo
