@@ -7,6 +7,7 @@
 #include "controls/UpDown.h"
 #include "wizard/ChannelCapabilities.h"
 #include "wizard/FrmWizQuelta.h"
+#include "wizard/plots/TraceCatalog.h"
 
 #include <QLineEdit>
 
@@ -222,67 +223,132 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
     return LoadEditResult::Loaded;
 }
 
-// ---- The wizard window's page ----
+// ---- The page's state ----
 
-WindowLoadEditPage::WindowLoadEditPage(FrmWizQuelta& window) : window_(window) {}
+StateLoadEditPage::StateLoadEditPage(WizardContext& context) : context_(context) {}
 
-void WindowLoadEditPage::SetResetUnusedOption(int16_t on) { window_.Context().aeqState.SetResetUnusedFilters(on); }
+void StateLoadEditPage::SetResetUnusedOption(int16_t on) { context_.aeqState.SetResetUnusedFilters(on); }
 
-QString WindowLoadEditPage::CurrentIrName() const { return window_.CurrentIrName; }
-
-bool WindowLoadEditPage::AskLoadOtherIr()
+bool StateLoadEditPage::AskLoadOtherIr()
 {
-    const WizardTexts& t = window_.Context().texts;
+    const WizardTexts& t = context_.texts;
     return ShowMessage(t.message.value(21), t.message.value(22), MessageIcon::Question, MessageButtons::YesNo) ==
            kMessageYes;
 }
 
-void WindowLoadEditPage::TakeIr(const IrResponse& ir)
+void StateLoadEditPage::TakeIr(const IrResponse& ir)
 {
-    WizardContext& c = window_.Context();
-    window_.CurrentIrName = ir.name;
-    window_.Form().LabelImportExportIR->SetCaption(ir.name);
-    window_.Form().LabelImportExportIR->setToolTip(ir.name);
-    c.hooks.giveResponseToEngine(ir);
-    WriteFileAtomically(IrStatePath(c.paths.aeq), WriteIrFile(ir));
+    irName_ = ir.name;
+    context_.hooks.giveResponseToEngine(ir);
+    WriteFileAtomically(IrStatePath(context_.paths.aeq), WriteIrFile(ir));
 }
 
-void WindowLoadEditPage::SelectAeqMode(int mode)
+void StateLoadEditPage::SelectAeqMode(int mode)
 {
-    AeqWorkStateOwner& s = window_.Context().aeqState;
+    AeqWorkStateOwner& s = context_.aeqState;
     if (s.Working().AeqMode != mode) {
         s.SetAeqMode(mode);
     }
 }
 
-void WindowLoadEditPage::SetSmoothing(int family, const aeq::Smoothing& smoothing, const aeq::GridRowTable& rows)
+void StateLoadEditPage::SetSmoothing(int family, const aeq::Smoothing& smoothing, const aeq::GridRowTable& rows)
 {
-    AeqWorkStateOwner& s = window_.Context().aeqState;
+    AeqWorkStateOwner& s = context_.aeqState;
     s.SetRows(family == 0 ? AeqRowTable::SmoothMagn : AeqRowTable::SmoothPhase, rows);
     (family == 0) ? s.SetSmoothMagn(smoothing) : s.SetSmoothPhase(smoothing);
 }
 
-std::vector<std::string> WindowLoadEditPage::TargetPresetNames() const
-{
-    return window_.Context().aeqState.TargetPresetNames();
-}
+std::vector<std::string> StateLoadEditPage::TargetPresetNames() const { return context_.aeqState.TargetPresetNames(); }
 
-void WindowLoadEditPage::ChooseTargetPreset(int index)
+void StateLoadEditPage::ChooseTargetPreset(int index)
 {
     const std::vector<std::string> names = TargetPresetNames();
-    window_.Context().aeqState.SetTargetPreset(
-        AeqPreset{static_cast<int16_t>(index), names[static_cast<size_t>(index)], false},
-        static_cast<int16_t>(std::min(index, 2)));
+    context_.aeqState.SetTargetPreset(AeqPreset{static_cast<int16_t>(index), names[static_cast<size_t>(index)], false},
+                                      static_cast<int16_t>(std::min(index, 2)));
+}
+
+void StateLoadEditPage::ApplyTarget(const aeq::Target& target, const aeq::GridRowTable& segRows,
+                                    const aeq::GridRowTable& peqRows, const AeqPreset& preset, int16_t kind)
+{
+    AeqWorkStateOwner& s = context_.aeqState;
+    s.SetRows(AeqRowTable::TargetSeg, segRows);
+    s.SetRows(AeqRowTable::TargetPeq, peqRows);
+    s.SetTarget(target);
+    s.SetTargetPreset(preset, kind);
+}
+
+std::vector<std::string> StateLoadEditPage::PostPresetNames() const { return context_.aeqState.PostPresetNames(); }
+
+void StateLoadEditPage::ChoosePostPreset(int index)
+{
+    const std::vector<std::string> names = PostPresetNames();
+    context_.aeqState.SetPostPreset(AeqPreset{static_cast<int16_t>(index), names[static_cast<size_t>(index)], false});
+}
+
+void StateLoadEditPage::ApplyPostEq(const aeq::PostEq& postEq, const aeq::GridRowTable& rows, bool modified)
+{
+    AeqWorkStateOwner& s = context_.aeqState;
+    s.SetRows(AeqRowTable::PostPeq, rows);
+    s.SetPostEq(postEq);
+    AeqPreset preset = s.PostPreset();
+    preset.modified = modified;
+    s.SetPostPreset(preset);
+}
+
+void StateLoadEditPage::SetMaxBoost(double stored, int whole) { context_.aeqState.SetMaxBoost(stored, whole); }
+
+void StateLoadEditPage::SelectCorrectionType(int type)
+{
+    const int capability = GetChannelAeqCapability(context_.ModelCode(), context_.link.channel, context_.Parameters());
+    if (!CorrectionTypeFits(type, capability)) {
+        const char* key = type == kCorrectionFir ? "StrMsgBox_8" : type == kCorrectionIir ? "StrMsgBox_9" : "StrMsgBox_10";
+        ShowMessage(Text(key), context_.texts.pageButton.value(2), MessageIcon::Exclamation);
+        return;
+    }
+    context_.hooks.selectCorrectionType(type);
+}
+
+void StateLoadEditPage::ApplyCorrection(int family, const aeq::Correction& correction)
+{
+    AeqWorkStateOwner& s = context_.aeqState;
+    (family == 0) ? s.SetMagnCorr(correction) : s.SetPhaseCorr(correction);
+}
+
+void StateLoadEditPage::ApplyFir(const aeq::AeqFir& fir, double /*maxLatencyMs*/) { context_.aeqState.SetFir(fir); }
+
+int StateLoadEditPage::ChannelMaxIir() const
+{
+    return GetChannelMaxIir(context_.ModelCode(), context_.link.channel, context_.Parameters());
+}
+
+void StateLoadEditPage::ApplyIir(const aeq::AeqIir& iir) { context_.aeqState.SetIir(iir); }
+
+void StateLoadEditPage::ApplyIrWindow(const aeq::IrWindow& window) { context_.aeqState.SetIrWindow(window); }
+
+void StateLoadEditPage::Refuse()
+{
+    ShowMessage(Text("StrWrongFileFormat"), Text("StrCantloadFile"), MessageIcon::Exclamation);
+}
+
+// ---- The window's page ----
+
+WindowLoadEditPage::WindowLoadEditPage(FrmWizQuelta& window) : StateLoadEditPage(window.Context()), window_(window)
+{
+    irName_ = window.CurrentIrName;
+}
+
+void WindowLoadEditPage::TakeIr(const IrResponse& ir)
+{
+    StateLoadEditPage::TakeIr(ir);
+    window_.CurrentIrName = ir.name;
+    window_.Form().LabelImportExportIR->SetCaption(ir.name);
+    window_.Form().LabelImportExportIR->setToolTip(ir.name);
 }
 
 void WindowLoadEditPage::ApplyTarget(const aeq::Target& target, const aeq::GridRowTable& segRows,
                                      const aeq::GridRowTable& peqRows, const AeqPreset& preset, int16_t kind)
 {
-    AeqWorkStateOwner& s = window_.Context().aeqState;
-    s.SetRows(AeqRowTable::TargetSeg, segRows);
-    s.SetRows(AeqRowTable::TargetPeq, peqRows);
-    s.SetTarget(target);
-    s.SetTargetPreset(preset, kind);
+    StateLoadEditPage::ApplyTarget(target, segRows, peqRows, preset, kind);
     window_.Form().UCLabelFileList->cCaption(QString::fromStdString(preset.Caption()));
 }
 
@@ -290,85 +356,42 @@ void WindowLoadEditPage::ShowTargetLevel(double dB)
 {
     const WizardForm& f = window_.Form();
     f.TextTargetLevel->setText(QString::fromStdString(Number(dB)));
-    f.UCUpDownTargetLevel->SetValues(static_cast<short>(std::clamp(std::nearbyint((dB + 50.0) * 2.0), 0.0, 200.0)));
-}
-
-std::vector<std::string> WindowLoadEditPage::PostPresetNames() const
-{
-    return window_.Context().aeqState.PostPresetNames();
-}
-
-void WindowLoadEditPage::ChoosePostPreset(int index)
-{
-    const std::vector<std::string> names = PostPresetNames();
-    window_.Context().aeqState.SetPostPreset(
-        AeqPreset{static_cast<int16_t>(index), names[static_cast<size_t>(index)], false});
+    f.UCUpDownTargetLevel->SetValues(static_cast<short>(NearestHalfDbIndex(dB)));
 }
 
 void WindowLoadEditPage::ApplyPostEq(const aeq::PostEq& postEq, const aeq::GridRowTable& rows, bool modified)
 {
-    AeqWorkStateOwner& s = window_.Context().aeqState;
-    s.SetRows(AeqRowTable::PostPeq, rows);
-    s.SetPostEq(postEq);
-    AeqPreset preset = s.PostPreset();
-    preset.modified = modified;
-    s.SetPostPreset(preset);
-    window_.Form().UCLabelFileListPPeq->cCaption(QString::fromStdString(preset.Caption()));
+    StateLoadEditPage::ApplyPostEq(postEq, rows, modified);
+    window_.Form().UCLabelFileListPPeq->cCaption(QString::fromStdString(context_.aeqState.PostPreset().Caption()));
 }
 
 void WindowLoadEditPage::SetMaxBoost(double stored, int whole)
 {
-    window_.Context().aeqState.SetMaxBoost(stored, whole);
+    StateLoadEditPage::SetMaxBoost(stored, whole);
     window_.Form().UCUpDownBoost->SetValues(static_cast<short>(whole));
     window_.Form().TextBoost->setText(QString::number(whole));
 }
 
-void WindowLoadEditPage::SelectCorrectionType(int type)
-{
-    WizardContext& c = window_.Context();
-    const int capability = GetChannelAeqCapability(c.ModelCode(), c.link.channel, c.Parameters());
-    if (!CorrectionTypeFits(type, capability)) {
-        const char* key = type == kCorrectionFir ? "StrMsgBox_8" : type == kCorrectionIir ? "StrMsgBox_9" : "StrMsgBox_10";
-        ShowMessage(Text(key), c.texts.pageButton.value(2), MessageIcon::Exclamation);
-        return;
-    }
-    c.hooks.selectCorrectionType(type);
-}
-
 void WindowLoadEditPage::ApplyCorrection(int family, const aeq::Correction& correction)
 {
-    AeqWorkStateOwner& s = window_.Context().aeqState;
-    (family == 0) ? s.SetMagnCorr(correction) : s.SetPhaseCorr(correction);
+    StateLoadEditPage::ApplyCorrection(family, correction);
     const WizardForm& f = window_.Form();
     f.TextFreqMinMax[static_cast<size_t>(2 * family)]->setText(QString::fromStdString(Number(correction.MinFreq)));
     f.TextFreqMinMax[static_cast<size_t>(2 * family + 1)]->setText(QString::fromStdString(Number(correction.MaxFreq)));
 }
 
-void WindowLoadEditPage::ApplyFir(const aeq::AeqFir& fir, double /*maxLatencyMs*/)
+void WindowLoadEditPage::ApplyFir(const aeq::AeqFir& fir, double maxLatencyMs)
 {
-    window_.Context().aeqState.SetFir(fir);
+    StateLoadEditPage::ApplyFir(fir, maxLatencyMs);
     window_.Form().TextTaps->setText(QString::number(fir.Taps));
     window_.Form().TextLatency->setText(QString::fromStdString(Number(RoundTo(fir.Latency, 2))));
 }
 
-int WindowLoadEditPage::ChannelMaxIir() const
-{
-    const WizardContext& c = window_.Context();
-    return GetChannelMaxIir(c.ModelCode(), c.link.channel, c.Parameters());
-}
-
 void WindowLoadEditPage::ApplyIir(const aeq::AeqIir& iir)
 {
-    window_.Context().aeqState.SetIir(iir);
+    StateLoadEditPage::ApplyIir(iir);
     window_.Form().UCUpDownnFilterIIR->SetValues(static_cast<short>(iir.IirCount));
     window_.Form().TextnFilterIIR->setText(QString::number(iir.IirCount));
-}
-
-void WindowLoadEditPage::ApplyIrWindow(const aeq::IrWindow& window) { window_.Context().aeqState.SetIrWindow(window); }
-
-void WindowLoadEditPage::Refuse()
-{
-    ShowMessage(Text("StrWrongFileFormat"), Text("StrCantloadFile"), MessageIcon::Exclamation);
 }
 
 } // namespace olvo::wizard

@@ -22,6 +22,7 @@
 namespace olvo::wizard {
 
 class FrmWizQuelta;
+class WizardContext;
 
 // LoadedIr with LoadedIrName, and the parameter records.
 struct AeqStaging {
@@ -66,13 +67,13 @@ public:
 enum class LoadEditResult { Loaded, Declined, Refused };
 LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page);
 
-// The wizard window's correction page as LoadEdit drives it: the work
-// state (and through it the engine), the IR state file and the page's boxes.
-class WindowLoadEditPage final : public LoadEditPage {
+// The correction page's state as LoadEdit drives it: the work state (and
+// through it the engine), the engine's hooks and the IR state file.
+class StateLoadEditPage : public LoadEditPage {
 public:
-    explicit WindowLoadEditPage(FrmWizQuelta& window);
+    explicit StateLoadEditPage(WizardContext& context);
     void SetResetUnusedOption(int16_t on) override;
-    QString CurrentIrName() const override;
+    QString CurrentIrName() const override { return irName_; }
     bool AskLoadOtherIr() override;
     void TakeIr(const IrResponse& ir) override;
     void SelectAeqMode(int mode) override;
@@ -81,7 +82,7 @@ public:
     void ChooseTargetPreset(int index) override;
     void ApplyTarget(const aeq::Target& target, const aeq::GridRowTable& segRows, const aeq::GridRowTable& peqRows,
                      const AeqPreset& preset, int16_t kind) override;
-    void ShowTargetLevel(double dB) override;
+    void ShowTargetLevel(double) override {}
     std::vector<std::string> PostPresetNames() const override;
     void ChoosePostPreset(int index) override;
     void ApplyPostEq(const aeq::PostEq& postEq, const aeq::GridRowTable& rows, bool modified) override;
@@ -93,6 +94,27 @@ public:
     void ApplyIir(const aeq::AeqIir& iir) override;
     void ApplyIrWindow(const aeq::IrWindow& window) override;
     void Refuse() override;
+
+    // The IR name in use (the window's caption of it).
+    QString irName_;
+
+protected:
+    WizardContext& context_;
+};
+
+// The same with the wizard window's boxes and captions.
+class WindowLoadEditPage final : public StateLoadEditPage {
+public:
+    explicit WindowLoadEditPage(FrmWizQuelta& window);
+    void TakeIr(const IrResponse& ir) override;
+    void ApplyTarget(const aeq::Target& target, const aeq::GridRowTable& segRows, const aeq::GridRowTable& peqRows,
+                     const AeqPreset& preset, int16_t kind) override;
+    void ShowTargetLevel(double dB) override;
+    void ApplyPostEq(const aeq::PostEq& postEq, const aeq::GridRowTable& rows, bool modified) override;
+    void SetMaxBoost(double stored, int whole) override;
+    void ApplyCorrection(int family, const aeq::Correction& correction) override;
+    void ApplyFir(const aeq::AeqFir& fir, double maxLatencyMs) override;
+    void ApplyIir(const aeq::AeqIir& iir) override;
 
 private:
     FrmWizQuelta& window_;
