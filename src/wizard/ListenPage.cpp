@@ -82,8 +82,6 @@ ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots
     }
     connect(f.UCComboSession, &UCCombo::Click, this, [this] { PopupSessionMenu(1); });
     connect(f.UCComboLabelSession, &UCComboLabel::Click, this, [this] { PopupSessionMenu(0); });
-    connect(window_.SessionMenu(), &QMenu::triggered, this,
-            [this](QAction* a) { SessionMenuItemClick(a->data().toInt()); });
 }
 
 GridTabFile* ListenPage::List() const { return window_.GridTabSession(); }
@@ -382,6 +380,14 @@ void ListenPage::PopupSessionMenu(int owner)
     }
     menuOwner_ = owner;
     QMenu* menu = window_.SessionMenu();
+    if (menu == nullptr) {
+        return;
+    }
+    if (menu != connectedMenu_) {
+        // The window makes its menus at its load, after this page.
+        connectedMenu_ = menu;
+        connect(menu, &QMenu::triggered, this, [this](QAction* a) { SessionMenuItemClick(a->data().toInt()); });
+    }
     menu->clear();
     for (int i = 0; i <= s.UpperIndex(); ++i) {
         QAction* a = menu->addAction(s.names.at(i));

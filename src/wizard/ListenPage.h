@@ -19,7 +19,9 @@
 #include "wizard/LoadEdit.h"
 #include "wizard/plots/TraceCatalog.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -112,6 +114,7 @@ private:
     bool sessionListShown_ = true;
     bool storeBlink_ = false;
     int menuOwner_ = 0;
+    QPointer<QMenu> connectedMenu_;
     DeviceAeqItemRecord deviceItem_;
     ListenItem item_;
     bool haveItem_ = false;

@@ -3,6 +3,7 @@
 // files), the listen reader's derived curves, the session folders in a
 // temporary folder, and LoadEdit's order of calls against a recording page.
 
+#include "AeqItemSamples.h"
 #include "support/FakeServices.h"
 #include "wizard/AeqItemStore.h"
 #include "wizard/LoadEdit.h"
@@ -21,8 +22,6 @@
 
 namespace olvo::wizard {
 namespace {
-
-const QDateTime kSaved(QDate(2026, 3, 7), QTime(9, 5));
 
 std::vector<uint8_t> Bytes(const QByteArray& b) { return {b.begin(), b.end()}; }
 int At(const QByteArray& b, int i) { return static_cast<uint8_t>(b[i]); }
@@ -121,32 +120,6 @@ TEST(AeqDeviceRecord, DecodeAndRefusals)
 }
 
 // ---- AEQ file ----
-
-AeqFileContent SampleContent()
-{
-    AeqFileContent c;
-    c.packedRecord = BlockCodecObject::Encode(
-        BuildAeqDeviceRecord({kCorrectionFirIir, {0.5, -0.25, 0.125}, {{1000, 80}, {24, 36}, {5, 7}}}, 4, kSaved));
-    c.ir = IrResponse{{0.0, 100.0, 200.0}, {-1.0, -2.0, -3.0}, {0.0, 10.0, 20.0}, QStringLiteral("tmpIRMis")};
-    c.curves.irCTime = {0.0, 1.0, 0.5, 0.25};
-    c.curves.irCStart = -0.002;
-    c.curves.irCPhase = {0.0, 1.0, 2.0};
-    c.curves.target = {1.0, 2.0, 3.0, 4.0};
-    c.curves.postEq = {0.5, 0.5};
-    c.curves.aeqTime = {1.0, 0.0};
-    c.curves.aeqStart = -0.004;
-    c.curves.irCEqTime = {1.0, 0.5, 0.0};
-    c.curves.irCEqStart = 0.001;
-    c.curves.unwrapHomeMax = 360;
-    c.curves.groupDelayHomeMin = -10;
-    c.params.settings = {1, 2, 7.5};
-    c.params.fir.autoLatency = true;
-    c.params.view.firLatencySamples = 240;
-    c.params.resetUnused = 1;
-    c.params.target.presetName = "AUTO";
-    c.params.target.presetIndex = 1;
-    return c;
-}
 
 TEST(AeqFile, RoundTripAndAHandMadeHead)
 {
