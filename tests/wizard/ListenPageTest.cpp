@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace olvo::wizard::test {
 namespace {
@@ -395,19 +396,29 @@ TEST_F(ListenPageTest, AStoredItemLoadsBackIntoThePageAndTheEngine)
 // The page with three items, one of them shown, and the dialog in each mode.
 void ListenPageTest::Pictures(int language)
 {
-    WriteItem(QStringLiteral("Main"), QStringLiteral("front fill"));
-    WriteItem(QStringLiteral("Main"), QStringLiteral("stage left"));
-    WriteItem(QStringLiteral("Main"), QStringLiteral("sub array"));
     QFile ir(IrStatePath(Aeq()));
     ASSERT_TRUE(ir.open(QIODevice::WriteOnly));
     ir.write(WriteIrFile(Loudspeaker()));
     ir.close();
+    ASSERT_TRUE(QDir().mkpath(SessionFolderPath(Aeq(), QStringLiteral("Main"))));
     Open(language);
-    ASSERT_TRUE(SpinUntil([&] { return !context.aeqState.Busy() && context.hooks.plotsReady(); }));
-    SpinFor(300);
+    AeqWorkStateOwner& state = context.aeqState;
+    const auto settle = [&] {
+        return SpinUntil([&] { return !state.Busy() && context.hooks.plotsReady(); }) && (SpinFor(300), !state.Busy());
+    };
+    ASSERT_TRUE(settle());
+    // Three items of one loudspeaker, each with its own boost.
+    const QString folder = SessionFolderPath(Aeq(), QStringLiteral("Main"));
+    const std::pair<const char*, double> items[] = {{"front fill", 3.0}, {"stage left", 9.0}, {"sub array", 15.0}};
+    for (const auto& [name, boost] : items) {
+        state.SetMaxBoost(boost);
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(SaveAeqToSession(context, folder + QLatin1Char('/') + QLatin1String(name)));
+    }
     window->SelectPage(3);
-    page->SendItemSelect(RowOf(QStringLiteral("stage left")));
     window->show();
+    window->GridTabSession()->setSelection(RowOf(QStringLiteral("stage left")));
+    ASSERT_EQ(page->ListenItemName(), QStringLiteral("stage left"));
     QApplication::processEvents();
     const QString suffix = QLatin1String(language == 0 ? "en" : "es");
     window->grab().save(PictureFolder() + QStringLiteral("/listen_page_%1.png").arg(suffix));
@@ -415,7 +426,16 @@ void ListenPageTest::Pictures(int language)
         FrmAEQSaveFile d(context, mode, page->DialogPage(), window.get());
         d.show();
         QApplication::processEvents();
-        d.grab().save(PictureFolder() + QStringLiteral("/name_dialog_%1_%2.png").arg(mode).arg(suffix));
+        // The dialog under a title bar with its caption, as the window frame shows it.
+        const QPixmap body = d.grab();
+        QPixmap framed(body.width(), body.height() + 24);
+        framed.fill(QColor(70, 70, 70));
+        QPainter painter(&framed);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(8, 0, body.width() - 8, 24), Qt::AlignVCenter | Qt::AlignLeft, d.Caption());
+        painter.drawPixmap(0, 24, body);
+        painter.end();
+        framed.save(PictureFolder() + QStringLiteral("/name_dialog_%1_%2.png").arg(mode).arg(suffix));
     }
     window->hide();
 }
