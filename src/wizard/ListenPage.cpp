@@ -546,6 +546,9 @@ void ListenPage::SendStoreFile(int index)
 
 void ListenPage::SessionButtonClick(int index)
 {
+    if (index < 0 || index > 5 || !window_.Form().UCBtnSession[static_cast<size_t>(index)]->myEnable()) {
+        return;  // a disabled button raises no click
+    }
     switch (index) {
     case 0: DeleteSession(); break;
     case 1:
