@@ -1,5 +1,6 @@
 #include "wizard/ListenPage.h"
 
+#include "common/AtomicFile.h"
 #include "common/Services.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
@@ -36,7 +37,7 @@ void SetTop(QWidget* w, double twips)
 
 void SetColour(SkinLabel* label, const QColor& colour)
 {
-    if (label->palette().color(QPalette::WindowText) != colour) {
+    if (label->TextColour() != colour) {
         label->SetTextColour(colour);
     }
 }
@@ -62,6 +63,16 @@ ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots
     };
     h.showSaveDialog = [this](int mode) { showNameDialog(mode); };
     h.loadProject = [this](const QString& file) { return LoadProject(file); };
+    // The current session from one run to the next.
+    h.loadSavedSessionName = [this]() -> std::optional<QString> {
+        QFile file(ExtraStatePath(context_.paths.aeq));
+        return file.open(QIODevice::ReadOnly) ? DecodeExtraState(file.readAll()) : std::nullopt;
+    };
+    ThenHook(h.saveAllState, [this] {
+        if (context_.aeqState.ResetDone()) {
+            WriteFileAtomically(ExtraStatePath(context_.paths.aeq), EncodeExtraState(CurrentSession()));
+        }
+    });
 
     WizardForm& f = window_.Form();
     if (GridTabFile* list = List()) {

@@ -135,4 +135,23 @@ bool RenewAutosave(SessionList& sessions, const QString& aeqFolder,
     return true;
 }
 
+QString ExtraStatePath(const QString& aeqFolder) { return aeqFolder + QStringLiteral("/Tmp/extra.tmp"); }
+
+QByteArray EncodeExtraState(const QString& session)
+{
+    QByteArray b;
+    b.append(char{14});
+    b.append(char{0});
+    b.append(session.toLatin1());
+    return b;
+}
+
+std::optional<QString> DecodeExtraState(const QByteArray& bytes)
+{
+    if (bytes.size() < 2 || bytes[0] != char{14} || bytes[1] != char{0}) {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(bytes.mid(2));
+}
+
 } // namespace olvo::wizard

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace olvo::wizard {
 
@@ -75,5 +76,12 @@ RenameResult RenameFileOrDir(const QString& oldPath, const QString& newPath);
 // files the wizard writes, ".clr"), then the folder when it is empty.
 // True when the folder is gone.
 bool DeleteSessionFolder(const QString& aeqFolder, const QString& session);
+
+// "<AEQ>/Tmp/extra.tmp": the current session's name after the check value 14,
+// one byte a character up to the end. Nothing for a file that is missing or
+// of another kind.
+QString ExtraStatePath(const QString& aeqFolder);
+QByteArray EncodeExtraState(const QString& session);
+std::optional<QString> DecodeExtraState(const QByteArray& bytes);
 
 } // namespace olvo::wizard

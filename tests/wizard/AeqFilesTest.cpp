@@ -6,6 +6,7 @@
 #include "AeqItemSamples.h"
 #include "support/FakeServices.h"
 #include "wizard/AeqItemStore.h"
+#include "wizard/ChannelEnable.h"
 #include "wizard/LoadEdit.h"
 #include "wizard/SessionFolders.h"
 
@@ -504,6 +505,63 @@ TEST(LoadEditOrder, NoAnOtherIrAndRefusedStagings)
     ASSERT_EQ(LoadEdit(lost, page2), LoadEditResult::Loaded);
     EXPECT_EQ(page2.preset.index, 0) << "a preset index the list lost keeps the first preset";
     EXPECT_TRUE(page2.preset.modified);
+}
+
+// ---- The current session's state file ----
+
+TEST(ExtraState, RoundTripAndStrangers)
+{
+    EXPECT_EQ(DecodeExtraState(EncodeExtraState(QStringLiteral("Main stage"))), QStringLiteral("Main stage"));
+    const QByteArray asio("\x0e\x00\x01\x00\x02\x00\x03\x00", 8);  // the ASIO file: same check value
+    EXPECT_EQ(DecodeExtraState(asio)->size(), 6);
+    EXPECT_FALSE(DecodeExtraState(QByteArray("\x0d\x00Main", 6)));
+    EXPECT_FALSE(DecodeExtraState(QByteArray()));
+}
+
+// ---- Enable buttons ----
+
+TEST(ChannelEnable, TheBitsAndRequestsOfEachClick)
+{
+    struct Case {
+        const char* what;
+        int channel;
+        int mode;       // the channel's EQ or crossover mode
+        uint8_t eq, fir;  // the IIR and FIR bytes before
+        int button;
+        bool linked;
+        std::vector<std::tuple<int, int, int>> switches;  // request, bit, value
+    } cases[] = {
+        {"FIR of output 5 (mode 2), link off", 5, 2, 0, 0, kEnableFir, false, {{31, 1, 1}}},
+        {"the same linked also sets the IIR", 5, 2, 0, 0, kEnableFir, true, {{31, 1, 1}, {30, 1, 1}}},
+        {"IIR of input 2 in mode 1: bit 6", 2, 1, 0, 0, kEnableIir, false, {{30, 6, 1}}},
+        {"IIR of input 2 in mode 1, bit set: cleared", 2, 1, 0x40, 0, kEnableIir, false, {{30, 6, 0}}},
+        {"linked IIR of an output in mode 1: no FIR", 6, 1, 0, 0, kEnableIir, true, {{30, 2, 1}}},
+        {"linked FIR of input 1 in mode 3: IIR bit + 4", 1, 3, 0, 0, kEnableFir, true, {{31, 1, 1}, {30, 5, 1}}},
+        {"FIR of a channel without FIR", 7, 0, 0, 0, kEnableFir, true, {}},
+        {"IIR of an input in a mode outside the table", 0, 9, 0, 0, kEnableIir, false, {}},
+        {"a channel outside 0..11", 12, 2, 0, 0, kEnableIir, false, {}},
+    };
+    for (const Case& c : cases) {
+        ParameterRecord p;
+        if (c.channel < 4) {
+            p.Elem(param::InputEqMode, c.channel) = static_cast<uint8_t>(c.mode);
+            p.Elem(param::InputEqOnMask, 0) = c.eq;
+            p.Elem(param::InputFirOnMask, 0) = c.fir;
+        } else if (c.channel < 12) {
+            p.Elem(param::OutputXoverMode, c.channel - 4) = static_cast<uint8_t>(c.mode);
+            p.Elem(param::OutputEqOnMask, 0) = c.eq;
+            p.Elem(param::OutputFirOnMask, 0) = c.fir;
+        }
+        const std::vector<EnableSwitch> plan = PlanEnableClick(c.channel, p, c.button, c.linked);
+        ASSERT_EQ(plan.size(), c.switches.size()) << c.what;
+        for (size_t i = 0; i < plan.size(); ++i) {
+            EXPECT_EQ(plan[i].request, std::get<0>(c.switches[i])) << c.what;
+            EXPECT_EQ(plan[i].bit, std::get<1>(c.switches[i])) << c.what;
+            EXPECT_EQ(plan[i].value, std::get<2>(c.switches[i])) << c.what;
+            const uint8_t after = plan[i].NewByte(p);
+            EXPECT_EQ((after >> plan[i].bit) & 1, plan[i].value) << c.what;
+        }
+    }
 }
 
 } // namespace

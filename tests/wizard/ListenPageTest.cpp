@@ -13,6 +13,7 @@
 #include "common/AtomicFile.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
+#include "wizard/ChannelEnable.h"
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/GridTabFile.h"
 #include "wizard/ListenPage.h"
@@ -392,6 +393,123 @@ TEST_F(ListenPageTest, AStoredItemLoadsBackIntoThePageAndTheEngine)
         ASSERT_NEAR(again.taps[i], design.taps[i], 1e-9) << i;
 }
 
+
+// The INFO panel against the served channel: a type the channel cannot
+// take, too many taps, or a fitting item that STORE and EDIT offer.
+TEST_F(ListenPageTest, TheInfoPanelChecksTheShownItemAgainstTheChannel)
+{
+    AeqFileContent fir = SampleContent();
+    fir.params.settings.correctionType = kCorrectionFir;
+    AeqFileContent many = SampleContent();
+    many.packedRecord = BlockCodecObject::Encode(
+        BuildAeqDeviceRecord({kCorrectionFirIir, std::vector<double>(600, 0.01), {{1000}, {30}, {5}}}, 4, kSaved));
+    WriteItem(QStringLiteral("S"), QStringLiteral("both"));
+    WriteItem(QStringLiteral("S"), QStringLiteral("fir"), fir);
+    WriteItem(QStringLiteral("S"), QStringLiteral("long"), many);
+    Open();
+    window->SelectPage(3);
+    const QColor red(255, 128, 128), grey(160, 160, 160);
+    const WizardForm& f = window->Form();
+    struct Case {
+        const char* item;
+        int outputMode;
+        bool mismatch;
+        int redLabel;  // -1 none
+        bool offered;  // STORE and EDIT
+    } cases[] = {
+        {"both", 2, false, -1, true},
+        {"both", 1, true, 0, false},   // FIR + IIR into a channel without FIR
+        {"fir", 1, true, 0, false},    // FIR into a channel without FIR
+        {"fir", 2, false, -1, true},
+        {"long", 2, true, 2, false},   // 600 taps beyond the channel's 512
+    };
+    for (const Case& c : cases) {
+        context.session.SetParameterCell(context.link.device, param::OutputXoverMode, 0, kChannel - 4,
+                                         static_cast<uint8_t>(c.outputMode), WriteMode::ImageOnly);
+        page->SendItemSelect(RowOf(QLatin1String(c.item)));
+        page->RefreshAeqInfoPanel();
+        EXPECT_EQ(f.LabelErr->isVisibleTo(window.get()), c.mismatch) << c.item << c.outputMode;
+        for (int label : {0, 2, 3}) {
+            const QColor colour = f.LabelInfos[static_cast<size_t>(label)]->TextColour();
+            if (label == c.redLabel)
+                EXPECT_EQ(colour, red) << c.item << c.outputMode << " label " << label;
+            else if (label != 0)
+                EXPECT_EQ(colour, grey) << c.item << c.outputMode << " label " << label;
+        }
+        EXPECT_EQ(f.UCBtnSession[4]->myEnable(), c.offered) << c.item << c.outputMode;
+        EXPECT_EQ(f.UCBtnSession[5]->myEnable(), c.offered) << c.item << c.outputMode;
+        EXPECT_TRUE(f.UCBtnSession[2]->myEnable() && f.UCBtnSession[3]->myEnable()) << c.item;
+    }
+}
+
+// The enable buttons through a link that refuses: an unanswered lock query
+// counts as locked, and a switch the main program did not take leaves the
+// image's bit and the button as they were.
+TEST_F(ListenPageTest, EnableButtonsKeepTheirBitWhenTheLinkFails)
+{
+    Open();
+    window->SelectPage(3);
+    const auto fir = [&] { return (context.Parameters().Elem(param::OutputFirOnMask, 0) >> (kChannel - 4)) & 1; };
+    const auto eq = [&] { return (context.Parameters().Elem(param::OutputEqOnMask, 0) >> (kChannel - 4)) & 1; };
+    const short before = window->Form().UCBtnByp[1]->myStatus();
+
+    transport.receiveResult = 5;  // nothing comes back
+    messages.shown.clear();
+    page->EnableButtonClick(kEnableFir);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.front().text, QStringLiteral("Locked"));
+    EXPECT_EQ(fir(), 0);
+
+    transport.receiveResult = 0;
+    transport.answer = [](const QByteArray& request) {
+        // The lock query is answered "not locked"; the FIR switch is not.
+        return request.at(2) == 36 ? FakeTransport::Echo(request, 6).left(5) + QByteArray(1, '\0')
+                                   : QByteArray(2, '\0');
+    };
+    const size_t sent = transport.sent.size();
+    page->EnableButtonClick(kEnableFir);
+    EXPECT_EQ(transport.sent.size(), sent + 2) << "the lock query and the FIR switch";
+    EXPECT_EQ(fir(), 0);
+    EXPECT_EQ(window->Form().UCBtnByp[1]->myStatus(), before);
+
+    transport.answer = nullptr;  // every request answered
+    page->EnableButtonClick(kEnableIir);
+    EXPECT_EQ(eq(), 1);
+    EXPECT_EQ(window->Form().UCBtnByp[0]->myStatus(), 0);
+    EXPECT_EQ(static_cast<uint8_t>(transport.sent.back().at(2)), 30);
+    EXPECT_EQ(static_cast<uint8_t>(transport.sent.back().at(5)), 1);
+}
+
+// Closing and opening the wizard again: the sessions, their items and the
+// current session are back.
+TEST_F(ListenPageTest, TheNextRunFindsTheSessionsItemsAndTheCurrentSession)
+{
+    WriteItem(QStringLiteral("Alpha"), QStringLiteral("a"));
+    Open();
+    typed = {QStringLiteral("Zulu")};
+    ASSERT_TRUE(RunDialog(kNameNewSession));
+    typed = {QStringLiteral("kept")};
+    ASSERT_TRUE(RunDialog(kNameItem));
+    window->close();
+
+    FakeTransport transport2;
+    WizardContext next(PathsFor(dir.path()), WizardSettings{}, &transport2);
+    next.CommitHandOff(MakeHandOff(4, kChannel, [](ParameterRecord& p) { p.Elem(param::OutputXoverMode, 1) = 2; }));
+    ListenPlots plots2(Aeq());
+    InstallListenPlots(next, plots2);
+    FrmWizQuelta window2(next, plots2.Factory());
+    ConnectListenPlots(window2, plots2);
+    ListenPage page2(next, window2, plots2);
+    ASSERT_TRUE(window2.FormLoad());
+    EXPECT_EQ(next.sessions.names, (QStringList{"Alpha", "Zulu"}));
+    EXPECT_EQ(next.sessions.Selected(), QStringLiteral("Zulu"));
+    window2.SelectPage(3);
+    QStringList listed;
+    for (const ListenPage::Row& r : page2.Rows())
+        listed << r.name;
+    EXPECT_EQ(listed, (QStringList{QLatin1String(kAutosaveItem), QStringLiteral("kept")}));
+    window2.close();
+}
 
 // The page with three items, one of them shown, and the dialog in each mode.
 void ListenPageTest::Pictures(int language)
