@@ -511,6 +511,27 @@ TEST_F(ListenPageTest, TheNextRunFindsTheSessionsItemsAndTheCurrentSession)
     window2.close();
 }
 
+// A store that cannot be made says so and never counts as done: without a
+// current IR the item dialog stays open, and the listen page's autosave
+// keeps the older autosave items.
+TEST_F(ListenPageTest, AStoreWithoutTheCurrentIrReportsItsFailure)
+{
+    WriteItem(QStringLiteral("S"), QLatin1String(kAutosaveItem));
+    WriteItem(QStringLiteral("T"), QLatin1String(kAutosaveItem));
+    Open();
+    ASSERT_TRUE(QFile::remove(IrStatePath(Aeq())));
+    messages.shown.clear();
+    typed = {QStringLiteral("take")};
+    EXPECT_FALSE(RunDialog(kNameItem));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.front().text, GetLanguageText(QStringLiteral("StrMsgBox_26")));
+    EXPECT_FALSE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("S"), QStringLiteral("take"))));
+    messages.shown.clear();
+    window->SelectPage(3);
+    EXPECT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("T"), QLatin1String(kAutosaveItem))));
+}
+
 // The page with three items, one of them shown, and the dialog in each mode.
 void ListenPageTest::Pictures(int language)
 {
