@@ -3,6 +3,8 @@
 #include "device/RecordStream.h"
 #include "platform/BlockCodecObject.h"
 
+#include <cmath>
+
 namespace olvo::wizard {
 
 namespace {
@@ -99,6 +101,21 @@ bool ReadParams(RecordReader& r, AeqParamSection& p)
 }
 
 } // namespace
+
+aeq::IrWindow IrWindowOf(const aeq::IrWindowRecord& r)
+{
+    return aeq::IrWindow{r.startA,
+                         r.stopA,
+                         r.startB,
+                         r.stopB,
+                         static_cast<int32_t>(std::nearbyint(r.taper)),
+                         r.autoStartA,
+                         r.autoStopA,
+                         r.autoStartB,
+                         r.autoStopB,
+                         static_cast<int32_t>(std::nearbyint(r.autoTaper)),
+                         r.autoWin};
+}
 
 QByteArray WriteAeqFile(const AeqFileContent& content)
 {

@@ -57,6 +57,9 @@ struct AeqParamSection {
     bool operator==(const AeqParamSection&) const = default;
 };
 
+// The IR-window object of a stored record (its two whole numbers rounded).
+aeq::IrWindow IrWindowOf(const aeq::IrWindowRecord& r);
+
 struct AeqFileContent {
     QByteArray packedRecord;  // the device record after BlockCodecObject::Encode
     IrResponse ir;

@@ -219,18 +219,7 @@ ListenItem MakeListenItem(const AeqFileRead& read)
     item.timing.correctionType = p.settings.correctionType;
     item.timing.firLatencySeconds =
         p.fir.autoLatency ? p.view.firLatencySamples / 48000.0 : p.fir.latency * 0.001;
-    const aeq::IrWindowRecord& w = p.irWindow;
-    item.irWindow = aeq::IrWindow{w.startA,
-                                  w.stopA,
-                                  w.startB,
-                                  w.stopB,
-                                  static_cast<int32_t>(std::nearbyint(w.taper)),
-                                  w.autoStartA,
-                                  w.autoStopA,
-                                  w.autoStartB,
-                                  w.autoStopB,
-                                  static_cast<int32_t>(std::nearbyint(w.autoTaper)),
-                                  w.autoWin};
+    item.irWindow = IrWindowOf(p.irWindow);
     item.smoothMagn = aeq::Smoothing{p.smoothMagn.curve.starts, p.smoothMagn.curve.stops, p.smoothMagn.curve.values};
     item.smoothPhase =
         aeq::Smoothing{p.smoothPhase.curve.starts, p.smoothPhase.curve.stops, p.smoothPhase.curve.values};

@@ -104,18 +104,7 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
     page.TakeIr(staging.ir);
     page.SelectAeqMode(p.settings.aeqMode);
 
-    const aeq::IrWindowRecord& w = p.irWindow;
-    const aeq::IrWindow window{w.startA,
-                               w.stopA,
-                               w.startB,
-                               w.stopB,
-                               static_cast<int32_t>(std::nearbyint(w.taper)),
-                               w.autoStartA,
-                               w.autoStopA,
-                               w.autoStartB,
-                               w.autoStopB,
-                               static_cast<int32_t>(std::nearbyint(w.autoTaper)),
-                               w.autoWin};
+    const aeq::IrWindow window = IrWindowOf(p.irWindow);
 
     for (int family = 0; family < 2; ++family) {
         const aeq::SmoothingBlock& b = family == 0 ? p.smoothMagn : p.smoothPhase;

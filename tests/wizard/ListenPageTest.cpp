@@ -7,9 +7,9 @@
 
 #include "AeqItemSamples.h"
 #include "EventLoopWait.h"
+#include "SyntheticLoudspeaker.h"
 #include "WizardFixture.h"
 
-#include "aeq/synth/SynthBench.h"
 #include "common/AtomicFile.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -30,22 +31,7 @@ namespace {
 
 constexpr int kChannel = 5;  // output 2
 
-QString PictureFolder()
-{
-    const QString folder = QStringLiteral(OLVO_WIZARD_PICTURES);
-    QDir().mkpath(folder);
-    return folder;
-}
-
-IrResponse Loudspeaker()
-{
-    aeq::synth::System s;
-    s.speaker = aeq::synth::RandomSpeaker(31);
-    s.room = aeq::synth::QuasiAnechoicRoom(31);
-    s.delay = 0.002;
-    const aeq::synth::Table t = aeq::synth::TableOf(aeq::synth::SystemIr(s, 24000, -70.0, 9));
-    return IrResponse{t.freq, t.magnDb, t.phaseDeg, QStringLiteral("Stage left")};
-}
+IrResponse Loudspeaker() { return SyntheticLoudspeaker(31, 0.002, QStringLiteral("Stage left")); }
 
 class ListenPageTest : public WizardFixture {
 protected:
@@ -79,6 +65,26 @@ protected:
         page->confirmFirReplace = [] { return false; };
         window->resize(1600, 1000);
         ASSERT_TRUE(window->FormLoad());
+    }
+
+    // The engine idle with its plots refreshed, and so for half a second on
+    // end (a change's computation may start a moment after the change).
+    bool Settle()
+    {
+        QElapsedTimer quiet, total;
+        total.start();
+        while (total.elapsed() < 60000) {
+            const bool idle = !context.aeqState.Busy() && context.hooks.plotsReady() &&
+                              !window->TimerProcessing()->isActive();
+            if (!idle)
+                quiet.invalidate();
+            else if (!quiet.isValid())
+                quiet.start();
+            else if (quiet.elapsed() > 500)
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return false;
     }
 
     // The dialog as a user drives it: each typed name in turn until it closes.
@@ -277,6 +283,21 @@ TEST_F(ListenPageTest, TheListChoosesReadsDeletesAndRefusesWhatItCannotStore)
     EXPECT_EQ(messages.shown.front().title, GetLanguageText(QStringLiteral("StrCantstorefLC")));
     EXPECT_EQ(static_cast<int>(transport.sent.size()), sent);
 
+    // "two" stored into the device, deleted, and a new "two": not in the device.
+    page->confirmFirReplace = [] { return true; };
+    page->SendItemSelect(RowOf(QStringLiteral("two")));
+    page->SessionButtonClick(4);
+    ASSERT_TRUE(page->ItemInDevice());
+    EXPECT_EQ(page->DeviceItem().DeviceAeqItem, QStringLiteral("two"));
+    messages.answer = kMessageYes;
+    page->SessionButtonClick(2);
+    EXPECT_TRUE(page->DeviceItem().DeviceAeqItem.isEmpty());
+    WriteItem(QStringLiteral("A"), QStringLiteral("two"));
+    page->ReInitfileListen();
+    page->SendItemSelect(RowOf(QStringLiteral("two")));
+    EXPECT_FALSE(page->ItemInDevice());
+    EXPECT_TRUE(window->Form().UCBtnSession[4]->myEnable());
+
     // Delete the item on show: the marks of the others stay with their names.
     page->SendItemSelect(RowOf(QStringLiteral("one")));
     page->SendCheckFile(RowOf(QStringLiteral("two")), -1);
@@ -309,10 +330,7 @@ TEST_F(ListenPageTest, AStoredItemLoadsBackIntoThePageAndTheEngine)
     ir.close();
     Open();
     AeqWorkStateOwner& state = context.aeqState;
-    const auto settle = [&] {
-        return SpinUntil([&] { return !state.Busy() && context.hooks.plotsReady() && !window->TimerProcessing()->isActive(); }) &&
-               (SpinFor(400), !state.Busy());
-    };
+    const auto settle = [this] { return Settle(); };
     ASSERT_TRUE(settle());
     // A design of its own: IIR and FIR, a boost of 8 dB, fewer bands, the
     // correction points of the rows and every PEQ band switched on (as a
@@ -542,9 +560,7 @@ void ListenPageTest::Pictures(int language)
     ASSERT_TRUE(QDir().mkpath(SessionFolderPath(Aeq(), QStringLiteral("Main"))));
     Open(language);
     AeqWorkStateOwner& state = context.aeqState;
-    const auto settle = [&] {
-        return SpinUntil([&] { return !state.Busy() && context.hooks.plotsReady(); }) && (SpinFor(300), !state.Busy());
-    };
+    const auto settle = [this] { return Settle(); };
     ASSERT_TRUE(settle());
     // Three items of one loudspeaker, each with its own boost.
     const QString folder = SessionFolderPath(Aeq(), QStringLiteral("Main"));
