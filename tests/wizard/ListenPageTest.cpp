@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 
 namespace olvo::wizard::test {
@@ -289,6 +290,8 @@ TEST_F(ListenPageTest, TheListChoosesReadsDeletesAndRefusesWhatItCannotStore)
     page->SessionButtonClick(4);
     ASSERT_TRUE(page->ItemInDevice());
     EXPECT_EQ(page->DeviceItem().DeviceAeqItem, QStringLiteral("two"));
+    EXPECT_TRUE(window->Form().Label6[19]->isVisibleTo(window.get())) << "the VERIFY part for the device's item";
+    EXPECT_FALSE(window->Form().UCBtnSession[4]->myEnable());
     messages.answer = kMessageYes;
     page->SessionButtonClick(2);
     EXPECT_TRUE(page->DeviceItem().DeviceAeqItem.isEmpty());
@@ -548,6 +551,96 @@ TEST_F(ListenPageTest, AStoreWithoutTheCurrentIrReportsItsFailure)
     window->SelectPage(3);
     EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("T"), QLatin1String(kAutosaveItem))));
+}
+
+// A project is checked against the channel before the page takes it; a
+// refused one leaves the page and the listened item's blocks alone.
+TEST_F(ListenPageTest, AProjectIsCheckedAgainstTheChannelFirst)
+{
+    WriteItem(QStringLiteral("S"), QStringLiteral("item"));
+    Open(0, 1);  // output 2 in crossover mode 1: IIR only
+    window->SelectPage(3);
+    page->SendItemSelect(RowOf(QStringLiteral("item")));
+    const std::vector<int32_t> listened = page->Item().blocks.iir.freq;
+    const int maxIir = GetChannelMaxIir(context.ModelCode(), kChannel, context.Parameters());
+    const auto project = [&](int type, int bands) {
+        IirBands iir;
+        for (int i = 0; i < bands; ++i) {
+            iir.freq.push_back(100 + i);
+            iir.gain.push_back(30);
+            iir.q.push_back(5);
+        }
+        AeqFileContent c = SampleContent();
+        c.params.settings.correctionType = type;
+        c.packedRecord = BlockCodecObject::Encode(BuildAeqDeviceRecord({type, {1.0}, iir}, 4, kSaved));
+        const QString path = Aeq() + QStringLiteral("/Project/P/P.aeq");
+        QDir().mkpath(Aeq() + QStringLiteral("/Project/P"));
+        EXPECT_TRUE(WriteFileAtomically(path, WriteAeqFile(c)));
+        return path;
+    };
+    struct Case {
+        const char* what;
+        int type;
+        int bands;
+        const char* refusal;  // nullptr: loaded
+    } cases[] = {
+        {"FIR + IIR into IIR only", kCorrectionFirIir, 1, "StrMsgBox_13"},
+        {"FIR into IIR only", kCorrectionFir, 0, "StrMsgBox_11"},
+        {"one band more than the channel", kCorrectionIir, maxIir + 1, "StrMsgBox_16"},
+        {"exactly the channel's bands", kCorrectionIir, maxIir, nullptr},
+    };
+    messages.answer = kMessageYes;  // a project of another IR: load it anyway
+    for (const Case& c : cases) {
+        messages.shown.clear();
+        const bool loaded = context.hooks.loadProject(project(c.type, c.bands));
+        EXPECT_EQ(loaded, c.refusal == nullptr) << c.what;
+        if (c.refusal != nullptr) {
+            ASSERT_EQ(messages.shown.size(), 1) << c.what;
+            EXPECT_EQ(messages.shown.front().icon, MessageIcon::Exclamation);
+            EXPECT_EQ(messages.shown.front().text, GetLanguageText(QLatin1String(c.refusal))) << c.what;
+            EXPECT_EQ(messages.shown.front().title, GetLanguageText(QStringLiteral("StrMsgBox_14")));
+        }
+        EXPECT_EQ(page->Item().blocks.iir.freq, listened) << c.what;
+    }
+    EXPECT_EQ(context.aeqState.Working().CorrectionType, kCorrectionIir);
+    messages.shown.clear();
+    QFile damaged(Aeq() + QStringLiteral("/Project/P/P.aeq"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x13\x00");  // version 19
+    damaged.close();
+    EXPECT_FALSE(context.hooks.loadProject(damaged.fileName()));
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown.front().text, GetLanguageText(QStringLiteral("StrWrongFileFormat")));
+}
+
+// The session menu of the listen page: another session lists its items,
+// one without items hides the list, the same one again keeps the list.
+TEST_F(ListenPageTest, TheSessionMenuSwitchesTheListedSession)
+{
+    WriteItem(QStringLiteral("A"), QStringLiteral("one"));
+    QDir().mkpath(SessionFolderPath(Aeq(), QStringLiteral("B")));
+    WriteItem(QStringLiteral("C"), QStringLiteral("three"));
+    Open();
+    window->SelectPage(3);
+    page->PopupSessionMenu(1);
+    QMenu* menu = window->SessionMenu();
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(context.sessions.Selected(), QStringLiteral("C"));
+    EXPECT_GE(RowOf(QStringLiteral("three")), 0);
+    EXPECT_FALSE(page->ItemLoaded());
+    page->SendItemSelect(RowOf(QStringLiteral("three")));
+    page->PopupSessionMenu(1);
+    menu->actions().at(2)->trigger();
+    EXPECT_TRUE(page->ItemLoaded()) << "the same session again keeps the list and the item";
+    page->PopupSessionMenu(1);
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(context.sessions.Selected(), QStringLiteral("B"));
+    EXPECT_FALSE(page->SessionListShown());
+    EXPECT_FALSE(window->GridTabSession()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->Form().LabelInfos[0]->Caption(), QStringLiteral("--"));
+    menu->hide();
 }
 
 // The page with three items, one of them shown, and the dialog in each mode.
