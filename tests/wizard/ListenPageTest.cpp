@@ -655,7 +655,10 @@ void ListenPageTest::Pictures(int language)
     AeqWorkStateOwner& state = context.aeqState;
     const auto settle = [this] { return Settle(); };
     ASSERT_TRUE(settle());
-    // Three items of one loudspeaker, each with its own boost.
+    // Three FIR + IIR items of one loudspeaker, each with its own boost, made
+    // on the AEQ page (which holds the design to the channel's limits).
+    window->SelectPage(2);
+    state.SelectCorrectionType(kCorrectionFirIir);
     const QString folder = SessionFolderPath(Aeq(), QStringLiteral("Main"));
     const std::pair<const char*, double> items[] = {{"front fill", 3.0}, {"stage left", 9.0}, {"sub array", 15.0}};
     for (const auto& [name, boost] : items) {
