@@ -234,7 +234,9 @@ void ListenPage::RefreshListenSession()
             rows_[i].selected = rows_[i].name == QLatin1String(kAutosaveItem);
             if (rows_[i].selected) {
                 selectedRow_ = static_cast<int>(i);
-                List()->SettaItemFocus(static_cast<int>(i));
+                if (GridTabFile* list = List()) {
+                    list->SettaItemFocus(static_cast<int>(i));
+                }
             }
         }
         if (selectedRow_ >= 0) {
