@@ -9,6 +9,7 @@
 #include "platform/WizardClient.h"
 #include "wizard/FrmAEQSettings.h"
 #include "wizard/FrmWizQuelta.h"
+#include "wizard/ListenPage.h"
 #include "wizard/ListenPlots.h"
 #include "wizard/MeasurePage.h"
 #include "wizard/WizardContext.h"
@@ -50,6 +51,8 @@ int main(int argc, char* argv[])
     InstallListenPlots(context, listenPlots);
     FrmWizQuelta window(context, listenPlots.Factory(MeasurePlotFactory(MakeWizardPlot)));
     ConnectListenPlots(window, listenPlots);
+    // The wizard's files, sessions and the listen page's panel.
+    ListenPage listenPage(context, window, listenPlots);
     InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; });
     MeasurePage measure(context, window, olvo::MakeAudioBackends(olvo::LoadProgramSettings(*base).audioLoopbackDevice));
     QObject::connect(&window, &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });

@@ -345,6 +345,15 @@ void AeqWorkStateOwner::SetMaxBoost(double dB)
     Changed(AeqGroup::Settings);
 }
 
+void AeqWorkStateOwner::SetMaxBoost(double stored, int wholeDb)
+{
+    work_.working.MaxBoost = stored;
+    if (aeq::AeqEngineObject* e = Engine()) {
+        e->SetMaxBoost(static_cast<double>(wholeDb));
+    }
+    Changed(AeqGroup::Settings);
+}
+
 void AeqWorkStateOwner::SetIrWindow(const aeq::IrWindow& window)
 {
     HandOver(Engine(), &aeq::AeqEngineObject::ApplyIrWindow, work_.working.irWindow, window);

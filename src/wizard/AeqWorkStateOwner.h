@@ -157,6 +157,8 @@ public:
     // ---- Changes: stored, handed to the engine, announced ----
     void SetAeqMode(int mode);
     void SetMaxBoost(double dB);
+    // A stored Max Boost: the settings keep it, the engine takes the whole dB.
+    void SetMaxBoost(double stored, int wholeDb);
     void SetIrWindow(const aeq::IrWindow& window);
     void SetSmoothMagn(const aeq::Smoothing& smoothing);
     void SetSmoothPhase(const aeq::Smoothing& smoothing);

@@ -73,6 +73,8 @@ public:
     void ShowChannelLimits();
     void LoadInfoDevice();
     void ShowEnableLinkState();
+    // The listen page's Link option (EnableLink): one click switches both blocks.
+    bool EnableLink() const { return linkShown_; }
     void RefreshDeviceView();
 
     // The mouse wheel: the hit test of a display tick and one wheel step.

@@ -2,16 +2,100 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace olvo::wizard {
 
-namespace {
-
 QString SessionsFolder(const QString& aeqFolder) { return aeqFolder + QStringLiteral("/Sessions"); }
 
+QString SessionFolderPath(const QString& aeqFolder, const QString& session)
+{
+    return SessionsFolder(aeqFolder) + QLatin1Char('/') + session;
+}
+
+QString SessionItemPath(const QString& aeqFolder, const QString& session, const QString& item)
+{
+    return SessionFolderPath(aeqFolder, session) + QLatin1Char('/') + item + QLatin1String(kAeqExtension);
+}
+
+bool IsSafeName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QStringLiteral(".."))) {
+        return false;
+    }
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool IsItemFile(const QString& fileName)
+{
+    return fileName.size() > 4 && fileName.right(4).compare(QLatin1String(kAeqExtension), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+QStringList ListSessionFiles(const QString& folder)
+{
+    QStringList items;
+    for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (IsItemFile(f)) {
+            items << f.left(f.size() - 4);
+        }
+    }
+    return items;
+}
+
+QString ItemFileIn(const QString& folder, const QString& item)
+{
+    for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (IsItemFile(f) && f.left(f.size() - 4) == item) {
+            return QDir(folder).filePath(f);
+        }
+    }
+    return {};
+}
+
+bool FileOrDirExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+RenameResult RenameFileOrDir(const QString& oldPath, const QString& newPath)
+{
+    if (oldPath.isEmpty() || newPath.isEmpty() || !FileOrDirExists(oldPath)) {
+        return RenameResult::Failed;
+    }
+    if (FileOrDirExists(newPath)) {
+        return RenameResult::Exists;
+    }
+    // A rename stays within its folder: the wizard's tree is not left.
+    if (QFileInfo(oldPath).absolutePath() != QFileInfo(newPath).absolutePath()) {
+        return RenameResult::Failed;
+    }
+    return QDir().rename(oldPath, newPath) ? RenameResult::Done : RenameResult::Failed;
+}
+
+bool DeleteSessionFolder(const QString& aeqFolder, const QString& session)
+{
+    if (!IsSafeName(session)) {
+        return false;
+    }
+    QDir folder(SessionFolderPath(aeqFolder, session));
+    if (!folder.exists()) {
+        return false;
+    }
+    for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (IsItemFile(f) || f.endsWith(QStringLiteral(".clr"), Qt::CaseInsensitive)) {
+            folder.remove(f);
+        }
+    }
+    return QDir().rmdir(folder.path());
+}
 
 QStringList ListSubFolders(const QString& path)
 {
@@ -49,6 +133,25 @@ bool RenewAutosave(SessionList& sessions, const QString& aeqFolder,
         }
     }
     return true;
+}
+
+QString ExtraStatePath(const QString& aeqFolder) { return aeqFolder + QStringLiteral("/Tmp/extra.tmp"); }
+
+QByteArray EncodeExtraState(const QString& session)
+{
+    QByteArray b;
+    b.append(char{14});
+    b.append(char{0});
+    b.append(session.toLatin1());
+    return b;
+}
+
+std::optional<QString> DecodeExtraState(const QByteArray& bytes)
+{
+    if (bytes.size() < 2 || bytes[0] != char{14} || bytes[1] != char{0}) {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(bytes.mid(2));
 }
 
 } // namespace olvo::wizard

@@ -1,13 +1,20 @@
 #pragma once
-// The session folders below "AEQ/Sessions" as the frame needs them: the
-// list of sessions with the selected one, and the autosave item that every
-// entry into the listen page renews. The session files themselves, their
-// menus and the listen page's lists come with the wizard's files.
+// The session folders below "AEQ/Sessions": the list of sessions with the
+// selected one, the items of a session, the autosave item that every entry
+// into the listen page renews, and the checked forms of what the name
+// dialog and the listen page do to them (create, rename, delete).
+//
+// Every listing is sorted by name and skips hidden entries; an item is a
+// file whose extension is ".aeq" in any letter case. A name typed by the
+// user becomes a path only after IsSafeName: nothing typed can reach
+// outside the wizard's folders, and a delete removes only the item files
+// the wizard writes, never by a pattern built from a name.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace olvo::wizard {
 
@@ -39,5 +46,42 @@ void ListSessions(SessionList& sessions, const QString& aeqFolder);
 // when it could not be written: the older items stay.
 bool RenewAutosave(SessionList& sessions, const QString& aeqFolder,
                    const std::function<bool(const QString& pathWithoutExtension)>& saveItem);
+
+// A name the user typed that may become one file or folder name: not
+// empty, no path separator, no "..", no control character, no leading ".".
+bool IsSafeName(const QString& name);
+
+QString SessionsFolder(const QString& aeqFolder);
+// "<AEQ>/Sessions/<session>" (no check of the name).
+QString SessionFolderPath(const QString& aeqFolder, const QString& session);
+// "<AEQ>/Sessions/<session>/<item>.aeq".
+QString SessionItemPath(const QString& aeqFolder, const QString& session, const QString& item);
+
+// ListSessionFiles: the item names of a folder (file names less their last
+// four characters), sorted; empty when there is none or no folder.
+QStringList ListSessionFiles(const QString& folder);
+// The file of an item in a folder whatever the letter case of its
+// extension; empty when there is none.
+QString ItemFileIn(const QString& folder, const QString& item);
+
+// FileOrDirExists: false for an empty path.
+bool FileOrDirExists(const QString& path);
+
+enum class RenameResult { Done = 0, Exists = 1, Failed = 2 };
+// RenameFileOrDir: moves a file or folder within one folder; nothing when
+// the new path exists, the old one does not, or the rename fails.
+RenameResult RenameFileOrDir(const QString& oldPath, const QString& newPath);
+
+// Deletes a session: only the item files in it (and the project colour
+// files the wizard writes, ".clr"), then the folder when it is empty.
+// True when the folder is gone.
+bool DeleteSessionFolder(const QString& aeqFolder, const QString& session);
+
+// "<AEQ>/Tmp/extra.tmp": the current session's name after the check value 14,
+// one byte a character up to the end. Nothing for a file that is missing or
+// of another kind.
+QString ExtraStatePath(const QString& aeqFolder);
+QByteArray EncodeExtraState(const QString& session);
+std::optional<QString> DecodeExtraState(const QByteArray& bytes);
 
 } // namespace olvo::wizard

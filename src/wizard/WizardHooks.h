@@ -85,7 +85,8 @@ struct WizardHooks {
     std::function<std::optional<std::pair<int, CorrectionSource>>()> listenItem = [] {
         return std::optional<std::pair<int, CorrectionSource>>();
     };
-    // FrmAEQSaveFile in a mode (2 new session, 3 store in session, 6 project).
+    // FrmAEQSaveFile in a mode (0 target, 1 post EQ, 2 new session, 3 store
+    // in session, 4 rename the session, 5 rename the item, 6 project).
     std::function<void(int mode)> showSaveDialog = [](int) {};
     // LoadAEQFromPrj + LoadEdit for a project's ".aeq"; true when loaded.
     std::function<bool(const QString& aeqFile)> loadProject = [](const QString&) { return false; };
@@ -98,6 +99,15 @@ struct WizardHooks {
     // LoadVerifyCurves, after a successful verify measurement: the verify
     // plots show the verification; false after its failure message.
     std::function<bool()> loadVerifyCurves = [] { return false; };
+
+    // ---- Target and post-EQ files (the name dialog's modes 0 and 1) ----
+    // The current target (post EQ) written as a preset file at `path`; true
+    // when written. Then the preset list is read again and the preset of
+    // `name` becomes the current one.
+    std::function<bool(const QString& path)> saveTargetFile = [](const QString&) { return false; };
+    std::function<bool(const QString& path)> savePostTargetFile = [](const QString&) { return false; };
+    std::function<void(const QString& name)> targetFileSaved = [](const QString&) {};
+    std::function<void(const QString& name)> postTargetFileSaved = [](const QString&) {};
 
     // ---- Trace colours, settings window ----
     // LoadTraceColors of a file, then ApplyTraceColors; false when the file

@@ -4,10 +4,10 @@
 // files and ends the engine. Three calculation plots drawing those data
 // stand in for the AEQ page (pictures in English and Spanish).
 #include "EventLoopWait.h"
+#include "SyntheticLoudspeaker.h"
 #include "WizardFixture.h"
 
 #include "aeq/AeqStateFiles.h"
-#include "aeq/synth/SynthBench.h"
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/plots/UCPlotCalcolate.h"
 
@@ -20,22 +20,7 @@ namespace {
 
 constexpr int kChannel = 5;
 
-QString PictureFolder()
-{
-    const QString folder = QStringLiteral(OLVO_WIZARD_PICTURES);
-    QDir().mkpath(folder);
-    return folder;
-}
-
-IrResponse Loudspeaker()
-{
-    aeq::synth::System s;
-    s.speaker = aeq::synth::RandomSpeaker(21);
-    s.room = aeq::synth::QuasiAnechoicRoom(21);
-    s.delay = 0.003;
-    const aeq::synth::Table t = aeq::synth::TableOf(aeq::synth::SystemIr(s, 24000, -70.0, 9));
-    return IrResponse{t.freq, t.magnDb, t.phaseDeg, QStringLiteral("Stage left")};
-}
+IrResponse Loudspeaker() { return SyntheticLoudspeaker(21, 0.003, QStringLiteral("Stage left")); }
 
 // Three calculation plots stacked as the AEQ page stacks them, on the
 // window's shared plot data, adding the traces each refresh serves.

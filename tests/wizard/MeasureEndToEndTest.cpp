@@ -15,6 +15,12 @@
 #include "shell/WizardLink.h"
 #include "support/SessionTestAccess.h"
 #include "support/DeviceEmulator.h"
+#include "device/MemoryMap.h"
+#include "wizard/ChannelEnable.h"
+#include "wizard/FrmNameDialog.h"
+#include "wizard/GridTabFile.h"
+#include "wizard/ListenPage.h"
+#include "wizard/ListenPlots.h"
 #include "wizard/MeasureDialogs.h"
 
 #include <QCoreApplication>
@@ -143,7 +149,7 @@ protected:
     }
 
     // The wizard as the main program starts it, its window loaded and linked.
-    MeasureHarness& StartWizard(LoopbackSetup card)
+    MeasureHarness& StartWizard(LoopbackSetup card, PlotFactory plots = MakeWizardPlot)
     {
         QByteArray token;
         bool written = false;
@@ -157,7 +163,7 @@ protected:
         EXPECT_TRUE(context->ReadHandOff());
         scope = std::make_unique<ScopedServices>(&context->language, &messages);
         EXPECT_TRUE(SaveAsioTmp(context->paths.aeq, AsioChoice{0, 0, 1}));
-        harness = std::make_unique<MeasureHarness>(*context, std::move(card));
+        harness = std::make_unique<MeasureHarness>(*context, std::move(card), std::move(plots));
         harness->window->resize(1400, 900);
         EXPECT_TRUE(harness->window->FormLoad());
         EXPECT_TRUE(context->linkClient.ConnectToServer(context->link.serverPort));
@@ -312,6 +318,121 @@ TEST_F(MeasureEndToEnd, AWizardThatDiedLeavesARecordTheNextStartRestores)
     EXPECT_FALSE(RecordLeft());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith(GetLanguageText(QStringLiteral("StrMeasCrashRestored"))));
+}
+
+// From the measurement to the device channel: the design saved as an item,
+// shown on the listen page, stored by a double click (the FIR crossover's
+// question answered no: nothing stored) and by STORE, the channel's IIR and
+// FIR switched off and on, and a locked channel refusing both.
+TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
+{
+    LoopbackSetup card;
+    card.noiseDbfs = -300.0;
+    ListenPlots listen(dir.filePath(QStringLiteral("AEQ")));
+    MeasureHarness& h = StartWizard(card, listen.Factory(MakeWizardPlot));
+    ConnectListenPlots(*h.window, listen);
+    ListenPage page(*context, *h.window, listen);
+    int questions = 0;
+    bool yes = false;
+    page.confirmFirReplace = [&] {
+        ++questions;
+        return yes;
+    };
+    h.drive = [&](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
+    h.page->UCBtnAsioClick(0);
+    ASSERT_TRUE(h.page->MeasureSucceeded());
+    AeqWorkStateOwner& state = context->aeqState;
+    int refreshes = 0;
+    QObject::connect(&state, &AeqWorkStateOwner::ResultsChanged, &page, [&refreshes] { ++refreshes; });
+    // The design of the IIR and FIR type on the AEQ page (which holds it to
+    // the channel's limits): its refresh has come and nothing more follows.
+    h.window->SelectPage(2);
+    state.SelectCorrectionType(kCorrectionFirIir);
+    for (int seen = -1; seen != refreshes;) {
+        seen = refreshes;
+        ASSERT_TRUE(WaitUntil([&] { return refreshes > 0 && !state.Busy(); }, 30000));
+        QThread::msleep(300);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(WaitUntil([&] { return !state.Busy(); }, 30000));
+    }
+    const CorrectionSource design = state.LastDesign();
+    ASSERT_EQ(design.taps.size(), 512u);
+    ASSERT_FALSE(design.iir.freq.empty());
+
+    // A session and the design as its item, through the name dialog.
+    for (auto [mode, name] : {std::pair{kNameNewSession, "Show"}, std::pair{kNameItem, "stage left"}}) {
+        FrmAEQSaveFile d(*context, mode, page.DialogPage(), h.window.get());
+        d.Text1()->setText(QLatin1String(name));
+        ASSERT_TRUE(d.SaveClick()) << mode;
+    }
+    h.window->SelectPage(3);
+    int row = -1;
+    for (size_t i = 0; i < page.Rows().size(); ++i)
+        if (page.Rows()[i].name == QStringLiteral("stage left"))
+            row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    h.window->GridTabSession()->setSelection(row);
+    ASSERT_EQ(page.ListenItemName(), QStringLiteral("stage left"));
+    EXPECT_EQ(page.Item().summary.firTaps, 512);
+    EXPECT_GT(listen.listenCurves.aeq.magnitude.size(), 100u);
+
+    const std::vector<uint8_t> firBefore = emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes);
+    const std::vector<uint8_t> programBefore = Program();
+    // A double click over the FIR crossover asks first; no stores nothing.
+    emulator.ClearFrames();
+    page.SendStoreFile(row);
+    EXPECT_EQ(questions, 1) << (messages.shown.empty() ? std::string() : messages.shown.back().text.toStdString());
+    EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes), firBefore);
+    EXPECT_EQ(Program(), programBefore);
+    EXPECT_FALSE(page.ItemInDevice());
+
+    // STORE with a yes: the channel holds the item's coded FIR and its bands.
+    yes = true;
+    const std::optional<PeqUploadPlan> plan =
+        PlanPeqUpload(context->ModelCode(), kChannel, context->Parameters(), page.Item().blocks.iir,
+                      page.Item().params.resetUnused != 0);
+    ASSERT_TRUE(plan);
+    page.SessionButtonClick(4);
+    EXPECT_EQ(questions, 2);
+    const std::optional<QByteArray> fir = FirUploadData(SourceFromBlocks(page.Item().blocks).taps);
+    ASSERT_TRUE(fir);
+    EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes), std::vector<uint8_t>(fir->begin(), fir->end()));
+    for (size_t b = 0; b < plan->bands.size(); ++b) {
+        const int band = plan->first + static_cast<int>(b);
+        EXPECT_EQ(DeviceByte(param::OutputPeqGain, param::OutputPeqGain.ImageIndex(kChannel - 4, band) - param::OutputPeqGain.image),
+                  plan->bands[b].gain)
+            << band;
+    }
+    EXPECT_TRUE(page.ItemInDevice());
+    EXPECT_EQ(page.DeviceItem().DeviceAeqItem, QStringLiteral("stage left"));
+
+    // The channel's IIR and FIR off and on again; the device follows.
+    const auto bit = [&](const ParamField& f) { return (DeviceByte(f, 0) >> (kChannel - 4)) & 1; };
+    const int eq = bit(param::OutputEqOnMask);
+    const int firOn = bit(param::OutputFirOnMask);
+    page.EnableButtonClick(kEnableIir);
+    EXPECT_EQ(bit(param::OutputEqOnMask), 1 - eq);
+    EXPECT_EQ(((context->Parameters().Elem(param::OutputEqOnMask, 0)) >> (kChannel - 4)) & 1, 1 - eq)
+        << "the wizard's image after the main program's answer";
+    page.EnableButtonClick(kEnableIir);
+    EXPECT_EQ(bit(param::OutputEqOnMask), eq);
+    page.EnableButtonClick(kEnableFir);
+    EXPECT_EQ(bit(param::OutputFirOnMask), 1 - firOn);
+    page.EnableButtonClick(kEnableFir);
+    EXPECT_EQ(bit(param::OutputFirOnMask), firOn);
+
+    // Locked in the main program: both refuse, the device stays.
+    main->Run([this] {
+        olvo::test::Access(main->Context().session).Images().Settings(kSlot).At(SettingsFieldId::UserLockMask, 1) = 0x08;
+    });
+    for (int button : {kEnableIir, kEnableFir}) {
+        messages.shown.clear();
+        page.EnableButtonClick(button);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown.front().text, QStringLiteral("Locked"));
+    }
+    EXPECT_EQ(bit(param::OutputEqOnMask), eq);
+    EXPECT_EQ(bit(param::OutputFirOnMask), firOn);
 }
 
 } // namespace

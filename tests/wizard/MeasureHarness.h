@@ -141,13 +141,15 @@ public:
 // sets them up; the dialogs run until they close, with what `drive` does to
 // them once they show.
 struct MeasureHarness {
-    MeasureHarness(WizardContext& context, LoopbackSetup card) : context_(context)
+    // `plots`: the window's plots beyond the measurement's (the listen page's
+    // when a test uses it).
+    MeasureHarness(WizardContext& context, LoopbackSetup card, PlotFactory plots = MakeWizardPlot) : context_(context)
     {
         auto fake = std::make_unique<LoopbackAudioBackend>(std::move(card));
         loopback = fake.get();
         std::vector<std::unique_ptr<AudioBackend>> backends;
         backends.push_back(std::move(fake));
-        window = std::make_unique<FrmWizQuelta>(context, MeasurePlotFactory());
+        window = std::make_unique<FrmWizQuelta>(context, MeasurePlotFactory(std::move(plots)));
         page = std::make_unique<MeasurePage>(context, *window, std::move(backends));
         engine.Install(context.hooks);
         page->dialogTickMs = 10;
