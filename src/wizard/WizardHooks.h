@@ -68,6 +68,9 @@ struct WizardHooks {
 
     // ---- Correction parameters and targets ----
     std::function<void(int index)> showGeometry = [](int) {};     // ShowGeometry
+    // The name a target (mode 0) or post-EQ (mode 1) preset is saved under,
+    // as the save dialog asks it; nothing: the save ends.
+    std::function<std::optional<QString>(int mode)> askPresetName = [](int) { return std::optional<QString>(); };
 
     // ---- Wizard files, sessions, listen page ----
     // LoadExtraTmp: the saved session's name, nothing when there is none.
