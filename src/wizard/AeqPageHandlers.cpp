@@ -288,11 +288,6 @@ void AeqPage::Connect()
         connect(f.LabelGeo[static_cast<size_t>(k)], &SkinLabel::Clicked, this, [this, k] { ShowGeometry(k); });
     }
     connect(f.UCComboAEQMode, &ComboBase::Click, this, &AeqPage::OpenModeMenu);
-    connect(window_.GenericMenu(), &QMenu::triggered, this, [this](QAction* a) {
-        if (menuOwner_ == 14) {
-            AEQModeItemSelected(a->data().toInt());
-        }
-    });
 
     // Target level, Max Boost, IIR count.
     connect(f.UCUpDownTargetLevel, &UpDownBase::UpDownClick, this,
@@ -339,12 +334,28 @@ void AeqPage::Connect()
     // Presets.
     connect(f.UCLabelFileList, &ComboBase::Click, this, [this] { OpenPresetMenu(PresetKind::Target); });
     connect(f.UCLabelFileListPPeq, &ComboBase::Click, this, [this] { OpenPresetMenu(PresetKind::PostEq); });
-    connect(window_.FileListMenu(), &QMenu::triggered, this, [this](QAction* a) { SetFileTarget(a->data().toInt()); });
-    connect(window_.FileListMenuPost(), &QMenu::triggered, this,
-            [this](QAction* a) { SetFileTargetPost(a->data().toInt()); });
     connect(f.UCLabelSaveTarget, &ButtonBase::Click, this, [this] { SaveClicked(PresetKind::Target); });
     connect(f.UCLabelSavePost, &ButtonBase::Click, this, [this] { SaveClicked(PresetKind::PostEq); });
     ConnectGrids();
+}
+
+void AeqPage::ConnectMenus()
+{
+    // The window makes its menus at its load, after the page.
+    if (menusConnected_ || window_.GenericMenu() == nullptr) {
+        return;
+    }
+    menusConnected_ = true;
+    connect(window_.GenericMenu(), &QMenu::triggered, this, [this](QAction* a) {
+        // Another chooser that opens the shared menu owns its pick.
+        if (menuOwner_ == 14) {
+            menuOwner_ = -1;
+            AEQModeItemSelected(a->data().toInt());
+        }
+    });
+    connect(window_.FileListMenu(), &QMenu::triggered, this, [this](QAction* a) { SetFileTarget(a->data().toInt()); });
+    connect(window_.FileListMenuPost(), &QMenu::triggered, this,
+            [this](QAction* a) { SetFileTargetPost(a->data().toInt()); });
 }
 
 void AeqPage::ConnectGrids()
@@ -399,6 +410,7 @@ void AeqPage::ConnectGrids()
 
 void AeqPage::ShowState()
 {
+    ConnectMenus();
     WizardForm& f = window_.Form();
     const aeq::Param& w = Owner().Working();
     f.UCComboAEQMode->cCaption(context_.texts.correctionMode.value(w.AeqMode));
@@ -1064,6 +1076,7 @@ void AeqPage::IirStepped(int value)
     }
     aeq::AeqIir iir = Owner().Working().iir;
     iir.IirCount = f.UCUpDownnFilterIIR->UpDownVal();
+    Owner().SetChannelMaxIir(m);
     Owner().SetIir(iir);
 }
 
@@ -1086,8 +1099,7 @@ void AeqPage::SetLimitNrIIR()
     n = std::max(std::min(n, static_cast<double>(m)), 1.0);
     aeq::AeqIir iir = Owner().Working().iir;
     iir.IirCount = static_cast<int32_t>(RoundHalfEven(n));
-    // The limit the panel's layout compares with is the owner's.
-    Owner().LimitIirBands(m);
+    Owner().SetChannelMaxIir(m);
     Owner().SetIir(iir);
 }
 

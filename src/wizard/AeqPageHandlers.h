@@ -224,6 +224,7 @@ public:
 
 private:
     void Connect();
+    void ConnectMenus();
     void ConnectGrids();
     CorrectionTypeRules Rules() const;
     void ApplyStep(const RuleStep& step, const CorrectionTypeRules& rules);
@@ -243,6 +244,7 @@ private:
     std::array<SkinLabel*, 2> imageGeo_{};
     int geometry_ = 0;
     int menuOwner_ = -1;
+    bool menusConnected_ = false;
 };
 
 template <typename Fn>

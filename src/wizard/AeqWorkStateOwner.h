@@ -193,6 +193,8 @@ public:
     void LimitFirTaps(int maxTaps);
     // The channel's IIR maximum: the band count held to 1..max; to the engine.
     void LimitIirBands(int maxBands);
+    // The channel's IIR maximum as the panel compares the count with it.
+    void SetChannelMaxIir(int maxBands) { channelMaxIir_ = maxBands; }
     // The IIR design's rate and gain limits (dB), not yet handed over.
     void SetIirLimits(int sampleRate, double upper, double lower);
 
