@@ -13,6 +13,7 @@
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/GridRowOps.h"
 #include "wizard/GridTab.h"
+#include "wizard/GridTabFile.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardContext.h"
 #include "wizard/WizardImages.h"
@@ -218,11 +219,11 @@ QPixmap DistanceImage(int which, QSize size)
     // The obstacles around the loudspeaker with their least distances.
     p.drawRect(QRectF(w * 0.4, h * 0.35, w * 0.2, h * 0.3));
     p.setPen(QPen(kOrange, 1, Qt::DashLine));
-    p.drawRect(QRectF(w * 0.1, h * 0.1, w * 0.8, h * 0.8));
+    p.drawRect(QRectF(w * 0.1, h * 0.16, w * 0.8, h * 0.68));
     p.setPen(kLightGrey);
     const QString d = which == 0 ? QStringLiteral(">= 3 m") : QStringLiteral(">= 1.5 m");
-    p.drawText(QRectF(0, 0, w, h * 0.1), Qt::AlignCenter, d);
-    p.drawText(QRectF(0, h * 0.9, w, h * 0.1), Qt::AlignCenter, d);
+    p.drawText(QRectF(0, 0, w, h * 0.15), Qt::AlignCenter, d);
+    p.drawText(QRectF(0, h * 0.85, w, h * 0.15), Qt::AlignCenter, d);
     return pm;
 }
 
@@ -242,7 +243,7 @@ AeqPage::AeqPage(FrmWizQuelta& window, WizardContext& context) : window_(window)
     QWidget* welcome = window_.Form().FramePages[kPageWelcome];
     for (int k = 0; k < 2; ++k) {
         auto* image = new SkinLabel(welcome);
-        SetTwips(image, 7200 + 3300.0 * k, 6200, 3000, 2100);
+        SetTwips(image, 9600 + 3300.0 * k, 6000, 3000, 2100);
         imageGeo_[static_cast<size_t>(k)] = image;
     }
     context_.hooks.showGeometry = [this](int g) { ShowGeometry(g); };
@@ -334,6 +335,7 @@ void AeqPage::Connect()
     // Presets.
     connect(f.UCLabelFileList, &ComboBase::Click, this, [this] { OpenPresetMenu(PresetKind::Target); });
     connect(f.UCLabelFileListPPeq, &ComboBase::Click, this, [this] { OpenPresetMenu(PresetKind::PostEq); });
+    connect(f.UCComboLabelSession, &ComboBase::Click, this, &AeqPage::OpenSessionMenu);
     connect(f.UCLabelSaveTarget, &ButtonBase::Click, this, [this] { SaveClicked(PresetKind::Target); });
     connect(f.UCLabelSavePost, &ButtonBase::Click, this, [this] { SaveClicked(PresetKind::PostEq); });
     ConnectGrids();
@@ -356,6 +358,13 @@ void AeqPage::ConnectMenus()
     connect(window_.FileListMenu(), &QMenu::triggered, this, [this](QAction* a) { SetFileTarget(a->data().toInt()); });
     connect(window_.FileListMenuPost(), &QMenu::triggered, this,
             [this](QAction* a) { SetFileTargetPost(a->data().toInt()); });
+    // The listen page's own choice answers when its combo opened the menu.
+    connect(window_.SessionMenu(), &QMenu::triggered, this, [this](QAction* a) {
+        if (sessionMenuOwner_ == 0) {
+            sessionMenuOwner_ = -1;
+            SessionMenuItemSelect(a->data().toInt());
+        }
+    });
 }
 
 void AeqPage::ConnectGrids()
@@ -1310,6 +1319,55 @@ void AeqPage::SaveClicked(PresetKind kind)
     }
 }
 
+// ---- the tool bar's session choice ----
+
+void AeqPage::OpenSessionMenu()
+{
+    const SessionList& sessions = context_.sessions;
+    if (sessions.names.isEmpty()) {
+        return;
+    }
+    QMenu* menu = window_.SessionMenu();
+    menu->clear();
+    for (int i = 0; i < sessions.names.size(); ++i) {
+        QAction* a = menu->addAction(sessions.names.at(i));
+        a->setData(i);
+        a->setCheckable(true);
+        a->setChecked(i == sessions.selected);
+    }
+    sessionMenuOwner_ = 0;
+    UCComboLabel* combo = window_.Form().UCComboLabelSession;
+    menu->popup(combo->mapToGlobal(QPoint(0, combo->height())));
+}
+
+void AeqPage::SessionMenuItemSelect(int index)
+{
+    SessionList& sessions = context_.sessions;
+    if (index < 0 || index >= sessions.names.size()) {
+        return;
+    }
+    const QString name = sessions.names.at(index);
+    WizardForm& f = window_.Form();
+    f.UCComboLabelSession->cCaption(name);
+    if (index != sessions.selected) {
+        f.UCComboSession->cCaption(name);
+        const QStringList items =
+            QDir(context_.paths.aeq + QStringLiteral("/Sessions/") + name)
+                .entryList({QStringLiteral("*") + QString::fromLatin1(kAeqExtension)}, QDir::Files, QDir::Name);
+        // An empty session leaves the listen page's list as it was.
+        if (!items.isEmpty()) {
+            if (GridTabFile* list = window_.GridTabSession()) {
+                list->RemoveAllRow();
+                for (int k = 0; k < items.size(); ++k) {
+                    list->AddAllRowUsed(k, items.at(k).left(items.at(k).size() - 4), false, true, false);
+                }
+                list->FinishAdd();
+            }
+        }
+    }
+    sessions.selected = index;
+}
+
 // ======================================================================
 // PEQ twins
 
@@ -2052,7 +2110,8 @@ void CorrTwin::PointDragged(int plot, int row, double frequency, double amount)
 void CorrTwin::ShowRange()
 {
     const aeq::Correction& c = Object();
-    if (c.AutoRange) {
+    // The engine's proposal once there is one; the user's limits before.
+    if (c.AutoRange && (c.AutoMinFreq != 0.0 || c.AutoMaxFreq != 0.0)) {
         PutText(Box(0), FormatNumber(RoundHalfEven(c.AutoMinFreq)));
         PutText(Box(1), FormatNumber(RoundHalfEven(c.AutoMaxFreq)));
     } else {

@@ -205,6 +205,13 @@ public:
     // The save buttons: the name asked through the context's hook.
     void SaveClicked(PresetKind kind);
 
+    // ---- the tool bar's session choice ----
+    void OpenSessionMenu();
+    // SessionMenuItemSelect: the session the AEQ page stores into; the
+    // listen page's combo and item list follow.
+    void SessionMenuItemSelect(int index);
+    int SessionMenuOwner() const { return sessionMenuOwner_; }
+
     PeqTwin& Peq(int mode) { return *peq_[static_cast<size_t>(mode)]; }
     SmoothTwin& Smooth(int family) { return *smooth_[static_cast<size_t>(family)]; }
     CorrTwin& Corr(int family) { return *corr_[static_cast<size_t>(family)]; }
@@ -245,6 +252,7 @@ private:
     int geometry_ = 0;
     int menuOwner_ = -1;
     bool menusConnected_ = false;
+    int sessionMenuOwner_ = -1;
 };
 
 template <typename Fn>

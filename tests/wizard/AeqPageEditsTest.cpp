@@ -18,6 +18,7 @@
 #include "wizard/AeqPlot.h"
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/GridTab.h"
+#include "wizard/GridTabFile.h"
 #include "wizard/WindowGeometry.h"
 
 #include <QApplication>
@@ -456,6 +457,34 @@ TEST_F(AeqEditsTest, TheIirOnlyChannelRefusesFirAndShowsItsBlocks)
     EXPECT_TRUE(F().FramePhase->isHidden());
     EXPECT_FALSE(F().FrameIir->isHidden());
     EXPECT_FALSE(F().ImgOptionCorr[1]->isEnabled());
+}
+
+TEST_F(AeqEditsTest, TheToolBarsSessionChoiceKeepsTheListenPageInStep)
+{
+    for (int k = 0; k < 5; ++k) {
+        WriteFile(QStringLiteral("Sessions/Stage/item%1.aeq").arg(k), "x");
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("AEQ/Sessions/Empty")));
+    Open();
+    ListSessions(context.sessions, context.paths.aeq);
+    context.sessions.selected = 0;  // "Empty"
+    Page().OpenSessionMenu();
+    ASSERT_EQ(window->SessionMenu()->actions().size(), 2);
+    EXPECT_TRUE(window->SessionMenu()->actions().at(0)->isChecked());
+    window->SessionMenu()->hide();
+    Page().SessionMenuItemSelect(1);
+    EXPECT_EQ(F().UCComboLabelSession->MyCaption(), QStringLiteral("Stage"));
+    EXPECT_EQ(F().UCComboSession->MyCaption(), QStringLiteral("Stage"));
+    EXPECT_EQ(window->GridTabSession()->CountUsedRows(), 4);
+    EXPECT_EQ(window->GridTabSession()->Row(4).name, QStringLiteral("item4"));
+    EXPECT_EQ(context.sessions.selected, 1);
+    // The current session again: only the tool bar's caption is written.
+    F().UCComboSession->cCaption(QStringLiteral("other"));
+    Page().SessionMenuItemSelect(1);
+    EXPECT_EQ(F().UCComboSession->MyCaption(), QStringLiteral("other"));
+    // A session without items leaves the list as it was.
+    Page().SessionMenuItemSelect(0);
+    EXPECT_EQ(window->GridTabSession()->CountUsedRows(), 4);
 }
 
 // ---- the real engine with a synthetic loudspeaker ----
