@@ -479,24 +479,30 @@ void AeqPage::ShowGroup(AeqGroup group)
     }
 }
 
-void AeqPage::ShowIrWindowBoxes()
+void AeqPage::ShowIrWindowBoxes(bool automaticToo)
 {
     const aeq::Param& w = Owner().Working();
     const aeq::IrWindow& ir = w.irWindow;
-    if (ir.AutoWin) {
+    if (ir.AutoWin && !automaticToo) {
         return;
     }
     WizardForm& f = window_.Form();
     const bool a = w.AeqMode == 0;
-    const double start = a ? ir.CutStartA : ir.CutStartB;
-    const double stop = a ? ir.CutStopA : ir.CutStopB;
+    // The mode's pair: the automatic one while the engine chooses the window.
+    const double start = ir.AutoWin ? (a ? ir.AutoCutStartA : ir.AutoCutStartB) : (a ? ir.CutStartA : ir.CutStartB);
+    const double stop = ir.AutoWin ? (a ? ir.AutoCutStopA : ir.AutoCutStopB) : (a ? ir.CutStopA : ir.CutStopB);
+    const int taper = ir.AutoWin ? ir.AutoTaper : ir.Taper;
     PutText(f.TextIrCutWin[0], FormatNumber(aeq::RoundDecimals(start * 1000, 3)));
     PutText(f.TextIrCutWin[1], FormatNumber(aeq::RoundDecimals(stop * 1000, 3)));
     f.LabelIrCutWin->SetCaption(FormatNumber(aeq::RoundDecimals((stop - start) * 1000, 3)));
     updateGuard = true;
-    f.UCUpDownTaper->SetValues(static_cast<short>(RoundHalfEven(ir.Taper / 5.0)));
+    f.UCUpDownTaper->SetValues(static_cast<short>(RoundHalfEven(taper / 5.0)));
     updateGuard = false;
-    PutText(f.TextTaper, QString::number(ir.Taper));
+    PutText(f.TextTaper, QString::number(taper));
+    if (automaticToo && start < stop) {
+        Owner().SetCutMarkers(start, stop);
+        Owner().DrawCutWindow(start, stop);
+    }
 }
 
 void AeqPage::ShowFirBoxes()
@@ -680,7 +686,7 @@ void AeqPage::AEQModeItemSelected(int mode)
     Owner().SetAeqMode(mode);
     window_.Form().UCComboAEQMode->cCaption(context_.texts.correctionMode.value(mode));
     ShowAeqModeTexts();
-    ShowIrWindowBoxes();
+    ShowIrWindowBoxes(true);
 }
 
 void AeqPage::ShowAeqModeTexts()
@@ -1864,16 +1870,14 @@ void CorrTwin::Remove()
         rows.Rows[0] = aeq::GridRow{"1000", "1/3", "100", true, true, false};
         rows.LastItem = 0;
     } else {
-        rows.Rows[static_cast<size_t>(r)].RowAdded = false;
-        rows.Rows[static_cast<size_t>(r)].strCol1.clear();
-        rows.Rows[static_cast<size_t>(r)].strCol2.clear();
-        rows.Rows[static_cast<size_t>(r)].strCol3.clear();
+        const bool onlyRow = std::count_if(rows.Rows.begin(), rows.Rows.end(),
+                                           [](const aeq::GridRow& x) { return x.RowAdded; }) == 1;
+        rows.Rows[static_cast<size_t>(r)] = aeq::GridRow{};
         NoGrid none;
         RemoveAeqMagnRow(rows, r, none);
         // The last row gone: row 0 keeps its default texts but stays hidden.
-        if (HighestInUse(rows) == 0 && rows.Rows[0] == aeq::GridRow{"1000", "1/3", "100", true, true, false} &&
-            shown.Rows[0].RowAdded && r == 0 && HighestInUse(shown) == 0) {
-            rows.Rows[0].RowAdded = rows.Rows[0].RowEnabled = false;
+        if (onlyRow) {
+            rows.Rows[0] = aeq::GridRow{"1000", "1/3", "100", false, false, false};
             rows.LastItem = -1;
         }
     }

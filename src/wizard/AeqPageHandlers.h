@@ -241,7 +241,9 @@ private:
     void ShowResetUnusedOption();
     void ShowPresets();
     void MarkTargetModified();
-    void ShowIrWindowBoxes();
+    // The IR window boxes of the AEQ mode's pair (also the automatic pair and
+    // the window curve when `automaticToo`, after a mode change).
+    void ShowIrWindowBoxes(bool automaticToo = false);
 
     FrmWizQuelta& window_;
     WizardContext& context_;

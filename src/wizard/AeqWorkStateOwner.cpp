@@ -208,6 +208,14 @@ void AeqWorkStateOwner::Reset(const ResetInputs& in)
     const aeq::AeqSavedState saved = aeq::LoadAeqStateFiles(aeqFolder_ + QStringLiteral("/Tmp"));
     aeq::RestoredState restored = aeq::RestoreWorkState(saved, in.deviceType);
     work_ = std::move(restored.work);
+    // An IIR design corrects the magnitude only; the engine starts from the
+    // same switches the page shows.
+    for (aeq::Param* p : {&work_.working, &restored.startup}) {
+        if (p->CorrectionType == 1 && p->phaseCorr.On) {
+            p->phaseCorr.On = false;
+            p->magnCorr.On = true;
+        }
+    }
     if (calls_ != nullptr) {
         calls_->Call(AeqEngineOp::Param, restored.startup);
     } else if (aeq::AeqEngineObject* e = Engine()) {
@@ -241,13 +249,7 @@ void AeqWorkStateOwner::Reset(const ResetInputs& in)
         work_.postModified = false;
     }
 
-    // An IIR design corrects the magnitude only; the engine learns it with
-    // the next phase-correction change.
     aeq::Param& w = work_.working;
-    if (w.CorrectionType == 1 && w.phaseCorr.On) {
-        w.phaseCorr.On = false;
-        w.magnCorr.On = true;
-    }
     latencyText_ = aeq::RoundDecimals(w.fir.Latency, 2);
     maxLatencyMs_ = LatencyLimitMs(w.fir.Taps);
     aeq::SetListenVerifyDefaultRanges(store_);

@@ -442,6 +442,96 @@ TEST_F(AeqEditsTest, LeavingAutomaticBandsBeforeAnyProposalSendsNoMadeUpBand)
     EXPECT_EQ(G(kGridAEQMagn).Row(0).RowEnabled, kRowFlagOff);
 }
 
+TEST_F(AeqEditsTest, CorrectionBandsRemovedAsTheirGridAsks)
+{
+    Open();
+    messages.answer = kMessageYes;
+    GridTab& g = G(kGridAEQMagn);
+    const auto rows = [this] { return context.aeqState.Rows(AeqRowTable::CorrMagn); };
+    // Five rows; row 2 chosen and removed: rows 3 and 4 move up with their values.
+    for (int k = 0; k < 5; ++k) {
+        if (k > 0) {
+            emit g.SendAddRow();
+        }
+        emit g.CurveChanged(k, QString::number(100 * (k + 1)), QStringLiteral("1/3"), QString::number(10 * (k + 1)));
+    }
+    emit g.SendItemSelect(2);
+    engine.calls.clear();
+    emit g.SendRemoveRow();
+    ASSERT_EQ(engine.calls.size(), 1u);
+    EXPECT_EQ(rows().LastItem, 3);
+    EXPECT_EQ(rows().Rows[2].strCol1, "400");
+    EXPECT_EQ(rows().Rows[3].strCol3, "50");
+    EXPECT_DOUBLE_EQ(engine.calls[0].second.magnCorr.Bands[3].CorrAmount, 0.5);
+    EXPECT_DOUBLE_EQ(engine.calls[0].second.magnCorr.Bands[4].CorrAmount, 1.0);
+    // No row chosen, Yes: exactly one row in use, 1000 Hz, 1/3, 100 %.
+    emit g.SendRemoveRow();
+    EXPECT_EQ(rows().LastItem, 0);
+    EXPECT_EQ(rows().Rows[0], (aeq::GridRow{"1000", "1/3", "100", true, true, false}));
+    // The only row chosen and removed: no row, and the next ADD makes row 0.
+    emit g.SendItemSelect(0);
+    emit g.SendRemoveRow();
+    EXPECT_EQ(rows().LastItem, -1);
+    EXPECT_FALSE(rows().Rows[0].RowAdded);
+    emit g.SendAddRow();
+    EXPECT_EQ(rows().LastItem, 0);
+    EXPECT_TRUE(rows().Rows[0].RowAdded);
+    // No to the question changes nothing.
+    messages.answer = kMessageNo;
+    engine.calls.clear();
+    emit g.SendRemoveRow();
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(rows().LastItem, 0);
+}
+
+TEST_F(AeqEditsTest, IirCountsTypedOnAnInputChannelOf31Filters)
+{
+    HandOffContent c = MakeHandOff(4, 0, [](ParameterRecord& p) { p.Elem(param::InputEqMode, 0) = 0; });
+    context.CommitHandOff(c);
+    context.aeqState.UseEngineCalls(&engine);
+    window = std::make_unique<FrmWizQuelta>(context);
+    ASSERT_TRUE(window->FormLoad());
+    struct Case {
+        const char* typed;
+        const char* box;
+        int count;  // -1: refused
+    } const cases[] = {{"40", "31", 31}, {"0", "1", 1}, {"7.5", "8", 8}, {"", "8", -1}, {"12", "12", 12}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        engine.calls.clear();
+        messages.shown.clear();
+        Enter(F().TextnFilterIIR, k.typed);
+        EXPECT_EQ(F().TextnFilterIIR->text(), QString::fromLatin1(k.box));
+        if (k.count < 0) {
+            EXPECT_TRUE(engine.calls.empty());
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(messages.shown[0].title, context.language.Text(QStringLiteral("StrNumberFilters")));
+        } else {
+            ASSERT_EQ(engine.calls.size(), 1u);
+            EXPECT_EQ(engine.calls[0].second.iir.IirCount, k.count);
+            EXPECT_EQ(F().UCUpDownnFilterIIR->UpDownVal(), k.count);
+        }
+    }
+}
+
+TEST_F(AeqEditsTest, ARestoredIirTypeStartsTheEngineWithoutPhaseCorrection)
+{
+    Open();
+    emit F().LabelSelCorr[1]->Clicked();
+    aeq::Correction phase = W().phaseCorr;
+    phase.On = true;
+    context.aeqState.SetPhaseCorr(phase);
+    ASSERT_TRUE(context.aeqState.SaveStateFiles());
+    engine.calls.clear();
+    context.hooks.resetAeqState();
+    ASSERT_FALSE(engine.calls.empty());
+    EXPECT_EQ(engine.calls[0].first, AeqEngineOp::Param);
+    EXPECT_FALSE(engine.calls[0].second.phaseCorr.On);
+    EXPECT_TRUE(engine.calls[0].second.magnCorr.On);
+    EXPECT_FALSE(W().phaseCorr.On);
+    EXPECT_FALSE(F().ImgOptionCorr[1]->isEnabled());
+}
+
 TEST_F(AeqEditsTest, TheIirOnlyChannelRefusesFirAndShowsItsBlocks)
 {
     Open(0);
