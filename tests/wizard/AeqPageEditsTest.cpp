@@ -599,6 +599,8 @@ double At(const std::vector<double>& axis, const std::vector<double>& curve, dou
     return curve.empty() ? NAN : curve[best];
 }
 
+void Save(QWidget& w, const QString& name) { w.grab().save(PictureFolder() + QLatin1Char('/') + name); }
+
 class AeqEngineEditsTest : public AeqEditsTest {
 protected:
     // The engine's results after an edit: its end, the last refresh, then quiet.
@@ -675,11 +677,17 @@ TEST_F(AeqEngineEditsTest, EditsOnThePageChangeWhatTheEngineComputes)
     EXPECT_EQ(W().iir.IirCount, 8);
     EXPECT_GT(IirBands(), 3);
     EXPECT_LE(IirBands(), 8);
+
+    // The page with the engine's curves, a target band, a post-EQ band and the target panel open.
+    emit G(kGridEQTarget).CurveChanged(0, "250", "4", "1.4");
+    emit G(kGridEQpostTarget).CurveChanged(0, "4000", "-3", "2");
+    window->TogglePanel(kAeqColumn, 3);
+    ASSERT_TRUE(Settle());
+    QApplication::processEvents();
+    Save(*window, QStringLiteral("aeq_engine_target_en.png"));
 }
 
 // ---- pictures ----
-
-void Save(QWidget& w, const QString& name) { w.grab().save(PictureFolder() + QLatin1Char('/') + name); }
 
 TEST_F(AeqEditsTest, PicturesOfTheWelcomePageAndEachPanelOpen)
 {
