@@ -367,6 +367,21 @@ void AeqPage::ConnectMenus()
     });
 }
 
+template <typename Twin>
+GridTab* AeqPage::ConnectTwin(GridTab* g, Twin* t)
+{
+    if (g == nullptr) {
+        return nullptr;
+    }
+    connect(g, &GridTab::CurveChanged, this,
+            [t](int r, const QString& a, const QString& b, const QString& c) { t->CurveChanged(r, a, b, c); });
+    connect(g, &GridTab::SendItemSelect, this, [t](int r) { t->Select(r); });
+    connect(g, &GridTab::SendAddRow, this, [t] { t->Add(); });
+    connect(g, &GridTab::SendRemoveRow, this, [t] { t->Remove(); });
+    connect(g, &GridTab::LostFocus, this, [t] { t->LostFocus(); });
+    return g;
+}
+
 void AeqPage::ConnectGrids()
 {
     const auto grid = [this](WheelTable t) { return window_.Grid(t); };
@@ -381,36 +396,11 @@ void AeqPage::ConnectGrids()
     const WheelTable smoothGrids[2] = {kGridSmoothMagn, kGridSmoothPhase};
     const WheelTable corrGrids[2] = {kGridAEQMagn, kGridAEQPhase};
     for (int k = 0; k < 2; ++k) {
-        if (GridTab* g = grid(peqGrids[k])) {
-            PeqTwin* t = &Peq(k);
-            connect(g, &GridTab::CurveChanged, this, [t](int r, const QString& a, const QString& b, const QString& c) {
-                t->CurveChanged(r, a, b, c);
-            });
-            connect(g, &GridTab::SendItemSelect, this, [t](int r) { t->Select(r); });
-            connect(g, &GridTab::SendAddRow, this, [t] { t->Add(); });
-            connect(g, &GridTab::SendRemoveRow, this, [t] { t->Remove(); });
-            connect(g, &GridTab::LostFocus, this, [t] { t->LostFocus(); });
-        }
-        if (GridTab* g = grid(smoothGrids[k])) {
-            SmoothTwin* t = &Smooth(k);
-            connect(g, &GridTab::CurveChanged, this, [t](int r, const QString& a, const QString& b, const QString& c) {
-                t->CurveChanged(r, a, b, c);
-            });
-            connect(g, &GridTab::SendItemSelect, this, [t](int r) { t->Select(r); });
-            connect(g, &GridTab::SendAddRow, this, [t] { t->Add(); });
-            connect(g, &GridTab::SendRemoveRow, this, [t] { t->Remove(); });
-            connect(g, &GridTab::LostFocus, this, [t] { t->LostFocus(); });
-        }
-        if (GridTab* g = grid(corrGrids[k])) {
+        ConnectTwin(grid(peqGrids[k]), &Peq(k));
+        ConnectTwin(grid(smoothGrids[k]), &Smooth(k));
+        if (GridTab* g = ConnectTwin(grid(corrGrids[k]), &Corr(k))) {
             CorrTwin* t = &Corr(k);
-            connect(g, &GridTab::CurveChanged, this, [t](int r, const QString& a, const QString& b, const QString& c) {
-                t->CurveChanged(r, a, b, c);
-            });
-            connect(g, &GridTab::SendItemSelect, this, [t](int r) { t->Select(r); });
-            connect(g, &GridTab::SendAddRow, this, [t] { t->Add(); });
-            connect(g, &GridTab::SendRemoveRow, this, [t] { t->Remove(); });
             connect(g, &GridTab::SendAutoCorr, this, [t] { t->Auto(); });
-            connect(g, &GridTab::LostFocus, this, [t] { t->LostFocus(); });
         }
     }
 }

@@ -233,6 +233,9 @@ private:
     void Connect();
     void ConnectMenus();
     void ConnectGrids();
+    // A grid's five row events to a twin's handlers; the grid (none: none).
+    template <typename Twin>
+    GridTab* ConnectTwin(GridTab* grid, Twin* twin);
     CorrectionTypeRules Rules() const;
     void ApplyStep(const RuleStep& step, const CorrectionTypeRules& rules);
     void ShowTypeState();

@@ -91,16 +91,16 @@ RuleStep CorrectionTypeRules::ToggleAutoLatency()
     return step;
 }
 
-RuleStep CorrectionTypeRules::ToggleMinimumPhase()
+RuleStep CorrectionTypeRules::TogglePhaseOption(bool aeq::AeqFir::*option, bool aeq::AeqFir::*other)
 {
     RuleStep step;
     if (s_.phaseOn) {
         return step;
     }
     aeq::AeqFir& f = s_.fir;
-    f.MinimumPhase = !f.MinimumPhase;
-    if (f.MinimumPhase) {
-        f.LinearPhase = false;
+    f.*option = !(f.*option);
+    if (f.*option) {
+        f.*other = false;
         f.AutoLatency = false;
     }
     Exclusions();
@@ -108,21 +108,14 @@ RuleStep CorrectionTypeRules::ToggleMinimumPhase()
     return step;
 }
 
+RuleStep CorrectionTypeRules::ToggleMinimumPhase()
+{
+    return TogglePhaseOption(&aeq::AeqFir::MinimumPhase, &aeq::AeqFir::LinearPhase);
+}
+
 RuleStep CorrectionTypeRules::ToggleLinearPhase()
 {
-    RuleStep step;
-    if (s_.phaseOn) {
-        return step;
-    }
-    aeq::AeqFir& f = s_.fir;
-    f.LinearPhase = !f.LinearPhase;
-    if (f.LinearPhase) {
-        f.MinimumPhase = false;
-        f.AutoLatency = false;
-    }
-    Exclusions();
-    step.firChanged = true;
-    return step;
+    return TogglePhaseOption(&aeq::AeqFir::LinearPhase, &aeq::AeqFir::MinimumPhase);
 }
 
 namespace {
@@ -143,28 +136,26 @@ void Goal(bool& clicked, bool& other)
 
 } // namespace
 
-RuleStep CorrectionTypeRules::ToggleMinimizeLatency()
+RuleStep CorrectionTypeRules::ToggleGoal(bool aeq::AeqFir::*clicked, bool aeq::AeqFir::*other)
 {
     RuleStep step;
     if (!s_.fir.AutoLatency) {
         return step;
     }
-    Goal(s_.fir.MinimizeLatency, s_.fir.MinimizeError);
+    Goal(s_.fir.*clicked, s_.fir.*other);
     Exclusions();
     step.firChanged = true;
     return step;
 }
 
+RuleStep CorrectionTypeRules::ToggleMinimizeLatency()
+{
+    return ToggleGoal(&aeq::AeqFir::MinimizeLatency, &aeq::AeqFir::MinimizeError);
+}
+
 RuleStep CorrectionTypeRules::ToggleMinimizeError()
 {
-    RuleStep step;
-    if (!s_.fir.AutoLatency) {
-        return step;
-    }
-    Goal(s_.fir.MinimizeError, s_.fir.MinimizeLatency);
-    Exclusions();
-    step.firChanged = true;
-    return step;
+    return ToggleGoal(&aeq::AeqFir::MinimizeError, &aeq::AeqFir::MinimizeLatency);
 }
 
 RuleStep CorrectionTypeRules::LimitTaps(double typedTaps, int maxTaps, double latencyBox)

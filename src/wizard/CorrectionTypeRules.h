@@ -88,6 +88,8 @@ public:
     CorrectionTypeView View() const;
 
 private:
+    RuleStep TogglePhaseOption(bool aeq::AeqFir::*option, bool aeq::AeqFir::*other);
+    RuleStep ToggleGoal(bool aeq::AeqFir::*clicked, bool aeq::AeqFir::*other);
     State s_;
 };
 

@@ -262,6 +262,25 @@ std::string GeneralNumber(double value, char decimalSeparator)
     return s;
 }
 
+namespace {
+
+// One "frequency Q gain" line per band whose row is in use.
+std::string PeqLines(const std::vector<aeq::PeqBand>& bands, const aeq::GridRowTable& peqRows, char separator)
+{
+    std::string out;
+    for (size_t i = 0; i < peqRows.Rows.size() && i < bands.size() && i < kMaxPeqRows; ++i) {
+        const aeq::GridRow& r = peqRows.Rows[i];
+        if (r.RowAdded && r.RowEnabled) {
+            const aeq::PeqBand& b = bands[i];
+            out += GeneralNumber(b.BandFreq, separator) + " " + GeneralNumber(b.BandQ, separator) + " " +
+                   GeneralNumber(b.BandGain, separator) + "\r\n";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string WriteTargetFile(const aeq::Target& target, const aeq::GridRowTable& peqRows, int kindLine,
                             char decimalSeparator)
 {
@@ -272,31 +291,13 @@ std::string WriteTargetFile(const aeq::Target& target, const aeq::GridRowTable& 
     for (size_t i = 0; i < count; ++i) {
         out += n(target.SegmentStarts[i]) + " " + n(target.SegmentStops[i]) + " " + n(target.SegmentSlopes[i]) + "\r\n";
     }
-    out += "\r\nEQ\r\n";
-    for (size_t i = 0; i < peqRows.Rows.size() && i < target.Bands.size() && i < kMaxPeqRows; ++i) {
-        const aeq::GridRow& r = peqRows.Rows[i];
-        if (r.RowAdded && r.RowEnabled) {
-            const aeq::PeqBand& b = target.Bands[i];
-            out += n(b.BandFreq) + " " + n(b.BandQ) + " " + n(b.BandGain) + "\r\n";
-        }
-    }
-    out += "\r\n";
+    out += "\r\nEQ\r\n" + PeqLines(target.Bands, peqRows, decimalSeparator) + "\r\n";
     return out;
 }
 
 std::string WritePostEqFile(const aeq::PostEq& postEq, const aeq::GridRowTable& peqRows, char decimalSeparator)
 {
-    const auto n = [decimalSeparator](double v) { return GeneralNumber(v, decimalSeparator); };
-    std::string out = "EQ\r\n";
-    for (size_t i = 0; i < peqRows.Rows.size() && i < postEq.Bands.size() && i < kMaxPeqRows; ++i) {
-        const aeq::GridRow& r = peqRows.Rows[i];
-        if (r.RowAdded && r.RowEnabled) {
-            const aeq::PeqBand& b = postEq.Bands[i];
-            out += n(b.BandFreq) + " " + n(b.BandQ) + " " + n(b.BandGain) + "\r\n";
-        }
-    }
-    out += "\r\n";
-    return out;
+    return "EQ\r\n" + PeqLines(postEq.Bands, peqRows, decimalSeparator) + "\r\n";
 }
 
 AppliedTarget ApplyTargetFile(const PresetFileContent& content, const std::vector<aeq::PeqBand>& bands,

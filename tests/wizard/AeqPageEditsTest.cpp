@@ -9,6 +9,7 @@
 
 #include "WizardFixture.h"
 #include "EventLoopWait.h"
+#include "SynthLoudspeaker.h"
 
 #include "aeq/synth/SynthBench.h"
 #include "controls/Buttons.h"
@@ -579,14 +580,6 @@ TEST_F(AeqEditsTest, TheToolBarsSessionChoiceKeepsTheListenPageInStep)
 
 // ---- the real engine with a synthetic loudspeaker ----
 
-aeq::synth::Table Loudspeaker()
-{
-    aeq::synth::System s;
-    s.speaker = aeq::synth::RandomSpeaker(11);
-    s.room = aeq::synth::QuasiAnechoicRoom(11);
-    s.delay = 0.002;
-    return aeq::synth::TableOf(aeq::synth::SystemIr(s, 24000, -80.0, 5));
-}
 
 double At(const std::vector<double>& axis, const std::vector<double>& curve, double f)
 {
