@@ -317,18 +317,19 @@ void AeqPage::Connect()
         connect(f.TextFreqMinMax[static_cast<size_t>(box)], &QLineEdit::returnPressed, this,
                 [this, box] { Corr(box / 2).RangeEntered(box); });
     }
-    connect(f.LabelAutoLatency, &SkinLabel::Clicked, this, &AeqPage::ToggleAutoLatency);
-    const auto checkRow = [this](SkinLabel* caption, void (AeqPage::*toggle)()) {
-        connect(caption, &SkinLabel::Clicked, this, toggle);
+    connect(f.LabelAutoLatency, &SkinLabel::Clicked, this,
+            [this] { RunRule(&CorrectionTypeRules::ToggleAutoLatency); });
+    const auto checkRow = [this](SkinLabel* caption, RuleStep (CorrectionTypeRules::*rule)()) {
+        connect(caption, &SkinLabel::Clicked, this, [this, rule] { RunRule(rule); });
         // The check picture sits beside its caption, a sibling made with it.
         if (auto* picture = caption->property("olvoCheckPicture").value<SkinLabel*>()) {
-            connect(picture, &SkinLabel::Clicked, this, toggle);
+            connect(picture, &SkinLabel::Clicked, this, [this, rule] { RunRule(rule); });
         }
     };
-    checkRow(f.LabelCheckMinPhase, &AeqPage::ToggleMinimumPhase);
-    checkRow(f.LabelCheckLinearPhase, &AeqPage::ToggleLinearPhase);
-    checkRow(f.LabelCheckMinLatency, &AeqPage::ToggleMinimizeLatency);
-    checkRow(f.LabelCheckMinError, &AeqPage::ToggleMinimizeError);
+    checkRow(f.LabelCheckMinPhase, &CorrectionTypeRules::ToggleMinimumPhase);
+    checkRow(f.LabelCheckLinearPhase, &CorrectionTypeRules::ToggleLinearPhase);
+    checkRow(f.LabelCheckMinLatency, &CorrectionTypeRules::ToggleMinimizeLatency);
+    checkRow(f.LabelCheckMinError, &CorrectionTypeRules::ToggleMinimizeError);
     connect(f.TextTaps, &QLineEdit::returnPressed, this, &AeqPage::TapsEntered);
     connect(f.TextLatency, &QLineEdit::returnPressed, this, &AeqPage::LatencyEntered);
 
@@ -967,34 +968,10 @@ void AeqPage::ToggleCorrectionOption(int index)
     ApplyStep(step, rules);
 }
 
-void AeqPage::ToggleAutoLatency()
+void AeqPage::RunRule(RuleStep (CorrectionTypeRules::*rule)())
 {
     CorrectionTypeRules rules = Rules();
-    ApplyStep(rules.ToggleAutoLatency(), rules);
-}
-
-void AeqPage::ToggleMinimumPhase()
-{
-    CorrectionTypeRules rules = Rules();
-    ApplyStep(rules.ToggleMinimumPhase(), rules);
-}
-
-void AeqPage::ToggleLinearPhase()
-{
-    CorrectionTypeRules rules = Rules();
-    ApplyStep(rules.ToggleLinearPhase(), rules);
-}
-
-void AeqPage::ToggleMinimizeLatency()
-{
-    CorrectionTypeRules rules = Rules();
-    ApplyStep(rules.ToggleMinimizeLatency(), rules);
-}
-
-void AeqPage::ToggleMinimizeError()
-{
-    CorrectionTypeRules rules = Rules();
-    ApplyStep(rules.ToggleMinimizeError(), rules);
+    ApplyStep((rules.*rule)(), rules);
 }
 
 void AeqPage::TapsEntered()

@@ -173,11 +173,8 @@ public:
     // ---- type, switches and FIR ----
     void ChooseType(int index);
     void ToggleCorrectionOption(int index);
-    void ToggleAutoLatency();
-    void ToggleMinimumPhase();
-    void ToggleLinearPhase();
-    void ToggleMinimizeLatency();
-    void ToggleMinimizeError();
+    // Auto Latency, the phase options and the goals: one step of the rules.
+    void RunRule(RuleStep (CorrectionTypeRules::*rule)());
     void TapsEntered();
     void LatencyEntered();
 
