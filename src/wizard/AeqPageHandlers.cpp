@@ -771,12 +771,12 @@ void AeqPage::LoadTargetLevel()
     Owner().SetTarget(t);
 }
 
-void AeqPage::TargetSegChanged(int row, const QString& t1, const QString& t2, const QString& t3)
+bool AeqPage::StoreSegment(int row, const QString& t1, const QString& t2, const QString& t3)
 {
     aeq::GridRowTable rows = Owner().Rows(AeqRowTable::TargetSeg);
     aeq::GridRow* r = RowAt(rows, row);
     if (r == nullptr) {
-        return;
+        return false;
     }
     *r = aeq::GridRow{t1.toStdString(), t2.toStdString(), t3.toStdString(), true, true, true};
     if (rows.LastItem < 0) {
@@ -784,11 +784,20 @@ void AeqPage::TargetSegChanged(int row, const QString& t1, const QString& t2, co
     }
     MarkTargetModified();
     Owner().SetRows(AeqRowTable::TargetSeg, rows);
+    return true;
+}
+
+void AeqPage::TargetSegChanged(int row, const QString& t1, const QString& t2, const QString& t3)
+{
+    if (!StoreSegment(row, t1, t2, t3)) {
+        return;
+    }
     // The grid shows whole hertz and a tenth of a dB; the table and the
     // engine keep what was typed.
     if (GridTab* g = window_.Grid(kGridTargetSeg)) {
-        g->RefreshRow(row, FormatNumber(RoundHalfEven(Num(r->strCol1))), FormatNumber(RoundHalfEven(Num(r->strCol2))),
-                      FormatNumber(aeq::RoundDecimals(Num(r->strCol3), 1)));
+        g->RefreshRow(row, FormatNumber(RoundHalfEven(ReadNumber(t1).value_or(0))),
+                      FormatNumber(RoundHalfEven(ReadNumber(t2).value_or(0))),
+                      FormatNumber(aeq::RoundDecimals(ReadNumber(t3).value_or(0), 1)));
     }
     ShowTargetSegCursor(row);
     SendTargetPoint();
@@ -796,17 +805,9 @@ void AeqPage::TargetSegChanged(int row, const QString& t1, const QString& t2, co
 
 void AeqPage::CursorSegChanged(int plot, int row, const QString& t1, const QString& t2, const QString& t3)
 {
-    aeq::GridRowTable rows = Owner().Rows(AeqRowTable::TargetSeg);
-    aeq::GridRow* r = RowAt(rows, row);
-    if (r == nullptr) {
+    if (!StoreSegment(row, t1, t2, t3)) {
         return;
     }
-    *r = aeq::GridRow{t1.toStdString(), t2.toStdString(), t3.toStdString(), true, true, true};
-    if (rows.LastItem < 0) {
-        rows.LastItem = 0;
-    }
-    MarkTargetModified();
-    Owner().SetRows(AeqRowTable::TargetSeg, rows);
     if (GridTab* g = window_.Grid(kGridTargetSeg)) {
         g->RefreshRow(row, t1, t2, t3);
     }
@@ -1127,13 +1128,19 @@ std::optional<std::string> ReadWhole(const QString& path)
     return bytes.toStdString();
 }
 
-void WrongFile()
-{
-    ShowMessage(GetLanguageText(QStringLiteral("StrWrongFile")), GetLanguageText(QStringLiteral("StrERROR")),
-                MessageIcon::Exclamation);
-}
-
 } // namespace
+
+std::optional<PresetFileContent> AeqPage::ReadPreset(PresetKind kind, const std::string& name)
+{
+    const QString path = PresetPath(context_.paths.aeq, kind, QString::fromStdString(name));
+    const std::optional<std::string> bytes = ReadWhole(path);
+    std::optional<PresetFileContent> content = bytes ? ReadPresetFile(*bytes, kind, Sep()) : std::nullopt;
+    if (!content) {
+        ShowMessage(GetLanguageText(QStringLiteral("StrWrongFile")), GetLanguageText(QStringLiteral("StrERROR")),
+                    MessageIcon::Exclamation);
+    }
+    return content;
+}
 
 bool AeqPage::SetFileTarget(int index)
 {
@@ -1148,12 +1155,8 @@ bool AeqPage::SetFileTarget(int index)
     aeq::GridRowTable seg, peq;
     if (index >= 2) {
         // The choice takes effect only once its file was read whole.
-        const QString path = PresetPath(context_.paths.aeq, PresetKind::Target, QString::fromStdString(name));
-        const std::optional<std::string> bytes = ReadWhole(path);
-        const std::optional<PresetFileContent> content =
-            bytes ? ReadPresetFile(*bytes, PresetKind::Target, Sep()) : std::nullopt;
+        const std::optional<PresetFileContent> content = ReadPreset(PresetKind::Target, name);
         if (!content) {
-            WrongFile();
             return false;
         }
         AppliedTarget a = ApplyTargetFile(*content, t.Bands, Sep());
@@ -1205,12 +1208,8 @@ bool AeqPage::SetFileTargetPost(int index)
     aeq::PostEq post = o.Working().postEq;
     aeq::GridRowTable peq;
     if (index >= 1) {
-        const QString path = PresetPath(context_.paths.aeq, PresetKind::PostEq, QString::fromStdString(name));
-        const std::optional<std::string> bytes = ReadWhole(path);
-        const std::optional<PresetFileContent> content =
-            bytes ? ReadPresetFile(*bytes, PresetKind::PostEq, Sep()) : std::nullopt;
+        const std::optional<PresetFileContent> content = ReadPreset(PresetKind::PostEq, name);
         if (!content) {
-            WrongFile();
             return false;
         }
         AppliedPostEq a = ApplyPostEqFile(*content, post.Bands, Sep());

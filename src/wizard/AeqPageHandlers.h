@@ -241,6 +241,11 @@ private:
     void ShowResetUnusedOption();
     void ShowPresets();
     void MarkTargetModified();
+    // A preset file read whole; nothing, after the wrong-file message, when
+    // it is missing, unreadable or refused.
+    std::optional<PresetFileContent> ReadPreset(PresetKind kind, const std::string& name);
+    // A segment row stored whole and marked modified; false outside the table.
+    bool StoreSegment(int row, const QString& t1, const QString& t2, const QString& t3);
     // The IR window boxes of the AEQ mode's pair (also the automatic pair and
     // the window curve when `automaticToo`, after a mode change).
     void ShowIrWindowBoxes(bool automaticToo = false);
