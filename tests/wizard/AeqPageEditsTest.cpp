@@ -443,6 +443,32 @@ TEST_F(AeqEditsTest, LeavingAutomaticBandsBeforeAnyProposalSendsNoMadeUpBand)
     EXPECT_EQ(G(kGridAEQMagn).Row(0).RowEnabled, kRowFlagOff);
 }
 
+TEST_F(AeqEditsTest, InAutomaticModeAPointDragComparesWithTheProposalOnShow)
+{
+    Open();
+    aeq::Correction c = W().magnCorr;
+    c.AutoPoints = true;
+    context.aeqState.SetMagnCorr(c);
+    aeq::GridRowTable proposal = aeq::GridRowTable::Empty(aeq::kCorrRowsMaxItem);
+    proposal.Rows[0] = {"500", "1/3", "40", true, true, false};
+    proposal.Rows[1] = {"2000", "1/6", "70", true, true, false};
+    proposal.LastItem = 1;
+    context.aeqState.SetRows(AeqRowTable::AutoCorrMagn, proposal);
+    engine.calls.clear();
+    window->SendAeqCorrCurVal(1, 0, 500, 40);
+    EXPECT_TRUE(engine.calls.empty()) << "the point stands where the proposal puts it";
+    window->SendAeqCorrCurVal(1, 0, 600, 40);
+    ASSERT_EQ(engine.calls.size(), 1u);
+    const aeq::Correction& sent = engine.calls[0].second.magnCorr;
+    EXPECT_FALSE(sent.AutoPoints);
+    // The proposal became the user's bands, the dragged one moved.
+    EXPECT_EQ(sent.Bands[0], (aeq::CorrBand{600.0, 0.4, 0.333}));
+    EXPECT_DOUBLE_EQ(sent.Bands[1].CorrFreq, 2000.0);
+    EXPECT_DOUBLE_EQ(sent.Bands[1].CorrAmount, 0.7);
+    EXPECT_DOUBLE_EQ(sent.Bands[1].CorrBw, 0.166);
+    EXPECT_EQ(context.aeqState.Rows(AeqRowTable::CorrMagn).LastItem, 1);
+}
+
 TEST_F(AeqEditsTest, CorrectionBandsRemovedAsTheirGridAsks)
 {
     Open();
