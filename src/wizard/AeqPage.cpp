@@ -6,6 +6,7 @@
 
 #include "common/Services.h"
 #include "controls/SkinCommon.h"
+#include "wizard/AeqPageHandlers.h"
 #include "wizard/AeqPlot.h"
 #include "wizard/GridInstances.h"
 #include "wizard/GridTab.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr const char* kDesignGeometry = "olvoDesignGeometry";
 constexpr const char* kDesignOpenHeight = "olvoDesignOpenHeight";
+constexpr size_t kAeqCorrectionPanel = 4;
 
 size_t At(int i) { return static_cast<size_t>(i); }
 
@@ -229,6 +231,10 @@ void FrmWizQuelta::LayoutAeqPanels()
     ParamColumn& c = form_.columns[kAeqColumn];
     bool changed = false;
     for (size_t i = 0; i < c.panel.size(); ++i) {
+        // The correction panel stacks its blocks by the correction type.
+        if (i == kAeqCorrectionPanel && aeqPage_) {
+            continue;
+        }
         QWidget* panel = c.panel[i];
         const QVariant design = panel->property(kDesignOpenHeight);
         if (!design.isValid() || !HoldsGrid(panel))
@@ -241,7 +247,9 @@ void FrmWizQuelta::LayoutAeqPanels()
             changed = true;
         }
     }
-    if (changed)
+    if (aeqPage_)
+        aeqPage_->LayoutAeqPanel();
+    else if (changed)
         LayoutParamFrames(kAeqColumn);
 }
 

@@ -4,6 +4,7 @@
 #include "aeq/GridRowRestore.h"
 #include "aeq/ImpulseAnalysis.h"
 #include "common/Services.h"
+#include "wizard/TargetFiles.h"
 #include "wizard/WizardContext.h"
 
 #include <QDir>
@@ -19,26 +20,6 @@ namespace {
 // One refresh serves every result of a burst.
 constexpr int kPlotTimerMs = 2;
 constexpr int kMinFirTaps = 256;
-
-std::vector<std::string> PresetNames(const QString& folder, std::vector<std::string> names)
-{
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    for (const QString& f : files) {
-        names.push_back(f.left(f.size() - 4).toStdString());
-    }
-    return names;
-}
-
-// A group into its place, then to the engine, which hands it back there.
-template <typename Group>
-void HandOver(aeq::AeqEngineObject* engine, int32_t (aeq::AeqEngineObject::*call)(Group&), Group& slot,
-              const Group& value)
-{
-    slot = value;
-    if (engine != nullptr) {
-        (engine->*call)(slot);
-    }
-}
 
 bool InList(int16_t index, const std::string& name, const std::vector<std::string>& names)
 {
@@ -157,12 +138,32 @@ private:
 
 std::vector<std::string> ListTargetPresetNames(const QString& aeqFolder)
 {
-    return PresetNames(aeqFolder + QStringLiteral("/Target"), {"FLAT", "AUTO"});
+    return ListPresetNames(aeqFolder, PresetKind::Target);
 }
 
 std::vector<std::string> ListPostPresetNames(const QString& aeqFolder)
 {
-    return PresetNames(aeqFolder + QStringLiteral("/Post Target"), {"FLAT"});
+    return ListPresetNames(aeqFolder, PresetKind::PostEq);
+}
+
+aeq::AeqEngineObject* AeqWorkStateOwner::EngineFor(AeqEngineOp op)
+{
+    if (calls_ != nullptr) {
+        calls_->Call(op, work_.working);
+        return nullptr;
+    }
+    return Engine();
+}
+
+// A group into its place, then to the engine, which hands it back there.
+template <typename Group>
+void AeqWorkStateOwner::HandOver(AeqEngineOp op, int32_t (aeq::AeqEngineObject::*call)(Group&), Group& slot,
+                                 const Group& value)
+{
+    slot = value;
+    if (aeq::AeqEngineObject* engine = EngineFor(op)) {
+        (engine->*call)(slot);
+    }
 }
 
 AeqWorkStateOwner::AeqWorkStateOwner(const QString& aeqFolder, CalcPlotShared& plots, QObject* parent)
@@ -207,7 +208,17 @@ void AeqWorkStateOwner::Reset(const ResetInputs& in)
     const aeq::AeqSavedState saved = aeq::LoadAeqStateFiles(aeqFolder_ + QStringLiteral("/Tmp"));
     aeq::RestoredState restored = aeq::RestoreWorkState(saved, in.deviceType);
     work_ = std::move(restored.work);
-    if (aeq::AeqEngineObject* e = Engine()) {
+    // An IIR design corrects the magnitude only; the engine starts from the
+    // same switches the page shows.
+    for (aeq::Param* p : {&work_.working, &restored.startup}) {
+        if (p->CorrectionType == 1 && p->phaseCorr.On) {
+            p->phaseCorr.On = false;
+            p->magnCorr.On = true;
+        }
+    }
+    if (calls_ != nullptr) {
+        calls_->Call(AeqEngineOp::Param, restored.startup);
+    } else if (aeq::AeqEngineObject* e = Engine()) {
         e->ApplyParam(restored.startup);
     }
 
@@ -238,13 +249,7 @@ void AeqWorkStateOwner::Reset(const ResetInputs& in)
         work_.postModified = false;
     }
 
-    // An IIR design corrects the magnitude only; the engine learns it with
-    // the next phase-correction change.
     aeq::Param& w = work_.working;
-    if (w.CorrectionType == 1 && w.phaseCorr.On) {
-        w.phaseCorr.On = false;
-        w.magnCorr.On = true;
-    }
     latencyText_ = aeq::RoundDecimals(w.fir.Latency, 2);
     maxLatencyMs_ = LatencyLimitMs(w.fir.Taps);
     aeq::SetListenVerifyDefaultRanges(store_);
@@ -258,7 +263,7 @@ void AeqWorkStateOwner::Reset(const ResetInputs& in)
 
 void AeqWorkStateOwner::GiveResponse(const IrResponse& ir)
 {
-    if (aeq::AeqEngineObject* e = Engine()) {
+    if (aeq::AeqEngineObject* e = EngineFor(AeqEngineOp::LoadIr)) {
         std::vector<double> freq = ir.frequency, magn = ir.magnitude, phase = ir.phase;
         e->LoadIr(freq, magn, phase);
     }
@@ -330,7 +335,7 @@ void AeqWorkStateOwner::Changed(AeqGroup group) { emit ParamChanged(group); }
 void AeqWorkStateOwner::SetAeqMode(int mode)
 {
     work_.working.AeqMode = mode;
-    if (aeq::AeqEngineObject* e = Engine()) {
+    if (aeq::AeqEngineObject* e = EngineFor(AeqEngineOp::AeqMode)) {
         e->SetAeqMode(mode);
     }
     Changed(AeqGroup::Settings);
@@ -339,7 +344,7 @@ void AeqWorkStateOwner::SetAeqMode(int mode)
 void AeqWorkStateOwner::SetMaxBoost(double dB)
 {
     work_.working.MaxBoost = dB;
-    if (aeq::AeqEngineObject* e = Engine()) {
+    if (aeq::AeqEngineObject* e = EngineFor(AeqEngineOp::MaxBoost)) {
         e->SetMaxBoost(dB);
     }
     Changed(AeqGroup::Settings);
@@ -356,43 +361,43 @@ void AeqWorkStateOwner::SetMaxBoost(double stored, int wholeDb)
 
 void AeqWorkStateOwner::SetIrWindow(const aeq::IrWindow& window)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplyIrWindow, work_.working.irWindow, window);
+    HandOver(AeqEngineOp::IrWindow, &aeq::AeqEngineObject::ApplyIrWindow, work_.working.irWindow, window);
     Changed(AeqGroup::IrWindow);
 }
 
 void AeqWorkStateOwner::SetSmoothMagn(const aeq::Smoothing& smoothing)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplySmoothMagn, work_.working.smoothMagn, smoothing);
+    HandOver(AeqEngineOp::SmoothMagn, &aeq::AeqEngineObject::ApplySmoothMagn, work_.working.smoothMagn, smoothing);
     Changed(AeqGroup::SmoothMagn);
 }
 
 void AeqWorkStateOwner::SetSmoothPhase(const aeq::Smoothing& smoothing)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplySmoothPhase, work_.working.smoothPhase, smoothing);
+    HandOver(AeqEngineOp::SmoothPhase, &aeq::AeqEngineObject::ApplySmoothPhase, work_.working.smoothPhase, smoothing);
     Changed(AeqGroup::SmoothPhase);
 }
 
 void AeqWorkStateOwner::SetTarget(const aeq::Target& target)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplyTarget, work_.working.target, target);
+    HandOver(AeqEngineOp::Target, &aeq::AeqEngineObject::ApplyTarget, work_.working.target, target);
     Changed(AeqGroup::Target);
 }
 
 void AeqWorkStateOwner::SetPostEq(const aeq::PostEq& postEq)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplyPostEq, work_.working.postEq, postEq);
+    HandOver(AeqEngineOp::PostEq, &aeq::AeqEngineObject::ApplyPostEq, work_.working.postEq, postEq);
     Changed(AeqGroup::PostEq);
 }
 
 void AeqWorkStateOwner::SetMagnCorr(const aeq::Correction& correction)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplyMagnCorr, work_.working.magnCorr, correction);
+    HandOver(AeqEngineOp::MagnCorr, &aeq::AeqEngineObject::ApplyMagnCorr, work_.working.magnCorr, correction);
     Changed(AeqGroup::MagnCorr);
 }
 
 void AeqWorkStateOwner::SetPhaseCorr(const aeq::Correction& correction)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplyPhaseCorr, work_.working.phaseCorr, correction);
+    HandOver(AeqEngineOp::PhaseCorr, &aeq::AeqEngineObject::ApplyPhaseCorr, work_.working.phaseCorr, correction);
     Changed(AeqGroup::PhaseCorr);
 }
 
@@ -402,13 +407,13 @@ void AeqWorkStateOwner::SetFir(const aeq::AeqFir& fir)
     if (!fir.AutoLatency) {
         latencyText_ = aeq::RoundDecimals(fir.Latency, 2);
     }
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplyFir, work_.working.fir, fir);
+    HandOver(AeqEngineOp::Fir, &aeq::AeqEngineObject::ApplyFir, work_.working.fir, fir);
     Changed(AeqGroup::Fir);
 }
 
 void AeqWorkStateOwner::SetIir(const aeq::AeqIir& iir)
 {
-    HandOver(Engine(), &aeq::AeqEngineObject::ApplyIir, work_.working.iir, iir);
+    HandOver(AeqEngineOp::Iir, &aeq::AeqEngineObject::ApplyIir, work_.working.iir, iir);
     Changed(AeqGroup::Iir);
 }
 
@@ -421,7 +426,7 @@ void AeqWorkStateOwner::SelectCorrectionType(int type)
     if (type == 1 && work_.deviceView.showPhaseBands) {
         SetShowCorrCursors(1, false);
     }
-    if (aeq::AeqEngineObject* e = Engine()) {
+    if (aeq::AeqEngineObject* e = EngineFor(AeqEngineOp::CorrectionType)) {
         e->SetCorrectionType(type);
     }
     Changed(AeqGroup::Settings);
@@ -462,6 +467,13 @@ void AeqWorkStateOwner::SetRows(AeqRowTable table, const aeq::GridRowTable& rows
     aeq::GridRowTable& t = RowsOf(*this, table);
     t = Fitted(rows, t.MaxItem);
     emit RowsChanged(table);
+}
+
+void AeqWorkStateOwner::RelistPresets()
+{
+    targetNames_ = ListTargetPresetNames(aeqFolder_);
+    postNames_ = ListPostPresetNames(aeqFolder_);
+    emit PresetChanged();
 }
 
 void AeqWorkStateOwner::SetTargetPreset(const AeqPreset& preset, int16_t curveKind)

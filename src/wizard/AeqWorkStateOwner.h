@@ -84,6 +84,20 @@ struct AeqPlotFlags {
 std::vector<std::string> ListTargetPresetNames(const QString& aeqFolder);
 std::vector<std::string> ListPostPresetNames(const QString& aeqFolder);
 
+// The engine's inputs, as the owner calls them.
+enum class AeqEngineOp {
+    Param, LoadIr, AeqMode, CorrectionType, MaxBoost, IrWindow, SmoothMagn, SmoothPhase, Target, PostEq,
+    MagnCorr, PhaseCorr, Fir, Iir,
+};
+
+// Stands in for the engine (tests): each call with the working set as it
+// stands right after the change.
+class AeqEngineCalls {
+public:
+    virtual ~AeqEngineCalls() = default;
+    virtual void Call(AeqEngineOp op, const aeq::Param& working) = 0;
+};
+
 class AeqWorkStateOwner : public QObject {
     Q_OBJECT
 public:
@@ -114,6 +128,9 @@ public:
     void Close();
     // nullptr after Close.
     aeq::AeqEngineObject* Engine();
+    // Every engine call goes to `calls` in place of the engine (nullptr: the
+    // engine again).
+    void UseEngineCalls(AeqEngineCalls* calls) { calls_ = calls; }
 
     // ---- Reads ----
     const aeq::Param& Working() const { return work_.working; }
@@ -178,10 +195,14 @@ public:
     void LimitFirTaps(int maxTaps);
     // The channel's IIR maximum: the band count held to 1..max; to the engine.
     void LimitIirBands(int maxBands);
+    // The channel's IIR maximum as the panel compares the count with it.
+    void SetChannelMaxIir(int maxBands) { channelMaxIir_ = maxBands; }
     // The IIR design's rate and gain limits (dB), not yet handed over.
     void SetIirLimits(int sampleRate, double upper, double lower);
 
     void SetRows(AeqRowTable table, const aeq::GridRowTable& rows);
+    // The preset lists read again from their folders (after a save).
+    void RelistPresets();
     void SetTargetPreset(const AeqPreset& preset, int16_t curveKind);
     void SetPostPreset(const AeqPreset& preset);
     void SetResetUnusedFilters(int16_t on);
@@ -231,6 +252,12 @@ private:
     void MirrorToPlots(const AeqPlotFlags& families, bool ranges);
     void MirrorCutWindow();
     void Changed(AeqGroup group);
+    // The engine to call, nothing while a stand-in takes the calls (which
+    // `op` then reaches with the working set).
+    aeq::AeqEngineObject* EngineFor(AeqEngineOp op);
+    template <typename Group>
+    void HandOver(AeqEngineOp op, int32_t (aeq::AeqEngineObject::*call)(Group&), Group& slot, const Group& value);
+    AeqEngineCalls* calls_ = nullptr;
 
     class BandList;
     std::unique_ptr<BandList> targetBands_;

@@ -7,6 +7,7 @@
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
 #include "controls/UpDown.h"
+#include "wizard/AeqPageHandlers.h"
 #include "wizard/ChannelCapabilities.h"
 #include "wizard/KeyHandlers.h"
 #include "wizard/ResultPlotRefresh.h"
@@ -125,6 +126,7 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, con
     });
     ConnectControls();
     connect(&context_.linkClient, &LinkClient::LinkEnded, this, [this] { close(); });
+    aeqPage_ = std::make_unique<AeqPage>(*this, context_);
 }
 
 FrmWizQuelta::~FrmWizQuelta() { UnhookWheel(); }

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QMenu;
 
@@ -30,6 +31,7 @@ class PlotKindMenu;
 
 namespace olvo::wizard {
 
+class AeqPage;
 class AeqPlot;
 class GridTab;
 class GridTabFile;
@@ -147,6 +149,27 @@ public:
     bool PeqRowsReady(int mode) const override;
     void SendFocusToGridAEQMagn(int index, int item) override;
     void SendFocusToGridAEQPhase(int index, int item) override;
+    // The markers' edits, handled by the AEQ page (AeqPageHandlers.cpp).
+    void SendPEQ(int index, int band, double f, double g) override;
+    void SendPEQSelected(int index, int band) override;
+    void SendPEQPost(int index, int band, double f, double g) override;
+    void SendPEQSelectedPost(int index, int band) override;
+    void SendFocusToTargetPEQ(int index, int item) override;
+    void SendFocusToTargetPEQPost(int index, int item) override;
+    void SendSmoothVal(int index, int ntype, double start, double stop) override;
+    void SendSmoothPhaseVal(int index, int ntype, double start, double stop) override;
+    void SendFocusToGridSmoothMagn(int index, int item) override;
+    void SendFocusToGridSmoothPhase(int index, int item) override;
+    void SendCorrMagnVal(int index, int ntype, double low, double high) override;
+    void SendCorrPhaseVal(int index, int ntype, double low, double high) override;
+    void SendAeqCorrCurSelected(int index, int row) override;
+    void SendAeqCorrCurPhaseSelected(int index, int row) override;
+    void SendAeqCorrCurVal(int index, int row, double f, double a) override;
+    void SendAeqCorrCurPhaseVal(int index, int row, double f, double a) override;
+    void CursorSegChanged(int index, int item, const QString& col1, const QString& col2, const QString& col3) override;
+    void SendFocusToGridSeg(int index, int item) override;
+    // The AEQ page's correction parameters, targets and presets.
+    AeqPage& Page() { return *aeqPage_; }
     bool VerifyCurvesShown = false;
     QString CurrentIrName;
 
@@ -194,6 +217,7 @@ private:
     bool linkShown_ = false;  // the listen page's Link picture
     std::array<bool, 2> shownAutoRows_{false, false};  // the correction grids show their automatic tables
     int busyStep_ = 0;
+    std::unique_ptr<AeqPage> aeqPage_;
 };
 
 } // namespace olvo::wizard

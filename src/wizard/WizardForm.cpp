@@ -97,6 +97,8 @@ SkinLabel* CheckRow(QWidget* parent, const QString& caption, double top, SkinLab
     }
     SkinLabel* label = Text(parent, caption, kRowLabel + 330, top, 2760, 255, kDim);
     label->SetHandPointer(true);
+    // The row's picture answers a click as its caption does.
+    label->setProperty("olvoCheckPicture", QVariant::fromValue(check));
     return label;
 }
 

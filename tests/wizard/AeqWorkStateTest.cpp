@@ -4,6 +4,7 @@
 // data on the user-interface thread.
 #include "aeq/AeqStateFiles.h"
 #include "EventLoopWait.h"
+#include "SyntheticLoudspeaker.h"
 #include "aeq/EngineRun.h"
 #include "wizard/AeqWorkStateOwner.h"
 
@@ -25,6 +26,7 @@ namespace {
 using aeq::StateFile;
 using test::SpinFor;
 using test::SpinUntil;
+using test::Loudspeaker;
 
 constexpr int16_t kDeviceType = 3;
 
@@ -93,14 +95,6 @@ aeq::ParamSnapshot SnapshotOf(const aeq::Param& p)
     return s;
 }
 
-aeq::synth::Table Loudspeaker()
-{
-    aeq::synth::System s;
-    s.speaker = aeq::synth::RandomSpeaker(11);
-    s.room = aeq::synth::QuasiAnechoicRoom(11);
-    s.delay = 0.002;
-    return aeq::synth::TableOf(aeq::synth::SystemIr(s, 24000, -80.0, 5));
-}
 
 IrResponse ResponseOf(const aeq::synth::Table& t) { return IrResponse{t.freq, t.magnDb, t.phaseDeg, "synth"}; }
 

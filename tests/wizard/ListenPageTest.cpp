@@ -154,6 +154,23 @@ TEST_F(ListenPageTest, EveryDialogModeRefusesHostileNamesAndChangesNothing)
     EXPECT_EQ(Tree(), before);
 }
 
+// The AEQ page's save buttons reach the name dialog, which writes the
+// preset through the page and makes it the current one.
+TEST_F(ListenPageTest, APresetSavedThroughTheNameDialogIsWrittenAndChosen)
+{
+    Open();
+    typed = {QStringLiteral("../out"), QStringLiteral("House")};
+    emit window->Form().UCLabelSaveTarget->Click();
+    EXPECT_TRUE(QFile::exists(Aeq() + QStringLiteral("/Target/House.txt")));
+    EXPECT_FALSE(QFile::exists(Aeq() + QStringLiteral("/out.txt")));
+    EXPECT_EQ(context.aeqState.TargetPreset().name, "House");
+
+    typed = {QStringLiteral("Warm")};
+    emit window->Form().UCLabelSavePost->Click();
+    EXPECT_TRUE(QFile::exists(Aeq() + QStringLiteral("/Post Target/Warm.txt")));
+    EXPECT_EQ(context.aeqState.PostPreset().name, "Warm");
+}
+
 TEST_F(ListenPageTest, EachDialogModesAction)
 {
     WriteItem(QStringLiteral("Main"), QStringLiteral("first"));
