@@ -61,7 +61,7 @@ struct WizardTexts {
     QStringList onOff;             // OnOffTexts 0..1
     QStringList noYes;             // NoYesTexts 0..1
     QString add, settings;
-    QStringList axisToolTips;      // X/Y to original .. X/Y max, in the Part's order
+    QStringList axisToolTips;      // X/Y to original .. X/Y max, in the tool bar's order
 };
 
 // Tables and texts in the current language (GetLanguageText at the moment
