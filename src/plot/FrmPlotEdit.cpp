@@ -1,6 +1,8 @@
 #include "plot/FrmPlotEdit.h"
 
+#include "controls/ScreenPlacement.h"
 #include "device/CommonHelpers.h"
+#include "device/DeviceTable.h"
 #include "device/StepTables.h"
 #include "device/ParameterRecord.h"
 #include "session/DeviceSession.h"
@@ -309,6 +311,9 @@ void FrmPlotEdit::Dock(QWidget* frame)
     resize(frame->size());
     move(0, 0);
     expander_->show();
+    if (dockBack_) {
+        dockBack_->hide();
+    }
     setVisible(true);
 }
 
@@ -322,18 +327,46 @@ void FrmPlotEdit::Expander()
     }
     dockState_ = 2;
     const QSize size = this->size();
-    setParent(mainWindow_, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    // Free, the plot stays where the user saw it, as far as the screen allows.
+    const QPoint at = isVisible() ? mapToGlobal(QPoint(0, 0)) : QPoint();
+    setParent(mainWindow_, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     resize(size);
+    PlaceInsideScreen(this, at);
     expander_->hide();
     const int device = PlotDevice();
     const int ch = EditorChannelOf(device);
-    const QString name = device >= 1 && device <= 32
-                             ? QString::fromStdString(context_.session.Device(device).Name).trimmed()
-                             : QString();
-    setWindowTitle(name + QStringLiteral(" - ") + view_.linkText[static_cast<size_t>(std::clamp(device, 0, 32))] +
-                   QStringLiteral(" - CH-") + QString::fromLatin1(kChannelLetters[std::clamp(ch, 0, 13)]));
+    QString name, link;
+    if (device >= 1 && device <= 32) {
+        const DeviceRecord& record = context_.session.Device(device);
+        name = QString::fromStdString(record.Name).trimmed();
+        link = QString::fromStdString(TitleLinkText(record));
+    }
+    setWindowTitle(name + QStringLiteral(" - ") + link + QStringLiteral(" - CH-") +
+                   QString::fromLatin1(kChannelLetters[std::clamp(ch, 0, 13)]));
+    ShowDockBack();
     show();
     raise();
+}
+
+void FrmPlotEdit::ShowDockBack()
+{
+    if (!dockFrame_) {
+        return;
+    }
+    if (!dockBack_) {
+        dockBack_ = new PlotButton(dockFrame_);
+        connect(dockBack_, &PlotButton::Clicked, this, [this] {
+            if (dockState_ != 0) {
+                Expander();
+            }
+        });
+    }
+    dockBack_->SetCaption(windowTitle() + QStringLiteral("   []"));
+    const int width = dockBack_->fontMetrics().horizontalAdvance(dockBack_->Caption()) + 24;
+    dockBack_->setGeometry((dockFrame_->width() - width) / 2, (dockFrame_->height() - 22) / 2, width, 22);
+    dockBack_->show();
+    dockBack_->raise();
 }
 
 void FrmPlotEdit::closeEvent(QCloseEvent* event)

@@ -10,6 +10,7 @@
 #include "plot/PlotEditorState.h"
 #include "plotcore/PlotPainter.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -164,6 +165,10 @@ private:
     QTimer* timerCursor_ = nullptr;
     QTimer* timerIncrDecr_ = nullptr;
     QWidget* dockFrame_ = nullptr;
+    // Stands in the editor's plot panel while the plot is free: where the
+    // plot went, and the way back. The panel owns it.
+    QPointer<PlotButton> dockBack_;
+    void ShowDockBack();
 };
 
 } // namespace olvo
