@@ -173,16 +173,18 @@ TEST_F(PlotCurves, EveryEditThatChangesTheResponseRedrawsTheFreshCurve)
         const char* what;
         int channel;
         std::function<void()> edit;
+        bool builtOnce = false;  // one user action, one build of the channel's curves
     };
     const std::vector<Case> cases = {
-        {"typed band gain", 4, [&] { Type(e.Out.TextPeqGain[2], "-12"); }},
-        {"typed band frequency", 4, [&] { Type(e.Out.TextPeqFreq[2], "3150"); }},
-        {"typed band Q", 4, [&] { Type(e.Out.TextPeqQ[2], "6"); }},
+        {"typed band gain", 4, [&] { Type(e.Out.TextPeqGain[2], "-12"); }, true},
+        {"typed band frequency", 4, [&] { Type(e.Out.TextPeqFreq[2], "3150"); }, true},
+        {"typed band Q", 4, [&] { Type(e.Out.TextPeqQ[2], "6"); }, true},
         {"band type from the pop-up", 4,
          [&] {
              emit e.Out.LabelPeqType[2]->Clicked();
              Choose(peq, 2);
-         }},
+         },
+         true},
         {"band off", 4, [&] { emit e.Out.LabelPeqsByp[0]->Clicked(); }},
         {"band on", 4, [&] { emit e.Out.LabelPeqsByp[0]->Clicked(); }},
         {"EQ bypass", 4, [&] { emit e.UCBtnOutEqByp->Click(); }},
@@ -193,7 +195,7 @@ TEST_F(PlotCurves, EveryEditThatChangesTheResponseRedrawsTheFreshCurve)
              answer = eqFile;
              ASSERT_TRUE(host.Files().LoadEqFile(kSlot, 4, 0));
          }},
-        {"typed crossover frequency", 4, [&] { emit e.UCTextHpLpF[0]->KeyPress(QStringLiteral("250")); }},
+        {"typed crossover frequency", 4, [&] { emit e.UCTextHpLpF[0]->KeyPress(QStringLiteral("250")); }, true},
         {"crossover slope", 4,
          [&] {
              emit e.UCComboHpLpS[1]->Click();
@@ -226,7 +228,7 @@ TEST_F(PlotCurves, EveryEditThatChangesTheResponseRedrawsTheFreshCurve)
              emulator.SetStatus(0, status);
              context.session.PollStatus(kSlot);
          }},
-        {"typed input band gain", 0, [&] { Type(e.Inp.TextPeqGain[5], "-15"); }},
+        {"typed input band gain", 0, [&] { Type(e.Inp.TextPeqGain[5], "-15"); }, true},
         {"input EQ mode", 0,
          [&] {
              emit e.UCComboEqMode[0]->Click();
@@ -245,6 +247,9 @@ TEST_F(PlotCurves, EveryEditThatChangesTheResponseRedrawsTheFreshCurve)
     };
     int shownChannel = -1;
     PaintCounter counter;
+    int builds = 0;
+    QObject::connect(&context.session, &DeviceSession::ChannelCurvesChanged, &counter,
+                     [&builds, &shownChannel](int slot, int channel) { builds += slot == kSlot && channel == shownChannel; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.channel != shownChannel) {
@@ -259,10 +264,14 @@ TEST_F(PlotCurves, EveryEditThatChangesTheResponseRedrawsTheFreshCurve)
         ExpectFresh(c.channel);
         const Curve before = Shown(c.channel);
         counter.paints = 0;
+        builds = 0;
         c.edit();
         ExpectFresh(c.channel);
         EXPECT_NE(Shown(c.channel), before) << "the edit changed nothing: the case shows nothing";
         EXPECT_GT(counter.paints, 0) << "the plot was not redrawn";
+        if (c.builtOnce) {
+            EXPECT_EQ(builds, 1) << "the channel's curves were built more than once";
+        }
         EXPECT_GT(TracePixels(c.channel), 100) << "the curve is not drawn";
     }
     QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
