@@ -62,9 +62,17 @@ const char* const kChannelLetters[] = {"A", "B", "C", "D", "1", "2", "3", "4", "
 
 } // namespace
 
+namespace {
+// Free, the plot is a window of its own over the main window: captioned,
+// sizable, with a maximize box.
+constexpr Qt::WindowFlags kFreeWindow = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                        Qt::WindowMaximizeButtonHint;
+} // namespace
+
 FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
                          DspToolObject* fft, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool), context_(context), view_(view), fft_(fft),
+    : QWidget(mainWindow, kFreeWindow), context_(context), view_(view), fft_(fft),
       mainWindow_(mainWindow), controller_(context.session, context.view, view, hooks_)
 {
     setAutoFillBackground(true);
@@ -329,11 +337,18 @@ void FrmPlotEdit::Expander()
     const QSize size = this->size();
     // Free, the plot stays where the user saw it, as far as the screen allows.
     const QPoint at = isVisible() ? mapToGlobal(QPoint(0, 0)) : QPoint();
-    setParent(mainWindow_, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setParent(mainWindow_, kFreeWindow);
     resize(size);
     PlaceInsideScreen(this, at);
     expander_->hide();
+    ShowFreeCaption();
+    ShowDockBack();
+    show();
+    raise();
+}
+
+void FrmPlotEdit::ShowFreeCaption()
+{
     const int device = PlotDevice();
     const int ch = EditorChannelOf(device);
     QString name, link;
@@ -344,9 +359,6 @@ void FrmPlotEdit::Expander()
     }
     setWindowTitle(name + QStringLiteral(" - ") + link + QStringLiteral(" - CH-") +
                    QString::fromLatin1(kChannelLetters[std::clamp(ch, 0, 13)]));
-    ShowDockBack();
-    show();
-    raise();
 }
 
 void FrmPlotEdit::ShowDockBack()

@@ -48,6 +48,8 @@ public:
 
     // The window's interface, as the editor and the channel commands use it.
     void Expander();
+    // The free window's caption: device name, link and channel letter.
+    void ShowFreeCaption();
     void Dock(QWidget* frame);   // the docking steps of the tile and group windows
     void PlotInitialize(int dev);
     void SetLabelCursor(int value);

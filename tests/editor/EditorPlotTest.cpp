@@ -170,5 +170,19 @@ TEST_F(EditorPlot, TheEditorAndTheFreePlotOpenInsideTheScreen)
     plot.Expander();
 }
 
+// Opened from a device tile, with no editor, the plot is free from the start.
+TEST_F(EditorPlot, APlotOpenedFreeIsAFramedWindowOnTheScreen)
+{
+    AddDevice(3, 4);
+    plots.Open(3, 6);
+    FrmPlotEdit& plot = plots.Window();
+    ASSERT_TRUE(plot.isVisible());
+    EXPECT_TRUE(plot.isWindow());
+    EXPECT_FALSE(plot.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE((plot.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
+    EXPECT_EQ(plot.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - CH-3"));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(plot.frameGeometry()));
+}
+
 } // namespace
 } // namespace olvo::test
