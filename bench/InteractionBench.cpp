@@ -172,7 +172,9 @@ void Type(NumericLineEdit* box, const QString& text)
     emit box->EnterPressed();
 }
 
-void BM_TypedBandGain(benchmark::State& state)
+// The editor open on output 1 of a connected device; `action` is the k-th
+// user action, timed once per iteration.
+void OnOutputPage(benchmark::State& state, const std::function<void(Program&, FrmEditDevice&, int k)>& action)
 {
     Program p;
     p.AddDevice();
@@ -180,58 +182,44 @@ void BM_TypedBandGain(benchmark::State& state)
     Clock clock(p.context.session);
     int k = 0;
     for (auto _ : state) {
-        clock.Time(state, [&] { Type(e.Out.TextPeqGain[2], QString::number(++k % 2 ? 6 : -6)); });
+        clock.Time(state, [&] { action(p, e, k++); });
     }
     clock.Report(state);
+}
+
+void BM_TypedBandGain(benchmark::State& state)
+{
+    OnOutputPage(state, [](Program&, FrmEditDevice& e, int k) {
+        Type(e.Out.TextPeqGain[2], QString::number(k % 2 ? 6 : -6));
+    });
 }
 BENCHMARK(BM_TypedBandGain)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TypedBandFrequency(benchmark::State& state)
 {
-    Program p;
-    p.AddDevice();
-    FrmEditDevice& e = p.OpenOnOutput();
-    Clock clock(p.context.session);
-    int k = 0;
-    for (auto _ : state) {
-        clock.Time(state, [&] { Type(e.Out.TextPeqFreq[2], QString::number(++k % 2 ? 1000 : 2500)); });
-    }
-    clock.Report(state);
+    OnOutputPage(state, [](Program&, FrmEditDevice& e, int k) {
+        Type(e.Out.TextPeqFreq[2], QString::number(k % 2 ? 1000 : 2500));
+    });
 }
 BENCHMARK(BM_TypedBandFrequency)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BandTypeFromPopup(benchmark::State& state)
 {
-    Program p;
-    p.AddDevice();
-    FrmEditDevice& e = p.OpenOnOutput();
-    QMenu* menu = &p.peq;
-    Clock clock(p.context.session);
-    int k = 0;
-    for (auto _ : state) {
-        clock.Time(state, [&] {
-            emit e.Out.LabelPeqType[2]->Clicked();
-            menu->hide();
-            menu->actions().at(++k % 2 ? 2 : 0)->trigger();
-        });
-    }
-    clock.Report(state);
+    OnOutputPage(state, [](Program& p, FrmEditDevice& e, int k) {
+        emit e.Out.LabelPeqType[2]->Clicked();
+        p.peq.hide();
+        p.peq.actions().at(k % 2 ? 2 : 0)->trigger();
+    });
 }
 BENCHMARK(BM_BandTypeFromPopup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PageSwitch(benchmark::State& state)
 {
-    Program p;
-    p.AddDevice();
-    FrmEditDevice& e = p.OpenOnOutput();
     // Input A, output 1, output 2, the routing page, the level page in turn.
-    const int pages[] = {0, 4, 5, 12, 13};
-    Clock clock(p.context.session);
-    size_t k = 0;
-    for (auto _ : state) {
-        clock.Time(state, [&] { emit e.UCBtnPage[pages[k++ % 5]]->Click(); });
-    }
-    clock.Report(state);
+    OnOutputPage(state, [](Program&, FrmEditDevice& e, int k) {
+        constexpr int pages[] = {0, 4, 5, 12, 13};
+        emit e.UCBtnPage[pages[k % 5]]->Click();
+    });
 }
 BENCHMARK(BM_PageSwitch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
