@@ -1,10 +1,12 @@
 #include "editor/EditorHost.h"
 
 #include "controls/LatencyLink.h"
+#include "controls/ScreenPlacement.h"
 #include "editor/EditorNameLabels.h"
 #include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace olvo {
@@ -225,6 +227,9 @@ void EditorHost::Open(int slot)
         ConnectFileButtons(*window, window, fileButtons_, shown);
         ConnectToolBar(*window, window, toolBar_, shown);
         window_->FormLoad();
+        // On the screen of the window the user works in, all of it reachable.
+        const QWidget* active = QApplication::activeWindow();
+        CentreOnScreen(window_.get(), active ? active->frameGeometry().center() : QPoint());
     } else if (window_->EditorDevice() != slot) {
         const int previous = window_->EditorDevice();
         if (previous >= 0 && previous < kDeviceSlots) {

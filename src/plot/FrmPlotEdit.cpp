@@ -1,6 +1,8 @@
 #include "plot/FrmPlotEdit.h"
 
+#include "controls/ScreenPlacement.h"
 #include "device/CommonHelpers.h"
+#include "device/DeviceTable.h"
 #include "device/StepTables.h"
 #include "device/ParameterRecord.h"
 #include "session/DeviceSession.h"
@@ -60,9 +62,17 @@ const char* const kChannelLetters[] = {"A", "B", "C", "D", "1", "2", "3", "4", "
 
 } // namespace
 
+namespace {
+// Free, the plot is a window of its own over the main window: captioned,
+// sizable, with a maximize box.
+constexpr Qt::WindowFlags kFreeWindow = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                        Qt::WindowMaximizeButtonHint;
+} // namespace
+
 FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
                          DspToolObject* fft, QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool), context_(context), view_(view), fft_(fft),
+    : QWidget(mainWindow, kFreeWindow), context_(context), view_(view), fft_(fft),
       mainWindow_(mainWindow), controller_(context.session, context.view, view, hooks_)
 {
     setAutoFillBackground(true);
@@ -309,6 +319,9 @@ void FrmPlotEdit::Dock(QWidget* frame)
     resize(frame->size());
     move(0, 0);
     expander_->show();
+    if (dockBack_) {
+        dockBack_->hide();
+    }
     setVisible(true);
 }
 
@@ -322,18 +335,50 @@ void FrmPlotEdit::Expander()
     }
     dockState_ = 2;
     const QSize size = this->size();
-    setParent(mainWindow_, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    // Free, the plot stays where the user saw it, as far as the screen allows.
+    const QPoint at = isVisible() ? mapToGlobal(QPoint(0, 0)) : QPoint();
+    setParent(mainWindow_, kFreeWindow);
     resize(size);
+    PlaceInsideScreen(this, at);
     expander_->hide();
-    const int device = PlotDevice();
-    const int ch = EditorChannelOf(device);
-    const QString name = device >= 1 && device <= 32
-                             ? QString::fromStdString(context_.session.Device(device).Name).trimmed()
-                             : QString();
-    setWindowTitle(name + QStringLiteral(" - ") + view_.linkText[static_cast<size_t>(std::clamp(device, 0, 32))] +
-                   QStringLiteral(" - CH-") + QString::fromLatin1(kChannelLetters[std::clamp(ch, 0, 13)]));
+    ShowFreeCaption();
+    ShowDockBack();
     show();
     raise();
+}
+
+void FrmPlotEdit::ShowFreeCaption()
+{
+    const int device = PlotDevice();
+    const int ch = EditorChannelOf(device);
+    QString name, link;
+    if (device >= 1 && device <= 32) {
+        const DeviceRecord& record = context_.session.Device(device);
+        name = QString::fromStdString(record.Name).trimmed();
+        link = QString::fromStdString(TitleLinkText(record));
+    }
+    setWindowTitle(name + QStringLiteral(" - ") + link + QStringLiteral(" - CH-") +
+                   QString::fromLatin1(kChannelLetters[std::clamp(ch, 0, 13)]));
+}
+
+void FrmPlotEdit::ShowDockBack()
+{
+    if (!dockFrame_) {
+        return;
+    }
+    // The editor's plot panel names the window the plot went to, rather
+    // than staying an empty hole until it comes back.
+    if (!dockBack_) {
+        dockBack_ = new QLabel(dockFrame_);
+        dockBack_->setAlignment(Qt::AlignCenter);
+        QPalette pal = dockBack_->palette();
+        pal.setColor(QPalette::WindowText, QColor(160, 160, 160));
+        dockBack_->setPalette(pal);
+    }
+    dockBack_->setText(windowTitle());
+    dockBack_->setGeometry(0, 0, dockFrame_->width(), dockFrame_->height());
+    dockBack_->show();
+    dockBack_->raise();
 }
 
 void FrmPlotEdit::closeEvent(QCloseEvent* event)

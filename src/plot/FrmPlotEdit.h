@@ -10,6 +10,7 @@
 #include "plot/PlotEditorState.h"
 #include "plotcore/PlotPainter.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -47,6 +48,8 @@ public:
 
     // The window's interface, as the editor and the channel commands use it.
     void Expander();
+    // The free window's caption: device name, link and channel letter.
+    void ShowFreeCaption();
     void Dock(QWidget* frame);   // the docking steps of the tile and group windows
     void PlotInitialize(int dev);
     void SetLabelCursor(int value);
@@ -164,6 +167,10 @@ private:
     QTimer* timerCursor_ = nullptr;
     QTimer* timerIncrDecr_ = nullptr;
     QWidget* dockFrame_ = nullptr;
+    // Stands in the editor's plot panel while the plot is free: where the
+    // plot went, and the way back. The panel owns it.
+    QPointer<QLabel> dockBack_;
+    void ShowDockBack();
 };
 
 } // namespace olvo

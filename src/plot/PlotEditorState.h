@@ -1,6 +1,6 @@
 #pragma once
 // What the response plot window shares with the device editor and the rest of
-// the program: the device it follows, link texts and locks, and the hooks
+// the program: the device it follows, its locks, and the hooks
 // through which the plot hands band edits and panel clicks to the editor. The
 // channel shown and the trace switches are the program's view state
 // (session/ViewState.h).
@@ -18,7 +18,6 @@ constexpr int kPlotSlots = 33;
 // Set by the editor; read by the plot.
 struct PlotEditorView {
     int currentDevice = 1;
-    std::array<QString, kPlotSlots> linkText;          // "USB", the RS-485 address, "IP:..."
     bool userLocked = false;    // handles locked for a user without administrator access
     bool frameLocked = false;   // the plot is covered by the editor's frame table
     bool unloadAllowed = false; // only the editor's own unload may close the plot

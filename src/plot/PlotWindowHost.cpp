@@ -1,5 +1,6 @@
 #include "plot/PlotWindowHost.h"
 
+#include "controls/ScreenPlacement.h"
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
@@ -34,6 +35,10 @@ void PlotWindowHost::Open(int slot, int channel, QWidget* frame)
     w.RefreshPlot(slot, channel);
     w.SetAllPosCursor(slot, channel);
     if (!frame && w.DockState() != 0) {
+        w.ShowFreeCaption();
+        if (!w.isVisible()) {
+            CentreOnScreen(&w, mainWindow_ ? mainWindow_->frameGeometry().center() : QPoint());
+        }
         w.show();
         w.raise();
     }

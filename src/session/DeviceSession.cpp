@@ -13,6 +13,7 @@
 #include "common/ChannelLabels.h"
 
 #include <algorithm>
+#include <utility>
 #include <bit>
 #include <stdexcept>
 #include <vector>
@@ -932,16 +933,46 @@ void DeviceSession::OnParameterFieldChanged(int slot, int field, int row, int fi
             channels.push_back(base + k);
         }
     }
-    const ParameterRecord& record = images_.Parameters(slot);
+    // Noted, and computed once when the user's action ends: a frequency is
+    // two bytes, a band edit several fields, and each would rebuild the channel.
+    PendingCurves& pending = pendingCurves_[static_cast<size_t>(slot)];
     for (int channel : channels) {
         if (!CurvesKept(slot, channel)) {
             continue;
         }
+        const auto c = static_cast<size_t>(channel);
         if (IsPeqField(field)) {
             for (int b = first; b < first + count; ++b) {
-                ComputePeqBandCurve(*curves_, slot, record, channel, b);
+                pending.bands[c] |= 1u << b;
             }
         } else if (IsXoverField(field)) {
+            pending.xovers = static_cast<uint16_t>(pending.xovers | (1u << channel));
+        }
+        pending.builds = static_cast<uint16_t>(pending.builds | (1u << channel));
+    }
+    if (batchDepth_ == 0) {
+        FlushPendingCurves(slot);
+    }
+}
+
+void DeviceSession::FlushPendingCurves(int slot)
+{
+    const PendingCurves pending = std::exchange(pendingCurves_[static_cast<size_t>(slot)], PendingCurves{});
+    if (pending.builds == 0) {
+        return;
+    }
+    const ParameterRecord& record = images_.Parameters(slot);
+    for (int channel = 0; channel < kMaxChannels; ++channel) {
+        if (((pending.builds >> channel) & 1u) == 0 || !CurvesKept(slot, channel)) {
+            continue;
+        }
+        const uint32_t bands = pending.bands[static_cast<size_t>(channel)];
+        for (int b = 0; b < 32; ++b) {
+            if ((bands >> b) & 1u) {
+                ComputePeqBandCurve(*curves_, slot, record, channel, b);
+            }
+        }
+        if ((pending.xovers >> channel) & 1u) {
             ComputeXoverCurve(*curves_, slot, record, channel, 0);
             ComputeXoverCurve(*curves_, slot, record, channel, 1);
         }
@@ -1173,6 +1204,10 @@ void DeviceSession::EndBatch()
     // Taken out first: a listener may write again, and that write is a batch
     // of its own.
     ++batchDepth_;
+    // The curves first: the windows that hear of the change draw them.
+    for (int slot = 0; slot < kDeviceSlots; ++slot) {
+        FlushPendingCurves(slot);
+    }
     for (int slot = 0; slot < kDeviceSlots; ++slot) {
         ChannelChanges& pending = pending_[static_cast<size_t>(slot)];
         if (!pending.device && pending.channels == std::array<uint8_t, kMaxChannels>{}) {

@@ -667,6 +667,15 @@ private:
     std::unique_ptr<Forwarder> forwarder_;
     std::unique_ptr<WorkRecordOps> ops_;
     int batchDepth_ = 0;
+    // Curves of held channels that a batch's writes made stale: the bands,
+    // crossovers and builds to compute when it ends.
+    struct PendingCurves {
+        std::array<uint32_t, kMaxChannels> bands{};
+        uint16_t xovers = 0;
+        uint16_t builds = 0;
+    };
+    std::array<PendingCurves, kDeviceSlots> pendingCurves_{};
+    void FlushPendingCurves(int slot);
     std::array<ChannelChanges, kDeviceSlots> pending_{};
     std::array<ChannelChanges, kDeviceSlots> signalled_{};
     // Holds per channel (CurveHold); they change what is computed, not the devices.

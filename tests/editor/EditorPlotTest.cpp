@@ -6,10 +6,14 @@
 
 #include "controls/Buttons.h"
 #include "platform/DspToolObject.h"
+#include "plot/PlotButton.h"
 #include "plot/PlotWindowHost.h"
 #include "support/FreshCurves.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QImage>
 #include <QWidget>
@@ -119,6 +123,66 @@ TEST_F(EditorPlot, ThePlotKeepsOnlyTheCurvesOfTheChannelOnShow)
     EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_held_channel.png")));
     host.Close();
     EXPECT_EQ(curves.StorageBytes(), 0u);
+}
+
+// The editor and the free plot open where the user can reach all of them;
+// the free plot is a framed window named after its device and channel.
+TEST_F(EditorPlot, TheEditorAndTheFreePlotOpenInsideTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    FrmEditDevice& e = Open(3, 4);
+    const QRect editor = e.frameGeometry();
+    EXPECT_TRUE(area.contains(editor.topLeft())) << "the title bar is reachable";
+    if (editor.width() <= area.width() && editor.height() <= area.height()) {
+        EXPECT_TRUE(area.contains(editor));
+    }
+    emit e.UCBtnPage[2]->Click();
+    ASSERT_TRUE(plots.Exists());
+    FrmPlotEdit& plot = plots.Window();
+    plot.Expander();
+    ASSERT_EQ(plot.DockState(), 2);
+    EXPECT_TRUE(plot.isWindow());
+    EXPECT_TRUE(plot.isVisible());
+    EXPECT_FALSE(plot.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(plot.windowFlags() & Qt::WindowTitleHint);
+    EXPECT_TRUE(plot.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(plot.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - CH-C"));
+    EXPECT_TRUE(area.contains(plot.frameGeometry())) << plot.frameGeometry().x() << "," << plot.frameGeometry().y();
+    QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
+    EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_free.png")));
+    // The editor's plot panel names the window the plot went to, until it comes back.
+    const QList<QLabel*> notice = e.FrameParPlot->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(notice.size(), 1);
+    EXPECT_TRUE(notice.front()->isVisible());
+    EXPECT_EQ(notice.front()->text(), plot.windowTitle());
+    plot.Expander();
+    EXPECT_EQ(plot.DockState(), 0);
+    EXPECT_FALSE(notice.front()->isVisible());
+    plot.Expander();
+
+    // A bigger plot than the screen shrinks to it when it is freed again.
+    plot.Expander();
+    ASSERT_EQ(plot.DockState(), 0);
+    EXPECT_EQ(plot.parentWidget(), e.FrameParPlot);
+    e.FrameParPlot->resize(area.width() + 300, e.FrameParPlot->height());
+    plot.Dock(e.FrameParPlot);
+    plot.Expander();
+    EXPECT_TRUE(area.contains(plot.frameGeometry()));
+    plot.Expander();
+}
+
+// Opened from a device tile, with no editor, the plot is free from the start.
+TEST_F(EditorPlot, APlotOpenedFreeIsAFramedWindowOnTheScreen)
+{
+    AddDevice(3, 4);
+    plots.Open(3, 6);
+    FrmPlotEdit& plot = plots.Window();
+    ASSERT_TRUE(plot.isVisible());
+    EXPECT_TRUE(plot.isWindow());
+    EXPECT_FALSE(plot.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE((plot.windowFlags() & Qt::WindowType_Mask) == Qt::Tool);
+    EXPECT_EQ(plot.windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - CH-3"));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(plot.frameGeometry()));
 }
 
 } // namespace

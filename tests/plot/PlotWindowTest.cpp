@@ -39,9 +39,9 @@ protected:
         d.Present = d.Active = true;
         d.Link = LinkType::Lan;
         d.Name = "FOH LEFT";
+        d.IpAddress = "127.0.0.1";
         test::Access(context.session).Links().DeviceAddress[kSlot] = 1;
         view.currentDevice = kSlot;
-        view.linkText[kSlot] = QStringLiteral("IP:127.0.0.1");
 
         ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
         r[81] = 0;   // input A: one section of 31 bands
