@@ -2,8 +2,9 @@
 // grid, marker, box, spinner, button and menu) against a recording stand-in
 // for the engine, each edit's one call with its object's values and the
 // grids, markers and other plots following; the safe forms of the presets,
-// the automatic bands and the IIR count; the real engine with a synthetic
-// loudspeaker; and pictures of the welcome page and of the AEQ page with
+// the automatic bands and the IIR count; the places of the target, smoothing
+// and post-EQ panels' controls by their row counts; the real engine with a
+// synthetic loudspeaker; and pictures of the welcome page and of the AEQ page with
 // each panel open, for a FIR-and-IIR and an IIR-only channel, in both
 // languages.
 
@@ -784,6 +785,11 @@ TEST_F(AeqEditsTest, TheTargetSmoothingAndPostEqPanelsStackTheirControlsByTheirR
         EXPECT_EQ(Top(F().UCLabelSavePost), k.save);
         EXPECT_EQ(openHeight(5), k.open);
     }
+    // The smoothing panel's toggle lays the target panel out again.
+    F().columns[kAeqColumn].state.panels.at(3).height[1] = 1000;
+    window->TogglePanel(kAeqColumn, 2);
+    EXPECT_EQ(openHeight(3), 7705);
+    window->TogglePanel(kAeqColumn, 2);
     // An open panel's growth moves the panels below it by as much.
     context.aeqState.SetRows(AeqRowTable::TargetPeq, RowsInUse(aeq::kPeqRowsMaxItem, 2));
     window->TogglePanel(kAeqColumn, 3);
