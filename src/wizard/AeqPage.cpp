@@ -22,69 +22,7 @@ namespace olvo::wizard {
 
 namespace {
 
-constexpr const char* kDesignGeometry = "olvoDesignGeometry";
-constexpr const char* kDesignOpenHeight = "olvoDesignOpenHeight";
-constexpr size_t kAeqCorrectionPanel = 4;
-
 size_t At(int i) { return static_cast<size_t>(i); }
-
-QRect DesignGeometry(const QWidget* w) { return w->property(kDesignGeometry).toRect(); }
-
-bool HoldsGrid(const QWidget* w) { return !w->findChildren<GridTab*>().isEmpty(); }
-
-// Every control of a panel keeps its design place the first time.
-void RecordDesign(QWidget* panel)
-{
-    for (QWidget* w : panel->findChildren<QWidget*>()) {
-        if (!w->property(kDesignGeometry).isValid())
-            w->setProperty(kDesignGeometry, w->geometry());
-    }
-}
-
-// Moves what lies below a grid of `frame` down (or up) by how much the grid
-// grew beyond its design height, inner frames first; the content's growth
-// in pixels.
-int StackBelowGrids(QWidget* frame)
-{
-    std::vector<QWidget*> children;
-    for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (w->property(kDesignGeometry).isValid() && dynamic_cast<BorderShape*>(w) == nullptr)
-            children.push_back(w);
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](QWidget* a, QWidget* b) { return DesignGeometry(a).top() < DesignGeometry(b).top(); });
-    struct Growth {
-        int designBottom;
-        int growth;
-    };
-    std::vector<Growth> growers;
-    int total = 0;
-    for (QWidget* w : children) {
-        const QRect d = DesignGeometry(w);
-        int shift = 0;
-        for (const Growth& g : growers) {
-            if (g.designBottom <= d.top())
-                shift += g.growth;
-        }
-        if (w->y() != d.top() + shift)
-            w->move(w->x(), d.top() + shift);
-        if (w->isHidden())
-            continue;
-        int growth = 0;
-        if (dynamic_cast<GridTab*>(w) != nullptr || dynamic_cast<GridTabFile*>(w) != nullptr) {
-            growth = w->height() - d.height();
-        } else if (HoldsGrid(w)) {
-            growth = StackBelowGrids(w);
-            if (w->height() != d.height() + growth)
-                w->resize(w->width(), d.height() + growth);
-        }
-        if (growth != 0) {
-            growers.push_back({d.top() + d.height(), growth});
-            total += growth;
-        }
-    }
-    return total;
-}
 
 } // namespace
 
@@ -146,16 +84,6 @@ void FrmWizQuelta::ResetAeqPlots()
 
 void FrmWizQuelta::ResetAeqGrids()
 {
-    for (QWidget* panel : form_.columns[kAeqColumn].panel) {
-        RecordDesign(panel);
-        if (!panel->property(kDesignOpenHeight).isValid()) {
-            const int index = static_cast<int>(std::find(form_.columns[kAeqColumn].panel.begin(),
-                                                         form_.columns[kAeqColumn].panel.end(), panel) -
-                                               form_.columns[kAeqColumn].panel.begin());
-            panel->setProperty(kDesignOpenHeight,
-                               static_cast<double>(form_.columns[kAeqColumn].state.panels.at(At(index)).height[1]));
-        }
-    }
     for (const GridInstance& instance : GridInstances()) {
         GridTab* grid = Grid(instance.table);
         if (grid == nullptr || grid->nItemMax() >= 0)
@@ -164,7 +92,7 @@ void FrmWizQuelta::ResetAeqGrids()
             PopupPhaseGrid = gridType != 0;
             (menu == GridMenu::Bandwidth ? BWCorrMenu() : SmothingOctMenu())->popup(global);
         };
-        connect(grid, &GridTab::AutoSizeGrid, this, &FrmWizQuelta::LayoutAeqPanels);
+        connect(grid, &GridTab::AutoSizeGrid, this, [this, table = instance.table] { LayoutPanelOfGrid(table); });
         grid->InitGrid(GridSetupFor(instance));
     }
     LayoutAeqPanels();
@@ -228,29 +156,25 @@ void FrmWizQuelta::ShowAllRows()
 
 void FrmWizQuelta::LayoutAeqPanels()
 {
-    ParamColumn& c = form_.columns[kAeqColumn];
-    bool changed = false;
-    for (size_t i = 0; i < c.panel.size(); ++i) {
-        // The correction panel stacks its blocks by the correction type.
-        if (i == kAeqCorrectionPanel && aeqPage_) {
-            continue;
-        }
-        QWidget* panel = c.panel[i];
-        const QVariant design = panel->property(kDesignOpenHeight);
-        if (!design.isValid() || !HoldsGrid(panel))
-            continue;
-        const int growth = StackBelowGrids(panel);
-        const float open = static_cast<float>(design.toDouble() + PixelsToTwips(growth));
-        ParamFrameState& s = c.state.panels.at(i);
-        if (s.height[1] != open) {
-            s.height[1] = open;
-            changed = true;
-        }
+    aeqPage_->LayoutSmoothPanel();
+    aeqPage_->LayoutTargetPanel();
+    aeqPage_->LayoutAeqPanel();
+    aeqPage_->LayoutPostEqPanel();
+}
+
+void FrmWizQuelta::LayoutPanelOfGrid(WheelTable table)
+{
+    switch (table) {
+    case kGridTargetSeg:
+    case kGridEQTarget: aeqPage_->LayoutTargetPanel(); break;
+    case kGridSmoothMagn:
+    case kGridSmoothPhase: aeqPage_->LayoutSmoothPanel(); break;
+    case kGridEQpostTarget: aeqPage_->LayoutPostEqPanel(); break;
+    case kGridAEQMagn:
+    case kGridAEQPhase:
+    case kGridIIRAeq: aeqPage_->LayoutAeqPanel(); break;
+    default: break;
     }
-    if (aeqPage_)
-        aeqPage_->LayoutAeqPanel();
-    else if (changed)
-        LayoutParamFrames(kAeqColumn);
 }
 
 // ---- CalcPlotHost ----------------------------------------------------------------------

@@ -38,7 +38,10 @@ const QColor kLightGrey{160, 160, 160};
 const QColor kGrey = skin::kGrey;
 const QColor kDarkFill = skin::kIdleFace;
 
+constexpr int kSmoothPanel = 2;
+constexpr int kTargetPanel = 3;
 constexpr int kAeqPanel = 4;
+constexpr int kPostEqPanel = 5;
 constexpr int kCheckPixels = 15;
 
 char Sep() { return DecimalCommaFlag() ? ',' : '.'; }
@@ -226,6 +229,45 @@ QPixmap DistanceImage(int which, QSize size)
     p.drawText(QRectF(0, 0, w, h * 0.15), Qt::AlignCenter, d);
     p.drawText(QRectF(0, h * 0.85, w, h * 0.15), Qt::AlignCenter, d);
     return pm;
+}
+
+// The panels' own layouts work in twips on the controls' present places;
+// every write happens only when it changes something.
+double BottomOf(const QWidget* w) { return PixelsToTwips(w->y() + w->height()); }
+
+void PutTop(QWidget* w, double twips)
+{
+    const int y = TwipsToPixels(twips);
+    if (w->y() != y) {
+        w->move(w->x(), y);
+    }
+}
+
+void PutHeight(QWidget* w, double twips)
+{
+    const int h = TwipsToPixels(twips);
+    if (w->height() != h) {
+        w->resize(w->width(), h);
+    }
+}
+
+void PutShown(QWidget* w, bool shown)
+{
+    if (w->isVisibleTo(w->parentWidget()) != shown) {
+        w->setVisible(shown);
+    }
+}
+
+// `controls` placed top to bottom, each `gap` twips below the bottom of the
+// one before, from `top`; the bottom of the last.
+double StackDown(double top, std::initializer_list<std::pair<QWidget*, double>> controls)
+{
+    double y = top;
+    for (const auto& [control, gap] : controls) {
+        PutTop(control, y + gap);
+        y = BottomOf(control);
+    }
+    return y;
 }
 
 } // namespace
@@ -435,7 +477,7 @@ void AeqPage::ShowState()
     ShowIirState();
     ShowTypeState();
     ShowPresets();
-    LayoutAeqPanel();
+    window_.LayoutAeqPanels();
 }
 
 void AeqPage::ShowGroup(AeqGroup group)
@@ -564,79 +606,110 @@ void AeqPage::LayoutAeqPanel()
 {
     WizardForm& f = window_.Form();
     const CorrectionTypeView v = Rules().View();
-    const auto twips = [](int pixels) { return PixelsToTwips(pixels); };
-    const auto top = [&](QWidget* w) { return twips(w->y()); };
-    const auto bottom = [&](QWidget* w) { return twips(w->y() + w->height()); };
     const auto place = [](QWidget* w, double topTwips) {
-        const int y = TwipsToPixels(topTwips);
         const int x = TwipsToPixels(30);
-        if (w->x() != x || w->y() != y) {
-            w->move(x, y);
+        if (w->x() != x) {
+            w->move(x, w->y());
         }
-    };
-    const auto setHeight = [](QWidget* w, double heightTwips) {
-        const int h = TwipsToPixels(heightTwips);
-        if (w->height() != h) {
-            w->resize(w->width(), h);
-        }
-    };
-    const auto show = [](QWidget* w, bool shown) {
-        if (w->isVisibleTo(w->parentWidget()) != shown) {
-            w->setVisible(shown);
-        }
+        PutTop(w, topTwips);
     };
     // Below the lower of the two switches.
-    double y = bottom(f.LabelOptionCorr[1]);
+    double y = BottomOf(f.LabelOptionCorr[1]);
     QWidget* frames[2] = {f.FrameMagn, f.FramePhase};
     const WheelTable grids[2] = {kGridAEQMagn, kGridAEQPhase};
     const bool shownBlock[2] = {v.showMagnBlock, v.showPhaseBlock};
     for (int k = 0; k < 2; ++k) {
         QWidget* frame = frames[k];
         if (!shownBlock[k]) {
-            show(frame, false);
+            PutShown(frame, false);
             continue;
         }
         place(frame, y + 100);
         UCButton* showButton = f.UCLabelShow[static_cast<size_t>(k)];
         if (GridTab* g = window_.Grid(grids[k])) {
-            const int showTop = g->y() + g->height();
-            if (showButton->y() != showTop) {
-                showButton->move(showButton->x(), showTop);
-            }
+            PutTop(showButton, BottomOf(g));
         }
-        setHeight(frame, top(showButton) + twips(showButton->height()) + (k == 1 ? 20 : 0));
-        show(frame, true);
-        y = bottom(frame) + 100;
+        PutHeight(frame, BottomOf(showButton) + (k == 1 ? 20 : 0));
+        PutShown(frame, true);
+        y = BottomOf(frame) + 100;
     }
     if (!v.showFirBlock) {
-        show(f.FrameFir, false);
+        PutShown(f.FrameFir, false);
     } else {
         place(f.FrameFir, y + 100);
-        show(f.FrameFir, true);
-        y = bottom(f.FrameFir);
+        PutShown(f.FrameFir, true);
+        y = BottomOf(f.FrameFir);
     }
     if (!v.showIirBlock) {
-        show(f.FrameIir, false);
+        PutShown(f.FrameIir, false);
     } else {
         place(f.FrameIir, y + 100);
         const bool atMaximum = Owner().Working().iir.IirCount >= Owner().ChannelMaxIir();
-        show(f.LabelOptionIIR, !atMaximum);
-        show(f.ImgOptionIIR, !atMaximum);
+        PutShown(f.LabelOptionIIR, !atMaximum);
+        PutShown(f.ImgOptionIIR, !atMaximum);
         if (GridTab* g = window_.Grid(kGridIIRAeq)) {
-            const double gridTop = (atMaximum ? bottom(f.Label6[8]) : bottom(f.LabelOptionIIR)) + 200;
-            const int gy = TwipsToPixels(gridTop);
-            if (g->y() != gy) {
-                g->move(g->x(), gy);
-            }
-            setHeight(f.FrameIir, bottom(g) + 60);
+            PutTop(g, (atMaximum ? BottomOf(f.Label6[8]) : BottomOf(f.LabelOptionIIR)) + 200);
+            PutHeight(f.FrameIir, BottomOf(g) + 60);
         }
-        show(f.FrameIir, true);
-        y = bottom(f.FrameIir);
+        PutShown(f.FrameIir, true);
+        y = BottomOf(f.FrameIir);
     }
-    const ParamFrameState& s = window_.Column(kAeqColumn).panels.at(kAeqPanel);
-    window_.SetParamFrame(kAeqColumn, kAeqPanel, s.status, true, s.width, 240, static_cast<float>(y + 200), 0,
-                          context_.texts.pageButton.value(2));
+    SetPanelOpenHeight(kAeqPanel, y + 200, context_.texts.pageButton.value(2));
+}
+
+void AeqPage::LayoutTargetPanel()
+{
+    WizardForm& f = window_.Form();
+    GridTab* segments = window_.Grid(kGridTargetSeg);
+    GridTab* bands = window_.Grid(kGridEQTarget);
+    if (segments == nullptr || bands == nullptr) {
+        return;
+    }
+    const double saveBottom = StackDown(BottomOf(f.UCLabelFileList), {{f.Label6[12], 100},
+                                                                       {segments, 40},
+                                                                       {f.Label6[13], 100},
+                                                                       {bands, 40},
+                                                                       {f.UCLabelSaveTarget, 100}});
+    SetPanelOpenHeight(kTargetPanel, saveBottom + 100, context_.texts.panelTitle.value(7));
+}
+
+void AeqPage::LayoutSmoothPanel()
+{
+    WizardForm& f = window_.Form();
+    GridTab* magnitude = window_.Grid(kGridSmoothMagn);
+    GridTab* phase = window_.Grid(kGridSmoothPhase);
+    if (magnitude == nullptr || phase == nullptr) {
+        return;
+    }
+    PutTop(f.Label1, 330);
+    const double phaseBottom =
+        StackDown(BottomOf(f.Label1), {{magnitude, 20}, {f.Label3, 150}, {phase, 20}});
+    SetPanelOpenHeight(kSmoothPanel, SmoothPanelOpenHeight(phaseBottom), context_.texts.panelTitle.value(6));
+}
+
+void AeqPage::LayoutPostEqPanel()
+{
+    WizardForm& f = window_.Form();
+    GridTab* bands = window_.Grid(kGridEQpostTarget);
+    if (bands == nullptr) {
+        return;
+    }
+    const double saveBottom = StackDown(BottomOf(f.UCLabelFileListPPeq),
+                                        {{f.Label6[18], 60}, {bands, 40}, {f.UCLabelSavePost, 100}});
+    SetPanelOpenHeight(kPostEqPanel, saveBottom + 100, context_.texts.panelTitle.value(9));
+}
+
+void AeqPage::SetPanelOpenHeight(int panel, double openHeight, const QString& title)
+{
+    const ParamFrameState& s = window_.Column(kAeqColumn).panels.at(static_cast<size_t>(panel));
+    window_.SetParamFrame(kAeqColumn, panel, s.status, true, s.width, 240, static_cast<float>(openHeight), 0, title);
     window_.LayoutParamFrames(kAeqColumn);
+}
+
+double SmoothPanelOpenHeight(double phaseGridBottom)
+{
+    // The next multiple of 240 above, an exact multiple going up too.
+    return 240.0 * (std::floor((phaseGridBottom + 100) / 240.0) + 1);
 }
 
 // ---- welcome page ----
@@ -1197,7 +1270,7 @@ bool AeqPage::SetFileTarget(int index)
             grid->setSelection(-1);
         }
     }
-    window_.LayoutAeqPanels();
+    LayoutTargetPanel();
     ForPlots([](int, AeqPlot& p) { p.SetUcShowCursor(true); });
     return true;
 }
@@ -1233,7 +1306,7 @@ bool AeqPage::SetFileTargetPost(int index)
     if (GridTab* grid = window_.Grid(kGridEQpostTarget)) {
         grid->setSelection(-1);
     }
-    window_.LayoutAeqPanels();
+    LayoutPostEqPanel();
     ForPlots([](int, AeqPlot& p) { p.SetUcShowCursorPost(true); });
     return true;
 }

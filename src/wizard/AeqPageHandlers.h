@@ -145,8 +145,12 @@ public:
     // ---- the state on the page (the set-up after a reset, and each change) ----
     void ShowState();
     void ShowGroup(AeqGroup group);
-    // 21.201's stacking of the AEQ panel's blocks.
+    // The panels' own layouts: each places its controls under one another,
+    // takes the panel's open height from the last and stacks the column.
     void LayoutAeqPanel();
+    void LayoutTargetPanel();
+    void LayoutSmoothPanel();
+    void LayoutPostEqPanel();
 
     // ---- welcome page ----
     void ShowGeometry(int arrangement);
@@ -254,6 +258,8 @@ private:
     // The IR window boxes of the AEQ mode's pair (also the automatic pair and
     // the window curve when `automaticToo`, after a mode change).
     void ShowIrWindowBoxes(bool automaticToo = false);
+    // A panel's entry set anew (its open state kept), then the column stacked.
+    void SetPanelOpenHeight(int panel, double openHeight, const QString& title);
 
     FrmWizQuelta& window_;
     WizardContext& context_;
@@ -266,6 +272,10 @@ private:
     bool menusConnected_ = false;
     int sessionMenuOwner_ = -1;
 };
+
+// The smoothing panel's open height for the bottom of its phase grid
+// (twips): it keeps to whole steps of 240.
+double SmoothPanelOpenHeight(double phaseGridBottom);
 
 template <typename Fn>
 void AeqPage::ForPlots(Fn fn)

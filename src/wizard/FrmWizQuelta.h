@@ -131,8 +131,10 @@ public:
     // correction state runs them once, before the work state's reset.
     void ResetAeqGrids();
     void ResetAeqPlots();
-    // AutoSizeGrid: the AEQ page's panels stacked again around their grids.
+    // Every panel of the AEQ column laid out anew.
     void LayoutAeqPanels();
+    // What a grid's change of height lays out: its own panel.
+    void LayoutPanelOfGrid(WheelTable table);
     // The grid that shows a master row table now (none: an automatic table
     // while its manual one is in force, or the other way round), and the
     // table shown there; the work state's reset and RowsChanged run them.

@@ -7,6 +7,7 @@
 #include "controls/Cursors.h"
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
+#include "wizard/AeqPageHandlers.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardImages.h"
 
@@ -259,7 +260,13 @@ void FrmWizQuelta::TogglePanel(int column, int index)
     ParamFrameState& s = c.state.panels.at(At(index));
     s.status = static_cast<int16_t>(1 - s.status);
     c.openImage[At(index)]->SetPicture(PanelImage(s.status == 1, c.openImage[At(index)]->width()));
-    LayoutParamFrames(column);
+    // The smoothing panel's toggle lays the target panel out again, which
+    // stacks the column.
+    if (column == kAeqColumn && index == 2) {
+        aeqPage_->LayoutTargetPanel();
+    } else {
+        LayoutParamFrames(column);
+    }
 }
 
 void FrmWizQuelta::BringPanelIntoView(int column, int index)

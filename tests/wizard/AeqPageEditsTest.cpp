@@ -2,8 +2,9 @@
 // grid, marker, box, spinner, button and menu) against a recording stand-in
 // for the engine, each edit's one call with its object's values and the
 // grids, markers and other plots following; the safe forms of the presets,
-// the automatic bands and the IIR count; the real engine with a synthetic
-// loudspeaker; and pictures of the welcome page and of the AEQ page with
+// the automatic bands and the IIR count; the places of the target, smoothing
+// and post-EQ panels' controls by their row counts; the real engine with a
+// synthetic loudspeaker; and pictures of the welcome page and of the AEQ page with
 // each panel open, for a FIR-and-IIR and an IIR-only channel, in both
 // languages.
 
@@ -14,6 +15,7 @@
 #include "aeq/synth/SynthBench.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
+#include "controls/SkinCommon.h"
 #include "controls/UpDown.h"
 #include "wizard/AeqPageHandlers.h"
 #include "wizard/AeqPlot.h"
@@ -706,6 +708,104 @@ TEST_F(AeqEngineEditsTest, EditsOnThePageChangeWhatTheEngineComputes)
     ASSERT_TRUE(Settle());
     QApplication::processEvents();
     Save(*window, QStringLiteral("aeq_engine_target_en.png"));
+}
+
+// ---- panel layouts ----
+
+// `count` rows in use (none: an empty table).
+aeq::GridRowTable RowsInUse(int16_t maxItem, int count)
+{
+    aeq::GridRowTable t = aeq::GridRowTable::Empty(maxItem);
+    for (int i = 0; i < count; ++i) {
+        t.Rows[static_cast<size_t>(i)] = aeq::GridRow{std::to_string(100 * (i + 1)), "200", "1", true, true, false};
+    }
+    t.LastItem = static_cast<int16_t>(count - 1);
+    return t;
+}
+
+double Top(const QWidget* w) { return PixelsToTwips(w->y()); }
+
+// Positions in twips. A grid is 855 twips plus 330 a row (one row at the
+// least, five at the most); the gaps land on whole pixels of 15 twips, so
+// 100 becomes 105, 40 becomes 45 and 20 becomes 15.
+TEST_F(AeqEditsTest, TheTargetSmoothingAndPostEqPanelsStackTheirControlsByTheirRowCounts)
+{
+    Open();
+    const auto openHeight = [this](int panel) {
+        return window->Column(kAeqColumn).panels.at(static_cast<size_t>(panel)).height[1];
+    };
+    struct TargetCase {
+        int segments, bands;
+        double segmentsLabel, segmentGrid, peqLabel, peqGrid, save, open;
+    } const targets[] = {
+        {0, 0, 1530, 1815, 3105, 3390, 4680, 5065},
+        {2, 1, 1530, 1815, 3435, 3720, 5010, 5395},
+        {1, 6, 1530, 1815, 3105, 3390, 6000, 6385},
+        {8, 10, 1530, 1815, 4425, 4710, 7320, 7705},
+    };
+    for (const TargetCase& k : targets) {
+        SCOPED_TRACE(testing::Message() << "target " << k.segments << " segments, " << k.bands << " bands");
+        context.aeqState.SetRows(AeqRowTable::TargetSeg, RowsInUse(aeq::kTargetSegMaxItem, k.segments));
+        context.aeqState.SetRows(AeqRowTable::TargetPeq, RowsInUse(aeq::kPeqRowsMaxItem, k.bands));
+        EXPECT_EQ(Top(F().Label6[12]), k.segmentsLabel);
+        EXPECT_EQ(Top(&G(kGridTargetSeg)), k.segmentGrid);
+        EXPECT_EQ(Top(F().Label6[13]), k.peqLabel);
+        EXPECT_EQ(Top(&G(kGridEQTarget)), k.peqGrid);
+        EXPECT_EQ(Top(F().UCLabelSaveTarget), k.save);
+        EXPECT_EQ(openHeight(3), k.open);
+    }
+    struct SmoothCase {
+        int magnitude, phase;
+        double magnitudeGrid, phaseLabel, phaseGrid, open;  // open: whole steps of 240
+    } const smoothing[] = {
+        {1, 1, 585, 1920, 2175, 3600},
+        {3, 1, 585, 2580, 2835, 4320},
+        {1, 5, 585, 1920, 2175, 4800},
+        {2, 2, 585, 2250, 2505, 4320},
+    };
+    for (const SmoothCase& k : smoothing) {
+        SCOPED_TRACE(testing::Message() << "smoothing " << k.magnitude << " and " << k.phase << " rows");
+        context.aeqState.SetRows(AeqRowTable::SmoothMagn, RowsInUse(aeq::kSmoothRowsMaxItem, k.magnitude));
+        context.aeqState.SetRows(AeqRowTable::SmoothPhase, RowsInUse(aeq::kSmoothRowsMaxItem, k.phase));
+        EXPECT_EQ(Top(F().Label1), 330);
+        EXPECT_EQ(Top(&G(kGridSmoothMagn)), k.magnitudeGrid);
+        EXPECT_EQ(Top(F().Label3), k.phaseLabel);
+        EXPECT_EQ(Top(&G(kGridSmoothPhase)), k.phaseGrid);
+        EXPECT_EQ(openHeight(2), k.open);
+    }
+    struct PostCase {
+        int bands;
+        double save, open;
+    } const posts[] = {{0, 2640, 3025}, {1, 2640, 3025}, {4, 3630, 4015}, {10, 3960, 4345}};
+    for (const PostCase& k : posts) {
+        SCOPED_TRACE(testing::Message() << "post EQ " << k.bands << " bands");
+        context.aeqState.SetRows(AeqRowTable::PostPeq, RowsInUse(aeq::kPeqRowsMaxItem, k.bands));
+        EXPECT_EQ(Top(F().Label6[18]), 1065);
+        EXPECT_EQ(Top(&G(kGridEQpostTarget)), 1350);
+        EXPECT_EQ(Top(F().UCLabelSavePost), k.save);
+        EXPECT_EQ(openHeight(5), k.open);
+    }
+    // The smoothing panel's toggle lays the target panel out again.
+    F().columns[kAeqColumn].state.panels.at(3).height[1] = 1000;
+    window->TogglePanel(kAeqColumn, 2);
+    EXPECT_EQ(openHeight(3), 7705);
+    window->TogglePanel(kAeqColumn, 2);
+    // An open panel's growth moves the panels below it by as much.
+    context.aeqState.SetRows(AeqRowTable::TargetPeq, RowsInUse(aeq::kPeqRowsMaxItem, 2));
+    window->TogglePanel(kAeqColumn, 3);
+    const int aeqTop = window->Form().columns[kAeqColumn].panel[4]->y();
+    emit G(kGridEQTarget).SendAddRow();
+    EXPECT_EQ(window->Form().columns[kAeqColumn].panel[4]->y(), aeqTop + TwipsToPixels(330));
+}
+
+TEST(SmoothPanelHeight, KeepsToWholeStepsOf240AboveThePhaseGrid)
+{
+    struct Case {
+        double phaseBottom, open;
+    } const cases[] = {{2280, 2400}, {2300, 2640}, {2379, 2640}, {140, 480}, {0, 240}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(SmoothPanelOpenHeight(k.phaseBottom), k.open) << k.phaseBottom;
+    }
 }
 
 // ---- pictures ----
