@@ -121,10 +121,19 @@ void IrWindowPanel::ShowTaperText(const QString& text)
 void IrWindowPanel::ShowAutoIrWindow()
 {
     ShowTaperText(FormatNumber(page_.Owner().Store().AutoIrTaper));
-    if (page_.Owner().Working().AeqMode <= 1) {
-        const auto [start, stop] = AutoPair();
-        DrawIrWindow(start, stop);
+    if (page_.Owner().Working().AeqMode > 1) {
+        return;
     }
+    const auto [start, stop] = AutoPair();
+    if (start < stop) {
+        DrawIrWindow(start, stop);
+        return;
+    }
+    // No IR has given an automatic window yet: no made-up window of zero length.
+    page_.Owner().DrawCutWindow(start, stop);
+    Put(Box(0), QString());
+    Put(Box(1), QString());
+    page_.Window().Form().LabelIrCutWin->SetCaption(QString());
 }
 
 void IrWindowPanel::ShowManualIrWindow()

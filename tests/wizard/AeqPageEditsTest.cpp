@@ -366,7 +366,11 @@ TEST_F(AeqEditsTest, IrWindowEditsReachTheEngineOnceAndRefusedTextsPutTheStoredV
          [&](const aeq::Param& p) {
              EXPECT_TRUE(p.irWindow.AutoWin);
              EXPECT_EQ(F().UCLabelAutotIrCutWin->myStatus(), 1);
-             EXPECT_EQ(box(start), QStringLiteral("0"));
+             // No automatic window before the first IR: empty boxes, no curve.
+             EXPECT_EQ(box(start), QString());
+             EXPECT_EQ(F().LabelIrCutWin->Caption(), QString());
+             const std::vector<double>& gain = context.aeqState.Store().curves.IrCWinTimeLin;
+             EXPECT_TRUE(std::all_of(gain.begin(), gain.end(), [](double g) { return g == 0.0; }));
          }},
         {"taper stepped while Auto Win shows no window", [&] { Step(F().UCUpDownTaper, 2); }, std::nullopt,
          [&](const aeq::Param& p) {
