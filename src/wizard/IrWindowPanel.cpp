@@ -67,6 +67,7 @@ IrWindowPanel::IrWindowPanel(AeqPage& page) : QObject(&page), page_(page)
     connect(&o, &AeqWorkStateOwner::ResultsTaken, this, [this](const aeq::HandlerActions& act) {
         if (act.showAutoIrWindow) {
             ShowAutoIrWindow();
+            ShowButton();
         }
     });
 }
