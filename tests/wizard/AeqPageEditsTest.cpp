@@ -33,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace olvo::wizard::test {
 namespace {
@@ -57,6 +58,13 @@ std::function<void(ParameterRecord&)> Mode(int modeByte)
 {
     return [modeByte](ParameterRecord& p) { p.Elem(param::OutputXoverMode, kOutput2 - 4) = static_cast<uint8_t>(modeByte); };
 }
+
+struct Edit {
+    const char* name;
+    std::function<void()> act;
+    std::optional<AeqEngineOp> op;  // nothing: the engine is not called
+    std::function<void(const aeq::Param&)> check;
+};
 
 class AeqEditsTest : public WizardFixture {
 protected:
@@ -106,15 +114,32 @@ protected:
         return it == names.end() ? -1 : static_cast<int>(it - names.begin());
     }
 
+    // Each edit in turn: its one engine call, checked with the values sent,
+    // or no call (checked with the working set); `quiet`: a sent edit shows
+    // no message.
+    void RunEdits(std::span<const Edit> edits, bool quiet = false)
+    {
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.name);
+            engine.calls.clear();
+            messages.shown.clear();
+            e.act();
+            if (e.op) {
+                ASSERT_EQ(engine.calls.size(), 1u);
+                EXPECT_EQ(engine.calls[0].first, *e.op);
+                if (quiet) {
+                    EXPECT_TRUE(messages.shown.empty());
+                }
+                e.check(engine.calls[0].second);
+            } else {
+                EXPECT_TRUE(engine.calls.empty());
+                e.check(W());
+            }
+        }
+    }
+
     RecordingEngine engine;
     std::unique_ptr<FrmWizQuelta> window;
-};
-
-struct Edit {
-    const char* name;
-    std::function<void()> act;
-    std::optional<AeqEngineOp> op;  // nothing: the engine is not called
-    std::function<void(const aeq::Param&)> check;
 };
 
 TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows)
@@ -315,19 +340,7 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
          }},
         {"the same AEQ mode again", [&] { Page().AEQModeItemSelected(1); }, std::nullopt, [](const aeq::Param&) {}},
     };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.name);
-        engine.calls.clear();
-        e.act();
-        if (e.op) {
-            ASSERT_EQ(engine.calls.size(), 1u);
-            EXPECT_EQ(engine.calls[0].first, *e.op);
-            e.check(engine.calls[0].second);
-        } else {
-            EXPECT_TRUE(engine.calls.empty());
-            e.check(W());
-        }
-    }
+    RunEdits(edits);
 }
 
 // ---- the IR window panel ----
@@ -492,21 +505,7 @@ TEST_F(AeqEditsTest, IrWindowEditsReachTheEngineOnceAndRefusedTextsPutTheStoredV
         {"AEQ mode 0 shows pair A again", [&] { Page().AEQModeItemSelected(0); }, Op::AeqMode,
          [&](const aeq::Param&) { EXPECT_EQ(box(stop), QStringLiteral("2")); }},
     };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.name);
-        engine.calls.clear();
-        messages.shown.clear();
-        e.act();
-        if (e.op) {
-            ASSERT_EQ(engine.calls.size(), 1u);
-            EXPECT_EQ(engine.calls[0].first, *e.op);
-            EXPECT_TRUE(messages.shown.empty());
-            e.check(engine.calls[0].second);
-        } else {
-            EXPECT_TRUE(engine.calls.empty());
-            e.check(W());
-        }
-    }
+    RunEdits(edits, true);
 }
 
 TEST_F(AeqEditsTest, IrWindowTextsFollowTheUsersDecimalComma)
