@@ -14,6 +14,7 @@
 #include "wizard/GridRowOps.h"
 #include "wizard/GridTab.h"
 #include "wizard/GridTabFile.h"
+#include "wizard/IrWindowPanel.h"
 #include "wizard/SessionFolders.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardContext.h"
@@ -295,6 +296,7 @@ AeqPage::AeqPage(FrmWizQuelta& window, WizardContext& context) : window_(window)
     context_.hooks.targetFileSaved = [this](const QString& name) { ChooseSavedPreset(PresetKind::Target, name); };
     context_.hooks.postTargetFileSaved = [this](const QString& name) { ChooseSavedPreset(PresetKind::PostEq, name); };
     Connect();
+    irWindow_ = new IrWindowPanel(*this);
 }
 
 AeqPage::~AeqPage() = default;
@@ -755,7 +757,7 @@ void AeqPage::AEQModeItemSelected(int mode)
     Owner().SetAeqMode(mode);
     window_.Form().UCComboAEQMode->cCaption(context_.texts.correctionMode.value(mode));
     ShowAeqModeTexts();
-    ShowIrWindowBoxes(true);
+    irWindow_->ApplyAutoIrWindow();
 }
 
 void AeqPage::ShowAeqModeTexts()

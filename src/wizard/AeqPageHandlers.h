@@ -42,6 +42,7 @@ class FrmWizQuelta;
 class GridTab;
 class WizardContext;
 class AeqPage;
+class IrWindowPanel;
 
 // One PEQ family: the target (mode 0) or the post EQ (mode 1).
 class PeqTwin {
@@ -221,6 +222,7 @@ public:
     PeqTwin& Peq(int mode) { return *peq_[static_cast<size_t>(mode)]; }
     SmoothTwin& Smooth(int family) { return *smooth_[static_cast<size_t>(family)]; }
     CorrTwin& Corr(int family) { return *corr_[static_cast<size_t>(family)]; }
+    IrWindowPanel& IrWindow() { return *irWindow_; }
 
     // ---- what the twins share ----
     FrmWizQuelta& Window() { return window_; }
@@ -266,6 +268,7 @@ private:
     std::array<std::unique_ptr<PeqTwin>, 2> peq_;
     std::array<std::unique_ptr<SmoothTwin>, 2> smooth_;
     std::array<std::unique_ptr<CorrTwin>, 2> corr_;
+    IrWindowPanel* irWindow_ = nullptr;  // a child of the page
     std::array<SkinLabel*, 2> imageGeo_{};
     int geometry_ = 0;
     int menuOwner_ = -1;

@@ -170,6 +170,7 @@ public:
     void SendAeqCorrCurPhaseVal(int index, int row, double f, double a) override;
     void CursorSegChanged(int index, int item, const QString& col1, const QString& col2, const QString& col3) override;
     void SendFocusToGridSeg(int index, int item) override;
+    void UpdateIrCutWindow(int index, float xstart, float xstop) override;
     // The AEQ page's correction parameters, targets and presets.
     AeqPage& Page() { return *aeqPage_; }
     bool VerifyCurvesShown = false;

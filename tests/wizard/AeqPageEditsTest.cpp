@@ -12,6 +12,7 @@
 #include "EventLoopWait.h"
 #include "SyntheticLoudspeaker.h"
 
+#include "aeq/ImpulseAnalysis.h"
 #include "aeq/synth/SynthBench.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace olvo::wizard::test {
 namespace {
@@ -56,6 +58,13 @@ std::function<void(ParameterRecord&)> Mode(int modeByte)
 {
     return [modeByte](ParameterRecord& p) { p.Elem(param::OutputXoverMode, kOutput2 - 4) = static_cast<uint8_t>(modeByte); };
 }
+
+struct Edit {
+    const char* name;
+    std::function<void()> act;
+    std::optional<AeqEngineOp> op;  // nothing: the engine is not called
+    std::function<void(const aeq::Param&)> check;
+};
 
 class AeqEditsTest : public WizardFixture {
 protected:
@@ -105,15 +114,32 @@ protected:
         return it == names.end() ? -1 : static_cast<int>(it - names.begin());
     }
 
+    // Each edit in turn: its one engine call, checked with the values sent,
+    // or no call (checked with the working set); `quiet`: a sent edit shows
+    // no message.
+    void RunEdits(std::span<const Edit> edits, bool quiet = false)
+    {
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.name);
+            engine.calls.clear();
+            messages.shown.clear();
+            e.act();
+            if (e.op) {
+                ASSERT_EQ(engine.calls.size(), 1u);
+                EXPECT_EQ(engine.calls[0].first, *e.op);
+                if (quiet) {
+                    EXPECT_TRUE(messages.shown.empty());
+                }
+                e.check(engine.calls[0].second);
+            } else {
+                EXPECT_TRUE(engine.calls.empty());
+                e.check(W());
+            }
+        }
+    }
+
     RecordingEngine engine;
     std::unique_ptr<FrmWizQuelta> window;
-};
-
-struct Edit {
-    const char* name;
-    std::function<void()> act;
-    std::optional<AeqEngineOp> op;  // nothing: the engine is not called
-    std::function<void(const aeq::Param&)> check;
 };
 
 TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows)
@@ -314,19 +340,184 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
          }},
         {"the same AEQ mode again", [&] { Page().AEQModeItemSelected(1); }, std::nullopt, [](const aeq::Param&) {}},
     };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.name);
-        engine.calls.clear();
-        e.act();
-        if (e.op) {
-            ASSERT_EQ(engine.calls.size(), 1u);
-            EXPECT_EQ(engine.calls[0].first, *e.op);
-            e.check(engine.calls[0].second);
-        } else {
-            EXPECT_TRUE(engine.calls.empty());
-            e.check(W());
-        }
-    }
+    RunEdits(edits);
+}
+
+// ---- the IR window panel ----
+
+TEST_F(AeqEditsTest, IrWindowEditsReachTheEngineOnceAndRefusedTextsPutTheStoredValueBack)
+{
+    Open();
+    using Op = AeqEngineOp;
+    QLineEdit* start = F().TextIrCutWin[0];
+    QLineEdit* stop = F().TextIrCutWin[1];
+    const auto box = [](QLineEdit* b) { return b->text(); };
+    const auto refused = [this](const char* titleKey) {
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].text, context.language.Text(QStringLiteral("StrWrongValue")));
+        EXPECT_EQ(messages.shown[0].title, context.language.Text(QString::fromLatin1(titleKey)));
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Exclamation);
+    };
+    // No IR yet: the automatic window is still empty and the typed times
+    // are held to -100 / 500 ms only.
+    const Edit edits[] = {
+        {"Auto Win off shows the stored pair A", [&] { emit F().UCLabelAutotIrCutWin->Click(); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_FALSE(p.irWindow.AutoWin);
+             EXPECT_EQ(box(start), QStringLiteral("-20"));
+             EXPECT_EQ(box(stop), QStringLiteral("100"));
+             EXPECT_EQ(F().LabelIrCutWin->Caption(), QStringLiteral("120"));
+             EXPECT_EQ(F().TextTaper->text(), QStringLiteral("25"));
+             EXPECT_EQ(F().UCUpDownTaper->UpDownVal(), 5);
+             EXPECT_EQ(F().UCLabelAutotIrCutWin->myStatus(), 0);
+             EXPECT_DOUBLE_EQ(context.aeqState.Store().IrCutStart, -0.02);
+             EXPECT_DOUBLE_EQ(context.aeqState.Store().IrCutStop, 0.1);
+             // 960 + 4800 samples beside the reference point, the two ends 0.
+             EXPECT_EQ(context.aeqState.Store().curves.IrCWinTimeLin.size(), 5762u);
+         }},
+        {"Auto Win on", [&] { emit F().UCLabelAutotIrCutWin->Click(); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_TRUE(p.irWindow.AutoWin);
+             EXPECT_EQ(F().UCLabelAutotIrCutWin->myStatus(), 1);
+             // No automatic window before the first IR: empty boxes, no curve.
+             EXPECT_EQ(box(start), QString());
+             EXPECT_EQ(F().LabelIrCutWin->Caption(), QString());
+             const std::vector<double>& gain = context.aeqState.Store().curves.IrCWinTimeLin;
+             EXPECT_TRUE(std::all_of(gain.begin(), gain.end(), [](double g) { return g == 0.0; }));
+         }},
+        {"taper stepped while Auto Win shows no window", [&] { Step(F().UCUpDownTaper, 2); }, std::nullopt,
+         [&](const aeq::Param& p) {
+             refused("StrIRCutWin");
+             EXPECT_TRUE(p.irWindow.AutoWin);
+             EXPECT_EQ(p.irWindow.Taper, 25);
+             EXPECT_EQ(F().UCUpDownTaper->UpDownVal(), 0);  // back on the automatic taper
+         }},
+        {"taper stepped while Auto Win is on keeps the window on the screen",
+         [&] {
+             start->setText(QStringLiteral("-10"));
+             stop->setText(QStringLiteral("50"));
+             Step(F().UCUpDownTaper, 3);
+         },
+         Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_FALSE(p.irWindow.AutoWin);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.01);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopA, 0.05);
+             EXPECT_EQ(p.irWindow.Taper, 15);
+             EXPECT_EQ(F().TextTaper->text(), QStringLiteral("15"));
+             EXPECT_EQ(F().LabelIrCutWin->Caption(), QStringLiteral("60"));
+             EXPECT_EQ(F().UCLabelAutotIrCutWin->myStatus(), 0);
+         }},
+        {"cut start typed after -2 ms", [&] { Enter(start, "-1"); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.002);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopA, 0.05);
+             EXPECT_EQ(box(start), QStringLiteral("-2"));
+             EXPECT_EQ(F().LabelIrCutWin->Caption(), QStringLiteral("52"));
+         }},
+        {"cut start typed with a comma and four decimals", [&] { Enter(start, "-15,1236"); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.015124);
+             EXPECT_EQ(box(start), QStringLiteral("-15.124"));
+         }},
+        {"cut start typed before -100 ms", [&] { Enter(start, "-150"); }, Op::IrWindow,
+         [&](const aeq::Param& p) { EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.1); }},
+        {"cut stop typed before 2 ms", [&] { Enter(stop, "1"); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopA, 0.002);
+             EXPECT_EQ(box(stop), QStringLiteral("2"));
+         }},
+        {"cut stop typed after 500 ms", [&] { Enter(stop, "600"); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopA, 0.5);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.1);
+         }},
+        {"cut start typed as letters", [&] { Enter(start, "abc"); }, std::nullopt,
+         [&](const aeq::Param& p) {
+             refused("StrIRCutWin");
+             EXPECT_EQ(box(start), QStringLiteral("-100"));
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.1);
+         }},
+        {"cut stop typed empty", [&] { Enter(stop, ""); }, std::nullopt,
+         [&](const aeq::Param&) {
+             refused("StrIRCutWin");
+             EXPECT_EQ(box(stop), QStringLiteral("500"));
+         }},
+        {"a stop left unentered is held to its limits with the start",
+         [&] {
+             stop->setText(QStringLiteral("-4"));
+             Enter(start, "-30");
+         },
+         Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.03);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopA, 0.002);
+             EXPECT_EQ(box(stop), QStringLiteral("2"));
+         }},
+        {"taper typed 33", [&] { Enter(F().TextTaper, "33"); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_EQ(p.irWindow.Taper, 30);
+             EXPECT_EQ(F().TextTaper->text(), QStringLiteral("30"));
+             EXPECT_EQ(F().UCUpDownTaper->UpDownVal(), 6);
+         }},
+        {"taper typed 101", [&] { Enter(F().TextTaper, "101"); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_EQ(p.irWindow.Taper, 100);
+             EXPECT_EQ(F().UCUpDownTaper->UpDownVal(), 20);
+         }},
+        {"taper typed empty", [&] { Enter(F().TextTaper, ""); }, std::nullopt,
+         [&](const aeq::Param& p) {
+             refused("StrLabelIRWin_3");
+             EXPECT_EQ(F().TextTaper->text(), QStringLiteral("100"));
+             EXPECT_EQ(p.irWindow.Taper, 100);
+         }},
+        {"taper stepped", [&] { Step(F().UCUpDownTaper, 1); }, Op::IrWindow,
+         [&](const aeq::Param& p) { EXPECT_EQ(p.irWindow.Taper, 5); }},
+        {"markers dragged on plot 1", [&] { window->UpdateIrCutWindow(1, -0.0301f, 0.2f); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             // The plot hands its markers over as singles.
+             EXPECT_NEAR(p.irWindow.CutStartA, -0.0301, 1e-8);
+             EXPECT_NEAR(p.irWindow.CutStopA, 0.2, 1e-8);
+             EXPECT_EQ(box(start), QStringLiteral("-30.1"));
+             EXPECT_EQ(box(stop), QStringLiteral("200"));
+             EXPECT_TRUE(context.aeqState.Store().FlagIrCWinMoved);
+         }},
+        {"markers dragged without a change of the texts", [&] { window->UpdateIrCutWindow(0, -0.0301f, 0.2f); },
+         std::nullopt, [](const aeq::Param&) {}},
+        {"markers dragged across the reference point", [&] { window->UpdateIrCutWindow(0, 0.004f, 0.001f); },
+         Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.002);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopA, 0.002);
+         }},
+        {"AEQ mode 1 shows pair B", [&] { Page().AEQModeItemSelected(1); }, Op::AeqMode,
+         [&](const aeq::Param&) {
+             EXPECT_EQ(box(start), QStringLiteral("-5"));
+             EXPECT_EQ(box(stop), QStringLiteral("5"));
+             EXPECT_EQ(F().LabelIrCutWin->Caption(), QStringLiteral("10"));
+         }},
+        {"cut stop typed in mode 1 goes to pair B", [&] { Enter(stop, "8"); }, Op::IrWindow,
+         [&](const aeq::Param& p) {
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopB, 0.008);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStartB, -0.005);
+             EXPECT_DOUBLE_EQ(p.irWindow.CutStopA, 0.002);
+         }},
+        {"AEQ mode 0 shows pair A again", [&] { Page().AEQModeItemSelected(0); }, Op::AeqMode,
+         [&](const aeq::Param&) { EXPECT_EQ(box(stop), QStringLiteral("2")); }},
+    };
+    RunEdits(edits, true);
+}
+
+TEST_F(AeqEditsTest, IrWindowTextsFollowTheUsersDecimalComma)
+{
+    Open();
+    // The window takes the flag from the locale at its load.
+    olvo::test::DecimalCommaScope comma(true);
+    emit F().UCLabelAutotIrCutWin->Click();
+    Enter(F().TextIrCutWin[0], "-12.5");
+    EXPECT_DOUBLE_EQ(W().irWindow.CutStartA, -0.0125);
+    EXPECT_EQ(F().TextIrCutWin[0]->text(), QStringLiteral("-12,5"));
+    EXPECT_EQ(F().LabelIrCutWin->Caption(), QStringLiteral("112,5"));
 }
 
 TEST_F(AeqEditsTest, ARefusedOrVanishedPresetChangesNothing)
@@ -708,6 +899,49 @@ TEST_F(AeqEngineEditsTest, EditsOnThePageChangeWhatTheEngineComputes)
     ASSERT_TRUE(Settle());
     QApplication::processEvents();
     Save(*window, QStringLiteral("aeq_engine_target_en.png"));
+}
+
+TEST_F(AeqEngineEditsTest, TheIrWindowPanelShowsTheEnginesWindowAndKeepsTheUsersOwn)
+{
+    Start(2);
+    const aeq::AeqResultStore& s = context.aeqState.Store();
+    const auto ms = [](double seconds) { return QString::number(static_cast<float>(seconds * 1000), 'g', 7); };
+    // Auto Win on: the engine's window of pair A, its taper, the markers and the curve.
+    ASSERT_LT(s.AutoIrCut[0], 0.0);
+    ASSERT_GT(s.AutoIrCut[1], 0.0);
+    EXPECT_EQ(F().TextIrCutWin[0]->text(), ms(s.AutoIrCut[0]));
+    EXPECT_EQ(F().TextIrCutWin[1]->text(), ms(s.AutoIrCut[1]));
+    EXPECT_EQ(F().TextTaper->text(), QString::number(s.AutoIrTaper));
+    EXPECT_EQ(F().UCLabelAutotIrCutWin->myStatus(), 1);
+    EXPECT_DOUBLE_EQ(s.IrCutStart, s.AutoIrCut[0]);
+    EXPECT_GT(s.curves.IrCWinTimeLin.size(), 2u);
+
+    // A typed start far before the IR is held to the IR's axis or to -100 ms.
+    const double first = s.IrTimeFirst;
+    Enter(F().TextIrCutWin[0], "-10000");
+    const double held = first < -0.1 ? -0.1 : aeq::RoundDecimals(first * 1000, 3) * 0.001;
+    EXPECT_DOUBLE_EQ(W().irWindow.CutStartA, held);
+    EXPECT_FALSE(W().irWindow.AutoWin);
+    // The taper shown (the engine's) became the user's.
+    EXPECT_EQ(W().irWindow.Taper, static_cast<int>(std::lround(s.AutoIrTaper)));
+    ASSERT_TRUE(Settle());
+
+    // Back to the engine's window and off again: the user's pair comes back, not the automatic one.
+    emit F().UCLabelAutotIrCutWin->Click();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(F().TextIrCutWin[0]->text(), ms(s.AutoIrCut[0]));
+    emit F().UCLabelAutotIrCutWin->Click();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(F().TextIrCutWin[0]->text(), ms(held));
+    EXPECT_DOUBLE_EQ(s.IrCutStart, held);
+
+    // The engine cuts with the user's window: the curve spans it after the result.
+    Enter(F().TextIrCutWin[1], "40");
+    ASSERT_TRUE(Settle());
+    EXPECT_NEAR(s.curves.IrCWinTimeAxis.back(), 0.04, 2.0 / 48000);
+    window->TogglePanel(kAeqColumn, 1);
+    QApplication::processEvents();
+    Save(*window, QStringLiteral("aeq_engine_irwindow_en.png"));
 }
 
 // ---- panel layouts ----
