@@ -211,21 +211,21 @@ void MinimumPhase(std::span<const double> magnDb, FftCache& ffts, std::vector<do
     RealFft& fft = ffts.Get(n);
     // Real cepstrum of the log magnitude (natural log), folded onto the
     // causal side; its spectrum's imaginary part is the minimum phase.
-    std::vector<Complex> spec(nb);
+    std::vector<Complex> logSpectrum(nb);
     for (size_t k = 0; k < nb; ++k) {
-        spec[k] = std::max(magnDb[k], -300.0) * (std::log(10.0) / 20.0);
+        logSpectrum[k] = std::max(magnDb[k], -300.0) * (std::log(10.0) / 20.0);
     }
     std::vector<double> cep(n);
-    fft.Inverse(spec, cep);
+    fft.Inverse(logSpectrum, cep);
     std::vector<double> folded(n, 0.0);
     folded[0] = cep[0];
     for (size_t i = 1; i < n / 2; ++i) {
         folded[i] = 2.0 * cep[i];
     }
     folded[n / 2] = cep[n / 2];
-    fft.Forward(folded, spec);
+    fft.Forward(folded, logSpectrum);
     for (size_t k = 0; k < nb; ++k) {
-        phase[k] = spec[k].imag();
+        phase[k] = logSpectrum[k].imag();
     }
 }
 

@@ -21,27 +21,27 @@ size_t PowerOfTwoAtLeast(size_t n)
 
 } // namespace
 
-Sweep MakeSweep(const SweepSpec& spec)
+Sweep MakeSweep(const SweepSettings& settings)
 {
     Sweep s;
-    s.rate = spec.rate;
-    s.sweepLength = spec.length;
-    const double T = static_cast<double>(spec.length) / spec.rate;
-    const double lnRatio = std::log(spec.f2 / spec.f1);
-    s.L = spec.synchronised ? std::round(spec.f1 * T / lnRatio) / spec.f1 : T / lnRatio;
-    const size_t silence = static_cast<size_t>(std::lround(spec.silence * spec.rate));
-    s.signal.assign(spec.length + silence, 0.0);
-    const double fade = s.L * std::log(std::exp2(spec.fadeOctaves));
+    s.rate = settings.rate;
+    s.sweepLength = settings.length;
+    const double T = static_cast<double>(settings.length) / settings.rate;
+    const double lnRatio = std::log(settings.f2 / settings.f1);
+    s.L = settings.synchronised ? std::round(settings.f1 * T / lnRatio) / settings.f1 : T / lnRatio;
+    const size_t silence = static_cast<size_t>(std::lround(settings.silence * settings.rate));
+    s.signal.assign(settings.length + silence, 0.0);
+    const double fade = s.L * std::log(std::exp2(settings.fadeOctaves));
     const double end = std::min(T, s.L * lnRatio);
-    for (size_t i = 0; i < spec.length; ++i) {
-        const double t = static_cast<double>(i) / spec.rate;
+    for (size_t i = 0; i < settings.length; ++i) {
+        const double t = static_cast<double>(i) / settings.rate;
         if (t > end) {
             break;
         }
         // The synchronised form starts every harmonic's phase at zero; the
         // plain one is the classic sweep with its phase starting at 0.
-        const double phase = spec.synchronised ? 2.0 * kPi * spec.f1 * s.L * std::exp(t / s.L)
-                                               : 2.0 * kPi * spec.f1 * s.L * (std::exp(t / s.L) - 1.0);
+        const double phase = settings.synchronised ? 2.0 * kPi * settings.f1 * s.L * std::exp(t / s.L)
+                                               : 2.0 * kPi * settings.f1 * s.L * (std::exp(t / s.L) - 1.0);
         double g = 1.0;
         if (t < fade) {
             g = 0.5 - 0.5 * std::cos(kPi * t / fade);

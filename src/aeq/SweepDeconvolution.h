@@ -10,7 +10,7 @@
 
 namespace olvo::aeq {
 
-struct SweepSpec {
+struct SweepSettings {
     double f1 = 10.0;
     double f2 = 24000.0;
     double rate = 48000.0;
@@ -27,7 +27,7 @@ struct Sweep {
     size_t sweepLength = 0;
 };
 
-Sweep MakeSweep(const SweepSpec& spec);
+Sweep MakeSweep(const SweepSettings& settings);
 
 // The analytic inverse filter: the sweep time-reversed with an amplitude
 // falling 6 dB per octave, normalised so that sweep * inverse peaks at 1.

@@ -106,13 +106,13 @@ void LanguageTable::MakeBlank()
 LanguageTable::LoadOutcome LanguageTable::Parse(const QByteArray& bytes)
 {
     const QStringList lines = ReadLanguageLines(bytes);
-    const QString second = QLatin1String(spec_.secondSection);
+    const QString second = QLatin1String(setup_.secondSection);
     QStringList keys = GetLanguageSectionKeys(lines, second);
     if (keys.isEmpty()) {
         return LoadOutcome::NoEntries;
     }
     QStringList english = GetLanguageSectionTexts(lines, QLatin1String(kEnglishSection));
-    if (spec_.strict && english.isEmpty()) {
+    if (setup_.strict && english.isEmpty()) {
         return LoadOutcome::NoEnglishEntries;
     }
     keys_ = std::move(keys);
@@ -123,9 +123,9 @@ LanguageTable::LoadOutcome LanguageTable::Parse(const QByteArray& bytes)
 
 LanguageTable::LoadOutcome LanguageTable::LoadLanguageFile(const QString& programFolder)
 {
-    const QString path = QDir(programFolder).filePath(QLatin1String(spec_.fileName));
+    const QString path = QDir(programFolder).filePath(QLatin1String(setup_.fileName));
     const QString shown = QDir::toNativeSeparators(path);
-    const QString consequence = spec_.strict ? QStringLiteral("the program ends.")
+    const QString consequence = setup_.strict ? QStringLiteral("the program ends.")
                                              : QStringLiteral("the program runs without texts.");
     QFile file(path);
     if (!file.exists()) {
@@ -139,7 +139,7 @@ LanguageTable::LoadOutcome LanguageTable::LoadLanguageFile(const QString& progra
     }
     const LoadOutcome outcome = Parse(file.readAll());
     if (outcome != LoadOutcome::Loaded) {
-        const char* section = outcome == LoadOutcome::NoEntries ? spec_.secondSection : kEnglishSection;
+        const char* section = outcome == LoadOutcome::NoEntries ? setup_.secondSection : kEnglishSection;
         Report(QStringLiteral("Language file %1 holds no entries in a [%2] section (lines must end "
                               "with CR LF): %3")
                    .arg(shown, QLatin1String(section), consequence));

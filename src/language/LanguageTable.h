@@ -5,7 +5,7 @@
 // Each program has its own language file beside its program folder:
 // "OlvoLanguages.ini" with the sections "StringEN" and "StringESP" for the
 // main program, "OlvoLanguagesAeq.ini" with "StringEN" and "StringCN" for
-// the wizard (LanguageFileSpec). Both second sections hold Spanish.
+// the wizard (LanguageFileSetup). Both second sections hold Spanish.
 // Encoding: the Western Windows code page (1252), one byte per character, as
 // a text editor on that system saves it: Latin-1 letters (accents, ñ, ¿, ¡)
 // and its own punctuation in 0x80..0x9F (…, €, curly quotes). Lines end with
@@ -31,7 +31,7 @@ inline constexpr const char* kEnglishSection = "StringEN";
 inline constexpr const char* kSpanishSection = "StringESP";
 
 // Which file a table reads, and how strictly.
-struct LanguageFileSpec {
+struct LanguageFileSetup {
     const char* fileName;
     const char* secondSection;  // keys and Spanish texts
     // A file that exists but cannot be read, or lacks entries in either
@@ -39,8 +39,8 @@ struct LanguageFileSpec {
     // texts (the main program).
     bool strict;
 };
-inline constexpr LanguageFileSpec kProcessorLanguageFile{kLanguageFileName, kSpanishSection, false};
-inline constexpr LanguageFileSpec kWizardLanguageFile{"OlvoLanguagesAeq.ini", "StringCN", true};
+inline constexpr LanguageFileSetup kProcessorLanguageFile{kLanguageFileName, kSpanishSection, false};
+inline constexpr LanguageFileSetup kWizardLanguageFile{"OlvoLanguagesAeq.ini", "StringCN", true};
 
 // Splits raw file bytes into lines at every CR LF (a final CR LF gives a last,
 // empty line) and trims the blanks at both ends of each line.
@@ -55,12 +55,12 @@ class LanguageTable final : public TextLookup {
 public:
     enum class LoadOutcome { Loaded, Missing, Unreadable, NoEntries, NoEnglishEntries };
 
-    explicit LanguageTable(const LanguageFileSpec& spec = kProcessorLanguageFile) : spec_(spec) {}
+    explicit LanguageTable(const LanguageFileSetup& setup = kProcessorLanguageFile) : setup_(setup) {}
 
-    // Loads the spec's file from the program folder. A missing file leaves
+    // Loads the set-up's file from the program folder. A missing file leaves
     // the blank table (501 blank keys and texts, so every "Str" key gives the
     // empty text); a file that cannot be read, or that holds no entries in
-    // the second section (a strict spec: in either section), changes nothing
+    // the second section (a strict set-up: in either section), changes nothing
     // in the table. Every outcome but Loaded is reported on stderr, naming
     // the file; none is shown in a box, as the texts for one are missing.
     LoadOutcome LoadLanguageFile(const QString& programFolder);
@@ -82,13 +82,13 @@ public:
     const QStringList& EnglishTexts() const { return english_; }
     const QStringList& SpanishTexts() const { return spanish_; }
 
-    const LanguageFileSpec& Spec() const { return spec_; }
+    const LanguageFileSetup& Setup() const { return setup_; }
 
 private:
     void MakeBlank();
     LoadOutcome Parse(const QByteArray& bytes);
 
-    LanguageFileSpec spec_;
+    LanguageFileSetup setup_;
 
     QStringList keys_;
     QStringList english_;

@@ -1179,7 +1179,7 @@ void AeqPage::OpenPresetMenu(PresetKind kind)
 {
     const bool target = kind == PresetKind::Target;
     QMenu* menu = target ? window_.FileListMenu() : window_.FileListMenuPost();
-    const std::vector<std::string>& names = target ? Owner().TargetPresetNames() : Owner().PostPresetNames();
+    const std::vector<std::string>& names = PresetNames(kind);
     const int chosen = target ? Owner().TargetPreset().index : Owner().PostPreset().index;
     menu->clear();
     for (size_t i = 0; i < names.size(); ++i) {
@@ -1222,14 +1222,28 @@ std::optional<PresetFileContent> AeqPage::ReadPreset(PresetKind kind, const std:
     return content;
 }
 
+const std::vector<std::string>& AeqPage::PresetNames(PresetKind kind)
+{
+    return kind == PresetKind::Target ? Owner().TargetPresetNames() : Owner().PostPresetNames();
+}
+
+std::optional<std::string> AeqPage::PresetNameAt(PresetKind kind, int index)
+{
+    const std::vector<std::string>& names = PresetNames(kind);
+    if (index < 0 || static_cast<size_t>(index) >= names.size()) {
+        return std::nullopt;
+    }
+    return names[static_cast<size_t>(index)];
+}
+
 bool AeqPage::SetFileTarget(int index)
 {
     AeqWorkStateOwner& o = Owner();
-    const std::vector<std::string>& names = o.TargetPresetNames();
-    if (index < 0 || static_cast<size_t>(index) >= names.size()) {
+    const std::optional<std::string> listed = PresetNameAt(PresetKind::Target, index);
+    if (!listed) {
         return false;
     }
-    const std::string name = names[static_cast<size_t>(index)];
+    const std::string name = *listed;
     aeq::Target t = o.Working().target;
     int16_t kind = static_cast<int16_t>(index);
     aeq::GridRowTable seg, peq;
@@ -1280,11 +1294,11 @@ bool AeqPage::SetFileTarget(int index)
 bool AeqPage::SetFileTargetPost(int index)
 {
     AeqWorkStateOwner& o = Owner();
-    const std::vector<std::string>& names = o.PostPresetNames();
-    if (index < 0 || static_cast<size_t>(index) >= names.size()) {
+    const std::optional<std::string> listed = PresetNameAt(PresetKind::PostEq, index);
+    if (!listed) {
         return false;
     }
-    const std::string name = names[static_cast<size_t>(index)];
+    const std::string name = *listed;
     aeq::PostEq post = o.Working().postEq;
     aeq::GridRowTable peq;
     if (index >= 1) {
@@ -1325,8 +1339,7 @@ bool AeqPage::SavePreset(PresetKind kind, const QString& typed)
                     MessageIcon::Exclamation);
         return false;
     }
-    AeqWorkStateOwner& o = Owner();
-    const std::vector<std::string>& names = kind == PresetKind::Target ? o.TargetPresetNames() : o.PostPresetNames();
+    const std::vector<std::string>& names = PresetNames(kind);
     if (std::find(names.begin(), names.end(), name.toStdString()) != names.end()) {
         const QString question =
             name + QLatin1Char(' ') + Lang("StrCaptionSave_5") + QStringLiteral("\r\n") + Lang("StrCaptionSave_6");
@@ -1367,7 +1380,7 @@ void AeqPage::ChooseSavedPreset(PresetKind kind, const QString& name)
     AeqWorkStateOwner& o = Owner();
     o.RelistPresets();
     const std::string n = name.toStdString();
-    const std::vector<std::string>& fresh = kind == PresetKind::Target ? o.TargetPresetNames() : o.PostPresetNames();
+    const std::vector<std::string>& fresh = PresetNames(kind);
     const auto it = std::find(fresh.begin(), fresh.end(), n);
     const auto index = static_cast<int16_t>(it == fresh.end() ? 0 : it - fresh.begin());
     if (kind == PresetKind::Target) {

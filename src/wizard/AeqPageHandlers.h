@@ -255,6 +255,10 @@ private:
     // A preset file read whole; nothing, after the wrong-file message, when
     // it is missing, unreadable or refused.
     std::optional<PresetFileContent> ReadPreset(PresetKind kind, const std::string& name);
+    // The preset list of a kind, and the name listed at `index` (nothing
+    // outside the list).
+    const std::vector<std::string>& PresetNames(PresetKind kind);
+    std::optional<std::string> PresetNameAt(PresetKind kind, int index);
     // A segment row stored whole and marked modified; false outside the table.
     bool StoreSegment(int row, const QString& t1, const QString& t2, const QString& t3);
     // The IR window boxes of the AEQ mode's pair (also the automatic pair and

@@ -24,7 +24,7 @@ std::vector<Complex> Spectrum(const std::vector<double>& x, size_t n)
 
 TEST(Sweep, SynchronisedSweepStartsEveryHarmonicInPhase)
 {
-    const Sweep s = MakeSweep(SweepSpec{});
+    const Sweep s = MakeSweep(SweepSettings{});
     // f1 L is a whole number, so each harmonic's IR has an exact phase.
     EXPECT_NEAR(10.0 * s.L, std::round(10.0 * s.L), 1e-12);
     EXPECT_NEAR(s.L, 0.7, 1e-12);
@@ -52,7 +52,7 @@ TEST(Sweep, RecordingsThatFailTheMeasurement)
 // against the plain sweep (B0) of the same length.
 TEST(Sweep, RecoversTheIrThroughANonlinearNoisyChain)
 {
-    const Sweep sweep = MakeSweep(SweepSpec{});
+    const Sweep sweep = MakeSweep(SweepSettings{});
     // A system with content over the whole band, so that every frequency's
     // error is measured against a real level.
     synth::Speaker sp = synth::RandomSpeaker(17);
@@ -137,7 +137,7 @@ TEST(Sweep, RecoversTheIrThroughANonlinearNoisyChain)
     const double perSampleDb = leakDb - 10.0 * std::log10(static_cast<double>(withH.size()));
 
     // B0: a plain sweep of the same length by its analytic inverse.
-    SweepSpec plain;
+    SweepSettings plain;
     plain.synchronised = false;
     const Sweep b0Sweep = MakeSweep(plain);
     const Deconvolved b0 = DeconvolveByInverse(synth::Record(b0Sweep.signal, truth, chain), b0Sweep);

@@ -62,18 +62,18 @@ double EdgeTaper(double f)
 
 std::vector<double> FromSpectrum(size_t n, auto&& response)
 {
-    std::vector<Complex> spec(n);
+    std::vector<Complex> spectrum(n);
     for (size_t k = 0; k <= n / 2; ++k) {
         const double f = static_cast<double>(k) * kRate / static_cast<double>(n);
-        spec[k] = response(f) * EdgeTaper(f);
+        spectrum[k] = response(f) * EdgeTaper(f);
         if (k == n / 2 || k == 0) {
-            spec[k] = spec[k].real();
+            spectrum[k] = spectrum[k].real();
         }
     }
     for (size_t k = n / 2 + 1; k < n; ++k) {
-        spec[k] = std::conj(spec[n - k]);
+        spectrum[k] = std::conj(spectrum[n - k]);
     }
-    const std::vector<Complex> t = Transform(spec, true);
+    const std::vector<Complex> t = Transform(spectrum, true);
     std::vector<double> out(n);
     for (size_t i = 0; i < n; ++i) {
         out[i] = t[i].real();
@@ -199,13 +199,13 @@ Table TableOf(const std::vector<double>& ir)
 {
     const size_t n = ir.size();
     std::vector<Complex> in(ir.begin(), ir.end());
-    const std::vector<Complex> spec = Transform(in, false);
+    const std::vector<Complex> spectrum = Transform(in, false);
     Table t;
     for (size_t k = 0; k <= n / 2; ++k) {
         t.freq.push_back(static_cast<double>(k) * kRate / static_cast<double>(n));
-        const double m = std::abs(spec[k]);
+        const double m = std::abs(spectrum[k]);
         t.magnDb.push_back(m > 1e-10 ? 20.0 * std::log10(m) : -200.0);
-        t.phaseDeg.push_back(m > 0.0 ? std::arg(spec[k]) * 180.0 / kPi : 0.0);
+        t.phaseDeg.push_back(m > 0.0 ? std::arg(spectrum[k]) * 180.0 / kPi : 0.0);
     }
     return t;
 }
@@ -248,12 +248,12 @@ std::vector<double> Record(const std::vector<double>& played, const std::vector<
         while (n < played.size()) {
             n <<= 1;
         }
-        std::vector<Complex> spec(n, Complex(0.0, 0.0));
-        std::copy(played.begin(), played.end(), spec.begin());
-        spec = Transform(spec, false);
+        std::vector<Complex> spectrum(n, Complex(0.0, 0.0));
+        std::copy(played.begin(), played.end(), spectrum.begin());
+        spectrum = Transform(spectrum, false);
         std::vector<Complex> up(3 * n, Complex(0.0, 0.0));
         for (size_t k = 0; k <= n / 2; ++k) {
-            up[k] = spec[k] * 3.0;
+            up[k] = spectrum[k] * 3.0;
             if (k > 0) {
                 up[3 * n - k] = std::conj(up[k]);
             }
