@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,12 @@ TEST_F(SessionFoldersTest, LeftoversOfCutSavesGoWhenTheSessionIsReadOrDeleted)
         if (f.leftover)
             Touch(QStringLiteral("Sessions/D/") + QLatin1String(f.file));
     }
+    // One named by Qt's own generator, as a save's temporary file is.
+    QTemporaryFile cut(SessionItemPath(Aeq(), QStringLiteral("D"), QStringLiteral("take")));
+    cut.setAutoRemove(false);
+    ASSERT_TRUE(cut.open());
+    cut.close();
+    ASSERT_TRUE(QFileInfo(cut.fileName()).fileName().startsWith(QStringLiteral("take.aeq.")));
     EXPECT_TRUE(DeleteSessionFolder(Aeq(), QStringLiteral("D")));
     EXPECT_FALSE(QFileInfo::exists(SessionFolderPath(Aeq(), QStringLiteral("D"))));
     SessionList sessions;
