@@ -437,8 +437,8 @@ TEST_F(SessionServiceTest, OnlyImportedResponsesAreStoredAndOldZerosAreNotKept)
     service->SaveProject();
     const qint64 oldSize = QFileInfo(ProjectPath("old.prj")).size();
     const qint64 newSize = QFileInfo(ProjectPath("new.prj")).size();
-    EXPECT_GT(newSize, 0);
-    EXPECT_LT(newSize, oldSize / 10) << "one response of 24, and the images";
+    EXPECT_EQ(oldSize - newSize, 23 * (kCurvePoints - 1) * static_cast<qint64>(sizeof(float)))
+        << "the 23 curves of zeros keep one point each";
 }
 
 } // namespace
