@@ -325,20 +325,38 @@ TEST(EmulatedCommandsTest, EachCommandChangesTheBytesOfItsField)
     EXPECT_EQ(memory[233], 0x0B);
 }
 
+// A device whose log lines are kept as it writes them, from its own thread.
+class LoggedDevice {
+    std::mutex mutex_;
+    std::vector<std::string> log_;
+
+public:
+    // Last, so that it stops before what it writes to goes.
+    DeviceEmulator emulator;
+
+    explicit LoggedDevice(const char* name) : emulator(EmulatedIdentity{.address = 1, .modelCode = 4, .name = name})
+    {
+        emulator.SetLog([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            log_.push_back(line);
+        });
+    }
+    std::vector<std::string> Log()
+    {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+};
+
 // Store copies the current program with its FIRs into a stored slot, recall
 // brings one back, both leave the slot in settings byte 39; the factory
 // recall puts the model's factory program and flat FIRs in place. Over the
 // wire, with the log telling what each frame changed.
 TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
 {
-    DeviceEmulator emulator(EmulatedIdentity{.address = 1, .modelCode = 4, .name = "STAGE"});
+    LoggedDevice device("STAGE");
+    DeviceEmulator& emulator = device.emulator;
     emulator.FillFactoryImage(0);
-    std::mutex mutex;
-    std::vector<std::string> log;
-    emulator.SetLog([&](const std::string& line) {
-        std::lock_guard lock(mutex);
-        log.push_back(line);
-    });
     RawClient client(emulator.StartTcp());
     ASSERT_TRUE(client.Connected());
     const auto send = [&](uint8_t command, std::initializer_list<uint8_t> params) {
@@ -379,7 +397,7 @@ TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
     send(31, {51});
     EXPECT_EQ(emulator.Memory(0, 0, 192), before);
 
-    std::lock_guard lock(mutex);
+    const std::vector<std::string> log = device.Log();
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[0], "STAGE: gain 01 03 02 9E 00 00 00 00 | answered 5 bytes | 1110 58 -> 9E");
     EXPECT_EQ(log[1], "STAGE: memory write 00 20 03 00 01 7F | answered 5 bytes | 8195 00 -> 7F");
@@ -393,14 +411,8 @@ TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
 // signal generator included.
 TEST(DeviceEmulatorTest, TheLogTellsWhatEachCommandChanged)
 {
-    DeviceEmulator emulator(EmulatedIdentity{.address = 1, .name = "RACK"});
-    std::mutex mutex;
-    std::vector<std::string> log;
-    emulator.SetLog([&](const std::string& line) {
-        std::lock_guard lock(mutex);
-        log.push_back(line);
-    });
-    RawClient client(emulator.StartTcp());
+    LoggedDevice device("RACK");
+    RawClient client(device.emulator.StartTcp());
     ASSERT_TRUE(client.Connected());
     const struct {
         uint8_t command;
@@ -419,11 +431,12 @@ TEST(DeviceEmulatorTest, TheLogTellsWhatEachCommandChanged)
         params.resize(8, 0);
         client.Send(Frame(c.command, params));
         EXPECT_EQ(client.Receive().size(), 5u);
-        std::lock_guard lock(mutex);
+        const std::vector<std::string> log = device.Log();
         ASSERT_FALSE(log.empty());
         EXPECT_NE(log.back().find(c.changes), std::string::npos) << log.back();
     }
-    std::lock_guard lock(mutex);
+    const std::vector<std::string> log = device.Log();
+    ASSERT_EQ(log.size(), 5u);
     EXPECT_NE(log[2].find("72 00 -> 58"), std::string::npos) << log[2];
     EXPECT_NE(log[3].find("93 00 -> 07"), std::string::npos) << log[3];
 }

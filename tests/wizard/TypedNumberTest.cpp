@@ -37,22 +37,29 @@ QLineEdit* Keep(std::unique_ptr<QWidget>& owner, Control* control)
     return control->Text1();
 }
 
+// The editor's bare box, with or without decimals.
+QLineEdit* EditorBox(std::unique_ptr<QWidget>& owner, bool decimal)
+{
+    auto* box = new NumericLineEdit(nullptr);
+    box->SetDecimal(decimal);
+    owner.reset(box);
+    return box;
+}
+
+// A plain box of the wizard window with its panel's switches (numbers only).
+QLineEdit* WizardBox(std::unique_ptr<QWidget>& owner, bool decimal, bool minus)
+{
+    auto* box = new QLineEdit;
+    InstallNumericKeyEx(box, decimal, true, minus);
+    owner.reset(box);
+    return box;
+}
+
 const BoxKind kKinds[] = {
     // The main program: the editor's PEQ gain and frequency boxes, a fader's
     // value box (output gain), a spinner's box, a routing cell's gain box.
-    {"PEQ gain box", kMinusDecimal,
-     [](std::unique_ptr<QWidget>& owner) {
-         auto* box = new NumericLineEdit(nullptr);
-         box->SetDecimal(true);
-         owner.reset(box);
-         return static_cast<QLineEdit*>(box);
-     }},
-    {"PEQ frequency box", kMinusPlain,
-     [](std::unique_ptr<QWidget>& owner) {
-         auto* box = new NumericLineEdit(nullptr);
-         owner.reset(box);
-         return static_cast<QLineEdit*>(box);
-     }},
+    {"PEQ gain box", kMinusDecimal, [](std::unique_ptr<QWidget>& owner) { return EditorBox(owner, true); }},
+    {"PEQ frequency box", kMinusPlain, [](std::unique_ptr<QWidget>& owner) { return EditorBox(owner, false); }},
     {"fader value box", kMinusDecimal,
      [](std::unique_ptr<QWidget>& owner) {
          auto* box = new UCShapeText;
@@ -80,26 +87,9 @@ const BoxKind kKinds[] = {
     // The wizard window's plain boxes with the switches of their panels:
     // target level and IR cut (decimal, minus), latency (decimal), taps.
     {"wizard target level", kMinusDecimal,
-     [](std::unique_ptr<QWidget>& owner) {
-         auto* box = new QLineEdit;
-         InstallNumericKeyEx(box, true, true, true);
-         owner.reset(box);
-         return box;
-     }},
-    {"wizard latency", kDecimal,
-     [](std::unique_ptr<QWidget>& owner) {
-         auto* box = new QLineEdit;
-         InstallNumericKeyEx(box, true, true, false);
-         owner.reset(box);
-         return box;
-     }},
-    {"wizard taps", kPlain,
-     [](std::unique_ptr<QWidget>& owner) {
-         auto* box = new QLineEdit;
-         InstallNumericKeyEx(box, false, true, false);
-         owner.reset(box);
-         return box;
-     }},
+     [](std::unique_ptr<QWidget>& owner) { return WizardBox(owner, true, true); }},
+    {"wizard latency", kDecimal, [](std::unique_ptr<QWidget>& owner) { return WizardBox(owner, true, false); }},
+    {"wizard taps", kPlain, [](std::unique_ptr<QWidget>& owner) { return WizardBox(owner, false, false); }},
 };
 
 constexpr int kSelectAll = -1;  // Ctrl+A, as the user selects
