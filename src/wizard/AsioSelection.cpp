@@ -69,8 +69,7 @@ void AsioSelection::EnablePair(int first, bool enabled)
 
 void AsioSelection::Changed()
 {
-    if (changed)
-        changed();
+    changed();
 }
 
 void AsioSelection::InitAsioLists()

@@ -11,6 +11,7 @@
 // offers no channels), and an empty driver list is legal (every choice then
 // stays unset and the measure commands refuse to start).
 
+#include "common/Hook.h"
 #include "platform/AsioDriverObject.h"
 
 #include <QString>
@@ -83,7 +84,7 @@ public:
     const QStringList& OutputNames() const { return outputNames_; }
 
     // Called after the combos changed.
-    std::function<void()> changed;
+    std::function<void()> changed = Unwired{"AsioSelection::changed"};
 
 private:
     void FillChannels(bool input);

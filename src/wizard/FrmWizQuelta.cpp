@@ -69,9 +69,9 @@ QMenu* MakeMenu(QWidget* owner, const QStringList& captions)
 
 } // namespace
 
-FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, const TableFactory& tables,
-                           QWidget* parent)
-    : QWidget(parent), context_(context)
+FrmWizQuelta::FrmWizQuelta(WizardContext& context, WizardEngine& engine, const PlotFactory& plots,
+                           const TableFactory& tables, QWidget* parent)
+    : QWidget(parent), context_(context), engine_(engine)
 {
     setWindowTitle(QStringLiteral("AEQ"));
     setWindowIcon(WindowIcon());
@@ -431,7 +431,8 @@ void FrmWizQuelta::StartAEQ()
     RegisterPanels();
     ResetAeqPlots();
     ResetAeqGrids();
-    context_.hooks.resetAeqState();
+    engine_.ResetWorkState();
+    context_.hooks.resetPlots();
     ShowChannelLimits();
     LoadnPlot(context_.aeqState.DeviceView().plotView);
     context_.sessions.selected = 0;
@@ -448,7 +449,8 @@ void FrmWizQuelta::StartAEQ()
     ShowPageButtons();
     SelectPage(kPageWelcome);
     context_.hooks.showGeometry(0);
-    if (const std::optional<QString> name = LoadLastIr(context_.paths.aeq, context_.hooks.giveResponseToEngine)) {
+    const auto give = [this](const IrResponse& ir) { engine_.GiveResponse(ir); };
+    if (const std::optional<QString> name = LoadLastIr(context_.paths.aeq, give)) {
         CurrentIrName = *name;
         form_.LabelImportExportIR->SetCaption(*name);
         form_.LabelImportExportIR->setToolTip(*name);
@@ -613,9 +615,9 @@ void FrmWizQuelta::UploadFromToolBar()
     if (timerProcessing_->isActive()) {
         return;  // the engine is computing
     }
-    const int type = static_cast<int16_t>(context_.hooks.correctionType());
+    const int type = static_cast<int16_t>(engine_.CorrectionType());
     UploadAeqToDevice(context_.Upload([this] { return ConfirmFirReplace(context_.upload.dontAskAgain, nullptr); }),
-                      type, context_.hooks.lastDesign(), false, false);
+                      type, engine_.LastDesign(), false, false);
     if (context_.upload.uploadCancelled) {
         context_.upload.uploadCancelled = false;
         return;
@@ -670,14 +672,14 @@ void FrmWizQuelta::LoadInfoDevice()
     const int model = context_.ModelCode();
     const int channel = context_.link.channel;
     const ParameterRecord& p = context_.Parameters();
-    const int type = context_.hooks.correctionType();
+    const int type = engine_.CorrectionType();
     const int fitting = TypeForChannel(type, GetChannelAeqCapability(model, channel, p));
     if (fitting != type) {
-        context_.hooks.selectCorrectionType(fitting);
+        engine_.SelectCorrectionType(fitting);
     }
-    context_.hooks.limitFirTaps(GetChannelMaxFirTaps(model, channel, p));
-    context_.hooks.setIirLimits(96000, 15.0, -15.0);
-    context_.hooks.limitIirBands(GetChannelMaxIir(model, channel, p));
+    engine_.LimitFirTaps(GetChannelMaxFirTaps(model, channel, p));
+    engine_.SetIirLimits(96000, 15.0, -15.0);
+    engine_.LimitIirBands(GetChannelMaxIir(model, channel, p));
 }
 
 void FrmWizQuelta::ShowEnableLinkState()
@@ -770,7 +772,7 @@ void FrmWizQuelta::QueryUnload()
     timerMouseDisplay_->stop();
     context_.hooks.saveAllState();
     context_.linkClient.Disconnect();
-    context_.hooks.closeEngine();
+    engine_.Close();
     emit Ended();
 }
 

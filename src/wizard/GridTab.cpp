@@ -471,13 +471,16 @@ void GridTab::RefreshRow(int item, const QString& col1, const QString& col2, con
         qWarning() << "grid: no row" << item;
         return;
     }
-    SetText(TextCol(1, item), col1);
-    SetText(TextCol(2, item), col2);
-    SetText(TextCol(3, item), col3);
-    GridRow& r = rows_[At(item)];
-    r.strCol1 = col1;
-    r.strCol2 = col2;
-    r.strCol3 = col3;
+    // Only a value that changed is written: a selection or focus change
+    // hands the same values back and keeps what is being typed.
+    const std::array<const QString*, 3> values{&col1, &col2, &col3};
+    for (int col = 1; col <= 3; ++col) {
+        QString& stored = Stored(col, item);
+        if (*values[At(col - 1)] != stored) {
+            SetText(TextCol(col, item), *values[At(col - 1)]);
+            stored = *values[At(col - 1)];
+        }
+    }
 }
 
 void GridTab::AddAllRowUsed(int item, const QString& col1, const QString& col2, const QString& col3,
@@ -679,8 +682,7 @@ void GridTab::CellPressed(int col, int row)
     // Under the cell where it stands now, the rows' scroll included.
     GridCell* cell = TextCol(col, row);
     const QPoint below = cell->mapTo(this, QPoint(0, cell->height()));
-    if (popupMenu)
-        popupMenu(bandwidth ? GridMenu::Bandwidth : GridMenu::Smoothing, gridType_, mapToGlobal(below));
+    popupMenu(bandwidth ? GridMenu::Bandwidth : GridMenu::Smoothing, gridType_, mapToGlobal(below));
 }
 
 void GridTab::MenuItemSelected(int col, const QString& text)

@@ -17,6 +17,7 @@
 // After its set-up every refresh writes a position, size, visibility,
 // colour or text only where it differs, so an unchanged grid redraws nothing.
 
+#include "common/Hook.h"
 #include "wizard/GridRowOps.h"
 #include "wizard/GridWrites.h"
 #include "wizard/WizardSlots.h"
@@ -131,7 +132,7 @@ public:
 
     // Opens the window's bandwidth or smoothing-width menu at a global point
     // for a grid of the given type (PopupGridType).
-    std::function<void(GridMenu menu, int gridType, QPoint global)> popupMenu;
+    std::function<void(GridMenu menu, int gridType, QPoint global)> popupMenu = Unwired{"GridTab::popupMenu"};
 
     // ---- state, for the window and tests ----
     int nItemMax() const { return nItemMax_; }
