@@ -83,6 +83,28 @@ struct WizardHooks {
     std::function<void()> showSettingsWindow = Unwired{"WizardHooks::showSettingsWindow"};  // FrmAEQSettings
 };
 
+// `visit` on every hook of `hooks`.
+template <typename Hooks, typename Visit>
+void VisitHooks(Hooks& h, Visit&& visit)
+{
+    static_assert(sizeof(WizardHooks) == 24 * sizeof(std::function<void()>), "a hook missing from the visit");
+    for (auto* hook : {&h.resetPlots, &h.initAsioLists, &h.saveAllState, &h.refreshListenPage, &h.refreshAeqInfoPanel,
+                       &h.saveAllPlotTraces, &h.loadAllPlotTraces, &h.resetPlotTraceLayout, &h.setDefaultTraceColors,
+                       &h.initTraceCatalog, &h.showSettingsWindow})
+        visit(*hook);
+    for (auto* hook : {&h.loadAsioChoice, &h.verifyMeasured})
+        visit(*hook);
+    visit(h.showGeometry);
+    visit(h.showSaveDialog);
+    visit(h.loadSavedSessionName);
+    for (auto* hook : {&h.saveAeqToSession, &h.loadProject, &h.saveTargetFile, &h.savePostTargetFile,
+                       &h.loadTraceColors})
+        visit(*hook);
+    visit(h.loadVerifyCurves);
+    for (auto* hook : {&h.targetFileSaved, &h.postTargetFileSaved})
+        visit(*hook);
+}
+
 // The names of the hooks nothing has filled yet (the wiring's check).
 std::vector<const char*> UnwiredHooks(const WizardHooks& hooks);
 

@@ -76,7 +76,7 @@ protected:
         if (record) {
             context.aeqState.UseEngineCalls(&engine);
         }
-        window = std::make_unique<FrmWizQuelta>(context);
+        window = std::make_unique<FrmWizQuelta>(context, engine, engine);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
@@ -711,7 +711,7 @@ TEST_F(AeqEditsTest, IirCountsTypedOnAnInputChannelOf31Filters)
     HandOffContent c = MakeHandOff(4, 0, [](ParameterRecord& p) { p.Elem(param::InputEqMode, 0) = 0; });
     context.CommitHandOff(c);
     context.aeqState.UseEngineCalls(&engine);
-    window = std::make_unique<FrmWizQuelta>(context);
+    window = std::make_unique<FrmWizQuelta>(context, engine, engine);
     ASSERT_TRUE(window->FormLoad());
     struct Case {
         const char* typed;

@@ -48,7 +48,7 @@ protected:
         HandOffContent c = MakeHandOff(4, 5);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context, plots);
+        window = std::make_unique<FrmWizQuelta>(context, engine, plots);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
@@ -271,7 +271,7 @@ TEST_F(AeqPageTest, PanelsMakeRoomForGrowingGridsAndMarkersShowOnThePlots)
 TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPathAndTheTraceFileHooks)
 {
     const QString aeq = context.paths.aeq;
-    ListenPlots plots(aeq);
+    ListenPlots plots(aeq, engine);
     InstallTraceColorHooks(context);
     InstallCalcPlots(context);
     // Between the two families' parts: what the calculation part has done

@@ -24,9 +24,16 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace olvo::wizard::test {
 namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 using olvo::test::CompareResponses;
 using olvo::test::ResponseError;
@@ -94,7 +101,7 @@ protected:
         c.language = static_cast<int16_t>(language);
         c.record.UniqueId = "0011223344AA";
         context.CommitHandOff(c);
-        harness = std::make_unique<MeasureHarness>(context, std::move(card));
+        harness = std::make_unique<MeasureHarness>(context, engine, std::move(card));
         MeasureHarness& h = *harness;
         EXPECT_TRUE(SaveAsioTmp(context.paths.aeq, AsioChoice{0, 0, 1}));
         h.window->resize(1600, 1000);
@@ -189,7 +196,7 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
     }
     // The results reach the measurement plots once the plot timer ran.
     ASSERT_TRUE(WaitUntil([&] { return h.IrOnTheMeasurePlots(); }, 30000));
-    EXPECT_TRUE(context.hooks.plotsReady());
+    EXPECT_TRUE(engine.PlotsReady());
     for (WizardPlotFace* face : h.window->Form().UCPlotMis) {
         auto* plot = dynamic_cast<UCPlotMisure*>(face);
         ASSERT_NE(plot, nullptr);
@@ -202,17 +209,20 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
 TEST_F(MeasurePageTest, EveryFailureEndsInItsMessageWithTheProcessesBack)
 {
     MeasureHarness& h = Open();
+    // The box: the language's sentence, then the measurement's own cause
+    // where it says more (`cause`: a piece of it; none where it says the same).
     struct Case {
         const char* what;
         LoopbackFault fault;
         double gainDb;
         const char* key;
+        const char* cause;
     } cases[] = {
-        {"no microphone", LoopbackFault::Silence, 0.0, "StrMeasErrNoSignal"},
-        {"converter overdriven", LoopbackFault::Clipping, 0.0, "StrMeasErrClip"},
-        {"far too quiet", LoopbackFault::None, -70.0, "StrMeasErrWeak"},
-        {"lost blocks", LoopbackFault::Dropouts, 0.0, "StrMeasErrDropouts"},
-        {"stalled stream", LoopbackFault::Stall, 0.0, "StrMeasErrStalled"},
+        {"no microphone", LoopbackFault::Silence, 0.0, "StrMeasErrNoSignal", nullptr},
+        {"converter overdriven", LoopbackFault::Clipping, 0.0, "StrMeasErrClip", "dBFS): lower the input gain"},
+        {"far too quiet", LoopbackFault::None, -70.0, "StrMeasErrWeak", "dBFS): raise the input gain"},
+        {"lost blocks", LoopbackFault::Dropouts, 0.0, "StrMeasErrDropouts", " times during the sweep"},
+        {"stalled stream", LoopbackFault::Stall, 0.0, "StrMeasErrStalled", nullptr},
     };
     const QString before = h.window->CurrentIrName;
     const IrFileRead irBefore = CurrentIr();
@@ -228,21 +238,27 @@ TEST_F(MeasurePageTest, EveryFailureEndsInItsMessageWithTheProcessesBack)
         h.page->UCBtnAsioClick(0);
         EXPECT_FALSE(h.page->MeasureSucceeded());
         ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_EQ(LastBox(), T(c.key));
-        EXPECT_FALSE(LastBox().isEmpty());
+        EXPECT_FALSE(T(c.key).isEmpty());
+        if (c.cause == nullptr) {
+            EXPECT_EQ(LastBox(), T(c.key));
+        } else {
+            EXPECT_TRUE(LastBox().startsWith(T(c.key) + QStringLiteral("\n\nThe "))) << LastBox().toStdString();
+            EXPECT_TRUE(LastBox().contains(QLatin1String(c.cause))) << LastBox().toStdString();
+        }
         EXPECT_EQ(messages.shown.back().title, T("StrIRTitleFrame_1"));
         EXPECT_EQ(Commands(), OffAndBack());
         EXPECT_FALSE(RecordLeft());
         EXPECT_EQ(h.window->CurrentIrName, before);
         EXPECT_EQ(CurrentIr().ir.magnitude, irBefore.ir.magnitude);
     }
-    // Without the engine's spectrum the IR cannot be stored: "Error".
-    h.loopback->SetSetup(QuietCard());
-    context.hooks.irToSpectrum = [](const std::vector<double>&) { return std::optional<IrResponse>(); };
-    messages.shown.clear();
-    h.page->UCBtnAsioClick(0);
-    EXPECT_FALSE(h.page->MeasureSucceeded());
-    EXPECT_EQ(LastBox(), QStringLiteral("Error"));
+    // Samples the engine has no spectrum for are not stored.
+    const QByteArray current = ReadAll(IrStatePath(context.paths.aeq));
+    for (const std::vector<double>& samples :
+         {std::vector<double>(), std::vector<double>{0.1, std::numeric_limits<double>::quiet_NaN(), 0.2}}) {
+        EXPECT_EQ(SaveMeasuredIr(context, engine, QStringLiteral("Ir.tmp"), QStringLiteral("tmpIRMis"), samples),
+                  QString());
+        EXPECT_EQ(ReadAll(IrStatePath(context.paths.aeq)), current);
+    }
     EXPECT_EQ(h.window->CurrentIrName, before);
 }
 
@@ -382,8 +398,10 @@ TEST_F(MeasurePageTest, TheButtonsOfThePageAndOfTheVerification)
     };
     int verifyLoads = 0;
     std::vector<double> verifyIr;
-    context.hooks.loadVerifyCurves = [&] { return ++verifyLoads > 0; };
-    context.hooks.takeVerifyIr = [&](const std::vector<double>& ir) { verifyIr = ir; };
+    context.hooks.loadVerifyCurves = [&](const std::vector<double>& ir) {
+        verifyIr = ir;
+        return ++verifyLoads > 0;
+    };
     transport.sent.clear();
     h.page->UCBtnAsioClick(2);
     EXPECT_EQ(verifyOptions, (std::array<bool, 3>{true, false, false}));
