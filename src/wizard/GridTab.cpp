@@ -471,16 +471,36 @@ void GridTab::RefreshRow(int item, const QString& col1, const QString& col2, con
         qWarning() << "grid: no row" << item;
         return;
     }
-    // Only a value that changed is written: a selection or focus change
-    // hands the same values back and keeps what is being typed.
+    SetText(TextCol(1, item), col1);
+    SetText(TextCol(2, item), col2);
+    SetText(TextCol(3, item), col3);
+    GridRow& r = rows_[At(item)];
+    r.strCol1 = col1;
+    r.strCol2 = col2;
+    r.strCol3 = col3;
+}
+
+void GridTab::ShowRow(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,
+                      int16_t rowEnabled, int16_t rowSelected)
+{
+    if (!ValidRow(item)) {
+        qWarning() << "grid: no row" << item;
+        return;
+    }
     const std::array<const QString*, 3> values{&col1, &col2, &col3};
     for (int col = 1; col <= 3; ++col) {
+        const QString& value = *values[At(col - 1)];
         QString& stored = Stored(col, item);
-        if (*values[At(col - 1)] != stored) {
-            SetText(TextCol(col, item), *values[At(col - 1)]);
-            stored = *values[At(col - 1)];
+        GridCell* cell = TextCol(col, item);
+        if (value != stored || !cell->isModified()) {
+            SetText(cell, value);
+            stored = value;
         }
     }
+    GridRow& r = rows_[At(item)];
+    r.RowAdded = rowAdded;
+    r.RowEnabled = rowEnabled;
+    r.RowSelected = rowSelected;
 }
 
 void GridTab::AddAllRowUsed(int item, const QString& col1, const QString& col2, const QString& col3,

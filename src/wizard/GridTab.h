@@ -122,6 +122,11 @@ public:
     void refreshGrid();
     void SettaFocus(int index);
     void RefreshRow(int item, const QString& col1, const QString& col2, const QString& col3);
+    // A row of the master table shown, with its flags. A cell the user has
+    // typed into keeps its text while its value is unchanged: a selection or
+    // focus change hands the same values back.
+    void ShowRow(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,
+                 int16_t rowEnabled, int16_t rowSelected);
     void AddAllRowUsed(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,
                        int16_t rowEnabled, int16_t rowSelected);
     void AddRow(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,

@@ -112,8 +112,7 @@ MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window, WizardEng
     setup.deconvolve = [&engine](const MeasureRecording& r) { return engine.DeconvolveSweep(r); };
     measure_ = std::make_unique<AsioMeasureObject>(*drivers_, std::move(setup));
     measure_->Initialize();
-    asio_ = std::make_unique<AsioSelection>(*drivers_, QString());
-    asio_->changed = [this] { ApplyAsioCombos(); };
+    asio_ = std::make_unique<AsioSelection>(*drivers_, QString(), [this] { ApplyAsioCombos(); });
     chooseIrFile = PlatformIrFileDialog(&window_);
 
     const WizardForm& f = window_.Form();

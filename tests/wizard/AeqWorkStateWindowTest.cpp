@@ -101,7 +101,7 @@ protected:
         HandOffContent c = MakeHandOff(4, kChannel);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context, engine, engine);
+        window = std::make_unique<FrmWizQuelta>(context, engine);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         return *window;

@@ -469,10 +469,11 @@ TEST_F(ListenPageTest, TheInfoPanelChecksTheShownItemAgainstTheChannel)
         EXPECT_EQ(f.LabelErr->isVisibleTo(window.get()), c.mismatch) << c.item << c.outputMode;
         for (int label : {0, 2, 3}) {
             const QColor colour = f.LabelInfos[static_cast<size_t>(label)]->TextColour();
-            if (label == c.redLabel)
+            if (label == c.redLabel) {
                 EXPECT_EQ(colour, red) << c.item << c.outputMode << " label " << label;
-            else if (label != 0)
+            } else if (label != 0) {
                 EXPECT_EQ(colour, grey) << c.item << c.outputMode << " label " << label;
+            }
         }
         EXPECT_EQ(f.UCBtnSession[4]->myEnable(), c.offered) << c.item << c.outputMode;
         EXPECT_EQ(f.UCBtnSession[5]->myEnable(), c.offered) << c.item << c.outputMode;

@@ -551,7 +551,6 @@ TEST_F(MeasureEndToEnd, TheProgramsWiringLeavesNoHookUnwired)
     EXPECT_TRUE(IsWired(listen.popupMenu));
     EXPECT_TRUE(IsWired(listen.saveAllPlotTraces));
     EXPECT_TRUE(IsWired(c.linkClient.readHandOffFile));
-    EXPECT_TRUE(IsWired(h.page->Asio().changed));
     for (WheelTable t : {kGridAEQMagn, kGridAEQPhase, kGridEQpostTarget, kGridEQTarget, kGridTargetSeg, kGridSmoothMagn,
                          kGridSmoothPhase}) {
         GridTab* grid = h.window->Grid(t);

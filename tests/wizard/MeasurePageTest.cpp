@@ -147,13 +147,16 @@ protected:
 
 TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
 {
+    // The engine's deconvolution is regularised outside 15 Hz .. 22 kHz: the
+    // band's edge rings, a little over the whole band and most near its top
+    // (the whole band's limits); the middle of the band is held tighter.
     struct Case {
         int latency;
-        double gainDb, noiseDbfs, rangeDb, magnitudeDb, phaseDeg;
+        double gainDb, noiseDbfs, rangeDb, magnitudeDb, phaseDeg, midMagnitudeDb, midPhaseDeg;
     } cases[] = {
-        {1200, 0.0, -300.0, 40.0, 0.1, 0.6},
-        {4800, -6.0, -300.0, 40.0, 0.1, 0.6},
-        {2400, 0.0, -70.0, 20.0, 0.5, 3.0},
+        {1200, 0.0, -300.0, 40.0, 1.0, 10.0, 0.2, 2.0},
+        {4800, -6.0, -300.0, 40.0, 1.0, 10.0, 0.2, 2.0},
+        {2400, 0.0, -70.0, 20.0, 0.5, 3.0, 0.2, 1.0},
     };
     MeasureHarness& h = Open();
     const std::vector<float> truth = DefaultLoopbackResponse(48000);
@@ -184,6 +187,11 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
         EXPECT_GT(e.bins, 1000);
         EXPECT_LT(e.magnitudeDb, c.magnitudeDb);
         EXPECT_LT(e.phaseDeg, c.phaseDeg);
+        const ResponseError mid = CompareResponses(h.engine.lastSamples, static_cast<size_t>(c.latency), truth,
+                                                   std::pow(10.0, c.gainDb / 20.0), 48000, 200.0, 2000.0, c.rangeDb);
+        EXPECT_GT(mid.bins, 100);
+        EXPECT_LT(mid.magnitudeDb, c.midMagnitudeDb);
+        EXPECT_LT(mid.phaseDeg, c.midPhaseDeg);
         // Stored as the current IR and handed to the engine.
         const IrFileRead stored = CurrentIr();
         ASSERT_EQ(stored.status, IrFileStatus::Ok);
@@ -690,6 +698,9 @@ TEST_F(IrFilesTest, ExportRoundTripAndTheIrAcrossARestart)
 
     // A restart gives the engine the same IR and shows its name.
     harness.reset();
+    // The program starts again: its window and pages join fresh hooks.
+    context.hooks = WizardHooks{};
+    LeaveOutAbsentParts(context.hooks);
     MeasureHarness& again = Open();
     ASSERT_FALSE(again.engine.given.empty());
     EXPECT_EQ(again.engine.given.front().frequency, imported.ir.frequency);

@@ -51,7 +51,7 @@ protected:
         HandOffContent c = MakeHandOff(4, kChannel, OutputFirCrossover);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context, engine, engine);
+        window = std::make_unique<FrmWizQuelta>(context, engine);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
@@ -264,7 +264,7 @@ TEST_F(WizardWindowTest, ClosingSavesTheStateDisconnectsAndEndsTheProgram)
     EXPECT_EQ(transport.disconnects, 1);
     EXPECT_EQ(ended.count(), 1);
     // Losing the link ends the program without a disconnect call.
-    FrmWizQuelta other(context, engine, engine);
+    FrmWizQuelta other(context, engine);
     QSignalSpy otherEnded(&other, &FrmWizQuelta::Ended);
     ASSERT_TRUE(context.linkClient.ConnectToServer(50123));
     context.linkClient.ServerDisconnected();
