@@ -636,5 +636,54 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
     }
 }
 
+// What a user sees, in both languages: the AEQ page after a measured
+// design and the listen page after its STORE.
+TEST_F(MeasureEndToEnd, Pictures)
+{
+    const QString folder = QStringLiteral(OLVO_WIZARD_E2E_PICTURES);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const QString suffix = language == 0 ? QStringLiteral("_en.png") : QStringLiteral("_es.png");
+        main->Run([&] { main->Context().language.table.SetLanguageIndex(language); });
+        LoopbackSetup card;
+        card.noiseDbfs = -90.0;
+        WiredHarness& h = StartWizard(card);
+        h.wizard->Listen().confirmFirReplace = [] { return true; };
+        h.drive = [](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
+        h.page->UCBtnAsioClick(0);
+        ASSERT_TRUE(h.page->MeasureSucceeded()) << LastBox().toStdString();
+        h.window->SelectPage(kPageAeq);
+        Context().aeqState.SelectCorrectionType(kCorrectionFirIir);
+        Settle();
+        ASSERT_EQ(h.wizard->Engine().LastDesign().taps.size(), 512u);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(h.window->grab().save(folder + QStringLiteral("/aeq_page_after_design") + suffix));
+
+        ListenPage& page = h.wizard->Listen();
+        for (auto [mode, name] : {std::pair{kNameNewSession, "Show"}, std::pair{kNameItem, "stage left"}}) {
+            FrmAEQSaveFile d(Context(), mode, page.DialogPage(), h.window);
+            d.Text1()->setText(QLatin1String(name));
+            ASSERT_TRUE(d.SaveClick()) << mode;
+        }
+        h.window->SelectPage(kPageListen);
+        int row = -1;
+        for (size_t i = 0; i < page.Rows().size(); ++i)
+            if (page.Rows()[i].name == QStringLiteral("stage left"))
+                row = static_cast<int>(i);
+        ASSERT_GE(row, 0);
+        h.window->GridTabSession()->setSelection(row);
+        page.SessionButtonClick(4);
+        EXPECT_TRUE(page.ItemInDevice()) << LastBox().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(h.window->grab().save(folder + QStringLiteral("/listen_page_after_store") + suffix));
+
+        h.wizard->Context().linkClient.Disconnect();
+        harness.reset();
+        ASSERT_TRUE(WaitUntil([this] { return !main->Context().shell.wizardLinked; }, 5000));
+        QDir(dir.filePath(QStringLiteral("AEQ/Sessions"))).removeRecursively();
+    }
+}
+
 } // namespace
 } // namespace olvo::wizard::test

@@ -88,8 +88,13 @@ protected:
     }
     ~MeasurePageTest() override { harness.reset(); }
 
+    // Each opening is a start of the program: the window and pages join
+    // fresh hooks (those of a page that is gone are not called again).
     MeasureHarness& Open(LoopbackSetup card = QuietCard(), int language = 0, int channelMode = 2)
     {
+        harness.reset();
+        context.hooks = WizardHooks{};
+        LeaveOutAbsentParts(context.hooks);
         Serve(4, kChannel, [channelMode](ParameterRecord& p) {
             p.Elem(param::OutputXoverMode, kChannel - 4) = static_cast<uint8_t>(channelMode);
             p.Elem(param::OutputLimRelease, 1) = 11;
@@ -698,9 +703,6 @@ TEST_F(IrFilesTest, ExportRoundTripAndTheIrAcrossARestart)
 
     // A restart gives the engine the same IR and shows its name.
     harness.reset();
-    // The program starts again: its window and pages join fresh hooks.
-    context.hooks = WizardHooks{};
-    LeaveOutAbsentParts(context.hooks);
     MeasureHarness& again = Open();
     ASSERT_FALSE(again.engine.given.empty());
     EXPECT_EQ(again.engine.given.front().frequency, imported.ir.frequency);

@@ -589,7 +589,9 @@ TEST_F(CalcPlotTest, AnAreaZoomByMouseRunsThroughTheDeferredDrag)
     // The moves only armed the timer: the lines have not moved yet.
     EXPECT_EQ(m.LineAreaSelect(0)->y(), 150);
     EXPECT_TRUE(m.Timer1()->isActive());
-    QTest::qWait(40);
+    // The timer's tick, however late a loaded machine gives it.
+    for (int waited = 0; waited < 2000 && m.Timer1()->isActive(); waited += 10)
+        QTest::qWait(10);
     EXPECT_EQ(m.LineAreaSelect(0)->y(), 50);
     EXPECT_EQ(m.LineAreaSelect(1)->y(), 150);
     const double top = (zero - 50) / scale, bottom = (zero - 150) / scale;
