@@ -636,6 +636,25 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
     }
 }
 
+// The program's own sound cards list the loopback test card only when the
+// program folder's settings ask for it.
+TEST_F(MeasureEndToEnd, TheLoopbackTestCardIsListedWhenTheSettingsAskForIt)
+{
+    const auto listsLoopback = [this](const char* settings) {
+        QFile ini(dir.filePath(QStringLiteral("Settings.ini")));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+        ini.close();
+        for (const std::unique_ptr<AudioBackend>& cards : MachineSoundCards(dir.path()))
+            for (const AudioDeviceInfo& card : cards->Devices())
+                if (card.name == LoopbackAudioBackend::kDeviceName)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(listsLoopback("[Audio]\nLoopbackDevice=1\n"));
+    EXPECT_FALSE(listsLoopback("[Audio]\nLoopbackDevice=0\n"));
+}
+
 // What a user sees, in both languages: the AEQ page after a measured
 // design and the listen page after its STORE.
 TEST_F(MeasureEndToEnd, Pictures)
