@@ -147,19 +147,6 @@ struct WiredHarness {
     MeasurePage* page = nullptr;
     FrmWizQuelta* window = nullptr;
     std::function<void(QDialog&)> drive;
-
-    bool IrOnTheMeasurePlots() const
-    {
-        if (wizard->Context().aeqState.Busy() || !wizard->Engine().PlotsReady())
-            return false;
-        for (WizardPlotFace* face : window->Form().UCPlotMis) {
-            const auto* plot = dynamic_cast<const UCPlotMisure*>(face);
-            const PlotCurveSlot* ir = plot != nullptr ? plot->Curve(0, 0) : nullptr;
-            if (ir == nullptr || !ir->CurveShown || !plot->ucPlotEnabled())
-                return false;
-        }
-        return true;
-    }
 };
 
 class MeasureEndToEnd : public ::testing::Test {
@@ -213,14 +200,7 @@ protected:
         h.page = &h.wizard->Measure();
         h.window = &h.wizard->Window();
         h.page->dialogTickMs = 10;
-        h.page->execDialog = [&h](QDialog& d) {
-            d.show();
-            if (h.drive)
-                h.drive(d);
-            olvo::test::WaitUntil([&d] { return !d.isVisible(); }, 30000);
-            EXPECT_FALSE(d.isVisible()) << "the window did not close";
-            return 0;
-        };
+        h.page->execDialog = DialogsDrivenBy(h.drive);
         h.window->resize(1400, 900);
         h.window->show();
         EXPECT_TRUE(h.wizard->Connect());
@@ -247,6 +227,14 @@ protected:
     }
     bool RecordLeft() const { return QFile::exists(CrashRecordPath(dir.path() + QStringLiteral("/AEQ"))); }
     QString LastBox() const { return messages.shown.empty() ? QString() : messages.shown.back().text; }
+    // The listen page's row of an item; -1 when it is not listed.
+    static int RowOf(const ListenPage& page, const QString& item)
+    {
+        for (size_t i = 0; i < page.Rows().size(); ++i)
+            if (page.Rows()[i].name == item)
+                return static_cast<int>(i);
+        return -1;
+    }
 
     // The engine's computation has come and nothing more follows.
     void Settle()
@@ -451,10 +439,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     const QString autosave = page.ListenItemName();
     ASSERT_TRUE(save(kNameItem, "stage left"));
     EXPECT_EQ(page.ListenItemName(), autosave) << "the item on show stays";
-    int row = -1;
-    for (size_t i = 0; i < page.Rows().size(); ++i)
-        if (page.Rows()[i].name == QStringLiteral("stage left"))
-            row = static_cast<int>(i);
+    const int row = RowOf(page, QStringLiteral("stage left"));
     ASSERT_GE(row, 0);
     h.window->GridTabSession()->setSelection(row);
     ASSERT_EQ(page.ListenItemName(), QStringLiteral("stage left"));
@@ -686,10 +671,7 @@ TEST_F(MeasureEndToEnd, Pictures)
             ASSERT_TRUE(d.SaveClick()) << mode;
         }
         h.window->SelectPage(kPageListen);
-        int row = -1;
-        for (size_t i = 0; i < page.Rows().size(); ++i)
-            if (page.Rows()[i].name == QStringLiteral("stage left"))
-                row = static_cast<int>(i);
+        const int row = RowOf(page, QStringLiteral("stage left"));
         ASSERT_GE(row, 0);
         h.window->GridTabSession()->setSelection(row);
         page.SessionButtonClick(4);

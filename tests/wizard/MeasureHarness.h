@@ -110,6 +110,20 @@ public:
     std::function<int(const MessageRequest&)> answer;
 };
 
+// The measure page's dialogs shown and run until they close, with what
+// `drive` does to them once they show.
+inline std::function<int(QDialog&)> DialogsDrivenBy(const std::function<void(QDialog&)>& drive)
+{
+    return [&drive](QDialog& d) {
+        d.show();
+        if (drive)
+            drive(d);
+        olvo::test::WaitUntil([&d] { return !d.isVisible(); }, 30000);
+        EXPECT_FALSE(d.isVisible()) << "the window did not close";
+        return 0;
+    };
+}
+
 // The window and its measure page on a loopback card; the dialogs run
 // until they close, with what `drive` does to them once they show.
 struct MeasureHarness {
@@ -126,14 +140,7 @@ struct MeasureHarness {
         window = std::make_unique<FrmWizQuelta>(context, engine, MeasurePlotFactory(std::move(plots)));
         page = std::make_unique<MeasurePage>(context, *window, engine, std::move(backends));
         page->dialogTickMs = 10;
-        page->execDialog = [this](QDialog& d) {
-            d.show();
-            if (drive)
-                drive(d);
-            olvo::test::WaitUntil([&d] { return !d.isVisible(); }, 30000);
-            EXPECT_FALSE(d.isVisible()) << "the window did not close";
-            return 0;
-        };
+        page->execDialog = DialogsDrivenBy(drive);
     }
 
     // The engine has taken the last response and the result refresh put its
