@@ -55,7 +55,6 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
     w->engine_ = std::make_unique<AeqWizardEngine>(context);
     // The listen page's plots outlive the window that shows them.
     w->listenPlots_ = std::make_unique<ListenPlots>(context.paths.aeq, *w->engine_);
-    InstallTraceColorHooks(context);
     // The calculation part of every plot hook first, then the listen page's.
     InstallCalcPlots(context);
     InstallListenPlots(context, *w->listenPlots_);

@@ -11,6 +11,8 @@
 #include "wizard/ChannelCapabilities.h"
 #include "wizard/KeyHandlers.h"
 #include "wizard/ResultPlotRefresh.h"
+#include "wizard/SessionFolders.h"
+#include "wizard/TraceColorFile.h"
 #include "wizard/UploadConfirm.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardImages.h"
@@ -146,13 +148,13 @@ bool FrmWizQuelta::FormLoad()
     BuildWindowTexts(context_.texts);
     BuildSharedTexts(context_.texts);
     ApplyWindowTexts();
-    context_.hooks.initTraceCatalog();
+    context_.traceColors.InitTraceCatalog();
     form_.ImageProcessing->SetPicture(BusyImage(0, TwipsToPixels(480)));
     BuildMenus();
-    if (!context_.hooks.loadTraceColors(context_.paths.aeq + QStringLiteral("/Tmp/TraceColor.tmp"))) {
-        context_.hooks.setDefaultTraceColors();
+    if (!context_.traceColors.LoadAndApply(TraceColorStatePath(context_.paths.aeq))) {
+        context_.traceColors.Set(DefaultTraceColors());
     }
-    context_.hooks.initTraceCatalog();
+    context_.traceColors.InitTraceCatalog();
     InitWizAeqOcx();
     SetTwips(form_.FrameToolBar, 0, 0, PixelsToTwips(form_.FrameToolBar->width()), 735);
     for (QWidget* page : form_.FramePages) {
@@ -437,7 +439,7 @@ void FrmWizQuelta::StartAEQ()
     LoadnPlot(context_.aeqState.DeviceView().plotView);
     context_.sessions.selected = 0;
     ListSessions(context_.sessions, context_.paths.aeq);
-    if (const std::optional<QString> saved = context_.hooks.loadSavedSessionName()) {
+    if (const std::optional<QString> saved = LoadSavedSessionName(context_.paths.aeq)) {
         const int index = static_cast<int>(context_.sessions.names.indexOf(*saved));
         if (index >= 0) {
             context_.sessions.selected = index;
@@ -448,7 +450,7 @@ void FrmWizQuelta::StartAEQ()
     context_.hooks.initAsioLists();
     ShowPageButtons();
     SelectPage(kPageWelcome);
-    context_.hooks.showGeometry(0);
+    aeqPage_->ShowGeometry(0);
     const auto give = [this](const IrResponse& ir) { engine_.GiveResponse(ir); };
     if (const std::optional<QString> name = LoadLastIr(context_.paths.aeq, give)) {
         CurrentIrName = *name;
@@ -655,7 +657,7 @@ void FrmWizQuelta::MenuOdmItemClick(int index)
         setWindowTitle(QStringLiteral("AEQ: ") + QString::fromStdString(context_.Device().Name) +
                        QStringLiteral(" - ") + name);
     }
-    context_.hooks.loadTraceColors(folder + QStringLiteral(".clr"));
+    context_.traceColors.LoadAndApply(folder + QStringLiteral(".clr"));
 }
 
 void FrmWizQuelta::ShowChannelLimits()

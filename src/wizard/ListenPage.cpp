@@ -57,11 +57,7 @@ ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots
     h.refreshAeqInfoPanel = [this] { RefreshAeqInfoPanel(); };
     h.showSaveDialog = [this](int mode) { showNameDialog(mode); };
     h.loadProject = [this](const QString& file) { return LoadProject(file); };
-    // The current session from one run to the next.
-    h.loadSavedSessionName = [this]() -> std::optional<QString> {
-        QFile file(ExtraStatePath(context_.paths.aeq));
-        return file.open(QIODevice::ReadOnly) ? DecodeExtraState(file.readAll()) : std::nullopt;
-    };
+    // The current session from one run to the next (LoadSavedSessionName).
     ThenHook(h.saveAllState, [this] {
         if (context_.aeqState.ResetDone()) {
             WriteFileAtomically(ExtraStatePath(context_.paths.aeq), EncodeExtraState(CurrentSession()));

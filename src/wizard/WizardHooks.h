@@ -1,9 +1,9 @@
 #pragma once
 // The seams through which the wizard's window reaches the parts made after
 // it: the listen page and its plots, the measure page, the AEQ page's
-// preset files, the wizard's files and sessions, the trace colours and the
-// settings window. Each part fills its hooks when it is made; the program's
-// wiring (WireWizard) makes every part. A hook nothing filled names itself
+// preset files, the wizard's files and sessions, and the settings window.
+// Each part fills its hooks when it is made; the program's wiring
+// (WireWizard) makes every part. A hook nothing filled names itself
 // when it is called (common/Hook.h), so a missing part is never a silent
 // dead feature.
 //
@@ -33,12 +33,7 @@ struct WizardHooks {
     std::function<void()> initAsioLists = Unwired{"WizardHooks::initAsioLists"};    // InitAsioLists
     std::function<bool()> verifyMeasured = Unwired{"WizardHooks::verifyMeasured"};  // VerifyMeasured
 
-    // ---- Correction parameters and targets ----
-    std::function<void(int index)> showGeometry = Unwired{"WizardHooks::showGeometry"};  // ShowGeometry
-
     // ---- Wizard files, sessions, listen page ----
-    // LoadExtraTmp: the saved session's name, nothing when there is none.
-    std::function<std::optional<QString>()> loadSavedSessionName = Unwired{"WizardHooks::loadSavedSessionName"};
     // SaveAllTmp: every state file and trace file, at the closing.
     std::function<void()> saveAllState = Unwired{"WizardHooks::saveAllState"};
     // SaveAeqToSession: the current design as an item file (path without
@@ -74,12 +69,7 @@ struct WizardHooks {
     std::function<void(const QString& name)> targetFileSaved = Unwired{"WizardHooks::targetFileSaved"};
     std::function<void(const QString& name)> postTargetFileSaved = Unwired{"WizardHooks::postTargetFileSaved"};
 
-    // ---- Trace colours, settings window ----
-    // LoadTraceColors of a file, then ApplyTraceColors; false when the file
-    // is missing or not a colour file.
-    std::function<bool(const QString& path)> loadTraceColors = Unwired{"WizardHooks::loadTraceColors"};
-    std::function<void()> setDefaultTraceColors = Unwired{"WizardHooks::setDefaultTraceColors"};
-    std::function<void()> initTraceCatalog = Unwired{"WizardHooks::initTraceCatalog"};
+    // ---- Settings window ----
     std::function<void()> showSettingsWindow = Unwired{"WizardHooks::showSettingsWindow"};  // FrmAEQSettings
 };
 
@@ -87,18 +77,14 @@ struct WizardHooks {
 template <typename Hooks, typename Visit>
 void VisitHooks(Hooks& h, Visit&& visit)
 {
-    static_assert(sizeof(WizardHooks) == 24 * sizeof(std::function<void()>), "a hook missing from the visit");
+    static_assert(sizeof(WizardHooks) == 19 * sizeof(std::function<void()>), "a hook missing from the visit");
     for (auto* hook : {&h.resetPlots, &h.initAsioLists, &h.saveAllState, &h.refreshListenPage, &h.refreshAeqInfoPanel,
-                       &h.saveAllPlotTraces, &h.loadAllPlotTraces, &h.resetPlotTraceLayout, &h.setDefaultTraceColors,
-                       &h.initTraceCatalog, &h.showSettingsWindow})
+                       &h.saveAllPlotTraces, &h.loadAllPlotTraces, &h.resetPlotTraceLayout, &h.showSettingsWindow})
         visit(*hook);
     for (auto* hook : {&h.loadAsioChoice, &h.verifyMeasured})
         visit(*hook);
-    visit(h.showGeometry);
     visit(h.showSaveDialog);
-    visit(h.loadSavedSessionName);
-    for (auto* hook : {&h.saveAeqToSession, &h.loadProject, &h.saveTargetFile, &h.savePostTargetFile,
-                       &h.loadTraceColors})
+    for (auto* hook : {&h.saveAeqToSession, &h.loadProject, &h.saveTargetFile, &h.savePostTargetFile})
         visit(*hook);
     visit(h.loadVerifyCurves);
     for (auto* hook : {&h.targetFileSaved, &h.postTargetFileSaved})

@@ -300,14 +300,13 @@ TEST_F(AeqPageTest, PanelsMakeRoomForGrowingGridsAndMarkersShowOnThePlots)
     EXPECT_EQ(G(kGridAEQMagn).Row(2).RowSelected, 0);
 }
 
-// The program's start: the calculation family's hooks, then the listen
-// page's, and the window made through one factory chain. Every plot hook and
+// The calculation family's hooks, then the listen page's (WireWizard's
+// order), and the window made through one factory chain. Every plot hook and
 // the colours reach both families, the calculation plots first.
 TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPathAndTheTraceFileHooks)
 {
     const QString aeq = context.paths.aeq;
     ListenPlots plots(aeq, engine);
-    InstallTraceColorHooks(context);
     InstallCalcPlots(context);
     // Between the two families' parts: what the calculation part has done
     // and the listen part has not yet.

@@ -78,7 +78,6 @@ protected:
             for (int i = 0; i < 3; ++i)
                 calcPlots[static_cast<size_t>(i)]->SavePlotPosTraces(i);
         };
-        InstallTraceColorHooks(context);
     }
     // The listen page's plots in the context's hooks (once per test).
     void UsePage()
