@@ -74,10 +74,9 @@ std::optional<IrResponse> AeqWizardEngine::IrToSpectrum(const std::vector<double
 }
 
 std::optional<VerifyAnalysis> AeqWizardEngine::Verify(std::span<const double> samples, int aeqMode,
-                                                      const ItemAnalysis& item) const
+                                                      ItemAnalysis& item) const
 {
-    aeq::IrWindow window = item.irWindow;
-    const aeq::VerifyCurves v = aeq::Verify(samples, aeqMode, window, item.smoothMagn, item.smoothPhase);
+    const aeq::VerifyCurves v = aeq::Verify(samples, aeqMode, item.irWindow, item.smoothMagn, item.smoothPhase);
     if (v.afterIr.empty() || v.freqLin.empty())
         return std::nullopt;
     return VerifyAnalysis{v.afterIr, v.afterIrLevel, v.freqLin, v.freqLog, v.magC, v.phaseC, v.phaseUnwrC,

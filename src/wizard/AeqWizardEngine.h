@@ -28,7 +28,7 @@ public:
     std::vector<double> DeconvolveSweep(const MeasureRecording& recording) const override;
     std::optional<IrResponse> IrToSpectrum(const std::vector<double>& samples) const override;
     std::optional<VerifyAnalysis> Verify(std::span<const double> samples, int aeqMode,
-                                         const ItemAnalysis& item) const override;
+                                         ItemAnalysis& item) const override;
 
 private:
     WizardContext& context_;

@@ -66,10 +66,11 @@ public:
     // Samples at 48 kHz into frequency (Hz), magnitude (dB) and phase
     // (degrees); nothing for samples the engine cannot take.
     virtual std::optional<IrResponse> IrToSpectrum(const std::vector<double>& samples) const = 0;
-    // A verify measurement analysed in `aeqMode` as the stored item was;
-    // nothing when the engine cannot.
+    // A verify measurement analysed in `aeqMode` as the stored item was (the
+    // item's IR window takes the automatic window found); nothing when the
+    // engine cannot.
     virtual std::optional<VerifyAnalysis> Verify(std::span<const double> samples, int aeqMode,
-                                                 const ItemAnalysis& item) const = 0;
+                                                 ItemAnalysis& item) const = 0;
 };
 
 } // namespace olvo::wizard

@@ -92,7 +92,7 @@ public:
     std::function<std::optional<VerifyAnalysis>(std::span<const double> samples, int aeqMode)> answer;
 
     std::optional<VerifyAnalysis> Verify(std::span<const double> samples, int aeqMode,
-                                         const ItemAnalysis&) const override
+                                         ItemAnalysis&) const override
     {
         return answer(samples, aeqMode);
     }

@@ -86,7 +86,7 @@ public:
         return engine_.IrToSpectrum(samples);
     }
     std::optional<VerifyAnalysis> Verify(std::span<const double> samples, int aeqMode,
-                                         const ItemAnalysis& item) const override
+                                         ItemAnalysis& item) const override
     {
         return engine_.Verify(samples, aeqMode, item);
     }
