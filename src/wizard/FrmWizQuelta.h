@@ -9,8 +9,8 @@
 //
 // Everything inside the plots, tables and panels belongs to the parts that
 // fill them: they reach the window through the context's hooks and the
-// window's slots (WizardSlots.h), menus and public members; the correction
-// engine is the window's own (WizardEngine).
+// window's slots (WizardSlots.h), menus and public members. The correction
+// engine (WizardEngine) is given to the window when it is made.
 
 #include "wizard/WheelRouting.h"
 #include "wizard/WizardContext.h"

@@ -251,6 +251,14 @@ protected:
         }
     }
 
+    // STORE waits while the engine computes: its results are in and the
+    // window's busy picture is gone.
+    void WaitForTheEngine()
+    {
+        Settle();
+        ASSERT_TRUE(WaitUntil([this] { return !harness->window->TimerProcessing()->isActive(); }, 30000));
+    }
+
     static std::vector<int> SwitchOff() { return DeviceSwitchOffCommands(); }
 
     QTemporaryDir dir;
@@ -449,6 +457,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     const std::vector<uint8_t> firBefore = emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes);
     const std::vector<uint8_t> programBefore = Program();
     // A double click over the FIR crossover asks first; no stores nothing.
+    WaitForTheEngine();
     emulator.ClearFrames();
     page.SendStoreFile(row);
     EXPECT_EQ(questions, 1) << (messages.shown.empty() ? std::string() : messages.shown.back().text.toStdString());
@@ -674,6 +683,7 @@ TEST_F(MeasureEndToEnd, Pictures)
         const int row = RowOf(page, QStringLiteral("stage left"));
         ASSERT_GE(row, 0);
         h.window->GridTabSession()->setSelection(row);
+        WaitForTheEngine();
         page.SessionButtonClick(4);
         EXPECT_TRUE(page.ItemInDevice()) << LastBox().toStdString();
         QCoreApplication::processEvents();
