@@ -278,6 +278,7 @@ void ShowListenItem(ListenPlots& plots, const ListenItem& item)
 {
     plots.listenCurves = item.curves;
     plots.item = item.timing;
+    plots.itemAnalysis = {item.irWindow, item.smoothMagn, item.smoothPhase};
     ListenPlotShared& l = plots.listen;
     l.timeDefaultMin = item.timeMin;
     l.timeDefaultMax = item.timeMax;

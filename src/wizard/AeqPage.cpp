@@ -126,10 +126,10 @@ void FrmWizQuelta::ShowRows(AeqRowTable table)
     const aeq::GridRowTable& rows = context_.aeqState.Rows(table);
     for (int i = 0; i <= grid->nItemMax(); ++i) {
         if (const aeq::GridRow* row = TableRow(rows, i))
-            grid->AddAllRowUsed(i, ColumnText(row->strCol1), ColumnText(row->strCol2), ColumnText(row->strCol3),
-                                RowFlag(row->RowAdded), RowFlag(row->RowEnabled), RowFlag(row->RowSelected));
+            grid->ShowRow(i, ColumnText(row->strCol1), ColumnText(row->strCol2), ColumnText(row->strCol3),
+                          RowFlag(row->RowAdded), RowFlag(row->RowEnabled), RowFlag(row->RowSelected));
         else
-            grid->AddAllRowUsed(i, QString(), QString(), QString(), kRowFlagOff, kRowFlagOff, kRowFlagOff);
+            grid->ShowRow(i, QString(), QString(), QString(), kRowFlagOff, kRowFlagOff, kRowFlagOff);
     }
     grid->refreshGrid();
 }

@@ -290,7 +290,6 @@ AeqPage::AeqPage(FrmWizQuelta& window, WizardContext& context) : window_(window)
         SetTwips(image, 9600 + 3300.0 * k, 6000, 3000, 2100);
         imageGeo_[static_cast<size_t>(k)] = image;
     }
-    context_.hooks.showGeometry = [this](int g) { ShowGeometry(g); };
     context_.hooks.saveTargetFile = [this](const QString& path) { return WritePresetFile(PresetKind::Target, path); };
     context_.hooks.savePostTargetFile = [this](const QString& path) { return WritePresetFile(PresetKind::PostEq, path); };
     context_.hooks.targetFileSaved = [this](const QString& name) { ChooseSavedPreset(PresetKind::Target, name); };

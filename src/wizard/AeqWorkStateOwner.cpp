@@ -693,27 +693,11 @@ void AeqWorkStateOwner::MirrorToPlots(const AeqPlotFlags& f, bool ranges)
     plots_.curves = &plotCurves_;
 }
 
-// ---- The context's hooks ----
+// ---- The context's views of the owner ----
 
 void WireAeqWorkState(WizardContext& c)
 {
     AeqWorkStateOwner& owner = c.aeqState;
-    WizardHooks& h = c.hooks;
-    h.resetAeqState = [&c] {
-        const int16_t model = c.link.device >= 1 ? static_cast<int16_t>(c.ModelCode()) : int16_t{0};
-        const std::string off = c.texts.onOff.isEmpty() ? std::string("OFF") : c.texts.onOff.front().toStdString();
-        c.aeqState.Reset({model, off});
-    };
-    h.giveResponseToEngine = [&owner](const IrResponse& ir) { owner.GiveResponse(ir); };
-    h.aeqMode = [&owner] { return static_cast<int>(owner.Working().AeqMode); };
-    h.correctionType = [&owner] { return static_cast<int>(owner.Working().CorrectionType); };
-    h.selectCorrectionType = [&owner](int type) { owner.SelectCorrectionType(type); };
-    h.limitFirTaps = [&owner](int maxTaps) { owner.LimitFirTaps(maxTaps); };
-    h.limitIirBands = [&owner](int maxBands) { owner.LimitIirBands(maxBands); };
-    h.setIirLimits = [&owner](int rate, double upper, double lower) { owner.SetIirLimits(rate, upper, lower); };
-    h.lastDesign = [&owner] { return owner.LastDesign(); };
-    h.closeEngine = [&owner] { owner.Close(); };
-    h.plotsReady = [&owner] { return owner.PlotsReady(); };
 
     // The measurement plots draw the results' IR, navigate the store's
     // measurement ranges and fit the magnitude to the calculation family's

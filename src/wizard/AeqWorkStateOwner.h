@@ -286,12 +286,10 @@ private:
     bool resetDone_ = false;
 };
 
-// Fills the context's hooks of the engine and its work state with the
-// owner's calls (the window's reset, the response in use, the correction
-// type and channel limits, the last design, the close), points the
-// context's row view (WizardContext::rows) at the owner's tables and band
-// lists and keeps its automatic-rows flags in step with the correction
-// objects, and clears the "stored in the device" mark at each plot refresh.
+// Points the measurement plots' shared data and the context's row view
+// (WizardContext::rows) at the owner's results, tables and band lists, keeps
+// the automatic-rows flags in step with the correction objects, and clears
+// the "stored in the device" mark at each plot refresh.
 void WireAeqWorkState(WizardContext& context);
 
 } // namespace olvo::wizard

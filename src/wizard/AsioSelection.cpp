@@ -49,8 +49,8 @@ bool SaveAsioTmp(const QString& aeqFolder, const AsioChoice& c)
                                           static_cast<qsizetype>(w.Data().size())));
 }
 
-AsioSelection::AsioSelection(AsioDriverObject& drivers, QString placeholder)
-    : drivers_(drivers), placeholder_(std::move(placeholder))
+AsioSelection::AsioSelection(AsioDriverObject& drivers, QString placeholder, std::function<void()> changed)
+    : changed_(std::move(changed)), drivers_(drivers), placeholder_(std::move(placeholder))
 {
     combos_[0].caption = combos_[3].caption = placeholder_;
 }
@@ -69,8 +69,7 @@ void AsioSelection::EnablePair(int first, bool enabled)
 
 void AsioSelection::Changed()
 {
-    if (changed)
-        changed();
+    changed_();
 }
 
 void AsioSelection::InitAsioLists()

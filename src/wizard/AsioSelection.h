@@ -49,7 +49,8 @@ bool SaveAsioTmp(const QString& aeqFolder, const AsioChoice& choice);
 class AsioSelection {
 public:
     // `placeholder`: the text of an unset choice ("Choose the ASIO card ...").
-    AsioSelection(AsioDriverObject& drivers, QString placeholder);
+    // `changed`: what follows a change of the combos (the pages show them).
+    AsioSelection(AsioDriverObject& drivers, QString placeholder, std::function<void()> changed);
 
     // The choice as restored (or picked); -1 in all three when unset.
     const AsioChoice& Choice() const { return choice_; }
@@ -82,10 +83,9 @@ public:
     const QStringList& InputNames() const { return inputNames_; }
     const QStringList& OutputNames() const { return outputNames_; }
 
-    // Called after the combos changed.
-    std::function<void()> changed;
 
 private:
+    std::function<void()> changed_;
     void FillChannels(bool input);
     void SetPair(int first, const QString& caption);
     void EnablePair(int first, bool enabled);

@@ -12,6 +12,7 @@
 //   files at once.
 // Closing drops a pending copy without a question.
 
+#include "common/Hook.h"
 #include "wizard/plots/TraceCatalog.h"
 
 #include <QColor>
@@ -39,8 +40,8 @@ struct SettingsWindowSetup {
     QString colourFile;
     // The plot layout reset: the calculation and listen plots' defaults,
     // then their trace files.
-    std::function<void()> resetTraceLayout = [] {};
-    std::function<void()> saveAllPlotTraces = [] {};
+    std::function<void()> resetTraceLayout = Unwired{"SettingsWindowSetup::resetTraceLayout"};
+    std::function<void()> saveAllPlotTraces = Unwired{"SettingsWindowSetup::saveAllPlotTraces"};
     // The colour dialog: the colour chosen, nothing when cancelled.
     std::function<std::optional<QColor>(QWidget* parent)> chooseColor;
 };

@@ -14,6 +14,8 @@
 // the dialog open with the typed name.
 
 #include <QDateTime>
+#include "common/Hook.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -40,23 +42,24 @@ enum NameDialogMode : int {
     kNameProject = 6,
 };
 
-// What the dialog reads of the listen page and tells it after a change.
+// What the dialog reads of the listen page and tells it after a change
+// (ListenPage::DialogPage fills every member).
 struct NameDialogPage {
     // The name of the first chosen row of the item list; empty when none.
-    std::function<QString()> chosenItem = [] { return QString(); };
+    std::function<QString()> chosenItem = Unwired{"NameDialogPage::chosenItem"};
     // The session and item the listen page shows.
-    std::function<QString()> listenSession = [] { return QString(); };
-    std::function<QString()> listenItem = [] { return QString(); };
+    std::function<QString()> listenSession = Unwired{"NameDialogPage::listenSession"};
+    std::function<QString()> listenItem = Unwired{"NameDialogPage::listenItem"};
     // The session list was read again and a session chosen (mode 2).
-    std::function<void()> sessionsListed = [] {};
+    std::function<void()> sessionsListed = Unwired{"NameDialogPage::sessionsListed"};
     // The current session has a new name (mode 4).
     std::function<void(const QString& oldName, const QString& newName)> sessionRenamed =
-        [](const QString&, const QString&) {};
+        Unwired{"NameDialogPage::sessionRenamed"};
     // The item of a session has a new name (mode 5).
     std::function<void(const QString& session, const QString& oldName, const QString& newName)> itemRenamed =
-        [](const QString&, const QString&, const QString&) {};
+        Unwired{"NameDialogPage::itemRenamed"};
     // An item was stored into the current session (mode 3).
-    std::function<void()> itemStored = [] {};
+    std::function<void()> itemStored = Unwired{"NameDialogPage::itemStored"};
 };
 
 class FrmAEQSaveFile : public QDialog {

@@ -12,6 +12,7 @@
 #include "wizard/KeyHandlers.h"
 #include "wizard/ResultPlotRefresh.h"
 #include "wizard/SessionFolders.h"
+#include "wizard/TraceColorFile.h"
 #include "wizard/UploadConfirm.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardImages.h"
@@ -70,9 +71,9 @@ QMenu* MakeMenu(QWidget* owner, const QStringList& captions)
 
 } // namespace
 
-FrmWizQuelta::FrmWizQuelta(WizardContext& context, const PlotFactory& plots, const TableFactory& tables,
-                           QWidget* parent)
-    : QWidget(parent), context_(context)
+FrmWizQuelta::FrmWizQuelta(WizardContext& context, WizardEngine& engine, const PlotFactory& plots,
+                           const TableFactory& tables, QWidget* parent)
+    : QWidget(parent), context_(context), engine_(engine)
 {
     setWindowTitle(QStringLiteral("AEQ"));
     setWindowIcon(WindowIcon());
@@ -147,13 +148,13 @@ bool FrmWizQuelta::FormLoad()
     BuildWindowTexts(context_.texts);
     BuildSharedTexts(context_.texts);
     ApplyWindowTexts();
-    context_.hooks.initTraceCatalog();
+    context_.traceColors.InitTraceCatalog();
     form_.ImageProcessing->SetPicture(BusyImage(0, TwipsToPixels(480)));
     BuildMenus();
-    if (!context_.hooks.loadTraceColors(context_.paths.aeq + QStringLiteral("/Tmp/TraceColor.tmp"))) {
-        context_.hooks.setDefaultTraceColors();
+    if (!context_.traceColors.LoadAndApply(TraceColorStatePath(context_.paths.aeq))) {
+        context_.traceColors.Set(DefaultTraceColors());
     }
-    context_.hooks.initTraceCatalog();
+    context_.traceColors.InitTraceCatalog();
     InitWizAeqOcx();
     SetTwips(form_.FrameToolBar, 0, 0, PixelsToTwips(form_.FrameToolBar->width()), 735);
     for (QWidget* page : form_.FramePages) {
@@ -432,12 +433,13 @@ void FrmWizQuelta::StartAEQ()
     RegisterPanels();
     ResetAeqPlots();
     ResetAeqGrids();
-    context_.hooks.resetAeqState();
+    engine_.ResetWorkState();
+    context_.hooks.resetPlots();
     ShowChannelLimits();
     LoadnPlot(context_.aeqState.DeviceView().plotView);
     context_.sessions.selected = 0;
     ListSessions(context_.sessions, context_.paths.aeq);
-    if (const std::optional<QString> saved = context_.hooks.loadSavedSessionName()) {
+    if (const std::optional<QString> saved = LoadSavedSessionName(context_.paths.aeq)) {
         const int index = static_cast<int>(context_.sessions.names.indexOf(*saved));
         if (index >= 0) {
             context_.sessions.selected = index;
@@ -448,8 +450,9 @@ void FrmWizQuelta::StartAEQ()
     context_.hooks.initAsioLists();
     ShowPageButtons();
     SelectPage(kPageWelcome);
-    context_.hooks.showGeometry(0);
-    if (const std::optional<QString> name = LoadLastIr(context_.paths.aeq, context_.hooks.giveResponseToEngine)) {
+    aeqPage_->ShowGeometry(0);
+    const auto give = [this](const IrResponse& ir) { engine_.GiveResponse(ir); };
+    if (const std::optional<QString> name = LoadLastIr(context_.paths.aeq, give)) {
         CurrentIrName = *name;
         form_.LabelImportExportIR->SetCaption(*name);
         form_.LabelImportExportIR->setToolTip(*name);
@@ -614,9 +617,9 @@ void FrmWizQuelta::UploadFromToolBar()
     if (timerProcessing_->isActive()) {
         return;  // the engine is computing
     }
-    const int type = static_cast<int16_t>(context_.hooks.correctionType());
+    const int type = static_cast<int16_t>(engine_.CorrectionType());
     UploadAeqToDevice(context_.Upload([this] { return ConfirmFirReplace(context_.upload.dontAskAgain, nullptr); }),
-                      type, context_.hooks.lastDesign(), false, false);
+                      type, engine_.LastDesign(), false, false);
     if (context_.upload.uploadCancelled) {
         context_.upload.uploadCancelled = false;
         return;
@@ -654,7 +657,7 @@ void FrmWizQuelta::MenuOdmItemClick(int index)
         setWindowTitle(QStringLiteral("AEQ: ") + QString::fromStdString(context_.Device().Name) +
                        QStringLiteral(" - ") + name);
     }
-    context_.hooks.loadTraceColors(folder + QStringLiteral(".clr"));
+    context_.traceColors.LoadAndApply(folder + QStringLiteral(".clr"));
 }
 
 void FrmWizQuelta::ShowChannelLimits()
@@ -671,14 +674,14 @@ void FrmWizQuelta::LoadInfoDevice()
     const int model = context_.ModelCode();
     const int channel = context_.link.channel;
     const ParameterRecord& p = context_.Parameters();
-    const int type = context_.hooks.correctionType();
+    const int type = engine_.CorrectionType();
     const int fitting = TypeForChannel(type, GetChannelAeqCapability(model, channel, p));
     if (fitting != type) {
-        context_.hooks.selectCorrectionType(fitting);
+        engine_.SelectCorrectionType(fitting);
     }
-    context_.hooks.limitFirTaps(GetChannelMaxFirTaps(model, channel, p));
-    context_.hooks.setIirLimits(96000, 15.0, -15.0);
-    context_.hooks.limitIirBands(GetChannelMaxIir(model, channel, p));
+    engine_.LimitFirTaps(GetChannelMaxFirTaps(model, channel, p));
+    engine_.SetIirLimits(96000, 15.0, -15.0);
+    engine_.LimitIirBands(GetChannelMaxIir(model, channel, p));
 }
 
 void FrmWizQuelta::ShowEnableLinkState()
@@ -771,7 +774,7 @@ void FrmWizQuelta::QueryUnload()
     timerMouseDisplay_->stop();
     context_.hooks.saveAllState();
     context_.linkClient.Disconnect();
-    context_.hooks.closeEngine();
+    engine_.Close();
     emit Ended();
 }
 

@@ -9,10 +9,12 @@
 //
 // Everything inside the plots, tables and panels belongs to the parts that
 // fill them: they reach the window through the context's hooks and the
-// window's slots (WizardSlots.h), menus and public members.
+// window's slots (WizardSlots.h), menus and public members. The correction
+// engine (WizardEngine) is given to the window when it is made.
 
 #include "wizard/WheelRouting.h"
 #include "wizard/WizardContext.h"
+#include "wizard/WizardEngine.h"
 #include "wizard/WizardForm.h"
 #include "wizard/WizardParts.h"
 #include "wizard/plots/CalcPlotHost.h"
@@ -39,8 +41,10 @@ class GridTabFile;
 class FrmWizQuelta : public QWidget, public CalcPlotHost {
     Q_OBJECT
 public:
-    explicit FrmWizQuelta(WizardContext& context, const PlotFactory& plots = MakeWizardPlot,
-                          const TableFactory& tables = MakeWizardTable, QWidget* parent = nullptr);
+    // `engine`: the correction engine of the AEQ page and the window's
+    // uploads; it must outlive the window.
+    FrmWizQuelta(WizardContext& context, WizardEngine& engine, const PlotFactory& plots = MakeWizardPlot,
+                 const TableFactory& tables = MakeWizardTable, QWidget* parent = nullptr);
     ~FrmWizQuelta() override;
 
     // Form_Load, then StartAEQ. False when the language file cannot be
@@ -121,6 +125,7 @@ public:
     WizardForm& Form() { return form_; }
     const WizardForm& Form() const { return form_; }
     WizardContext& Context() { return context_; }
+    WizardEngine& Engine() { return engine_; }
 
     // The AEQ page's calculation plots and grids, the listen page's session
     // list (nullptr where a slot holds a stand-in).
@@ -203,6 +208,7 @@ private:
     TwipsRect ScreenRect(const QWidget* w) const;
 
     WizardContext& context_;
+    WizardEngine& engine_;
     WizardForm form_;
     std::array<QMenu*, 9> menus_{};
     PlotKindMenu* plotKindMenu_ = nullptr;

@@ -480,6 +480,29 @@ void GridTab::RefreshRow(int item, const QString& col1, const QString& col2, con
     r.strCol3 = col3;
 }
 
+void GridTab::ShowRow(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,
+                      int16_t rowEnabled, int16_t rowSelected)
+{
+    if (!ValidRow(item)) {
+        qWarning() << "grid: no row" << item;
+        return;
+    }
+    const std::array<const QString*, 3> values{&col1, &col2, &col3};
+    for (int col = 1; col <= 3; ++col) {
+        const QString& value = *values[At(col - 1)];
+        QString& stored = Stored(col, item);
+        GridCell* cell = TextCol(col, item);
+        if (value != stored || !cell->isModified()) {
+            SetText(cell, value);
+            stored = value;
+        }
+    }
+    GridRow& r = rows_[At(item)];
+    r.RowAdded = rowAdded;
+    r.RowEnabled = rowEnabled;
+    r.RowSelected = rowSelected;
+}
+
 void GridTab::AddAllRowUsed(int item, const QString& col1, const QString& col2, const QString& col3,
                             int16_t rowAdded, int16_t rowEnabled, int16_t rowSelected)
 {
@@ -679,8 +702,7 @@ void GridTab::CellPressed(int col, int row)
     // Under the cell where it stands now, the rows' scroll included.
     GridCell* cell = TextCol(col, row);
     const QPoint below = cell->mapTo(this, QPoint(0, cell->height()));
-    if (popupMenu)
-        popupMenu(bandwidth ? GridMenu::Bandwidth : GridMenu::Smoothing, gridType_, mapToGlobal(below));
+    popupMenu(bandwidth ? GridMenu::Bandwidth : GridMenu::Smoothing, gridType_, mapToGlobal(below));
 }
 
 void GridTab::MenuItemSelected(int col, const QString& text)

@@ -17,6 +17,7 @@
 // After its set-up every refresh writes a position, size, visibility,
 // colour or text only where it differs, so an unchanged grid redraws nothing.
 
+#include "common/Hook.h"
 #include "wizard/GridRowOps.h"
 #include "wizard/GridWrites.h"
 #include "wizard/WizardSlots.h"
@@ -121,6 +122,11 @@ public:
     void refreshGrid();
     void SettaFocus(int index);
     void RefreshRow(int item, const QString& col1, const QString& col2, const QString& col3);
+    // A row of the master table shown, with its flags. A cell the user has
+    // typed into keeps its text while its value is unchanged: a selection or
+    // focus change hands the same values back.
+    void ShowRow(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,
+                 int16_t rowEnabled, int16_t rowSelected);
     void AddAllRowUsed(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,
                        int16_t rowEnabled, int16_t rowSelected);
     void AddRow(int item, const QString& col1, const QString& col2, const QString& col3, int16_t rowAdded,
@@ -131,7 +137,7 @@ public:
 
     // Opens the window's bandwidth or smoothing-width menu at a global point
     // for a grid of the given type (PopupGridType).
-    std::function<void(GridMenu menu, int gridType, QPoint global)> popupMenu;
+    std::function<void(GridMenu menu, int gridType, QPoint global)> popupMenu = Unwired{"GridTab::popupMenu"};
 
     // ---- state, for the window and tests ----
     int nItemMax() const { return nItemMax_; }

@@ -187,7 +187,7 @@ void LinkClient::Handle(Replay replay, const QByteArray& bytes)
 {
     if (replay == Replay::WrongCode) {
         ShowMessage(QStringLiteral("Error Cmd"), QString(), MessageIcon::None);
-    } else if (replay == Replay::Echo && readHandOffFile && readHandOffFile()) {
+    } else if (replay == Replay::Echo && readHandOffFile()) {
         notify_.refreshPending = true;
         notify_.stateBit0 = (static_cast<uint8_t>(bytes[5]) & 1) != 0;
         notify_.stateBit1 = (static_cast<uint8_t>(bytes[5]) & 2) != 0;

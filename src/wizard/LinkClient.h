@@ -17,6 +17,7 @@
 // The transport is the link client object (platform/WizardClient.h); tests
 // give a fake.
 
+#include "common/Hook.h"
 #include "device/DeviceRequester.h"
 #include "wizard/WizardStartup.h"
 
@@ -98,7 +99,7 @@ public:
 
     // ReadHandOffFile of the start-up: true when the file was read and the
     // device image renewed.
-    std::function<bool()> readHandOffFile;
+    std::function<bool()> readHandOffFile = Unwired{"LinkClient::readHandOffFile"};
 
     // The client object's events.
     void ServerCommandReceived(double number, const QByteArray& bytes);

@@ -55,19 +55,9 @@ ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots
     h.saveAeqToSession = [this](const QString& path) { return SaveAeqToSession(context_, path); };
     h.refreshListenPage = [this] { RefreshListenSession(); };
     h.refreshAeqInfoPanel = [this] { RefreshAeqInfoPanel(); };
-    h.listenItem = [this]() -> std::optional<std::pair<int, CorrectionSource>> {
-        if (!haveItem_) {
-            return std::nullopt;
-        }
-        return std::pair<int, CorrectionSource>{item_.summary.aeqType, SourceFromBlocks(item_.blocks)};
-    };
     h.showSaveDialog = [this](int mode) { showNameDialog(mode); };
     h.loadProject = [this](const QString& file) { return LoadProject(file); };
-    // The current session from one run to the next.
-    h.loadSavedSessionName = [this]() -> std::optional<QString> {
-        QFile file(ExtraStatePath(context_.paths.aeq));
-        return file.open(QIODevice::ReadOnly) ? DecodeExtraState(file.readAll()) : std::nullopt;
-    };
+    // The current session from one run to the next (LoadSavedSessionName).
     ThenHook(h.saveAllState, [this] {
         if (context_.aeqState.ResetDone()) {
             WriteFileAtomically(ExtraStatePath(context_.paths.aeq), EncodeExtraState(CurrentSession()));
@@ -113,6 +103,7 @@ NameDialogPage ListenPage::DialogPage()
     p.listenSession = [this] { return listenSession_; };
     p.listenItem = [this] { return listenItem_; };
     p.sessionsListed = [this] { window_.Form().UCComboLabelSession->cCaption(CurrentSession()); };
+    p.itemStored = [this] { ListStoredItems(); };
     p.sessionRenamed = [this](const QString& oldName, const QString& newName) {
         window_.Form().UCComboLabelSession->cCaption(newName);
         window_.Form().UCComboSession->cCaption(newName);
@@ -144,6 +135,33 @@ NameDialogPage ListenPage::DialogPage()
 }
 
 // ---- Rows and the list ----
+
+void ListenPage::ListStoredItems()
+{
+    // Only the list of the session the item went into takes it; the item on
+    // show stays selected.
+    if (listenListSession_ != CurrentSession()) {
+        return;
+    }
+    const QStringList names = ListSessionFiles(SessionFolderPath(context_.paths.aeq, CurrentSession()));
+    if (names.isEmpty()) {
+        return;
+    }
+    FillRows(names, true);
+    sessionListShown_ = true;
+    if (itemLoaded_ && listenSession_ == CurrentSession()) {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            rows_[i].selected = rows_[i].name == listenItem_;
+            if (rows_[i].selected) {
+                selectedRow_ = static_cast<int>(i);
+                if (GridTabFile* list = List()) {
+                    list->SettaItemFocus(static_cast<int>(i));
+                }
+            }
+        }
+    }
+    LayoutListenPanel();
+}
 
 void ListenPage::PlaceholderRow()
 {

@@ -90,6 +90,8 @@ private:
     QString CurrentSession() const;
     void FillRows(const QStringList& names, bool keepMarks);
     void PlaceholderRow();
+    // The name dialog stored an item: the list of its session read again.
+    void ListStoredItems();
     void RebuildList();
     bool ReadItem(const QString& session, const QString& name);
     void Store();

@@ -124,7 +124,7 @@ VerifyViewBuild BuildVerifyView(const std::optional<VerifyAnalysis>& analysis, c
     return out;
 }
 
-ListenPlots::ListenPlots(const QString& aeqFolder)
+ListenPlots::ListenPlots(const QString& aeqFolder, const WizardEngine& engine) : engine_(engine)
 {
     listen.aeqFolder = aeqFolder;
     verify.aeqFolder = aeqFolder;
@@ -218,13 +218,12 @@ void ListenPlots::LoadListenCurves()
     HandVerifyCurves();
 }
 
-bool ListenPlots::LoadVerifyCurves()
+bool ListenPlots::LoadVerifyCurves(std::span<const double> samples)
 {
     std::optional<VerifyAnalysis> analysis;
-    const std::vector<double> samples = verifySamples ? verifySamples() : std::vector<double>();
-    if (verification && !samples.empty()) {
+    if (!samples.empty()) {
         try {
-            analysis = verification(samples, item.aeqMode);
+            analysis = engine_.Verify(samples, item.aeqMode, itemAnalysis);
         } catch (const std::exception& e) {
             qWarning() << "verification failed:" << e.what();
         }
@@ -289,16 +288,12 @@ void ListenPlots::TakeTraceColors(const TraceColors& colours, bool refresh)
 
 void ListenPlots::PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition)
 {
-    if (popupMenu)
-        popupMenu(owner, plotIndex, globalPosition);
+    popupMenu(owner, plotIndex, globalPosition);
 }
 
 void ListenPlots::SaveAllPlotTraces()
 {
-    if (saveAllPlotTraces)
-        saveAllPlotTraces();
-    else
-        SaveTraceFiles();
+    saveAllPlotTraces();
 }
 
 void InstallListenPlots(WizardContext& context, ListenPlots& plots)
@@ -307,9 +302,9 @@ void InstallListenPlots(WizardContext& context, ListenPlots& plots)
     // Each hook keeps what it did and does the listen page's part after it.
     ThenHook(h.saveAllPlotTraces, [&plots] { plots.SaveTraceFiles(); });
     ThenHook(h.loadAllPlotTraces, [&plots] { plots.LoadTraceFiles(); });
-    ThenHook(h.resetAeqState, [&plots] { plots.ResetPlots(); });
+    ThenHook(h.resetPlots, [&plots] { plots.ResetPlots(); });
     ThenHook(h.resetPlotTraceLayout, [&plots] { plots.ResetTraceLayout(); });
-    h.loadVerifyCurves = [&plots] { return plots.LoadVerifyCurves(); };
+    h.loadVerifyCurves = [&plots](const std::vector<double>& samples) { return plots.LoadVerifyCurves(samples); };
     plots.saveAllPlotTraces = [&h] { h.saveAllPlotTraces(); };
     context.traceColors.AddFollower(
         [&plots](const TraceColors& colours, bool refresh) { plots.TakeTraceColors(colours, refresh); });

@@ -9,18 +9,17 @@
 // (LoadVerifyCurves), their trace files, the trace-layout reset and the
 // colour refresh.
 //
-// Seams that later parts fill:
-// - the listen page's reader of a stored item fills `listenCurves` and
-//   `item`, then calls ShowListenCurves;
-// - the correction engine gives `verification` (the twelve After curves of
-//   a measurement, with the item's IR window and smoothing), and the
-//   measurement gives `verifySamples` (the last verify measurement's
-//   samples); the verify button's handler calls the context's
-//   loadVerifyCurves hook after a successful verify measurement.
+// The listen page's reader of a stored item fills `listenCurves`, `item`
+// and `itemAnalysis`, then calls ShowListenCurves; the verify button's
+// handler calls the context's loadVerifyCurves hook with the samples of a
+// successful verify measurement, which the engine (WizardEngine) turns
+// into the After curves with the item's IR window and smoothing.
 //
 // Make it before the window and let it outlive the window: the plots read
 // its tables in place.
 
+#include "common/Hook.h"
+#include "wizard/WizardEngine.h"
 #include "wizard/WizardParts.h"
 #include "wizard/WizardSlots.h"
 #include "wizard/plots/UCPlotListen.h"
@@ -45,17 +44,6 @@ struct ListenItemTiming {
     int correctionType = 0;   // 0 FIR, 1 IIR, 2 FIR + IIR
     double firLatencySeconds = 0.0;
 };
-
-// The engine's twelve results of a verification, phases in radians.
-struct VerifyAnalysis {
-    std::vector<double> afterIr, afterIrLevel;   // linear, dB
-    std::vector<double> freqLin, freqLog;        // Hz, log10 Hz
-    std::vector<double> magC, phaseC, unwrappedC, groupDelayC;
-    std::vector<double> magCS, phaseCS, unwrappedCS, groupDelayCS;
-};
-// The verification of a measurement's samples at 48 kHz in an AEQ mode;
-// nullopt (or an exception) when the engine fails.
-using VerificationCall = std::function<std::optional<VerifyAnalysis>(std::span<const double> samples, int aeqMode)>;
 
 // What a verification makes of the engine's results: the After curves, the
 // default time view and the verify ranges. `step` is the stage reached (0
@@ -83,7 +71,8 @@ VerifyViewBuild BuildVerifyView(const std::optional<VerifyAnalysis>& analysis, c
 
 class ListenPlots : public ListenPlotHost {
 public:
-    explicit ListenPlots(const QString& aeqFolder);
+    // `engine`: the verification's; it must outlive the plots.
+    ListenPlots(const QString& aeqFolder, const WizardEngine& engine);
     ~ListenPlots() override;
     ListenPlots(const ListenPlots&) = delete;
     ListenPlots& operator=(const ListenPlots&) = delete;
@@ -103,10 +92,10 @@ public:
     // LoadListenCurves: no item to show; both curve sets emptied and handed
     // to the listen and the verify plots (their ranges stay).
     void LoadListenCurves();
-    // LoadVerifyCurves: the verification of the last verify measurement
+    // LoadVerifyCurves: the verification of a verify measurement's samples
     // into the verify plots; false after the failure message, with the
     // verify plots, curves and ranges as they were.
-    bool LoadVerifyCurves();
+    bool LoadVerifyCurves(std::span<const double> samples);
 
     // The listen plots' trace files: visibility then order of 0, 1, 2
     // (SaveAllPlotTraces' listen part); the visibility files read back
@@ -126,15 +115,14 @@ public:
 
     // Set by whoever holds the window: the shared menu and the window's
     // SaveAllPlotTraces (calculation and listen plots).
-    std::function<void(int owner, int plotIndex, const QPoint& globalPosition)> popupMenu;
-    std::function<void()> saveAllPlotTraces;
-    // The seams (see the file's head).
-    VerificationCall verification;
-    std::function<std::vector<double>()> verifySamples;
+    std::function<void(int owner, int plotIndex, const QPoint& globalPosition)> popupMenu =
+        Unwired{"ListenPlots::popupMenu"};
+    std::function<void()> saveAllPlotTraces = Unwired{"ListenPlots::saveAllPlotTraces"};
 
     ListenCurveSet listenCurves;
     VerifyCurveSet verifyCurves;
     ListenItemTiming item;
+    ItemAnalysis itemAnalysis;
     ListenPlotShared listen;
     ListenPlotShared verify;
     std::array<UCPlotListen*, 3> listenPlots{};
@@ -146,12 +134,13 @@ private:
     void HandListenCurves();
     void HandVerifyCurves();
 
+    const WizardEngine& engine_;
     std::vector<std::unique_ptr<WizardPlotFace>> faces_;
 };
 
 // The context's hooks on the listen page's plots: the plots' trace files in
 // SaveAllPlotTraces and LoadAllPlotTraces (after the hooks' calculation
-// part), their start in ResetAeqState (after the hook's own), their
+// part), their start in the reset (resetPlots), their
 // trace-layout reset, the colours' listen and verify follower, and
 // LoadVerifyCurves.
 void InstallListenPlots(WizardContext& context, ListenPlots& plots);

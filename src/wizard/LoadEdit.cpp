@@ -228,7 +228,7 @@ bool StateLoadEditPage::AskLoadOtherIr()
 void StateLoadEditPage::TakeIr(const IrResponse& ir)
 {
     irName_ = ir.name;
-    context_.hooks.giveResponseToEngine(ir);
+    context_.aeqState.GiveResponse(ir);
     WriteFileAtomically(IrStatePath(context_.paths.aeq), WriteIrFile(ir));
 }
 
@@ -294,7 +294,7 @@ void StateLoadEditPage::SelectCorrectionType(int type)
         ShowMessage(Text(key), context_.texts.pageButton.value(2), MessageIcon::Exclamation);
         return;
     }
-    context_.hooks.selectCorrectionType(type);
+    context_.aeqState.SelectCorrectionType(type);
 }
 
 void StateLoadEditPage::ApplyCorrection(int family, const aeq::Correction& correction)

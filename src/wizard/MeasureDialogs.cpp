@@ -6,6 +6,7 @@
 #include "controls/SkinCommon.h"
 #include "wizard/ChannelCapabilities.h"
 #include "wizard/WizardContext.h"
+#include "wizard/WizardEngine.h"
 #include "wizard/WizardForm.h"
 #include "wizard/WizardImages.h"
 
@@ -182,6 +183,18 @@ QString MeasureErrorText(MeasureError error)
     return QString();
 }
 
+// The language's sentence, then the cause the measurement object gives,
+// which names what went wrong (the peak that clipped, why the recording
+// gave no response).
+QString MeasureFailureText(const AsioMeasureObject& m)
+{
+    const QString sentence = MeasureErrorText(m.Error());
+    const QString cause = QString::fromStdString(m.ErrorText()).trimmed();
+    if (cause.isEmpty() || cause == sentence)
+        return sentence;
+    return sentence.isEmpty() ? cause : sentence + QStringLiteral("\n\n") + cause;
+}
+
 bool SendCheckedCommand(WizardContext& context, const ProcessCommand& c)
 {
     if (!context.linkClient.Connected())
@@ -214,12 +227,12 @@ ProtectionSetup MeasureProtectionSetup(WizardContext& context, const QString& ti
     return s;
 }
 
-QString SaveMeasuredIr(WizardContext& context, const QString& fileName, const QString& name,
-                       const std::vector<double>& samples)
+QString SaveMeasuredIr(WizardContext& context, const WizardEngine& engine, const QString& fileName,
+                       const QString& name, const std::vector<double>& samples)
 {
     std::optional<IrResponse> ir;
     try {
-        ir = context.hooks.irToSpectrum(samples);
+        ir = engine.IrToSpectrum(samples);
     } catch (const std::exception&) {
         ir.reset();
     }
@@ -477,8 +490,8 @@ void FrmMeasure::Tick(int& step)
         WizardContext& c = *setup_.context;
         const bool verify = setup_.measureMode != kMeasureModeMeasure;
         const QString name = verify ? QStringLiteral("tmpIRVerify") : QStringLiteral("tmpIRMis");
-        const QString stored = SaveMeasuredIr(c, verify ? QStringLiteral("IrVerify.tmp") : QStringLiteral("Ir.tmp"),
-                                              name, ir);
+        const QString stored = SaveMeasuredIr(
+            c, setup_.engine, verify ? QStringLiteral("IrVerify.tmp") : QStringLiteral("Ir.tmp"), name, ir);
         if (stored != name) {
             start_->eEnabled(true);
             start_->eStatus(0, T("StrSTART"));
@@ -490,7 +503,7 @@ void FrmMeasure::Tick(int& step)
         }
         step = 6;
         if (verify)
-            c.hooks.takeVerifyIr(ir);
+            verifiedIr_ = ir;
         start_->eEnabled(true);
         start_->eStatus(0, T("StrSTART"));
         succeeded_ = true;
@@ -498,7 +511,7 @@ void FrmMeasure::Tick(int& step)
         break;
     }
     case MeasureState::Failed:
-        Fail(MeasureErrorText(m.Error()));
+        Fail(MeasureFailureText(m));
         break;
     case MeasureState::Idle: break;
     }
@@ -620,11 +633,11 @@ void FrmTestMic::Tick()
     if (m.MicTestRunning())
         return;
     const bool failed = m.State() == MeasureState::Failed;
-    const MeasureError error = m.Error();
+    const QString failure = failed ? MeasureFailureText(m) : QString();
     EndTest();
     succeeded_ = !failed;
     if (failed)
-        ShowMessage(MeasureErrorText(error), T("StrIRBtn_1"), MessageIcon::Exclamation);
+        ShowMessage(failure, T("StrIRBtn_1"), MessageIcon::Exclamation);
 }
 
 void FrmTestMic::TimeOutTick()

@@ -36,9 +36,12 @@ class UCButton;
 namespace olvo::wizard {
 
 class WizardContext;
+class WizardEngine;
 
 // What a measurement window works with.
 struct MeasureDialogSetup {
+    // The engine that turns the recording's IR into a spectrum.
+    const WizardEngine& engine;
     WizardContext* context = nullptr;
     AsioMeasureObject* measure = nullptr;
     AsioChoice choice;
@@ -54,6 +57,9 @@ struct MeasureDialogSetup {
 std::optional<int> PeakLevelDb(float peak);
 // The message of a run that failed, in the current language.
 QString MeasureErrorText(MeasureError error);
+// A failed run's message: the sentence of its error and the measurement
+// object's own cause.
+QString MeasureFailureText(const AsioMeasureObject& measure);
 // A device command through the main program; true when the device took it
 // (the main program answered and still has the device on line).
 bool SendCheckedCommand(WizardContext& context, const ProcessCommand& command);
@@ -64,8 +70,8 @@ ProtectionSetup MeasureProtectionSetup(WizardContext& context, const QString& ti
 // SaveMyIr / SaveMyIrVerify: the measured samples (48 kHz) through the
 // engine's IR-to-spectrum into "AEQ/Tmp/Ir.tmp" or "AEQ/Tmp/IrVerify.tmp"
 // under `name`; the name when stored, empty otherwise.
-QString SaveMeasuredIr(WizardContext& context, const QString& fileName, const QString& name,
-                       const std::vector<double>& samples);
+QString SaveMeasuredIr(WizardContext& context, const WizardEngine& engine, const QString& fileName,
+                       const QString& name, const std::vector<double>& samples);
 
 class MeasureDialogBase : public QDialog {
     Q_OBJECT
@@ -131,6 +137,9 @@ public:
     SkinLabel* LblPeakMis() const { return peak_; }
     SkinLabel* LabelMsg() const { return message_; }
     QProgressBar* ProgressBar2() const { return progress_; }
+    // VerifyIrSamples: the samples of a verify measurement that was stored;
+    // empty before one.
+    const std::vector<double>& VerifiedIr() const { return verifiedIr_; }
 
 private:
     void Tick(int& step);
@@ -140,6 +149,7 @@ private:
     SkinLabel* peak_ = nullptr;
     SkinLabel* message_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    std::vector<double> verifiedIr_;
 };
 
 class FrmTestMic : public MeasureDialogBase {

@@ -106,19 +106,16 @@ IrFileDialog PlatformIrFileDialog(QWidget* parent)
     };
 }
 
-MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window,
+MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window, WizardEngine& engine,
                          std::vector<std::unique_ptr<AudioBackend>> backends)
-    : QObject(&window), context_(context), window_(window)
+    : QObject(&window), context_(context), window_(window), engine_(engine)
 {
     drivers_ = std::make_unique<AsioDriverObject>(std::move(backends));
     MeasureSetup setup;
-    // The engine's deconvolution, looked up at each run (it joins the
-    // context's hooks when the engine does).
-    setup.deconvolve = [this](const MeasureRecording& r) { return context_.hooks.deconvolveSweep(r); };
+    setup.deconvolve = [&engine](const MeasureRecording& r) { return engine.DeconvolveSweep(r); };
     measure_ = std::make_unique<AsioMeasureObject>(*drivers_, std::move(setup));
     measure_->Initialize();
-    asio_ = std::make_unique<AsioSelection>(*drivers_, QString());
-    asio_->changed = [this] { ApplyAsioCombos(); };
+    asio_ = std::make_unique<AsioSelection>(*drivers_, QString(), [this] { ApplyAsioCombos(); });
     chooseIrFile = PlatformIrFileDialog(&window_);
 
     const WizardForm& f = window_.Form();
@@ -133,22 +130,11 @@ MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window,
     InstallHooks();
 }
 
-MeasurePage::~MeasurePage()
-{
-    // The hooks go back to what they were: nothing calls into a page that is gone.
-    WizardHooks& h = context_.hooks;
-    h.loadAsioChoice = replaced_.loadAsioChoice;
-    h.initAsioLists = replaced_.initAsioLists;
-    h.verifyMeasured = replaced_.verifyMeasured;
-    h.takeVerifyIr = replaced_.takeVerifyIr;
-    h.saveAllState = replaced_.saveAllState;
-    h.resetAeqState = replaced_.resetAeqState;
-}
+MeasurePage::~MeasurePage() = default;
 
 void MeasurePage::InstallHooks()
 {
     WizardHooks& h = context_.hooks;
-    replaced_ = h;
     h.loadAsioChoice = [this] {
         const std::optional<AsioChoice> saved = LoadAsioTmp(context_.paths.aeq);
         asio_->Restore(saved.value_or(AsioChoice{}));
@@ -164,17 +150,8 @@ void MeasurePage::InstallHooks()
         }
     };
     h.verifyMeasured = [this] { return verifyDone_; };
-    h.takeVerifyIr = [this](const std::vector<double>& samples) { verifyIr_ = samples; };
-    const std::function<void()> saveAll = h.saveAllState;
-    h.saveAllState = [this, saveAll] {
-        saveAll();
-        SaveAsioTmp(context_.paths.aeq, asio_->Choice());
-    };
-    const std::function<void()> reset = h.resetAeqState;
-    h.resetAeqState = [this, reset] {
-        reset();
-        SetUpMeasurePlots();
-    };
+    ThenHook(h.saveAllState, [this] { SaveAsioTmp(context_.paths.aeq, asio_->Choice()); });
+    ThenHook(h.resetPlots, [this] { SetUpMeasurePlots(); });
 }
 
 void MeasurePage::SetUpMeasurePlots()
@@ -267,7 +244,7 @@ void MeasurePage::UCBtnAsioClick(int index)
         }
     } else if (index == 1) {
         RunMicTestDialog();
-    } else if (RunMeasureDialog(kMeasureModeVerify) && context_.hooks.loadVerifyCurves()) {
+    } else if (RunMeasureDialog(kMeasureModeVerify) && context_.hooks.loadVerifyCurves(verifyIr_)) {
         verifyDone_ = true;
         showButton->eEnabled(true);
         showVerifyCurves_ = 1;
@@ -280,7 +257,8 @@ void MeasurePage::UCBtnAsioClick(int index)
 
 MeasureDialogSetup MeasurePage::DialogSetup(int mode, bool inverse) const
 {
-    return MeasureDialogSetup{&context_,
+    return MeasureDialogSetup{engine_,
+                              &context_,
                               measure_.get(),
                               asio_->Choice(),
                               TestSignalPath(kSweepFileName),
@@ -306,7 +284,10 @@ bool MeasurePage::RunMeasureDialog(int mode)
     measureMode_ = static_cast<int16_t>(mode);
     measureSucceeded_ = false;
     FrmMeasure dialog(DialogSetup(mode, true), &window_);
-    if (RunDialog(dialog) && mode == kMeasureModeMeasure) {
+    const bool succeeded = RunDialog(dialog);
+    if (succeeded && mode != kMeasureModeMeasure)
+        verifyIr_ = dialog.VerifiedIr();
+    if (succeeded && mode == kMeasureModeMeasure) {
         window_.CurrentIrName = QStringLiteral("tmpIRMis");
         ShowCurrentIrName(QStringLiteral("tmpIRMis *"));
     }
@@ -336,7 +317,7 @@ bool MeasurePage::LoadIrIntoEngine()
     const IrFileRead read = ReadIrFile(file.readAll());
     if (read.status != IrFileStatus::Ok)
         return false;
-    context_.hooks.giveResponseToEngine(read.ir);
+    engine_.GiveResponse(read.ir);
     return true;
 }
 
@@ -381,7 +362,7 @@ bool MeasurePage::ImportIr()
     }
     IrResponse ir;
     if (imported->kind == IrFileKind::TimeSamples) {
-        const std::optional<IrResponse> spectrum = context_.hooks.irToSpectrum(imported->samples);
+        const std::optional<IrResponse> spectrum = engine_.IrToSpectrum(imported->samples);
         if (!spectrum || spectrum->frequency.empty() || spectrum->frequency.size() != spectrum->magnitude.size() ||
             spectrum->frequency.size() != spectrum->phase.size()) {
             WrongFile();
@@ -409,7 +390,7 @@ bool MeasurePage::ImportIr()
     }
     irDialogFilterIndex_ = imported->filterIndex;
     window_.CurrentIrName = ir.name;
-    context_.hooks.giveResponseToEngine(ir);
+    engine_.GiveResponse(ir);
     return true;
 }
 

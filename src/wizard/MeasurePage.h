@@ -10,16 +10,16 @@
 // It joins the window through the context's hooks (which it fills when it
 // is made, before the window loads) and the window's controls; the three
 // measurement plots come from MeasurePlotFactory, which the window's plot
-// factory wraps. The engine is reached only through hooks: it takes a
-// response (giveResponseToEngine), turns samples into a spectrum
-// (irToSpectrum) and deconvolves a recording (deconvolveSweep); its results
-// reach the measurement plots through the work state (their ranges are the
-// result store's, their curves the owner's) and the window's result refresh.
+// factory wraps. The engine (WizardEngine) deconvolves a recording, turns
+// samples into a spectrum and takes the response in use; its results reach
+// the measurement plots through the work state (their ranges are the result
+// store's, their curves the owner's) and the window's result refresh.
 
 #include "platform/AsioMeasureObject.h"
 #include "wizard/AsioSelection.h"
 #include "wizard/MeasureDialogs.h"
 #include "wizard/MeasureProcesses.h"
+#include "wizard/WizardEngine.h"
 #include "wizard/WizardHooks.h"
 #include "wizard/WizardParts.h"
 #include "wizard/WizardSlots.h"
@@ -61,7 +61,8 @@ public:
     // `backends`: the sound cards (the machine's, and the loopback test
     // device when the settings list it). The window made its measurement
     // plots with MeasurePlotFactory.
-    MeasurePage(WizardContext& context, FrmWizQuelta& window, std::vector<std::unique_ptr<AudioBackend>> backends);
+    MeasurePage(WizardContext& context, FrmWizQuelta& window, WizardEngine& engine,
+                std::vector<std::unique_ptr<AudioBackend>> backends);
     ~MeasurePage() override;
 
     // ---- Commands of the page ----
@@ -125,9 +126,8 @@ private:
     std::optional<IrDialogChoice> ChooseIrFile(bool save, const char* filter) const;
 
     WizardContext& context_;
-    // The hooks as they were before this page filled its own.
-    WizardHooks replaced_;
     FrmWizQuelta& window_;
+    WizardEngine& engine_;
     std::unique_ptr<AsioDriverObject> drivers_;
     std::unique_ptr<AsioMeasureObject> measure_;
     std::unique_ptr<AsioSelection> asio_;

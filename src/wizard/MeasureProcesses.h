@@ -18,6 +18,7 @@
 // with processes switched off finds the record at its next start and
 // restores them before anything else.
 
+#include "common/Hook.h"
 #include "device/DeviceRequester.h"
 #include "device/ParameterRecord.h"
 
@@ -103,7 +104,7 @@ struct ProtectionSetup {
     QString recordPath;
     CrashRecord identity;
     // Whether asking to try again makes sense (the link is still there).
-    std::function<bool()> canRetry = [] { return true; };
+    std::function<bool()> canRetry = Unwired{"ProtectionSetup::canRetry"};
     // Shows what could not be restored; true: try again.
     std::function<bool(const QString& failed, bool offerRetry)> reportRestoreFailure;
 };
@@ -155,7 +156,7 @@ struct CrashRestoreSetup {
     int slot = 0;
     std::string uniqueId;
     std::function<bool(const ProcessCommand&)> send;
-    std::function<bool()> canRetry = [] { return true; };
+    std::function<bool()> canRetry = Unwired{"CrashRestoreSetup::canRetry"};
     // Tells the user (information, or the failure with its question).
     std::function<void(const QString& text)> inform;
     std::function<bool(const QString& failed, bool offerRetry)> reportRestoreFailure;

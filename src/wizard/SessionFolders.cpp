@@ -208,4 +208,10 @@ std::optional<QString> DecodeExtraState(const QByteArray& bytes)
     return QString::fromLatin1(bytes.mid(2));
 }
 
+std::optional<QString> LoadSavedSessionName(const QString& aeqFolder)
+{
+    QFile file(ExtraStatePath(aeqFolder));
+    return file.open(QIODevice::ReadOnly) ? DecodeExtraState(file.readAll()) : std::nullopt;
+}
+
 } // namespace olvo::wizard

@@ -94,5 +94,7 @@ bool DeleteSessionFolder(const QString& aeqFolder, const QString& session);
 QString ExtraStatePath(const QString& aeqFolder);
 QByteArray EncodeExtraState(const QString& session);
 std::optional<QString> DecodeExtraState(const QByteArray& bytes);
+// LoadExtraTmp: the saved session's name, nothing when there is none.
+std::optional<QString> LoadSavedSessionName(const QString& aeqFolder);
 
 } // namespace olvo::wizard

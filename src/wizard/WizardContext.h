@@ -9,8 +9,10 @@
 // - the link: the client object, the link requests and notifications;
 // - settings, the language table and the window texts built from it;
 // - the upload's flags;
-// - the seams of the parts still to come (hooks): the engine and its work
-//   state, measurement, parameters and targets, files, trace colours.
+// - the correction page's work state (the engine's owner) and the trace
+//   colours;
+// - the hooks by which the window reaches the parts made after it
+//   (WizardHooks; WireWizard fills them).
 //
 // Each hand-off read, at start and after every accepted notification,
 // replaces the served device's record and images in one go

@@ -106,7 +106,7 @@ void FrmWizQuelta::plotResize()
         SetWidth(page, Width(form_.FrameToolBar));
         SetWidth(form_.LabelTitle, Width(page));
         SkinLabel* note = form_.Label2[3];
-        SetTop(note, WelcomeNoteTop(Height(page), Height(note), context_.hooks.aeqMode()));
+        SetTop(note, WelcomeNoteTop(Height(page), Height(note), engine_.AeqMode()));
         break;
     }
     case kPageMeasure:
@@ -296,7 +296,7 @@ void FrmWizQuelta::UpdateWheelTargets()
     const QPoint cursor = QCursor::pos();
     HitTestInput in;
     in.page = currentPage_;
-    in.plotsReady = context_.hooks.plotsReady();
+    in.plotsReady = engine_.PlotsReady();
     in.scrollBusy = wheelScrollBusy_;
     in.x = PixelsToTwips(cursor.x());
     in.y = PixelsToTwips(cursor.y());

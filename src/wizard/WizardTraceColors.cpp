@@ -26,22 +26,18 @@ bool TraceColorState::Load(const QString& path)
     return true;
 }
 
+bool TraceColorState::LoadAndApply(const QString& path)
+{
+    if (!Load(path))
+        return false;
+    ApplyTraceColors();
+    return true;
+}
+
 bool TraceColorState::Save(const QString& path) const
 {
     return SaveTraceColors(path, colours_);
 }
 
-void InstallTraceColorHooks(WizardContext& context)
-{
-    TraceColorState& state = context.traceColors;
-    context.hooks.loadTraceColors = [&state](const QString& path) {
-        if (!state.Load(path))
-            return false;
-        state.ApplyTraceColors();
-        return true;
-    };
-    context.hooks.setDefaultTraceColors = [&state] { state.Set(DefaultTraceColors()); };
-    context.hooks.initTraceCatalog = [&state] { state.InitTraceCatalog(); };
-}
 
 } // namespace olvo::wizard

@@ -34,6 +34,8 @@ public:
     // LoadTraceColors of a file: false, the colours unchanged, when it is
     // missing or not a trace colour file.
     bool Load(const QString& path);
+    // Load, then ApplyTraceColors when the file was read.
+    bool LoadAndApply(const QString& path);
     // SaveTraceColors: false when the file could not be written.
     bool Save(const QString& path) const;
 
@@ -42,11 +44,5 @@ private:
     std::vector<Follower> followers_;
 };
 
-class WizardContext;
-
-// The context's colour hooks on its state: the file's colours applied to
-// every plot (loadTraceColors), the defaults (setDefaultTraceColors) and
-// the catalogue (initTraceCatalog).
-void InstallTraceColorHooks(WizardContext& context);
 
 } // namespace olvo::wizard

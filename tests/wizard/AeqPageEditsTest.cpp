@@ -74,15 +74,15 @@ protected:
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
         if (record) {
-            context.aeqState.UseEngineCalls(&engine);
+            context.aeqState.UseEngineCalls(&recorded);
         }
-        window = std::make_unique<FrmWizQuelta>(context);
+        window = std::make_unique<FrmWizQuelta>(context, engine);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
         window->PageButtonClick(kPageAeq);
         QApplication::processEvents();
-        engine.calls.clear();
+        recorded.calls.clear();
         return *window;
     }
 
@@ -121,24 +121,24 @@ protected:
     {
         for (const Edit& e : edits) {
             SCOPED_TRACE(e.name);
-            engine.calls.clear();
+            recorded.calls.clear();
             messages.shown.clear();
             e.act();
             if (e.op) {
-                ASSERT_EQ(engine.calls.size(), 1u);
-                EXPECT_EQ(engine.calls[0].first, *e.op);
+                ASSERT_EQ(recorded.calls.size(), 1u);
+                EXPECT_EQ(recorded.calls[0].first, *e.op);
                 if (quiet) {
                     EXPECT_TRUE(messages.shown.empty());
                 }
-                e.check(engine.calls[0].second);
+                e.check(recorded.calls[0].second);
             } else {
-                EXPECT_TRUE(engine.calls.empty());
+                EXPECT_TRUE(recorded.calls.empty());
                 e.check(W());
             }
         }
     }
 
-    RecordingEngine engine;
+    RecordingEngine recorded;
     std::unique_ptr<FrmWizQuelta> window;
 };
 
@@ -537,11 +537,11 @@ TEST_F(AeqEditsTest, ARefusedOrVanishedPresetChangesNothing)
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(window->UCPlot1(i)->ucShowCursor());
     }
-    ASSERT_EQ(engine.calls.size(), 1u);
+    ASSERT_EQ(recorded.calls.size(), 1u);
     const aeq::Param before = W();
     const aeq::GridRowTable rowsBefore = context.aeqState.Rows(AeqRowTable::TargetSeg);
 
-    engine.calls.clear();
+    recorded.calls.clear();
     messages.shown.clear();
     EXPECT_FALSE(Page().SetFileTarget(IndexOf(names, "Bad")));
     QFile::remove(dir.filePath(QStringLiteral("AEQ/Target/Good.txt")));
@@ -549,7 +549,7 @@ TEST_F(AeqEditsTest, ARefusedOrVanishedPresetChangesNothing)
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[0].text, context.language.Text(QStringLiteral("StrWrongFile")));
     EXPECT_EQ(messages.shown[0].title, context.language.Text(QStringLiteral("StrERROR")));
-    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_TRUE(recorded.calls.empty());
     EXPECT_EQ(context.aeqState.TargetPreset().index, good);
     EXPECT_EQ(F().UCLabelFileList->MyCaption(), QStringLiteral("Good"));
     EXPECT_EQ(context.aeqState.TargetCurveKind(), 1);
@@ -625,10 +625,10 @@ TEST_F(AeqEditsTest, LeavingAutomaticBandsBeforeAnyProposalSendsNoMadeUpBand)
 {
     Open();
     emit G(kGridAEQMagn).SendAutoCorr();
-    engine.calls.clear();
+    recorded.calls.clear();
     emit G(kGridAEQMagn).SendAddRow();
-    ASSERT_EQ(engine.calls.size(), 1u);
-    const aeq::Correction& c = engine.calls[0].second.magnCorr;
+    ASSERT_EQ(recorded.calls.size(), 1u);
+    const aeq::Correction& c = recorded.calls[0].second.magnCorr;
     EXPECT_FALSE(c.AutoPoints);
     for (const aeq::CorrBand& b : c.Bands) {
         EXPECT_DOUBLE_EQ(b.CorrAmount, 1.0);
@@ -649,12 +649,12 @@ TEST_F(AeqEditsTest, InAutomaticModeAPointDragComparesWithTheProposalOnShow)
     proposal.Rows[1] = {"2000", "1/6", "70", true, true, false};
     proposal.LastItem = 1;
     context.aeqState.SetRows(AeqRowTable::AutoCorrMagn, proposal);
-    engine.calls.clear();
+    recorded.calls.clear();
     window->SendAeqCorrCurVal(1, 0, 500, 40);
-    EXPECT_TRUE(engine.calls.empty()) << "the point stands where the proposal puts it";
+    EXPECT_TRUE(recorded.calls.empty()) << "the point stands where the proposal puts it";
     window->SendAeqCorrCurVal(1, 0, 600, 40);
-    ASSERT_EQ(engine.calls.size(), 1u);
-    const aeq::Correction& sent = engine.calls[0].second.magnCorr;
+    ASSERT_EQ(recorded.calls.size(), 1u);
+    const aeq::Correction& sent = recorded.calls[0].second.magnCorr;
     EXPECT_FALSE(sent.AutoPoints);
     // The proposal became the user's bands, the dragged one moved.
     EXPECT_EQ(sent.Bands[0], (aeq::CorrBand{600.0, 0.4, 0.333}));
@@ -678,14 +678,14 @@ TEST_F(AeqEditsTest, CorrectionBandsRemovedAsTheirGridAsks)
         emit g.CurveChanged(k, QString::number(100 * (k + 1)), QStringLiteral("1/3"), QString::number(10 * (k + 1)));
     }
     emit g.SendItemSelect(2);
-    engine.calls.clear();
+    recorded.calls.clear();
     emit g.SendRemoveRow();
-    ASSERT_EQ(engine.calls.size(), 1u);
+    ASSERT_EQ(recorded.calls.size(), 1u);
     EXPECT_EQ(rows().LastItem, 3);
     EXPECT_EQ(rows().Rows[2].strCol1, "400");
     EXPECT_EQ(rows().Rows[3].strCol3, "50");
-    EXPECT_DOUBLE_EQ(engine.calls[0].second.magnCorr.Bands[3].CorrAmount, 0.5);
-    EXPECT_DOUBLE_EQ(engine.calls[0].second.magnCorr.Bands[4].CorrAmount, 1.0);
+    EXPECT_DOUBLE_EQ(recorded.calls[0].second.magnCorr.Bands[3].CorrAmount, 0.5);
+    EXPECT_DOUBLE_EQ(recorded.calls[0].second.magnCorr.Bands[4].CorrAmount, 1.0);
     // No row chosen, Yes: exactly one row in use, 1000 Hz, 1/3, 100 %.
     emit g.SendRemoveRow();
     EXPECT_EQ(rows().LastItem, 0);
@@ -700,9 +700,9 @@ TEST_F(AeqEditsTest, CorrectionBandsRemovedAsTheirGridAsks)
     EXPECT_TRUE(rows().Rows[0].RowAdded);
     // No to the question changes nothing.
     messages.answer = kMessageNo;
-    engine.calls.clear();
+    recorded.calls.clear();
     emit g.SendRemoveRow();
-    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_TRUE(recorded.calls.empty());
     EXPECT_EQ(rows().LastItem, 0);
 }
 
@@ -710,8 +710,8 @@ TEST_F(AeqEditsTest, IirCountsTypedOnAnInputChannelOf31Filters)
 {
     HandOffContent c = MakeHandOff(4, 0, [](ParameterRecord& p) { p.Elem(param::InputEqMode, 0) = 0; });
     context.CommitHandOff(c);
-    context.aeqState.UseEngineCalls(&engine);
-    window = std::make_unique<FrmWizQuelta>(context);
+    context.aeqState.UseEngineCalls(&recorded);
+    window = std::make_unique<FrmWizQuelta>(context, engine);
     ASSERT_TRUE(window->FormLoad());
     struct Case {
         const char* typed;
@@ -720,17 +720,17 @@ TEST_F(AeqEditsTest, IirCountsTypedOnAnInputChannelOf31Filters)
     } const cases[] = {{"40", "31", 31}, {"0", "1", 1}, {"7.5", "8", 8}, {"", "8", -1}, {"12", "12", 12}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.typed);
-        engine.calls.clear();
+        recorded.calls.clear();
         messages.shown.clear();
         Enter(F().TextnFilterIIR, k.typed);
         EXPECT_EQ(F().TextnFilterIIR->text(), QString::fromLatin1(k.box));
         if (k.count < 0) {
-            EXPECT_TRUE(engine.calls.empty());
+            EXPECT_TRUE(recorded.calls.empty());
             ASSERT_EQ(messages.shown.size(), 1);
             EXPECT_EQ(messages.shown[0].title, context.language.Text(QStringLiteral("StrNumberFilters")));
         } else {
-            ASSERT_EQ(engine.calls.size(), 1u);
-            EXPECT_EQ(engine.calls[0].second.iir.IirCount, k.count);
+            ASSERT_EQ(recorded.calls.size(), 1u);
+            EXPECT_EQ(recorded.calls[0].second.iir.IirCount, k.count);
             EXPECT_EQ(F().UCUpDownnFilterIIR->UpDownVal(), k.count);
         }
     }
@@ -744,12 +744,12 @@ TEST_F(AeqEditsTest, ARestoredIirTypeStartsTheEngineWithoutPhaseCorrection)
     phase.On = true;
     context.aeqState.SetPhaseCorr(phase);
     ASSERT_TRUE(context.aeqState.SaveStateFiles());
-    engine.calls.clear();
-    context.hooks.resetAeqState();
-    ASSERT_FALSE(engine.calls.empty());
-    EXPECT_EQ(engine.calls[0].first, AeqEngineOp::Param);
-    EXPECT_FALSE(engine.calls[0].second.phaseCorr.On);
-    EXPECT_TRUE(engine.calls[0].second.magnCorr.On);
+    recorded.calls.clear();
+    engine.ResetWorkState();
+    ASSERT_FALSE(recorded.calls.empty());
+    EXPECT_EQ(recorded.calls[0].first, AeqEngineOp::Param);
+    EXPECT_FALSE(recorded.calls[0].second.phaseCorr.On);
+    EXPECT_TRUE(recorded.calls[0].second.magnCorr.On);
     EXPECT_FALSE(W().phaseCorr.On);
     EXPECT_FALSE(F().ImgOptionCorr[1]->isEnabled());
 }

@@ -5,6 +5,7 @@
 // of the grids with sample rows and of the plots with every marker family,
 // in both languages.
 
+#include "EventLoopWait.h"
 #include "WizardFixture.h"
 
 #include "controls/Buttons.h"
@@ -48,11 +49,14 @@ protected:
         HandOffContent c = MakeHandOff(4, 5);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context, plots);
+        window = std::make_unique<FrmWizQuelta>(context, engine, plots);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
         window->PageButtonClick(kPageAeq);
+        // The engine's result of the start's response is in: nothing of it
+        // arrives later to overwrite what a test sets.
+        EXPECT_TRUE(SpinUntil([this] { return !context.aeqState.Busy() && engine.PlotsReady(); }));
         QApplication::processEvents();
         return *window;
     }
@@ -238,6 +242,37 @@ TEST_F(AeqPageTest, TheWindowsMenusGoBackToTheGridOrPlotThatOpenedThem)
     EXPECT_EQ(w.UCPlot1(1)->ucPlotType(), 1);
 }
 
+// A target segment typed cell by cell: a click into the next cell selects
+// the row, which marks it and leaves what was typed; the whole row then
+// becomes the target's segment.
+TEST_F(AeqPageTest, ATargetSegmentIsTypedCellByCell)
+{
+    FrmWizQuelta& w = Open();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    GridTab& seg = G(kGridTargetSeg);
+    emit seg.SendAddRow();
+    const int row = context.aeqState.Rows(AeqRowTable::TargetSeg).LastItem;
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(seg.Row(row).RowAdded, kRowFlagOn);
+    const std::array<const char*, 3> typed{"250", "2000", "-3"};
+    for (int col = 1; col <= 3; ++col) {
+        SCOPED_TRACE(col);
+        QTest::mouseClick(seg.TextCol(col, row), Qt::LeftButton);
+        EXPECT_EQ(seg.Row(row).RowSelected, kRowFlagOn);
+        for (int before = 1; before < col; ++before)
+            EXPECT_EQ(seg.TextCol(before, row)->text(), QLatin1String(typed[static_cast<size_t>(before - 1)]));
+        QTest::keyClicks(seg.TextCol(col, row), QLatin1String(typed[static_cast<size_t>(col - 1)]));
+    }
+    QTest::mouseClick(seg.TextCol(1, row), Qt::LeftButton);
+    const aeq::GridRow& stored = context.aeqState.Rows(AeqRowTable::TargetSeg).Rows[static_cast<size_t>(row)];
+    EXPECT_EQ(stored.strCol1, "250");
+    EXPECT_EQ(stored.strCol2, "2000");
+    EXPECT_EQ(stored.strCol3, "-3");
+    for (int col = 1; col <= 3; ++col)
+        EXPECT_EQ(seg.TextCol(col, row)->text(), QLatin1String(typed[static_cast<size_t>(col - 1)])) << col;
+}
+
 TEST_F(AeqPageTest, PanelsMakeRoomForGrowingGridsAndMarkersShowOnThePlots)
 {
     FrmWizQuelta& w = Open();
@@ -274,14 +309,13 @@ TEST_F(AeqPageTest, PanelsMakeRoomForGrowingGridsAndMarkersShowOnThePlots)
     EXPECT_EQ(G(kGridAEQMagn).Row(2).RowSelected, 0);
 }
 
-// The program's start: the calculation family's hooks, then the listen
-// page's, and the window made through one factory chain. Every plot hook and
+// The calculation family's hooks, then the listen page's (WireWizard's
+// order), and the window made through one factory chain. Every plot hook and
 // the colours reach both families, the calculation plots first.
 TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPathAndTheTraceFileHooks)
 {
     const QString aeq = context.paths.aeq;
-    ListenPlots plots(aeq);
-    InstallTraceColorHooks(context);
+    ListenPlots plots(aeq, engine);
     InstallCalcPlots(context);
     // Between the two families' parts: what the calculation part has done
     // and the listen part has not yet.

@@ -101,7 +101,7 @@ protected:
         HandOffContent c = MakeHandOff(4, kChannel);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context);
+        window = std::make_unique<FrmWizQuelta>(context, engine);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         return *window;
@@ -121,7 +121,7 @@ protected:
         AeqWorkStateOwner& state = context.aeqState;
         ASSERT_TRUE(state.ResetDone());
         EXPECT_EQ(state.Working().MaxBoost, 9.0);
-        EXPECT_EQ(context.hooks.correctionType(), 2);
+        EXPECT_EQ(engine.CorrectionType(), 2);
         EXPECT_EQ(w.PlotViewIndex(), 1);
         EXPECT_EQ(w.CurrentIrName, QStringLiteral("Stage left"));
 
@@ -132,11 +132,11 @@ protected:
                    page.refreshes > 0 && !w.TimerProcessing()->isActive();
         }));
         EXPECT_TRUE(busyShown);
-        EXPECT_TRUE(context.hooks.plotsReady());
+        EXPECT_TRUE(engine.PlotsReady());
         ASSERT_NE(context.plotShared.curves, nullptr);
         EXPECT_GT(context.plotShared.curves->aeq.magnitude.size(), 100u);
-        EXPECT_FALSE(context.hooks.lastDesign().iir.freq.empty());
-        EXPECT_EQ(context.hooks.lastDesign().taps.size(), 512u);
+        EXPECT_FALSE(engine.LastDesign().iir.freq.empty());
+        EXPECT_EQ(engine.LastDesign().taps.size(), 512u);
 
         state.SetShowCorrCursors(0, true);
         for (UCPlotCalcolate* p : page.plots) {

@@ -6,12 +6,16 @@
 // SaveAllPlotTraces counted. Two stored items are made up from the
 // synthetic correction result, as the listen page's reader would fill the
 // listen curve set; a stand-in engine gives known After curves of a
-// verification.
+// verification (the plots' own tests: the program's verification runs the
+// engine, see the end-to-end tests).
 
 #include "support/FakeServices.h"
 #include "wizard/ListenPlots.h"
+#include "wizard/WizardEngine.h"
 #include "wizard/plots/PlotKindMenu.h"
 #include "wizard/plots/SyntheticCurves.h"
+
+#include <gtest/gtest.h>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -81,9 +85,41 @@ inline VerifyAnalysis AfterCurvesOf(const ListenCurveSet& item)
     return a;
 }
 
+// An engine that only verifies, with the answer the test gives; the plots
+// ask it nothing else.
+class VerificationEngine final : public WizardEngine {
+public:
+    std::function<std::optional<VerifyAnalysis>(std::span<const double> samples, int aeqMode)> answer;
+
+    std::optional<VerifyAnalysis> Verify(std::span<const double> samples, int aeqMode,
+                                         ItemAnalysis&) const override
+    {
+        return answer(samples, aeqMode);
+    }
+    void ResetWorkState() override { Unexpected(); }
+    void GiveResponse(const IrResponse&) override { Unexpected(); }
+    int AeqMode() const override { return Unexpected(), 0; }
+    int CorrectionType() const override { return Unexpected(), 0; }
+    void SelectCorrectionType(int) override { Unexpected(); }
+    void LimitFirTaps(int) override { Unexpected(); }
+    void LimitIirBands(int) override { Unexpected(); }
+    void SetIirLimits(int, double, double) override { Unexpected(); }
+    CorrectionSource LastDesign() const override { return Unexpected(), CorrectionSource{}; }
+    bool PlotsReady() const override { return Unexpected(), false; }
+    void Close() override { Unexpected(); }
+    std::vector<double> DeconvolveSweep(const MeasureRecording&) const override { return Unexpected(), std::vector<double>(); }
+    std::optional<IrResponse> IrToSpectrum(const std::vector<double>&) const override
+    {
+        return Unexpected(), std::nullopt;
+    }
+
+private:
+    static void Unexpected() { ADD_FAILURE() << "the listen plots asked the engine for more than a verification"; }
+};
+
 class ListenPage : public QWidget {
 public:
-    explicit ListenPage(const QString& aeqFolder) : plots(aeqFolder)
+    explicit ListenPage(const QString& aeqFolder) : plots(aeqFolder, engine)
     {
         menu = new PlotKindMenu(this);
         menu->SetRoute(kMenuOwnerListen, [this](int index, int kind) {
@@ -153,13 +189,12 @@ public:
     bool Verify(const ListenItemTiming& timing = {})
     {
         plots.item = timing;
-        plots.verifySamples = [] { return std::vector<double>(4800, 0.1); };
-        plots.verification = [this](std::span<const double> samples, int mode) -> std::optional<VerifyAnalysis> {
+        engine.answer = [this](std::span<const double> samples, int mode) -> std::optional<VerifyAnalysis> {
             lastSamples = samples.size();
             lastMode = mode;
             return AfterCurvesOf(plots.listenCurves);
         };
-        return plots.LoadVerifyCurves();
+        return plots.LoadVerifyCurves(std::vector<double>(4800, 0.1));
     }
 
     void ShowVerifyPlots(bool shown)
@@ -173,6 +208,7 @@ public:
     QWidget* ListenColumn() const { return columns[0]; }
     QWidget* VerifyColumn() const { return columns[1]; }
 
+    VerificationEngine engine;
     ListenPlots plots;
     PlotKindMenu* menu = nullptr;
     std::array<QWidget*, 2> columns{};

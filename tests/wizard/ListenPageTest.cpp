@@ -57,9 +57,9 @@ protected:
         });
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        plots = std::make_unique<ListenPlots>(Aeq());
+        plots = std::make_unique<ListenPlots>(Aeq(), engine);
         InstallListenPlots(context, *plots);
-        window = std::make_unique<FrmWizQuelta>(context, plots->Factory());
+        window = std::make_unique<FrmWizQuelta>(context, engine, plots->Factory());
         ConnectListenPlots(*window, *plots);
         page = std::make_unique<ListenPage>(context, *window, *plots);
         page->showNameDialog = [this](int mode) { RunDialog(mode); };
@@ -75,7 +75,7 @@ protected:
         QElapsedTimer quiet, total;
         total.start();
         while (total.elapsed() < 60000) {
-            const bool idle = !context.aeqState.Busy() && context.hooks.plotsReady() &&
+            const bool idle = !context.aeqState.Busy() && engine.PlotsReady() &&
                               !window->TimerProcessing()->isActive();
             if (!idle)
                 quiet.invalidate();
@@ -629,9 +629,11 @@ TEST_F(ListenPageTest, TheNextRunFindsTheSessionsItemsAndTheCurrentSession)
     FakeTransport transport2;
     WizardContext next(PathsFor(dir.path()), WizardSettings{}, &transport2);
     next.CommitHandOff(MakeHandOff(4, kChannel, [](ParameterRecord& p) { p.Elem(param::OutputXoverMode, 1) = 2; }));
-    ListenPlots plots2(Aeq());
+    LeaveOutAbsentParts(next.hooks);
+    AeqWizardEngine engine2(next);
+    ListenPlots plots2(Aeq(), engine2);
     InstallListenPlots(next, plots2);
-    FrmWizQuelta window2(next, plots2.Factory());
+    FrmWizQuelta window2(next, engine2, plots2.Factory());
     ConnectListenPlots(window2, plots2);
     ListenPage page2(next, window2, plots2);
     ASSERT_TRUE(window2.FormLoad());

@@ -911,9 +911,9 @@ TEST_F(ListenPlotsTest, AFailedVerificationLeavesTheVerifyPlotsAsTheyWere)
             redraws[static_cast<size_t>(i)] = page->VerifyPlot(i).RedrawCount();
             images[static_cast<size_t>(i)] = page->VerifyPlot(i).PicImage().copy();
         }
-        page->plots.verification = [&f](std::span<const double>, int) { return f.engine(); };
+        page->engine.answer = [&f](std::span<const double>, int) { return f.engine(); };
         messages.shown.clear();
-        EXPECT_FALSE(page->plots.LoadVerifyCurves());
+        EXPECT_FALSE(page->plots.LoadVerifyCurves(std::vector<double>(4800, 0.1)));
         ASSERT_EQ(messages.shown.size(), 1);
         EXPECT_EQ(messages.shown[0].text, QStringLiteral("Error: %1").arg(f.step));
         EXPECT_EQ(messages.shown[0].title, QStringLiteral("VERIFY"));
@@ -928,13 +928,12 @@ TEST_F(ListenPlotsTest, AFailedVerificationLeavesTheVerifyPlotsAsTheyWere)
         }
     }
     // Without a measurement the engine is not asked.
-    page->plots.verifySamples = [] { return std::vector<double>(); };
     bool asked = false;
-    page->plots.verification = [&asked](std::span<const double>, int) {
+    page->engine.answer = [&asked](std::span<const double>, int) {
         asked = true;
         return std::optional<VerifyAnalysis>();
     };
-    EXPECT_FALSE(page->plots.LoadVerifyCurves());
+    EXPECT_FALSE(page->plots.LoadVerifyCurves(std::vector<double>()));
     EXPECT_FALSE(asked);
 }
 

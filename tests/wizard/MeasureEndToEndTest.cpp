@@ -1,33 +1,42 @@
-// A measurement end to end: the wizard's window and measure page on the
-// loopback card, the main program's real wizard server and link on a
-// thread of their own, and the device emulator behind them. The emulator's
-// frames show the switch-off and the restore in order, and its memory shows
-// the processes off during the sweep and back as they were after it - after
-// a measurement, after the window closed mid-sweep, after a device that
-// stopped answering, and after a wizard that died with them switched off.
+// The wizard end to end, built as Tiralo's main() builds it (WireWizard):
+// its window on the loopback sound card and the engine's own measurement
+// path, the main program's real wizard server and link on a thread of their
+// own with the real hand-off file and token, and the device emulator behind
+// them. The emulator's frames show the switch-off and the restore in order,
+// and its memory shows the processes off during the sweep and back as they
+// were after it - after a measurement, after the window closed mid-sweep,
+// after a device that stopped answering, and after a wizard that died with
+// them switched off; a measured design goes into the device channel and is
+// verified; every impulse-response file the wizard takes reaches a design.
 
 #include "MeasureHarness.h"
 #include "WizardFixture.h"
 
+#include "app/WizardWiring.h"
+#include "device/MemoryMap.h"
+#include "dsp/IrFiles.h"
 #include "platform/WizardServer.h"
 #include "shell/EmulatedLanDevice.h"
 #include "shell/ProcessorContext.h"
 #include "shell/WizardLink.h"
-#include "support/SessionTestAccess.h"
 #include "support/DeviceEmulator.h"
-#include "device/MemoryMap.h"
+#include "support/SessionTestAccess.h"
+#include "wizard/AeqWizardEngine.h"
 #include "wizard/ChannelEnable.h"
 #include "wizard/FrmNameDialog.h"
+#include "wizard/GridTab.h"
 #include "wizard/GridTabFile.h"
 #include "wizard/ListenPage.h"
 #include "wizard/ListenPlots.h"
 #include "wizard/MeasureDialogs.h"
+#include "wizard/WindowGeometry.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 
 namespace olvo::wizard::test {
 namespace {
@@ -129,6 +138,17 @@ private:
     ParameterImage image_{};
 };
 
+// The wizard as main() wires it, with the loopback card as its sound card
+// and the dialogs run until they close, with what `drive` does to them once
+// they show.
+struct WiredHarness {
+    std::unique_ptr<WiredWizard> wizard;
+    LoopbackAudioBackend* loopback = nullptr;
+    MeasurePage* page = nullptr;
+    FrmWizQuelta* window = nullptr;
+    std::function<void(QDialog&)> drive;
+};
+
 class MeasureEndToEnd : public ::testing::Test {
 protected:
     MeasureEndToEnd()
@@ -144,12 +164,13 @@ protected:
     ~MeasureEndToEnd() override
     {
         harness.reset();
-        context.reset();
         main.reset();
     }
 
-    // The wizard as the main program starts it, its window loaded and linked.
-    MeasureHarness& StartWizard(LoopbackSetup card, PlotFactory plots = MakeWizardPlot)
+    // The main program's start of the wizard: its hand-off file and token,
+    // then main()'s wiring with the loopback card, the window loaded and
+    // linked. `clearFrames`: the device's frames of the start forgotten.
+    WiredHarness& StartWizard(LoopbackSetup card, bool clearFrames = true)
     {
         QByteArray token;
         bool written = false;
@@ -158,19 +179,37 @@ protected:
             written = main->Link().WriteWizardHandoff(kSlot, kChannel);
         });
         EXPECT_TRUE(written);
-        context = std::make_unique<WizardContext>(PathsFor(dir.path()), WizardSettings{.answerTimeoutMs = 8000});
-        context->client.SetToken(token);
-        EXPECT_TRUE(context->ReadHandOff());
-        scope = std::make_unique<ScopedServices>(&context->language, &messages);
-        EXPECT_TRUE(SaveAsioTmp(context->paths.aeq, AsioChoice{0, 0, 1}));
-        harness = std::make_unique<MeasureHarness>(*context, std::move(card), std::move(plots));
-        harness->window->resize(1400, 900);
-        EXPECT_TRUE(harness->window->FormLoad());
-        EXPECT_TRUE(context->linkClient.ConnectToServer(context->link.serverPort));
+        EXPECT_TRUE(SaveAsioTmp(dir.filePath(QStringLiteral("AEQ")), AsioChoice{0, 0, 1}));
+        harness = std::make_unique<WiredHarness>();
+        WiredHarness& h = *harness;
+        WizardEdge edge;
+        edge.soundCards = [&h, card](const QString&) {
+            auto loopback = std::make_unique<LoopbackAudioBackend>(card);
+            h.loopback = loopback.get();
+            std::vector<std::unique_ptr<AudioBackend>> cards;
+            cards.push_back(std::move(loopback));
+            return cards;
+        };
+        edge.messages = &messages;
+        const int port = main->Context().shell.wizardServerPort;
+        h.wizard = WireWizard({QString::number(kSlot), QString::number(port)}, dir.filePath(QStringLiteral("Bin")),
+                              token, std::move(edge));
+        EXPECT_NE(h.wizard, nullptr);
+        if (!h.wizard)
+            return h;
+        h.page = &h.wizard->Measure();
+        h.window = &h.wizard->Window();
+        h.page->dialogTickMs = 10;
+        h.page->execDialog = DialogsDrivenBy(h.drive);
+        h.window->resize(1400, 900);
+        h.window->show();
+        EXPECT_TRUE(h.wizard->Connect());
         EXPECT_TRUE(WaitUntil([this] { return main->Context().shell.wizardLinked; }, 5000));
-        emulator.ClearFrames();
-        return *harness;
+        if (clearFrames)
+            emulator.ClearFrames();
+        return h;
     }
+    WizardContext& Context() { return harness->wizard->Context(); }
 
     // The device's commands as the emulator took them.
     std::vector<int> Commands() const
@@ -187,6 +226,38 @@ protected:
         return emulator.Memory(0, kProgramAddress + static_cast<uint32_t>(f.image + element), 1).at(0);
     }
     bool RecordLeft() const { return QFile::exists(CrashRecordPath(dir.path() + QStringLiteral("/AEQ"))); }
+    QString LastBox() const { return messages.shown.empty() ? QString() : messages.shown.back().text; }
+    // The listen page's row of an item; -1 when it is not listed.
+    static int RowOf(const ListenPage& page, const QString& item)
+    {
+        for (size_t i = 0; i < page.Rows().size(); ++i)
+            if (page.Rows()[i].name == item)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // The engine's computation has come and nothing more follows.
+    void Settle()
+    {
+        AeqWorkStateOwner& state = Context().aeqState;
+        int refreshes = 0;
+        QObject guard;
+        QObject::connect(&state, &AeqWorkStateOwner::ResultsChanged, &guard, [&refreshes] { ++refreshes; });
+        for (int seen = -1; seen != refreshes;) {
+            seen = refreshes;
+            ASSERT_TRUE(WaitUntil([&] { return !state.Busy() && harness->wizard->Engine().PlotsReady(); }, 30000));
+            QThread::msleep(300);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // STORE waits while the engine computes: its results are in and the
+    // window's busy picture is gone.
+    void WaitForTheEngine()
+    {
+        Settle();
+        ASSERT_TRUE(WaitUntil([this] { return !harness->window->TimerProcessing()->isActive(); }, 30000));
+    }
 
     static std::vector<int> SwitchOff() { return DeviceSwitchOffCommands(); }
 
@@ -194,16 +265,14 @@ protected:
     olvo::test::DeviceEmulator emulator{olvo::test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
     std::unique_ptr<MainProgram> main;
     ScriptedMessages messages;
-    std::unique_ptr<WizardContext> context;
-    std::unique_ptr<ScopedServices> scope;
-    std::unique_ptr<MeasureHarness> harness;
+    std::unique_ptr<WiredHarness> harness;
 };
 
 TEST_F(MeasureEndToEnd, TheProcessesAreOffForTheSweepAndBackAfterIt)
 {
     LoopbackSetup card;
     card.noiseDbfs = -300.0;
-    MeasureHarness& h = StartWizard(card);
+    WiredHarness& h = StartWizard(card);
     std::vector<uint8_t> during;
     h.drive = [&](QDialog& d) {
         dynamic_cast<FrmMeasure&>(d).StartClick();
@@ -240,7 +309,7 @@ TEST_F(MeasureEndToEnd, ClosingTheWindowMidSweepPutsEverythingBack)
     LoopbackSetup card;
     card.noiseDbfs = -300.0;
     card.realTime = true;
-    MeasureHarness& h = StartWizard(card);
+    WiredHarness& h = StartWizard(card);
     bool offMidSweep = false;
     h.drive = [&](QDialog& d) {
         auto& m = dynamic_cast<FrmMeasure&>(d);
@@ -261,7 +330,7 @@ TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringEndsInTheFailurePath)
 {
     LoopbackSetup card;
     card.noiseDbfs = -300.0;
-    MeasureHarness& h = StartWizard(card);
+    WiredHarness& h = StartWizard(card);
     // The fourth command finds no answer: the main program takes the device
     // off line and refuses the restores until it is back.
     emulator.SetFault(0, olvo::test::EmulatorFault::Silent, 1, 0, 3);
@@ -290,29 +359,26 @@ TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringEndsInTheFailurePath)
 
 TEST_F(MeasureEndToEnd, AWizardThatDiedLeavesARecordTheNextStartRestores)
 {
-    MeasureHarness& h = StartWizard(LoopbackSetup{});
+    WiredHarness& h = StartWizard(LoopbackSetup{});
     // The switch-off of a run, and then nothing: the wizard is gone.
     {
-        ProcessProtection dying(MeasureProtectionSetup(*context, QString()));
-        const ParameterRecord& p = context->Parameters();
+        ProcessProtection dying(MeasureProtectionSetup(Context(), QString()));
+        const ParameterRecord& p = Context().Parameters();
         const ProcessScope scope{{true, true, true}, kMeasureModeMeasure, kChannel, 4, 8};
         ASSERT_EQ(dying.SwitchOff(SwitchMeasureProcesses(scope, false, p), SwitchMeasureProcesses(scope, true, p)),
                   ProcessProtection::SwitchOffResult::Done);
         dying.Abandon();
     }
-    (void)h;
     ASSERT_TRUE(RecordLeft());
     EXPECT_NE(Program(), Original());
+    h.wizard->Context().linkClient.Disconnect();
     harness.reset();
-    context->linkClient.Disconnect();
-    scope.reset();
-    context.reset();
     ASSERT_TRUE(WaitUntil([this] { return !main->Context().shell.wizardLinked; }, 5000));
 
     // The next start: before anything else, the record's restore, told.
-    MeasureHarness& next = StartWizard(LoopbackSetup{});
+    emulator.ClearFrames();
     messages.shown.clear();
-    EXPECT_TRUE(next.page->RestoreAfterCrash());
+    StartWizard(LoopbackSetup{}, false);
     EXPECT_EQ(Commands(), SwitchOff());
     EXPECT_EQ(Program(), Original());
     EXPECT_FALSE(RecordLeft());
@@ -320,18 +386,19 @@ TEST_F(MeasureEndToEnd, AWizardThatDiedLeavesARecordTheNextStartRestores)
     EXPECT_TRUE(messages.shown[0].text.startsWith(GetLanguageText(QStringLiteral("StrMeasCrashRestored"))));
 }
 
-// From the measurement to the device channel: the design saved as an item,
-// shown on the listen page, stored by a double click (the FIR crossover's
-// question answered no: nothing stored) and by STORE, the channel's IIR and
-// FIR switched off and on, and a locked channel refusing both.
+// From the measurement to the device channel: the IR windowed, the design
+// saved as an item, which the listen page lists at once, stored by a double
+// click (the FIR crossover's question answered no: nothing stored) and by
+// STORE, verified by a second measurement, the channel's IIR and FIR
+// switched off and on, and a locked channel refusing both.
 TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
 {
     LoopbackSetup card;
     card.noiseDbfs = -300.0;
-    ListenPlots listen(dir.filePath(QStringLiteral("AEQ")));
-    MeasureHarness& h = StartWizard(card, listen.Factory(MakeWizardPlot));
-    ConnectListenPlots(*h.window, listen);
-    ListenPage page(*context, *h.window, listen);
+    WiredHarness& h = StartWizard(card);
+    ListenPlots& listen = h.wizard->ListenPlotSet();
+    ListenPage& page = h.wizard->Listen();
+    WizardContext& context = Context();
     int questions = 0;
     bool yes = false;
     page.confirmFirReplace = [&] {
@@ -341,12 +408,21 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     h.drive = [&](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
     h.page->UCBtnAsioClick(0);
     ASSERT_TRUE(h.page->MeasureSucceeded());
-    AeqWorkStateOwner& state = context->aeqState;
+    AeqWorkStateOwner& state = context.aeqState;
     int refreshes = 0;
     QObject::connect(&state, &AeqWorkStateOwner::ResultsChanged, &page, [&refreshes] { ++refreshes; });
-    // The design of the IIR and FIR type on the AEQ page (which holds it to
-    // the channel's limits): its refresh has come and nothing more follows.
+    // The IR windowed by hand, then the design of the IIR and FIR type on
+    // the AEQ page (which holds it to the channel's limits): its refresh has
+    // come and nothing more follows.
     h.window->SelectPage(2);
+    ASSERT_TRUE(WaitUntil([&] { return !state.Busy() && h.wizard->Engine().PlotsReady(); }, 30000));
+    aeq::IrWindow window = state.Working().irWindow;
+    window.AutoWin = false;
+    window.CutStartA = -0.01;
+    window.CutStopA = 0.08;
+    state.SetIrWindow(window);
+    EXPECT_FALSE(state.Working().irWindow.AutoWin);
+    EXPECT_EQ(state.Working().irWindow.CutStopA, 0.08);
     state.SelectCorrectionType(kCorrectionFirIir);
     for (int seen = -1; seen != refreshes;) {
         seen = refreshes;
@@ -359,17 +435,19 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     ASSERT_EQ(design.taps.size(), 512u);
     ASSERT_FALSE(design.iir.freq.empty());
 
-    // A session and the design as its item, through the name dialog.
-    for (auto [mode, name] : {std::pair{kNameNewSession, "Show"}, std::pair{kNameItem, "stage left"}}) {
-        FrmAEQSaveFile d(*context, mode, page.DialogPage(), h.window.get());
+    // A session, the listen page on it, and the design as its item through
+    // the name dialog: the list shows the item at once.
+    const auto save = [&](int mode, const char* name) {
+        FrmAEQSaveFile d(context, mode, page.DialogPage(), h.window);
         d.Text1()->setText(QLatin1String(name));
-        ASSERT_TRUE(d.SaveClick()) << mode;
-    }
+        return d.SaveClick();
+    };
+    ASSERT_TRUE(save(kNameNewSession, "Show"));
     h.window->SelectPage(3);
-    int row = -1;
-    for (size_t i = 0; i < page.Rows().size(); ++i)
-        if (page.Rows()[i].name == QStringLiteral("stage left"))
-            row = static_cast<int>(i);
+    const QString autosave = page.ListenItemName();
+    ASSERT_TRUE(save(kNameItem, "stage left"));
+    EXPECT_EQ(page.ListenItemName(), autosave) << "the item on show stays";
+    const int row = RowOf(page, QStringLiteral("stage left"));
     ASSERT_GE(row, 0);
     h.window->GridTabSession()->setSelection(row);
     ASSERT_EQ(page.ListenItemName(), QStringLiteral("stage left"));
@@ -379,6 +457,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     const std::vector<uint8_t> firBefore = emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes);
     const std::vector<uint8_t> programBefore = Program();
     // A double click over the FIR crossover asks first; no stores nothing.
+    WaitForTheEngine();
     emulator.ClearFrames();
     page.SendStoreFile(row);
     EXPECT_EQ(questions, 1) << (messages.shown.empty() ? std::string() : messages.shown.back().text.toStdString());
@@ -389,7 +468,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     // STORE with a yes: the channel holds the item's coded FIR and its bands.
     yes = true;
     const std::optional<PeqUploadPlan> plan =
-        PlanPeqUpload(context->ModelCode(), kChannel, context->Parameters(), page.Item().blocks.iir,
+        PlanPeqUpload(context.ModelCode(), kChannel, context.Parameters(), page.Item().blocks.iir,
                       page.Item().params.resetUnused != 0);
     ASSERT_TRUE(plan);
     page.SessionButtonClick(4);
@@ -405,6 +484,24 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     }
     EXPECT_TRUE(page.ItemInDevice());
     EXPECT_EQ(page.DeviceItem().DeviceAeqItem, QStringLiteral("stage left"));
+    ASSERT_LT(static_cast<size_t>(row), page.Rows().size());
+    EXPECT_EQ(page.Rows()[static_cast<size_t>(row)].name, QStringLiteral("stage left"));
+    EXPECT_TRUE(page.Rows()[static_cast<size_t>(row)].selected) << "the stored item stays listed and chosen";
+
+    // The verify measurement of the corrected channel: the After curves
+    // from the engine's verification, drawn by the verify plots.
+    messages.shown.clear();
+    h.page->UCBtnAsioClick(2);
+    ASSERT_TRUE(h.page->MeasureSucceeded()) << LastBox().toStdString();
+    EXPECT_TRUE(h.page->VerifyDone()) << LastBox().toStdString();
+    EXPECT_FALSE(LastBox().startsWith(QStringLiteral("Error"))) << LastBox().toStdString();
+    EXPECT_TRUE(h.window->VerifyCurvesShown);
+    const VerifyCurveSet& after = listen.verifyCurves;
+    ASSERT_GT(after.afterC.magnitude.size(), 100u);
+    EXPECT_EQ(after.afterC.magnitude.size(), after.afterCS.magnitude.size());
+    EXPECT_GT(after.afterTimeAxis.size(), 100u);
+    EXPECT_TRUE(std::all_of(after.afterC.magnitude.begin(), after.afterC.magnitude.end(),
+                            [](double v) { return std::isfinite(v); }));
 
     // The channel's IIR and FIR off and on again; the device follows.
     const auto bit = [&](const ParamField& f) { return (DeviceByte(f, 0) >> (kChannel - 4)) & 1; };
@@ -412,7 +509,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     const int firOn = bit(param::OutputFirOnMask);
     page.EnableButtonClick(kEnableIir);
     EXPECT_EQ(bit(param::OutputEqOnMask), 1 - eq);
-    EXPECT_EQ(((context->Parameters().Elem(param::OutputEqOnMask, 0)) >> (kChannel - 4)) & 1, 1 - eq)
+    EXPECT_EQ(((context.Parameters().Elem(param::OutputEqOnMask, 0)) >> (kChannel - 4)) & 1, 1 - eq)
         << "the wizard's image after the main program's answer";
     page.EnableButtonClick(kEnableIir);
     EXPECT_EQ(bit(param::OutputEqOnMask), eq);
@@ -433,6 +530,170 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     }
     EXPECT_EQ(bit(param::OutputEqOnMask), eq);
     EXPECT_EQ(bit(param::OutputFirOnMask), firOn);
+}
+
+// main()'s wiring fills every hook of the wizard and of its parts.
+TEST_F(MeasureEndToEnd, TheProgramsWiringLeavesNoHookUnwired)
+{
+    WiredHarness& h = StartWizard(LoopbackSetup{});
+    WizardContext& c = Context();
+    std::vector<std::string> unwired;
+    for (const char* name : UnwiredHooks(c.hooks))
+        unwired.emplace_back(name);
+    EXPECT_EQ(unwired, std::vector<std::string>{});
+    ListenPlots& listen = h.wizard->ListenPlotSet();
+    EXPECT_TRUE(IsWired(listen.popupMenu));
+    EXPECT_TRUE(IsWired(listen.saveAllPlotTraces));
+    EXPECT_TRUE(IsWired(c.linkClient.readHandOffFile));
+    for (WheelTable t : {kGridAEQMagn, kGridAEQPhase, kGridEQpostTarget, kGridEQTarget, kGridTargetSeg, kGridSmoothMagn,
+                         kGridSmoothPhase}) {
+        GridTab* grid = h.window->Grid(t);
+        ASSERT_NE(grid, nullptr) << t;
+        EXPECT_TRUE(IsWired(grid->popupMenu)) << t;
+    }
+    const NameDialogPage d = h.wizard->Listen().DialogPage();
+    EXPECT_TRUE(IsWired(d.chosenItem) && IsWired(d.listenSession) && IsWired(d.listenItem) &&
+                IsWired(d.sessionsListed) && IsWired(d.sessionRenamed) && IsWired(d.itemRenamed) &&
+                IsWired(d.itemStored));
+}
+
+QByteArray Bytes(const void* data, size_t size)
+{
+    return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+// Every impulse-response file the wizard takes, imported on the measure
+// page, becomes the engine's response: the AEQ page shows its correction
+// and the design follows.
+TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageAndADesign)
+{
+    WiredHarness& h = StartWizard(LoopbackSetup{});
+    AeqWorkStateOwner& state = Context().aeqState;
+    Settle();
+    // A loudspeaker's response at 48 kHz after 2 ms of silence, as samples,
+    // as a frequency table and as an IR file.
+    std::vector<double> samples(96, 0.0);
+    const std::vector<float> speaker = DefaultLoopbackResponse(48000);
+    for (size_t i = 0; i < 16000 && i < speaker.size(); ++i)
+        samples.push_back(speaker[i]);
+    const std::optional<IrResponse> spectrum = h.wizard->Engine().IrToSpectrum(samples);
+    ASSERT_TRUE(spectrum);
+    const int32_t last = static_cast<int32_t>(samples.size()) - 1;
+    QByteArray irw = Bytes(&last, sizeof last);
+    irw += Bytes(samples.data(), samples.size() * sizeof(double));
+    QByteArray table = "Speaker\r\nHz\tdB\tdeg\tcoh\r\n";
+    for (size_t k = 0; k < spectrum->frequency.size(); k += 2)
+        table += QString::asprintf("%.4f\t%.4f\t%.4f\t1\r\n", spectrum->frequency[k], spectrum->magnitude[k],
+                                   spectrum->phase[k])
+                     .toLatin1();
+    const std::optional<std::string> air =
+        EncodeIrFile(IrSpectrum{spectrum->frequency, spectrum->magnitude, spectrum->phase, "inside"});
+    ASSERT_TRUE(air);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        int filter;
+    } files[] = {
+        {"Speaker.irw", irw, 2},
+        {"Speaker.txt", table, 1},
+        {"Speaker.air", QByteArray::fromStdString(*air), 3},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const QString path = dir.filePath(QLatin1String(f.file));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.bytes);
+        out.close();
+        h.page->chooseIrFile = [path, &f](bool, const QString&, const QString&, int) {
+            return std::optional<IrDialogChoice>(IrDialogChoice{path, f.filter});
+        };
+        // The IR family and the correction, each drawn once the engine has them.
+        bool irDrawn = false, designDrawn = false;
+        QObject guard;
+        QObject::connect(&state, &AeqWorkStateOwner::ResultsChanged, &guard, [&](const AeqPlotFlags& flags) {
+            irDrawn = irDrawn || flags.ir;
+            designDrawn = designDrawn || flags.aeq;
+        });
+        messages.shown.clear();
+        h.page->ImageBtnIrClick(0);
+        EXPECT_TRUE(messages.shown.empty()) << LastBox().toStdString();
+        EXPECT_EQ(h.window->CurrentIrName, QStringLiteral("Speaker"));
+        h.window->SelectPage(kPageAeq);
+        EXPECT_EQ(h.window->CurrentPage(), kPageAeq) << "the AEQ page opens on the imported response";
+        EXPECT_TRUE(WaitUntil([&] { return irDrawn && designDrawn; }, 30000)) << irDrawn << designDrawn;
+        Settle();
+        const CalcPlotShared& shared = Context().plotShared;
+        ASSERT_NE(shared.curves, nullptr);
+        EXPECT_GT(shared.curves->aeq.magnitude.size(), 100u);
+        EXPECT_FALSE(h.wizard->Engine().LastDesign().taps.empty());
+    }
+}
+
+// The program's own sound cards list the loopback test card only when the
+// program folder's settings ask for it.
+TEST_F(MeasureEndToEnd, TheLoopbackTestCardIsListedWhenTheSettingsAskForIt)
+{
+    const auto listsLoopback = [this](const char* settings) {
+        QFile ini(dir.filePath(QStringLiteral("Settings.ini")));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(settings);
+        ini.close();
+        for (const std::unique_ptr<AudioBackend>& cards : MachineSoundCards(dir.path()))
+            for (const AudioDeviceInfo& card : cards->Devices())
+                if (card.name == LoopbackAudioBackend::kDeviceName)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(listsLoopback("[Audio]\nLoopbackDevice=1\n"));
+    EXPECT_FALSE(listsLoopback("[Audio]\nLoopbackDevice=0\n"));
+}
+
+// What a user sees, in both languages: the AEQ page after a measured
+// design and the listen page after its STORE.
+TEST_F(MeasureEndToEnd, Pictures)
+{
+    const QString folder = QStringLiteral(OLVO_WIZARD_E2E_PICTURES);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const QString suffix = language == 0 ? QStringLiteral("_en.png") : QStringLiteral("_es.png");
+        main->Run([&] { main->Context().language.table.SetLanguageIndex(language); });
+        LoopbackSetup card;
+        card.noiseDbfs = -90.0;
+        WiredHarness& h = StartWizard(card);
+        h.wizard->Listen().confirmFirReplace = [] { return true; };
+        h.drive = [](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
+        h.page->UCBtnAsioClick(0);
+        ASSERT_TRUE(h.page->MeasureSucceeded()) << LastBox().toStdString();
+        h.window->SelectPage(kPageAeq);
+        Context().aeqState.SelectCorrectionType(kCorrectionFirIir);
+        Settle();
+        ASSERT_EQ(h.wizard->Engine().LastDesign().taps.size(), 512u);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(h.window->grab().save(folder + QStringLiteral("/aeq_page_after_design") + suffix));
+
+        ListenPage& page = h.wizard->Listen();
+        for (auto [mode, name] : {std::pair{kNameNewSession, "Show"}, std::pair{kNameItem, "stage left"}}) {
+            FrmAEQSaveFile d(Context(), mode, page.DialogPage(), h.window);
+            d.Text1()->setText(QLatin1String(name));
+            ASSERT_TRUE(d.SaveClick()) << mode;
+        }
+        h.window->SelectPage(kPageListen);
+        const int row = RowOf(page, QStringLiteral("stage left"));
+        ASSERT_GE(row, 0);
+        h.window->GridTabSession()->setSelection(row);
+        WaitForTheEngine();
+        page.SessionButtonClick(4);
+        EXPECT_TRUE(page.ItemInDevice()) << LastBox().toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(h.window->grab().save(folder + QStringLiteral("/listen_page_after_store") + suffix));
+
+        h.wizard->Context().linkClient.Disconnect();
+        harness.reset();
+        ASSERT_TRUE(WaitUntil([this] { return !main->Context().shell.wizardLinked; }, 5000));
+        QDir(dir.filePath(QStringLiteral("AEQ/Sessions"))).removeRecursively();
+    }
 }
 
 } // namespace

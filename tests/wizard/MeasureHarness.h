@@ -1,22 +1,19 @@
 #pragma once
 // What the measure page's tests share: the test signals in the program
-// folder, a stand-in for the correction engine (the reference
-// deconvolution, a plain FFT for the IR's spectrum, and the IR family of
-// results that the engine would report for a response it was given), the
-// window with its measure page on the loopback sound card, and a message
-// sink that answers as the test scripts it.
+// folder, the wizard's engine with what it was handed noted, the window
+// with its measure page on the loopback sound card, and a message sink that
+// answers as the test scripts it.
 
 #include "AudioReference.h"
 
 #include "common/Services.h"
 #include "platform/LoopbackAudioBackend.h"
-#include "platform/RealFft.h"
 #include "platform/SweepFiles.h"
 #include "platform/SweepSignal.h"
-#include "plotcore/PlotScale.h"
 #include "support/WizardTestClient.h"
 #include "wizard/FrmWizQuelta.h"
 #include "wizard/MeasurePage.h"
+#include "wizard/WizardEngine.h"
 
 #include <QDialog>
 #include <QDir>
@@ -61,68 +58,46 @@ inline std::vector<int> DeviceSwitchOffCommands()
     return once;
 }
 
-// The engine's helpers as far as the measure page's tests look into them:
-// the reference deconvolution and a plain FFT for the IR's spectrum, with
-// the samples and responses they saw; the response goes on to the work
-// state's engine, whose results reach the plots.
-class FakeEngine {
+// The wizard's engine with what the measure page handed it noted: the
+// responses it was given and the samples it turned into a spectrum.
+class ObservedEngine final : public WizardEngine {
 public:
-    FakeEngine() = default;
-    FakeEngine(const FakeEngine&) = delete;
-    FakeEngine& operator=(const FakeEngine&) = delete;
-    // The hooks go back to what they were: nothing calls into a fake that is gone.
-    ~FakeEngine()
-    {
-        if (hooks_ == nullptr)
-            return;
-        hooks_->deconvolveSweep = replaced_.deconvolveSweep;
-        hooks_->irToSpectrum = replaced_.irToSpectrum;
-        hooks_->giveResponseToEngine = replaced_.giveResponseToEngine;
-    }
+    explicit ObservedEngine(WizardEngine& engine) : engine_(engine) {}
 
-    void Install(WizardHooks& h)
+    void ResetWorkState() override { engine_.ResetWorkState(); }
+    void GiveResponse(const IrResponse& ir) override
     {
-        hooks_ = &h;
-        replaced_ = h;
-        h.deconvolveSweep = [](const MeasureRecording& r) { return olvo::test::ReferenceDeconvolve(r); };
-        h.irToSpectrum = [this](const std::vector<double>& samples) { return IrToSpectrum(samples); };
-        h.giveResponseToEngine = [this](const IrResponse& ir) {
-            given.push_back(ir);
-            replaced_.giveResponseToEngine(ir);
-        };
+        given.push_back(ir);
+        engine_.GiveResponse(ir);
     }
-
-    // The samples from their peak on (less 2 ms), through an FFT: frequency,
-    // magnitude (dB) and phase (degrees) on the FFT's bins.
-    std::optional<IrResponse> IrToSpectrum(const std::vector<double>& samples)
+    int AeqMode() const override { return engine_.AeqMode(); }
+    int CorrectionType() const override { return engine_.CorrectionType(); }
+    void SelectCorrectionType(int type) override { engine_.SelectCorrectionType(type); }
+    void LimitFirTaps(int maxTaps) override { engine_.LimitFirTaps(maxTaps); }
+    void LimitIirBands(int maxBands) override { engine_.LimitIirBands(maxBands); }
+    void SetIirLimits(int rate, double upper, double lower) override { engine_.SetIirLimits(rate, upper, lower); }
+    CorrectionSource LastDesign() const override { return engine_.LastDesign(); }
+    bool PlotsReady() const override { return engine_.PlotsReady(); }
+    void Close() override { engine_.Close(); }
+    std::vector<double> DeconvolveSweep(const MeasureRecording& r) const override { return engine_.DeconvolveSweep(r); }
+    std::optional<IrResponse> IrToSpectrum(const std::vector<double>& samples) const override
     {
         lastSamples = samples;
-        if (samples.empty())
-            return std::nullopt;
-        const auto peak = std::max_element(samples.begin(), samples.end(),
-                                           [](double a, double b) { return std::fabs(a) < std::fabs(b); });
-        const size_t start = static_cast<size_t>(std::max<std::ptrdiff_t>(0, peak - samples.begin() - 96));
-        const int n = FftLengthAtLeast(std::max<size_t>(samples.size() - start, 4096));
-        RealFft fft(n);
-        std::vector<float> frame(static_cast<size_t>(n), 0.0f);
-        for (size_t i = start; i < samples.size() && i - start < frame.size(); ++i)
-            frame[i - start] = static_cast<float>(samples[i]);
-        const std::vector<std::complex<float>> bins = fft.Spectrum(frame);
-        IrResponse ir;
-        for (size_t k = 0; k < bins.size(); ++k) {
-            ir.frequency.push_back(48000.0 * static_cast<double>(k) / n);
-            ir.magnitude.push_back(20.0 * plot::PlotLog10(std::max(1e-12, static_cast<double>(std::abs(bins[k])))));
-            ir.phase.push_back(std::arg(std::complex<double>(bins[k])) * 180.0 / 3.14159265358979323846);
-        }
-        return ir;
+        return spectrum ? spectrum(samples) : engine_.IrToSpectrum(samples);
+    }
+    std::optional<VerifyAnalysis> Verify(std::span<const double> samples, int aeqMode,
+                                         ItemAnalysis& item) const override
+    {
+        return engine_.Verify(samples, aeqMode, item);
     }
 
-    std::vector<double> lastSamples;
+    mutable std::vector<double> lastSamples;
     std::vector<IrResponse> given;
+    // A spoiled conversion in place of the engine's (the page's own checks).
+    std::function<std::optional<IrResponse>(const std::vector<double>&)> spectrum;
 
 private:
-    WizardHooks* hooks_ = nullptr;
-    WizardHooks replaced_;
+    WizardEngine& engine_;
 };
 
 // A message sink whose answers a test scripts; it records every box.
@@ -137,37 +112,44 @@ public:
     std::function<int(const MessageRequest&)> answer;
 };
 
-// The window and its measure page on a loopback card, set up as the program
-// sets them up; the dialogs run until they close, with what `drive` does to
-// them once they show.
+// The measure page's dialogs shown and run until they close, with what
+// `drive` does to them once they show.
+inline std::function<int(QDialog&)> DialogsDrivenBy(const std::function<void(QDialog&)>& drive)
+{
+    return [&drive](QDialog& d) {
+        d.show();
+        if (drive)
+            drive(d);
+        olvo::test::WaitUntil([&d] { return !d.isVisible(); }, 30000);
+        EXPECT_FALSE(d.isVisible()) << "the window did not close";
+        return 0;
+    };
+}
+
+// The window and its measure page on a loopback card; the dialogs run
+// until they close, with what `drive` does to them once they show.
 struct MeasureHarness {
     // `plots`: the window's plots beyond the measurement's (the listen page's
     // when a test uses it).
-    MeasureHarness(WizardContext& context, LoopbackSetup card, PlotFactory plots = MakeWizardPlot) : context_(context)
+    MeasureHarness(WizardContext& context, WizardEngine& wizardEngine, LoopbackSetup card,
+                   PlotFactory plots = MakeWizardPlot)
+        : context_(context), engine(wizardEngine)
     {
         auto fake = std::make_unique<LoopbackAudioBackend>(std::move(card));
         loopback = fake.get();
         std::vector<std::unique_ptr<AudioBackend>> backends;
         backends.push_back(std::move(fake));
-        window = std::make_unique<FrmWizQuelta>(context, MeasurePlotFactory(std::move(plots)));
-        page = std::make_unique<MeasurePage>(context, *window, std::move(backends));
-        engine.Install(context.hooks);
+        window = std::make_unique<FrmWizQuelta>(context, engine, MeasurePlotFactory(std::move(plots)));
+        page = std::make_unique<MeasurePage>(context, *window, engine, std::move(backends));
         page->dialogTickMs = 10;
-        page->execDialog = [this](QDialog& d) {
-            d.show();
-            if (drive)
-                drive(d);
-            olvo::test::WaitUntil([&d] { return !d.isVisible(); }, 30000);
-            EXPECT_FALSE(d.isVisible()) << "the window did not close";
-            return 0;
-        };
+        page->execDialog = DialogsDrivenBy(drive);
     }
 
     // The engine has taken the last response and the result refresh put its
     // IR on the three measurement plots.
     bool IrOnTheMeasurePlots() const
     {
-        if (context_.aeqState.Busy() || !context_.hooks.plotsReady())
+        if (context_.aeqState.Busy() || !engine.PlotsReady())
             return false;
         for (WizardPlotFace* face : window->Form().UCPlotMis) {
             const auto* plot = dynamic_cast<const UCPlotMisure*>(face);
@@ -179,7 +161,7 @@ struct MeasureHarness {
     }
 
     WizardContext& context_;
-    FakeEngine engine;
+    ObservedEngine engine;
     LoopbackAudioBackend* loopback = nullptr;
     std::unique_ptr<FrmWizQuelta> window;
     std::unique_ptr<MeasurePage> page;

@@ -30,6 +30,12 @@
 namespace olvo::wizard::test {
 namespace {
 
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 using olvo::test::CompareResponses;
 using olvo::test::ResponseError;
 using olvo::test::WaitUntil;
@@ -83,8 +89,13 @@ protected:
     }
     ~MeasurePageTest() override { harness.reset(); }
 
+    // Each opening is a start of the program: the window and pages join
+    // fresh hooks (those of a page that is gone are not called again).
     MeasureHarness& Open(LoopbackSetup card = QuietCard(), int language = 0, int channelMode = 2)
     {
+        harness.reset();
+        context.hooks = WizardHooks{};
+        LeaveOutAbsentParts(context.hooks);
         Serve(4, kChannel, [channelMode](ParameterRecord& p) {
             p.Elem(param::OutputXoverMode, kChannel - 4) = static_cast<uint8_t>(channelMode);
             p.Elem(param::OutputLimRelease, 1) = 11;
@@ -96,7 +107,7 @@ protected:
         c.language = static_cast<int16_t>(language);
         c.record.UniqueId = "0011223344AA";
         context.CommitHandOff(c);
-        harness = std::make_unique<MeasureHarness>(context, std::move(card));
+        harness = std::make_unique<MeasureHarness>(context, engine, std::move(card));
         MeasureHarness& h = *harness;
         EXPECT_TRUE(SaveAsioTmp(context.paths.aeq, AsioChoice{0, 0, 1}));
         h.window->resize(1600, 1000);
@@ -142,13 +153,16 @@ protected:
 
 TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
 {
+    // The engine's deconvolution is regularised outside 15 Hz .. 22 kHz: the
+    // band's edge rings, a little over the whole band and most near its top
+    // (the whole band's limits); the middle of the band is held tighter.
     struct Case {
         int latency;
-        double gainDb, noiseDbfs, rangeDb, magnitudeDb, phaseDeg;
+        double gainDb, noiseDbfs, rangeDb, magnitudeDb, phaseDeg, midMagnitudeDb, midPhaseDeg;
     } cases[] = {
-        {1200, 0.0, -300.0, 40.0, 0.1, 0.6},
-        {4800, -6.0, -300.0, 40.0, 0.1, 0.6},
-        {2400, 0.0, -70.0, 20.0, 0.5, 3.0},
+        {1200, 0.0, -300.0, 40.0, 1.0, 10.0, 0.2, 2.0},
+        {4800, -6.0, -300.0, 40.0, 1.0, 10.0, 0.2, 2.0},
+        {2400, 0.0, -70.0, 20.0, 0.5, 3.0, 0.2, 1.0},
     };
     MeasureHarness& h = Open();
     const std::vector<float> truth = DefaultLoopbackResponse(48000);
@@ -179,6 +193,11 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
         EXPECT_GT(e.bins, 1000);
         EXPECT_LT(e.magnitudeDb, c.magnitudeDb);
         EXPECT_LT(e.phaseDeg, c.phaseDeg);
+        const ResponseError mid = CompareResponses(h.engine.lastSamples, static_cast<size_t>(c.latency), truth,
+                                                   std::pow(10.0, c.gainDb / 20.0), 48000, 200.0, 2000.0, c.rangeDb);
+        EXPECT_GT(mid.bins, 100);
+        EXPECT_LT(mid.magnitudeDb, c.midMagnitudeDb);
+        EXPECT_LT(mid.phaseDeg, c.midPhaseDeg);
         // Stored as the current IR and handed to the engine.
         const IrFileRead stored = CurrentIr();
         ASSERT_EQ(stored.status, IrFileStatus::Ok);
@@ -191,7 +210,7 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
     }
     // The results reach the measurement plots once the plot timer ran.
     ASSERT_TRUE(WaitUntil([&] { return h.IrOnTheMeasurePlots(); }, 30000));
-    EXPECT_TRUE(context.hooks.plotsReady());
+    EXPECT_TRUE(engine.PlotsReady());
     for (WizardPlotFace* face : h.window->Form().UCPlotMis) {
         auto* plot = dynamic_cast<UCPlotMisure*>(face);
         ASSERT_NE(plot, nullptr);
@@ -204,17 +223,20 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
 TEST_F(MeasurePageTest, EveryFailureEndsInItsMessageWithTheProcessesBack)
 {
     MeasureHarness& h = Open();
+    // The box: the language's sentence, then the measurement's own cause
+    // where it says more (`cause`: a piece of it; none where it says the same).
     struct Case {
         const char* what;
         LoopbackFault fault;
         double gainDb;
         const char* key;
+        const char* cause;
     } cases[] = {
-        {"no microphone", LoopbackFault::Silence, 0.0, "StrMeasErrNoSignal"},
-        {"converter overdriven", LoopbackFault::Clipping, 0.0, "StrMeasErrClip"},
-        {"far too quiet", LoopbackFault::None, -70.0, "StrMeasErrWeak"},
-        {"lost blocks", LoopbackFault::Dropouts, 0.0, "StrMeasErrDropouts"},
-        {"stalled stream", LoopbackFault::Stall, 0.0, "StrMeasErrStalled"},
+        {"no microphone", LoopbackFault::Silence, 0.0, "StrMeasErrNoSignal", nullptr},
+        {"converter overdriven", LoopbackFault::Clipping, 0.0, "StrMeasErrClip", "dBFS): lower the input gain"},
+        {"far too quiet", LoopbackFault::None, -70.0, "StrMeasErrWeak", "dBFS): raise the input gain"},
+        {"lost blocks", LoopbackFault::Dropouts, 0.0, "StrMeasErrDropouts", " times during the sweep"},
+        {"stalled stream", LoopbackFault::Stall, 0.0, "StrMeasErrStalled", nullptr},
     };
     const QString before = h.window->CurrentIrName;
     const IrFileRead irBefore = CurrentIr();
@@ -230,21 +252,27 @@ TEST_F(MeasurePageTest, EveryFailureEndsInItsMessageWithTheProcessesBack)
         h.page->UCBtnAsioClick(0);
         EXPECT_FALSE(h.page->MeasureSucceeded());
         ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_EQ(LastBox(), T(c.key));
-        EXPECT_FALSE(LastBox().isEmpty());
+        EXPECT_FALSE(T(c.key).isEmpty());
+        if (c.cause == nullptr) {
+            EXPECT_EQ(LastBox(), T(c.key));
+        } else {
+            EXPECT_TRUE(LastBox().startsWith(T(c.key) + QStringLiteral("\n\nThe "))) << LastBox().toStdString();
+            EXPECT_TRUE(LastBox().contains(QLatin1String(c.cause))) << LastBox().toStdString();
+        }
         EXPECT_EQ(messages.shown.back().title, T("StrIRTitleFrame_1"));
         EXPECT_EQ(Commands(), OffAndBack());
         EXPECT_FALSE(RecordLeft());
         EXPECT_EQ(h.window->CurrentIrName, before);
         EXPECT_EQ(CurrentIr().ir.magnitude, irBefore.ir.magnitude);
     }
-    // Without the engine's spectrum the IR cannot be stored: "Error".
-    h.loopback->SetSetup(QuietCard());
-    context.hooks.irToSpectrum = [](const std::vector<double>&) { return std::optional<IrResponse>(); };
-    messages.shown.clear();
-    h.page->UCBtnAsioClick(0);
-    EXPECT_FALSE(h.page->MeasureSucceeded());
-    EXPECT_EQ(LastBox(), QStringLiteral("Error"));
+    // Samples the engine has no spectrum for are not stored.
+    const QByteArray current = ReadAll(IrStatePath(context.paths.aeq));
+    for (const std::vector<double>& samples :
+         {std::vector<double>(), std::vector<double>{0.1, std::numeric_limits<double>::quiet_NaN(), 0.2}}) {
+        EXPECT_EQ(SaveMeasuredIr(context, engine, QStringLiteral("Ir.tmp"), QStringLiteral("tmpIRMis"), samples),
+                  QString());
+        EXPECT_EQ(ReadAll(IrStatePath(context.paths.aeq)), current);
+    }
     EXPECT_EQ(h.window->CurrentIrName, before);
 }
 
@@ -384,8 +412,10 @@ TEST_F(MeasurePageTest, TheButtonsOfThePageAndOfTheVerification)
     };
     int verifyLoads = 0;
     std::vector<double> verifyIr;
-    context.hooks.loadVerifyCurves = [&] { return ++verifyLoads > 0; };
-    context.hooks.takeVerifyIr = [&](const std::vector<double>& ir) { verifyIr = ir; };
+    context.hooks.loadVerifyCurves = [&](const std::vector<double>& ir) {
+        verifyIr = ir;
+        return ++verifyLoads > 0;
+    };
     transport.sent.clear();
     h.page->UCBtnAsioClick(2);
     EXPECT_EQ(verifyOptions, (std::array<bool, 3>{true, false, false}));
@@ -690,7 +720,7 @@ TEST_F(IrFilesTest, ASpectrumThatIsNotFiniteIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        context.hooks.irToSpectrum = c.spectrum;
+        h.engine.spectrum = c.spectrum;
         messages.shown.clear();
         Choose(file, 2);
         EXPECT_FALSE(h.page->ImportIr());

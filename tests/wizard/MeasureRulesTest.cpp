@@ -499,7 +499,7 @@ TEST(AsioSelection, ARestoredChoiceIsCheckedAgainstTheCards)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AsioDriverObject drivers = Cards(c.cards);
-        AsioSelection s(drivers, kPlaceholder);
+        AsioSelection s(drivers, kPlaceholder, [] {});
         s.Restore(c.saved);
         s.InitAsioLists();
         EXPECT_EQ(s.Choice(), c.result);
@@ -515,12 +515,12 @@ TEST(AsioSelection, ARestoredChoiceIsCheckedAgainstTheCards)
 TEST(AsioSelection, PicksInEitherPagesMenu)
 {
     AsioDriverObject drivers = Cards({{8, 2, true}, {2, 2, false}, {2, 2, true}});
-    AsioSelection s(drivers, kPlaceholder);
+    int changes = 0;
+    AsioSelection s(drivers, kPlaceholder, [&changes] { ++changes; });
     s.Restore({0, 5, 1});
     s.InitAsioLists();
     ASSERT_TRUE(s.AsioChoiceComplete());
-    int changes = 0;
-    s.changed = [&] { ++changes; };
+    changes = 0;
     ASSERT_TRUE(s.MenuFor(1));
     EXPECT_EQ(s.MenuFor(1)->items.size(), 8);
     EXPECT_EQ(s.MenuFor(4)->checked, 5);
@@ -554,7 +554,7 @@ TEST(AsioSelection, PicksInEitherPagesMenu)
     EXPECT_EQ(s.Choice(), (AsioChoice{1, -1, -1})) << "another menu's pick, or no such item";
 
     AsioDriverObject none = Cards({});
-    AsioSelection empty(none, kPlaceholder);
+    AsioSelection empty(none, kPlaceholder, [] {});
     empty.InitAsioLists();
     for (int k = 0; k < kAsioCombos; ++k)
         EXPECT_FALSE(empty.MenuFor(k)) << k;

@@ -78,7 +78,6 @@ protected:
             for (int i = 0; i < 3; ++i)
                 calcPlots[static_cast<size_t>(i)]->SavePlotPosTraces(i);
         };
-        InstallTraceColorHooks(context);
     }
     // The listen page's plots in the context's hooks (once per test).
     void UsePage()
@@ -284,10 +283,10 @@ TEST_F(SettingsWindowTest, TheWindowHoldsTheListenPlotsAndOpensTheSettingsFromIt
     TraceColors saved = DefaultTraceColors();
     saved[1] = 0x00A0B0;
     ASSERT_TRUE(SaveTraceColors(TraceColorStatePath(Aeq()), saved));
-    ListenPlots plots(Aeq());
+    ListenPlots plots(Aeq(), engine);
     InstallListenPlots(context, plots);
     context.CommitHandOff(MakeHandOff(4, 5));
-    FrmWizQuelta window(context, plots.Factory());
+    FrmWizQuelta window(context, engine, plots.Factory());
     ConnectListenPlots(window, plots);
     InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; },
                           [](QWidget*) { return std::optional<QColor>(); });
@@ -323,9 +322,9 @@ TEST_F(SettingsWindowTest, TheWindowHoldsTheListenPlotsAndOpensTheSettingsFromIt
     plots.listenPlots[1]->MenuPlotType(1);
     plots.listenPlots[1]->Selector()->ClickName(2);
     EXPECT_EQ(ReadTracePositionFile(ListenPosTracesPath(Aeq(), 1), kListenTraceLast)->at(1)[2], 0);
-    // The verification hook, with no engine yet: the failure message.
+    // The verification hook without a verify measurement: the failure message.
     messages.shown.clear();
-    EXPECT_FALSE(context.hooks.loadVerifyCurves());
+    EXPECT_FALSE(context.hooks.loadVerifyCurves({}));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Error: 0"));
 

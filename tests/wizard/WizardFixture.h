@@ -6,6 +6,7 @@
 
 #include "device/ParameterRecord.h"
 #include "support/FakeServices.h"
+#include "wizard/AeqWizardEngine.h"
 #include "wizard/WizardContext.h"
 
 #include <QDir>
@@ -97,6 +98,18 @@ inline HandOffContent MakeHandOff(int model, int channel, const std::function<vo
     return c;
 }
 
+// A test of a part of the wizard makes the window and the parts it looks
+// at; the hooks of the parts it leaves out answer nothing, where the
+// program's would name themselves (the program's own wiring is checked
+// through WireWizard in WizardWiringTest).
+inline void LeaveOutAbsentParts(WizardHooks& hooks)
+{
+    VisitHooks(hooks, []<typename R, typename... Args>(std::function<R(Args...)>& hook) {
+        if (!IsWired(hook))
+            hook = [](Args...) { return R(); };
+    });
+}
+
 class WizardFixture : public ::testing::Test {
 protected:
     WizardFixture()
@@ -107,6 +120,7 @@ protected:
         if (language.open(QIODevice::WriteOnly)) {
             language.write(ShippedWizardLanguageFile());
         }
+        LeaveOutAbsentParts(context.hooks);
     }
 
     void Serve(int model, int channel, const std::function<void(ParameterRecord&)>& edit = {})
@@ -117,6 +131,7 @@ protected:
     QTemporaryDir dir;
     FakeTransport transport;
     WizardContext context{PathsFor(dir.path()), WizardSettings{}, &transport};
+    AeqWizardEngine engine{context};
     olvo::test::FakeMessageSink messages;
     ScopedServices services{&context.language, &messages};
 };

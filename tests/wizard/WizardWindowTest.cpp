@@ -2,6 +2,7 @@
 // bar, the geometry of the plots and side columns, the wheel, the device
 // panel after a notification, the closing; and pictures of every page and
 // of the upload's boxes in both languages.
+#include "EventLoopWait.h"
 #include "WizardFixture.h"
 
 #include "common/AtomicFile.h"
@@ -50,7 +51,7 @@ protected:
         HandOffContent c = MakeHandOff(4, kChannel, OutputFirCrossover);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context);
+        window = std::make_unique<FrmWizQuelta>(context, engine);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
@@ -212,8 +213,9 @@ TEST_F(WizardWindowTest, ANotificationRefreshesTheChannelOnTheNextTickOfTheAeqOr
 
 TEST_F(WizardWindowTest, TheWheelMovesTheColumnUnderTheCursorByTwoUnits)
 {
-    context.hooks.plotsReady = [] { return true; };
     FrmWizQuelta& w = Open();
+    // The wheel waits for the engine's first result on the plots.
+    ASSERT_TRUE(SpinUntil([this] { return engine.PlotsReady(); }));
     w.resize(1600, 700);
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -262,7 +264,7 @@ TEST_F(WizardWindowTest, ClosingSavesTheStateDisconnectsAndEndsTheProgram)
     EXPECT_EQ(transport.disconnects, 1);
     EXPECT_EQ(ended.count(), 1);
     // Losing the link ends the program without a disconnect call.
-    FrmWizQuelta other(context);
+    FrmWizQuelta other(context, engine);
     QSignalSpy otherEnded(&other, &FrmWizQuelta::Ended);
     ASSERT_TRUE(context.linkClient.ConnectToServer(50123));
     context.linkClient.ServerDisconnected();

@@ -1,0 +1,75 @@
+#include "app/WizardWiring.h"
+
+#include "device/ProgramSettings.h"
+#include "language/QtMessageSink.h"
+#include "wizard/AeqWizardEngine.h"
+#include "wizard/FrmAEQSettings.h"
+#include "wizard/FrmWizQuelta.h"
+#include "wizard/ListenPage.h"
+#include "wizard/ListenPlots.h"
+#include "wizard/MeasurePage.h"
+#include "wizard/WizardContext.h"
+#include "wizard/WizardParts.h"
+
+#include <QDir>
+
+namespace olvo::wizard {
+
+std::vector<std::unique_ptr<AudioBackend>> MachineSoundCards(const QString& base)
+{
+    return MakeAudioBackends(LoadProgramSettings(base).audioLoopbackDevice);
+}
+
+WiredWizard::~WiredWizard() = default;
+
+bool WiredWizard::Connect()
+{
+    if (!context_->linkClient.ConnectToServer(context_->link.serverPort)) {
+        return false;
+    }
+    // Before anything else: what a measurement that died left switched off.
+    measure_->RestoreAfterCrash();
+    return true;
+}
+
+std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString& programFolder,
+                                        const QByteArray& token, WizardEdge edge)
+{
+    const std::optional<QString> base = BaseFolderOf(programFolder);
+    if (!ParseStartWords(words) || !base || !QDir::setCurrent(*base)) {
+        return nullptr;
+    }
+    std::unique_ptr<WiredWizard> w(new WiredWizard);
+    w->context_ = std::make_unique<WizardContext>(PathsFor(*base), LoadWizardSettings(*base), edge.transport);
+    WizardContext& context = *w->context_;
+    if (!context.ReadHandOff()) {
+        return nullptr;
+    }
+    if (edge.messages == nullptr) {
+        w->ownMessages_ = std::make_unique<QtMessageSink>();
+        edge.messages = w->ownMessages_.get();
+    }
+    w->services_ = std::make_unique<ScopedServices>(&context.language, edge.messages);
+    context.client.SetToken(token);
+
+    w->engine_ = std::make_unique<AeqWizardEngine>(context);
+    // The listen page's plots outlive the window that shows them.
+    w->listenPlots_ = std::make_unique<ListenPlots>(context.paths.aeq, *w->engine_);
+    // The calculation part of every plot hook first, then the listen page's.
+    InstallCalcPlots(context);
+    InstallListenPlots(context, *w->listenPlots_);
+    w->window_ = std::make_unique<FrmWizQuelta>(context, *w->engine_,
+                                                w->listenPlots_->Factory(MeasurePlotFactory(MakeWizardPlot)));
+    FrmWizQuelta& window = *w->window_;
+    ConnectListenPlots(window, *w->listenPlots_);
+    // The wizard's files, sessions and the listen page's panel.
+    w->listenPage_ = std::make_unique<ListenPage>(context, window, *w->listenPlots_);
+    InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; });
+    w->measure_ = std::make_unique<MeasurePage>(context, window, *w->engine_, edge.soundCards(*base));
+    if (!window.FormLoad()) {
+        return nullptr;
+    }
+    return w;
+}
+
+} // namespace olvo::wizard

@@ -1,0 +1,85 @@
+#pragma once
+// The wizard as the program builds it, in one place: its state, the
+// correction engine, the window with its AEQ page, the listen page and its
+// plots, the measure page, the settings window and every hook between them.
+// Tiralo's main() calls WireWizard, and so do the tests that drive the
+// program end to end; only the platform's edge (the sound cards, where the
+// message boxes go, the link's transport) may differ.
+
+#include "common/Services.h"
+#include "platform/AsioDriverObject.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace olvo::wizard {
+
+class AeqWizardEngine;
+class FrmWizQuelta;
+class LinkTransport;
+class ListenPage;
+class ListenPlots;
+class MeasurePage;
+class WizardContext;
+
+// The sound cards as the program folder `base` lists them: the machine's,
+// and the loopback test card when its settings ask for it.
+std::vector<std::unique_ptr<AudioBackend>> MachineSoundCards(const QString& base);
+
+struct WizardEdge {
+    std::function<std::vector<std::unique_ptr<AudioBackend>>(const QString& base)> soundCards = MachineSoundCards;
+    // Where the message boxes go; Qt's boxes when none is given.
+    MessageSink* messages = nullptr;
+    // The link's transport; the context's own client object when none is given.
+    LinkTransport* transport = nullptr;
+};
+
+// The wizard's object graph; the parts are made in this order and go in
+// the reverse one.
+class WiredWizard {
+public:
+    ~WiredWizard();
+    WiredWizard(const WiredWizard&) = delete;
+    WiredWizard& operator=(const WiredWizard&) = delete;
+
+    WizardContext& Context() { return *context_; }
+    AeqWizardEngine& Engine() { return *engine_; }
+    FrmWizQuelta& Window() { return *window_; }
+    ListenPlots& ListenPlotSet() { return *listenPlots_; }
+    ListenPage& Listen() { return *listenPage_; }
+    MeasurePage& Measure() { return *measure_; }
+
+    // The link to the main program, then what a wizard that died mid-
+    // measurement left switched off; false when the main program is not there.
+    bool Connect();
+
+private:
+    friend std::unique_ptr<WiredWizard> WireWizard(const QStringList&, const QString&, const QByteArray&, WizardEdge);
+    WiredWizard() = default;
+
+    std::unique_ptr<MessageSink> ownMessages_;
+    std::unique_ptr<WizardContext> context_;
+    std::unique_ptr<ScopedServices> services_;
+    std::unique_ptr<AeqWizardEngine> engine_;
+    std::unique_ptr<ListenPlots> listenPlots_;
+    std::unique_ptr<FrmWizQuelta> window_;
+    std::unique_ptr<ListenPage> listenPage_;
+    std::unique_ptr<MeasurePage> measure_;
+};
+
+// Tiralo's start: `words` are the program's arguments after its name (the
+// device slot and the server port), `programFolder` the folder of the
+// executable (the program folder's Bin), `token` the start token the main
+// program gave. Every check of the start that fails gives nothing: the
+// words, the program folder, the hand-off file, the language file. The
+// current folder becomes the program folder; the window is loaded but not
+// shown.
+std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString& programFolder,
+                                        const QByteArray& token, WizardEdge edge = {});
+
+} // namespace olvo::wizard
