@@ -6,6 +6,7 @@
 // carry their bands, FIR data and crossover with them. The editor is then
 // redrawn from the image without sending anything back.
 
+#include "common/Hook.h"
 #include <array>
 #include <functional>
 
@@ -38,9 +39,9 @@ struct ChannelCopySetup {
     ChannelCommands* channel = nullptr;  // required
     WholeApply* apply = nullptr;         // required
     // Designs, checks and uploads the crossover FIR of an output in mode 1.
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"ChannelCopySetup::computeAndSendFir"};
     // The channel's A/B EQ compare state is forgotten.
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"ChannelCopySetup::clearEqCompare"};
 };
 
 class ChannelCopy {

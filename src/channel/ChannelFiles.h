@@ -11,6 +11,7 @@
 // what the load sends. No record is shared between operations or devices,
 // and no load ever removes the user's file.
 
+#include "common/Hook.h"
 #include "channel/ChannelFileFormats.h"
 
 #include <QString>
@@ -35,11 +36,11 @@ struct ChannelFilesSetup {
     std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseFile =
         [](ChannelFileKind, bool, const QString&, const QString&) { return QString(); };
     // Crossover mode 1: the output's FIR designed from its crossover and sent.
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"ChannelFilesSetup::computeAndSendFir"};
     // A preset or program replaced the channel: its A/B memories start over.
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"ChannelFilesSetup::clearEqCompare"};
     // The busy pointer over the editor while a long load runs.
-    std::function<void(bool busy)> setBusyPointer = [](bool) {};
+    std::function<void(bool busy)> setBusyPointer = Unwired{"ChannelFilesSetup::setBusyPointer"};
 };
 
 // What the export window chose for a program file an administrator saves:

@@ -12,6 +12,7 @@
 // compares with the device's own records, so nothing of another device or an
 // older read can reach the image.
 
+#include "common/Hook.h"
 #include "device/DeviceSettings.h"
 #include "device/ParameterRecord.h"
 
@@ -54,14 +55,13 @@ struct DeviceChangePollSetup {
     WholeApply* apply = nullptr;         // required
     LatencyAlign* latency = nullptr;     // required
     // "GUI updating..........." on the main window while the poll runs.
-    std::function<void(bool shown)> showUpdating = [](bool) {};
-    std::function<WizardTarget()> wizard = [] { return WizardTarget{}; };
+    std::function<void(bool shown)> showUpdating = Unwired{"DeviceChangePollSetup::showUpdating"};
+    std::function<WizardTarget()> wizard = Unwired{"DeviceChangePollSetup::wizard"};
     // Rewrites the hand-off file for the wizard's device and channel and
     // sends the notification with `value`.
-    std::function<void(int device, int channel, int value)> notifyWizard = [](int, int, int) {};
-    std::function<void(int slot)> refreshSettingsWindow = [](int) {};
-    std::function<void(int slot, int channel)> refreshEditorChannelLabel = [](int, int) {};
-    std::function<void(int slot)> refreshNameLabels = [](int) {};
+    std::function<void(int device, int channel, int value)> notifyWizard = Unwired{"DeviceChangePollSetup::notifyWizard"};
+    std::function<void(int slot, int channel)> refreshEditorChannelLabel = Unwired{"DeviceChangePollSetup::refreshEditorChannelLabel"};
+    std::function<void(int slot)> refreshNameLabels = Unwired{"DeviceChangePollSetup::refreshNameLabels"};
 };
 
 class DeviceChangePoll {

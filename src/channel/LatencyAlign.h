@@ -6,6 +6,7 @@
 // 40 ms on the inputs; the editor's latency panel shows every channel's
 // resulting latency. Whoever changes a channel's latency calls Check().
 
+#include "common/Hook.h"
 #include <QString>
 
 #include <functional>
@@ -24,7 +25,7 @@ QString LatencyText(int samples);
 struct LatencyAlignSetup {
     DeviceSession* session = nullptr;  // required
     // The side the editor's panel shows for the device: 0 inputs, other outputs.
-    std::function<int(int slot)> side = [](int) { return 0; };
+    std::function<int(int slot)> side = Unwired{"LatencyAlignSetup::side"};
     // UCLatencyShow.SetLatency(k, text, linked) while the editor shows the device.
     std::function<void(int slot, int k, const QString& text, int linked)> showLatency =
         [](int, int, const QString&, int) {};

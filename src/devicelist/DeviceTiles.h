@@ -4,6 +4,7 @@
 // removes devices, and redraws a device's tile when the session reports a
 // change of its connection, name or mutes.
 
+#include "common/Hook.h"
 #include "devicelist/TileGrid.h"
 #include "language/Relabel.h"
 
@@ -63,7 +64,7 @@ public:
 
     // Opens the connect dialog for one device (the tile and the announcement
     // handling raise the busy flags around it).
-    std::function<void(int slot)> showConnectDialog = [](int) {};
+    std::function<void(int slot)> showConnectDialog = Unwired{"DeviceTiles::showConnectDialog"};
     // Bytes 0 and 1 of the device's usage-lock record (the maintenance
     // windows keep it); none: no lock lines.
     std::function<std::array<uint8_t, 2>(int slot)> lockRecord;

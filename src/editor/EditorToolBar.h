@@ -12,6 +12,7 @@
 //   14 factory recall (done here), 15 panel lock, 16 channel copy,
 //   17 restore, 18 backup.
 
+#include "common/Hook.h"
 #include <QObject>
 
 #include <functional>
@@ -31,7 +32,7 @@ struct EditorToolBarSetup {
     EditorFileButtons* files = nullptr;   // required: the program file's load and save
     WholeApply* apply = nullptr;          // required: the editor shown again after a factory recall
     // The editor while it shows the slot's device; nullptr otherwise.
-    std::function<FrmEditDevice*(int slot)> editorFor = [](int) { return nullptr; };
+    std::function<FrmEditDevice*(int slot)> editorFor = Unwired{"EditorToolBarSetup::editorFor"};
 };
 
 class EditorToolBar {

@@ -4,6 +4,7 @@
 // and two seconds later shows the main window and opens the restored tiles
 // and group windows.
 
+#include "common/Hook.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
 
@@ -32,9 +33,9 @@ public:
     void Timer1Tick();
 
     // Loads and shows the main window; false when its load failed.
-    std::function<bool()> showMainWindow = [] { return true; };
+    std::function<bool()> showMainWindow = Unwired{"FrmSplash::showMainWindow"};
     // Called when the program must end after a failed start.
-    std::function<void()> endProgram = [] {};
+    std::function<void()> endProgram = Unwired{"FrmSplash::endProgram"};
 
     QTimer* Timer1() const { return timer1_; }
 
