@@ -72,6 +72,11 @@ enum class ChannelShow {
 
 class ChannelCommands {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("ChannelCommandsSetup::checkLatencyLink", checkLatencyLink_);
+    }
     explicit ChannelCommands(const ChannelCommandsSetup& setup);
 
     // ---- Drawn on the view of an editor that shows `slot`; nothing is sent ----

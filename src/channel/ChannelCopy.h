@@ -46,6 +46,12 @@ struct ChannelCopySetup {
 
 class ChannelCopy {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("ChannelCopySetup::computeAndSendFir", computeAndSendFir_);
+        audit.Check("ChannelCopySetup::clearEqCompare", clearEqCompare_);
+    }
     explicit ChannelCopy(const ChannelCopySetup& setup);
 
     // Copies the chosen sections of `source` onto `destination` (channels

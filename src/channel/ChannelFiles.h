@@ -68,6 +68,13 @@ void KeepOnRecall(const ParameterRecord& current, ParameterRecord& staged, uint8
 
 class ChannelFiles {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("ChannelFilesSetup::computeAndSendFir", computeAndSendFir_);
+        audit.Check("ChannelFilesSetup::clearEqCompare", clearEqCompare_);
+        audit.Check("ChannelFilesSetup::setBusyPointer", setBusyPointer_);
+    }
     explicit ChannelFiles(const ChannelFilesSetup& setup);
 
     // Kind 0 the PEQ group of an input, 1 its TARGET bands; outputs have one group.

@@ -64,8 +64,23 @@ struct DeviceChangePollSetup {
     std::function<void(int slot)> refreshNameLabels = Unwired{"DeviceChangePollSetup::refreshNameLabels"};
 };
 
+// The hooks of a DeviceChangePollSetup, for the program's wiring check.
+inline void AuditHooks(HookAudit& audit, const DeviceChangePollSetup& hooks)
+{
+    audit.Check("DeviceChangePollSetup::showUpdating", hooks.showUpdating);
+    audit.Check("DeviceChangePollSetup::wizard", hooks.wizard);
+    audit.Check("DeviceChangePollSetup::notifyWizard", hooks.notifyWizard);
+    audit.Check("DeviceChangePollSetup::refreshEditorChannelLabel", hooks.refreshEditorChannelLabel);
+    audit.Check("DeviceChangePollSetup::refreshNameLabels", hooks.refreshNameLabels);
+}
+
 class DeviceChangePoll {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        olvo::AuditHooks(audit, hooks_);
+    }
     explicit DeviceChangePoll(const DeviceChangePollSetup& setup);
 
     void PollDeviceChanges(const DeviceChangeReport& report);

@@ -55,6 +55,13 @@ QString FirLatencyText(int samples);
 
 class EqCommands {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("EqCommandsSetup::checkLatencyLink", checkLatencyLink_);
+        audit.Check("EqCommandsSetup::computeAndSendFir", computeAndSendFir_);
+        audit.Check("EqCommandsSetup::designXoverFir", designXoverFir_);
+    }
     explicit EqCommands(const EqCommandsSetup& setup);
 
     // ---- PEQ bands (command 9); channel 0..3 bands 0..30, 4..11 bands 0..7 ----

@@ -43,6 +43,14 @@ struct EqHandlersSetup {
 
 class EqHandlers {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("EqHandlersSetup::checkLatencyLink", checkLatencyLink_);
+        audit.Check("EqHandlersSetup::resetPlotCursor", resetPlotCursor_);
+        audit.Check("EqHandlersSetup::redrawEq", redrawEq_);
+        audit.Check("EqHandlersSetup::confirmXoverChange", confirmXoverChange_);
+    }
     explicit EqHandlers(const EqHandlersSetup& setup);
     ~EqHandlers();
 

@@ -33,6 +33,12 @@ struct LatencyAlignSetup {
 
 class LatencyAlign {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("LatencyAlignSetup::side", side_);
+        audit.Check("LatencyAlignSetup::showLatency", showLatency_);
+    }
     explicit LatencyAlign(const LatencyAlignSetup& setup);
 
     // Aligns the side the panel shows: stores and sends the added delays that

@@ -35,6 +35,13 @@ struct WholeApplySetup {
 
 class WholeApply {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("WholeApplySetup::layoutEditorPage", layoutEditorPage_);
+        audit.Check("WholeApplySetup::refreshNameLabels", refreshNameLabels_);
+        audit.Check("WholeApplySetup::clearEqCompare", clearEqCompare_);
+    }
     explicit WholeApply(const WholeApplySetup& setup);
 
     // The device-wide part: limiter codes clamped, gains and mutes of every

@@ -28,6 +28,13 @@ struct ShellHooks;
 class DeviceTiles : public QObject {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("DeviceTiles::showConnectDialog", showConnectDialog);
+        audit.Check("DeviceTiles::lockRecord", lockRecord);
+        audit.Check("DeviceTiles::muteChannel", muteChannel);
+    }
     // `genericMenu` is the main window's shared pop-up menu (the information
     // box shows there); without one the tile shows its own.
     DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,

@@ -40,6 +40,26 @@ struct MenuTargets;
 
 class EditorHost {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        olvo::AuditHooks(audit, hooks_);
+        audit.Check("EditorHost::chooseChannelFile", chooseChannelFile);
+        audit.Check("EditorHost::computeAndSendFir", computeAndSendFir);
+        audit.Check("EditorHost::clearEqCompare", clearEqCompare);
+        audit.Check("EditorHost::firTools", firTools_);
+        audit.Check("EditorMenus::generic", menus_.generic);
+        audit.Check("EditorMenus::peq", menus_.peq);
+        latency_.AuditHooks(audit);
+        commands_.AuditHooks(audit);
+        eq_.AuditHooks(audit);
+        eqHandlers_.AuditHooks(audit);
+        apply_.AuditHooks(audit);
+        changePoll_.AuditHooks(audit);
+        copy_.AuditHooks(audit);
+        files_.AuditHooks(audit);
+        toolBar_.AuditHooks(audit);
+    }
     explicit EditorHost(ProcessorContext& context);
     ~EditorHost();
 

@@ -37,6 +37,11 @@ struct EditorToolBarSetup {
 
 class EditorToolBar {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("EditorToolBarSetup::editorFor", editorFor_);
+    }
     explicit EditorToolBar(const EditorToolBarSetup& setup);
 
     // ImageBtn item `item` clicked.

@@ -121,6 +121,45 @@ struct EditorHooks {
     std::function<void(int slot)> showBackup;
 };
 
+// The hooks of a EditorHooks, for the program's wiring check.
+inline void AuditHooks(HookAudit& audit, const EditorHooks& hooks)
+{
+    audit.Check("EditorHooks::tileEditorClosed", hooks.tileEditorClosed);
+    audit.Check("EditorHooks::deviceReportsLocked", hooks.deviceReportsLocked);
+    audit.Check("EditorHooks::showDeviceLockPassword", hooks.showDeviceLockPassword);
+    audit.Check("EditorHooks::channelShown", hooks.channelShown);
+    audit.Check("EditorHooks::showPlot", hooks.showPlot);
+    audit.Check("EditorHooks::unloadPlot", hooks.unloadPlot);
+    audit.Check("EditorHooks::resetPlotCursor", hooks.resetPlotCursor);
+    audit.Check("EditorHooks::toggleTrace", hooks.toggleTrace);
+    audit.Check("EditorHooks::showOverview", hooks.showOverview);
+    audit.Check("EditorHooks::setMeterSurface", hooks.setMeterSurface);
+    audit.Check("EditorHooks::startWizard", hooks.startWizard);
+    audit.Check("EditorHooks::alignLinkedLatency", hooks.alignLinkedLatency);
+    audit.Check("EditorHooks::applyDeviceState", hooks.applyDeviceState);
+    audit.Check("EditorHooks::copyChannel", hooks.copyChannel);
+    audit.Check("EditorHooks::latencyLinkClick", hooks.latencyLinkClick);
+    audit.Check("EditorHooks::showCopyDialog", hooks.showCopyDialog);
+    audit.Check("EditorHooks::showInputFirWindow", hooks.showInputFirWindow);
+    audit.Check("EditorHooks::showOutputFirWindow", hooks.showOutputFirWindow);
+    audit.Check("EditorHooks::firWindowClosed", hooks.firWindowClosed);
+    audit.Check("EditorHooks::showGuiUpdating", hooks.showGuiUpdating);
+    audit.Check("EditorHooks::notifyWizard", hooks.notifyWizard);
+    audit.Check("EditorHooks::eqMemoryClick", hooks.eqMemoryClick);
+    audit.Check("EditorHooks::showEqMemories", hooks.showEqMemories);
+    audit.Check("EditorHooks::highlightTile", hooks.highlightTile);
+    audit.Check("EditorHooks::showProgramStore", hooks.showProgramStore);
+    audit.Check("EditorHooks::showProgramExport", hooks.showProgramExport);
+    audit.Check("EditorHooks::showProgramPassword", hooks.showProgramPassword);
+    audit.Check("EditorHooks::showPasswordPrompt", hooks.showPasswordPrompt);
+    audit.Check("EditorHooks::showAbout", hooks.showAbout);
+    audit.Check("EditorHooks::showGenerator", hooks.showGenerator);
+    audit.Check("EditorHooks::showFirmwareUpdate", hooks.showFirmwareUpdate);
+    audit.Check("EditorHooks::showSettings", hooks.showSettings);
+    audit.Check("EditorHooks::showRestore", hooks.showRestore);
+    audit.Check("EditorHooks::showBackup", hooks.showBackup);
+}
+
 // The page the settings window shows first (its names).
 constexpr int kSettingsFirstPage = 1;
 

@@ -37,6 +37,14 @@ struct GroupWindowsSetup {
 class GroupWindows : public QObject {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("GroupWindowsSetup::linkText", setup_.linkText);
+        audit.Check("GroupWindowsSetup::highlightTile", setup_.highlightTile);
+        audit.Check("GroupWindowsSetup::openEditor", setup_.openEditor);
+        audit.Check("GroupWindows::metersInvalidated", metersInvalidated);
+    }
     explicit GroupWindows(const GroupWindowsSetup& setup, QObject* parent = nullptr);
     ~GroupWindows() override;
 

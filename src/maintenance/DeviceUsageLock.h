@@ -32,6 +32,12 @@ class ProcessorContext;
 class DeviceUsageLock : public QObject {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("DeviceUsageLock::showLines", showLines);
+        audit.Check("DeviceUsageLock::refreshTile", refreshTile);
+    }
     explicit DeviceUsageLock(ProcessorContext& context, QObject* parent = nullptr);
 
     // The tile's two lines; called by ShowDeviceLockStatus.

@@ -32,6 +32,17 @@ struct MaintenanceWindowsSetup {
 
 class MaintenanceWindows {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("MaintenanceWindowsSetup::parent", setup_.parent);
+        audit.Check("MaintenanceWindowsSetup::designers", setup_.designers);
+        audit.Check("MaintenanceWindowsSetup::chooseBackupFile", setup_.chooseBackupFile);
+        audit.Check("MaintenanceWindowsSetup::backupPath", setup_.backupPath);
+        audit.Check("MaintenanceWindowsSetup::openBackupFile", setup_.openBackupFile);
+        audit.Check("MaintenanceWindowsSetup::chooseFirmwareFile", setup_.chooseFirmwareFile);
+        audit.Check("MaintenanceWindowsSetup::makeLoader", setup_.makeLoader);
+    }
     explicit MaintenanceWindows(MaintenanceWindowsSetup setup);
 
     void ShowAbout(int slot);

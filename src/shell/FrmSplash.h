@@ -24,6 +24,12 @@ constexpr int kSplashDelay = 2000;
 class FrmSplash : public QWidget {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("FrmSplash::showMainWindow", showMainWindow);
+        audit.Check("FrmSplash::endProgram", endProgram);
+    }
     FrmSplash(ProcessorContext& context, ShellHooks& hooks, QWidget* parent = nullptr);
 
     // The load: sizes, locale, paths, folders; starts Timer1.

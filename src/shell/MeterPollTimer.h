@@ -27,6 +27,12 @@ constexpr int kDevLockInterval = 1000;
 // (StatusPollArrived); the windows that carry them set the surface.
 class PollMeters {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("PollMeters::editorPage", editorPage);
+        audit.Check("PollMeters::generatorDevice", generatorDevice);
+    }
     explicit PollMeters(DeviceSession& session);
     ~PollMeters();
     PollMeters(const PollMeters&) = delete;

@@ -62,4 +62,29 @@ struct ShellHooks {
     std::function<void(int slot)> assignTileCell = Unwired{"ShellHooks::assignTileCell"};
 };
 
+// The hooks of a ShellHooks, for the program's wiring check.
+inline void AuditHooks(HookAudit& audit, const ShellHooks& hooks)
+{
+    audit.Check("ShellHooks::initTileGrid", hooks.initTileGrid);
+    audit.Check("ShellHooks::initGroups", hooks.initGroups);
+    audit.Check("ShellHooks::initCompareEqTable", hooks.initCompareEqTable);
+    audit.Check("ShellHooks::exitStarts", hooks.exitStarts);
+    audit.Check("ShellHooks::openDeviceTile", hooks.openDeviceTile);
+    audit.Check("ShellHooks::closeDeviceTile", hooks.closeDeviceTile);
+    audit.Check("ShellHooks::openEditor", hooks.openEditor);
+    audit.Check("ShellHooks::closeEditor", hooks.closeEditor);
+    audit.Check("ShellHooks::showGroupWindow", hooks.showGroupWindow);
+    audit.Check("ShellHooks::closeGroupWindow", hooks.closeGroupWindow);
+    audit.Check("ShellHooks::deleteGroup", hooks.deleteGroup);
+    audit.Check("ShellHooks::openPlotWindow", hooks.openPlotWindow);
+    audit.Check("ShellHooks::chooseFile", hooks.chooseFile);
+    audit.Check("ShellHooks::setBusyPointer", hooks.setBusyPointer);
+    audit.Check("ShellHooks::showAddGroupDialog", hooks.showAddGroupDialog);
+    audit.Check("ShellHooks::runSearchDialog", hooks.runSearchDialog);
+    audit.Check("ShellHooks::showConnectDialog", hooks.showConnectDialog);
+    audit.Check("ShellHooks::showAddDeviceDialog", hooks.showAddDeviceDialog);
+    audit.Check("ShellHooks::showChannelPresets", hooks.showChannelPresets);
+    audit.Check("ShellHooks::assignTileCell", hooks.assignTileCell);
+}
+
 } // namespace olvo

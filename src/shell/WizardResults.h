@@ -33,6 +33,15 @@ struct WizardLinkView {
     std::function<int32_t()> mainWindowHandle = Unwired{"WizardLinkView::mainWindowHandle"};
 };
 
+// The hooks of a WizardLinkView, for the program's wiring check.
+inline void AuditHooks(HookAudit& audit, const WizardLinkView& hooks)
+{
+    audit.Check("WizardLinkView::checkLatencyLink", hooks.checkLatencyLink);
+    audit.Check("WizardLinkView::wizardButtonLinked", hooks.wizardButtonLinked);
+    audit.Check("WizardLinkView::wizardButtonReleased", hooks.wizardButtonReleased);
+    audit.Check("WizardLinkView::mainWindowHandle", hooks.mainWindowHandle);
+}
+
 class WizardResults {
 public:
     WizardResults(DeviceSession& session, const ViewState& shown, const ShellState& shell, WizardLinkView& view,
