@@ -95,6 +95,8 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
             editor->WizardGone();
         }
     };
+    // The wizard's results changed a channel's FIR or delay: the latency link follows.
+    window.WizardView().checkLatencyLink = [&editors](int slot) { editors.Latency().CheckLatencyLink(slot); };
     editors.Hooks().showGuiUpdating = [&window](bool shown) { window.ShowGuiUpdating(shown); };
     editors.Hooks().notifyWizard = [&window](int slot, int channel, int value) {
         window.NotifyWizardOfDeviceChange(slot, channel, value);
