@@ -34,7 +34,7 @@ struct ChannelFilesSetup {
     QString programFolder;                       // the dialogs start below it
     // The chosen file's full path; empty when cancelled.
     std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseFile =
-        [](ChannelFileKind, bool, const QString&, const QString&) { return QString(); };
+        Unwired{"ChannelFilesSetup::chooseFile"};
     // Crossover mode 1: the output's FIR designed from its crossover and sent.
     std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"ChannelFilesSetup::computeAndSendFir"};
     // A preset or program replaced the channel: its A/B memories start over.
@@ -71,6 +71,7 @@ public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
     {
+        audit.Check("ChannelFilesSetup::chooseFile", chooseFile_);
         audit.Check("ChannelFilesSetup::computeAndSendFir", computeAndSendFir_);
         audit.Check("ChannelFilesSetup::clearEqCompare", clearEqCompare_);
         audit.Check("ChannelFilesSetup::setBusyPointer", setBusyPointer_);

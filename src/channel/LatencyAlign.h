@@ -28,7 +28,7 @@ struct LatencyAlignSetup {
     std::function<int(int slot)> side = Unwired{"LatencyAlignSetup::side"};
     // UCLatencyShow.SetLatency(k, text, linked) while the editor shows the device.
     std::function<void(int slot, int k, const QString& text, int linked)> showLatency =
-        [](int, int, const QString&, int) {};
+        Unwired{"LatencyAlignSetup::showLatency"};
 };
 
 class LatencyAlign {

@@ -34,7 +34,7 @@ struct RecallCommands {
     std::function<void()> resetPlotCursor = Unwired{"RecallCommands::resetPlotCursor"};
     // The crossover-mode-1 latency text of the output's page.
     std::function<void(int slot, int channel, const QString& text)> showXoverLatency =
-        [](int, int, const QString&) {};
+        Unwired{"RecallCommands::showXoverLatency"};
 };
 
 // The editor host's commands, the one place that names them.
