@@ -98,15 +98,22 @@ public:
 
     QString BackupPath() const { return dir.filePath(QStringLiteral("stage.bck")); }
 
+    // A run without its window: no progress shown, and no one stops it.
+    static RunHooks Unattended()
+    {
+        return RunHooks{.progress = [](int, int) {}, .progressDone = [] {}, .keepGoing = [] { return true; }};
+    }
+
     BackupOutcome Backup(int slot = kSourceSlot)
     {
         return RunBackup(BackupSetup{.session = &context.session, .passwords = &context.passwords, .slot = slot,
-                                     .path = BackupPath()});
+                                     .path = BackupPath(), .hooks = Unattended()});
     }
 
     RestoreRun Run(int slot = kTargetSlot)
     {
-        return RestoreRun{.session = &context.session, .passwords = &context.passwords, .slot = slot, .path = BackupPath()};
+        return RestoreRun{.session = &context.session, .passwords = &context.passwords, .slot = slot, .path = BackupPath(),
+                          .hooks = Unattended()};
     }
 
     // The files the test folder holds, besides the session's own.
