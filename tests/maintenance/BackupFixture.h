@@ -12,6 +12,7 @@
 #include "maintenance/RestoreOperations.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
+#include "support/UnattendedRun.h"
 
 #include <QDir>
 
@@ -97,12 +98,6 @@ public:
     void SetAdmin(int slot, bool admin) { test::Access(context.session).Images().Work(slot).AdminFlag = admin ? 1 : 0; }
 
     QString BackupPath() const { return dir.filePath(QStringLiteral("stage.bck")); }
-
-    // A run without its window: no progress shown, and no one stops it.
-    static RunHooks Unattended()
-    {
-        return RunHooks{.progress = [](int, int) {}, .progressDone = [] {}, .keepGoing = [] { return true; }};
-    }
 
     BackupOutcome Backup(int slot = kSourceSlot)
     {
