@@ -85,7 +85,8 @@ struct OverviewWindow {
         OverviewViewState& view = context.store.views[kSlot];
         StoreSelection(Selection(true), view);
         window = std::make_unique<FrmViewAll>(
-            OverviewSetup{.session = &context.session, .names = &context.language.names, .view = &view}, kSlot, 0);
+            OverviewSetup{.session = &context.session, .names = &context.language.names, .view = &view, .plotMenu = {},
+                          .icon = {}}, kSlot, 0);
         window->resize(1600, 900);
         window->show();
     }

@@ -2,7 +2,6 @@
 // input channel on: the grid, the imported response, the PEQ, TARGET, FIR and
 // SUM curves and 13 band handles, as paid on every band edit while dragging.
 
-#include "session/ChannelRecordCurves.h"
 #include "plot/FrmPlotEdit.h"
 #include "shell/ProcessorContext.h"
 #include "support/SessionTestAccess.h"
@@ -40,13 +39,14 @@ void FullRedraw(benchmark::State& state)
         r[582 + 4 * b] = static_cast<uint8_t>(20 + 2 * b);
     }
     test::Access(context.session).Images().Work(kDevice).ChannelCursorWords[0] = 1;
-    test::Access(context.session).Curves().EnsureSized(kDevice);
-    DeviceCurves& dc = test::Access(context.session).Curves().Device(kDevice);
+    // The channel's curves held as the plot's window holds them: computed
+    // from the image now and kept while the plot shows them.
+    const CurveHold shown = context.session.HoldChannelCurves(kDevice, 0);
+    Curve imported(kCurvePoints);
     for (int i = 0; i < kCurvePoints; ++i)
-        dc.ExtIrMagnitude[0][static_cast<size_t>(i)] = static_cast<float>(3 * std::sin(i * 0.01));
-    dc.ExtIrOn[0] = 1;
-    for (int b = 0; b < 13; ++b)
-        ComputePeqBandCurve(test::Access(context.session).Curves(), kDevice, r, 0, b);
+        imported[static_cast<size_t>(i)] = static_cast<float>(3 * std::sin(i * 0.01));
+    context.session.SetImportedResponse(kDevice, 0, std::move(imported), Curve(kCurvePoints, 0.0f));
+    context.session.SetImportedResponseShown(kDevice, 0, true);
 
     FrmPlotEdit plot(context, view);
     plot.resize(1600, 900);

@@ -5,8 +5,10 @@
 // Reported: the connect-all time and exchanges, a healthy round, a round in
 // which every device reports a change, a round with one device 250 ms late,
 // each without and with one editor and its plot open, the program's
-// resident memory at each stage (the devices' memory is the child's), and
-// what a window's opening computes for the curves it shows.
+// resident memory at each stage (the devices' memory is the child's), what
+// a window's opening computes for the curves it shows, and the project saved
+// and opened again by a fresh program: the file's size and the resident
+// memory after the open (a second child process, the program started anew).
 //
 // Run the benchmarks in their order (no filter that reorders them): each
 // stage builds on the project the earlier ones left.
@@ -29,8 +31,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
@@ -207,7 +212,8 @@ struct Program {
     DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
     double residentBefore = 0.0;
 
-    Program()
+    // `devicePort`: where the emulated devices listen; 0 for none.
+    explicit Program(uint16_t devicePort)
     {
         QFile language(QStringLiteral(OLVO_LANGUAGE_FILE));
         if (language.open(QIODevice::ReadOnly)) {
@@ -222,7 +228,7 @@ struct Program {
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         list.Install();
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-        test::Access(context.session).Links().Lan().SetDevicePort(g_devices->Port());
+        test::Access(context.session).Links().Lan().SetDevicePort(devicePort);
         residentBefore = ResidentMb();
     }
     ~Program() { editors.Close(); }
@@ -253,6 +259,15 @@ struct Program {
         };
         window.ImageConnectClick();
         return Active();
+    }
+
+    int Present() const
+    {
+        int present = 0;
+        for (int slot = 1; slot <= kMaxDevices; ++slot) {
+            present += context.session.Device(slot).Present ? 1 : 0;
+        }
+        return present;
     }
 
     int Active() const
@@ -395,11 +410,63 @@ void BM_HoldDeviceCurves(benchmark::State& state)
 BENCHMARK(BM_HoldChannelCurves)->Arg(0)->Arg(6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoldDeviceCurves)->Unit(benchmark::kMillisecond);
 
+// The project saved through the tool bar, then opened through the tool bar
+// by a fresh program: this program run again as a child process with
+// "--reopen FILE", which prints its resident memory before and after the
+// open and the devices it then holds. Target: under 60 MB after the open.
+void BM_ReopenSavedProject(benchmark::State& state)
+{
+    const QString path = g_program->dir.filePath(QStringLiteral("Project/bench.prj"));
+    QDir().mkpath(QFileInfo(path).path());
+    g_program->hooks.chooseFile = [path](FileDialogKind, const QString&, const QString&) { return path; };
+    g_program->window.ImageButtonClick(static_cast<int>(ToolImage::SaveProject));
+    double before = 0.0;
+    double after = 0.0;
+    int present = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--reopen"), path});
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError("the program opening the project failed");
+            return;
+        }
+        std::istringstream out(child.readAllStandardOutput().toStdString());
+        out >> before >> after >> present;
+    }
+    state.counters["project_file_mb"] = static_cast<double>(QFileInfo(path).size()) / 1048576.0;
+    state.counters["reopen_before_mb"] = before;
+    state.counters["reopen_resident_mb"] = after;
+    state.counters["reopen_devices"] = present;
+    if (present != kDevices) {
+        state.SkipWithError("not every device came back");
+    }
+}
+BENCHMARK(BM_ReopenSavedProject)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The child's side: a fresh program opens the project file.
+int ReopenProject(int argc, char** argv, const QString& path)
+{
+    QApplication app(argc, argv);
+    Program program(0);
+    const double before = ResidentMb();
+    program.hooks.chooseFile = [path](FileDialogKind, const QString&, const QString&) { return path; };
+    program.window.ImageButtonClick(static_cast<int>(ToolImage::OpenProject));
+    QCoreApplication::processEvents();
+    std::printf("%.1f %.1f %d\n", before, ResidentMb(), program.Present());
+    return 0;
+}
+
 } // namespace
 } // namespace olvo
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (argc == 3 && std::string(argv[1]) == "--reopen") {
+        return olvo::ReopenProject(argc, argv, QString::fromLocal8Bit(argv[2]));
+    }
     // The devices first, before the program has anything to copy.
     olvo::DeviceProcess devices;
     if (devices.Port() == 0) {
@@ -407,12 +474,9 @@ int main(int argc, char** argv)
         return 1;
     }
     olvo::g_devices = &devices;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     QApplication app(argc, argv);
     {
-        olvo::Program program;
+        olvo::Program program(devices.Port());
         olvo::g_program = &program;
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

@@ -49,7 +49,7 @@ public:
                 test::Access(context_->session).Links().DeviceAddress[kSlot] = kAddress;
                 DeviceRecord& d = test::Access(context_->session).Devices()[kSlot];
                 d = DeviceRecord{.Active = true, .EditorOpen = true, .IpAddress = "127.0.0.1", .Link = LinkType::Lan,
-                                 .ModelCode = 4, .Present = true, .Name = "BENCH"};
+                                 .ModelCode = 4, .Present = true, .Name = "BENCH", .UniqueId = {}};
                 context_->view.SetEditorChannel(kSlot, kChannel);
                 test::Access(context_->session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, kChannel - 4) = 3;
                 server_ = std::make_unique<WizardServer>();

@@ -106,6 +106,7 @@ void EqCommands::ShowChannelEq(EqView& view, int slot, int channel)
         return;
     }
     for (int b = 0; b < (IsInput(channel) ? 31 : 8); ++b) {
+        CorrectBandFrequency(slot, channel, b);
         view.ShowPeqBand(IsOutput(channel), b, BandLook(slot, channel, b));
     }
     ShowEqBypass(view, slot, channel);

@@ -103,7 +103,8 @@ void EqCommands::ReconcilePeqBand(int slot, int channel, int band, const Paramet
 void EqCommands::CorrectBandFrequency(int slot, int channel, int band)
 {
     // A stored frequency outside 20..20000 Hz is corrected in the image
-    // before the band is sent, so the device gets the corrected value.
+    // whenever the band is shown, and so before it is sent: the image, the
+    // files saved from it and the device hold what the editor shows.
     const BandFields& f = BandOf(channel);
     const int k = Index(channel);
     const int freq = Word(Record(slot), *f.high, *f.low, k, band);
@@ -157,6 +158,7 @@ PeqBandLook EqCommands::BandLook(int slot, int channel, int band) const
 void EqCommands::ShowPeqBand(EqView& view, int slot, int channel, int band)
 {
     if (ValidBand(channel, band) && view_.EditorPage(slot) == channel) {
+        CorrectBandFrequency(slot, channel, band);
         view.ShowPeqBand(IsOutput(channel), band, BandLook(slot, channel, band));
     }
 }

@@ -34,9 +34,15 @@ void ReduceRatio(QString& text)
 } // namespace
 
 int FilterNumericKeyEx(QString& text, int caretPosition, int& keyAscii, bool decimalAllowed, bool numbersOnly,
-                       bool minusAllowed)
+                       bool minusAllowed, int selectionLength)
 {
     const int k = keyAscii;
+    // What the key is judged against: the text with the selection it replaces
+    // taken out. "-12" typed over a selected "-6" must stay negative.
+    QString kept = text;
+    if (selectionLength > 0 && caretPosition >= 0) {
+        kept.remove(caretPosition, selectionLength);
+    }
     if (k == kKeyBackspace || IsCopyPasteCutUndo(k) || (k >= '0' && k <= '9')) {
         return 0;
     }
@@ -47,14 +53,14 @@ int FilterNumericKeyEx(QString& text, int caretPosition, int& keyAscii, bool dec
         return 0;
     }
     if (k == '-') {
-        if (numbersOnly && (!minusAllowed || text.contains(QLatin1Char('-')) || caretPosition != 0)) {
+        if (numbersOnly && (!minusAllowed || kept.contains(QLatin1Char('-')) || caretPosition != 0)) {
             keyAscii = 0;
         }
         return 0;
     }
     if (k == '.' || k == ',') {
         const QChar separator = DecimalSeparator();
-        keyAscii = !decimalAllowed || text.contains(separator) ? 0 : separator.unicode();
+        keyAscii = !decimalAllowed || kept.contains(separator) ? 0 : separator.unicode();
         return 0;
     }
     if (k == kKeyEnter) {
@@ -66,11 +72,11 @@ int FilterNumericKeyEx(QString& text, int caretPosition, int& keyAscii, bool dec
 }
 
 int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
-                     bool strict)
+                     bool strict, int selectionLength)
 {
     // The main program's filter is the wizard's with the minus sign allowed:
     // strict keeps letters out and the minus sign at the start, once.
-    return FilterNumericKeyEx(text, caretPosition, keyAscii, allowDecimal, strict, true);
+    return FilterNumericKeyEx(text, caretPosition, keyAscii, allowDecimal, strict, true, selectionLength);
 }
 
 std::optional<double> ReadNumber(const QString& text)

@@ -18,8 +18,11 @@ constexpr int kKeyEnter = 13;
 // swallows the key) and, on Enter, `text` may be shortened (a ratio typed as
 // "1:n" or "n:1" becomes "n"). Returns 1 when the key was Enter, else 0.
 // "." and "," become the user's decimal separator (DecimalCommaFlag).
+// A typed character replaces the box's selection: with one, `caretPosition`
+// is the selection's start and `selectionLength` its length, and the sign and
+// separator rules judge the text as it will be once the selection is gone.
 int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allowDecimal,
-                     bool strict);
+                     bool strict, int selectionLength = 0);
 
 // The wizard's keystroke filter of its plain numeric boxes, with the three
 // switches each box sets: `decimalAllowed` lets one decimal separator in (as
@@ -27,8 +30,9 @@ int FilterNumericKey(QString& text, int caretPosition, int& keyAscii, bool allow
 // sign under `minusAllowed`, which lets one leading minus in. Refused keys
 // become 0. On Enter the typed ratio is reduced as FilterNumericKey does and
 // the result is 1; else 0. FilterNumericKey stays as the main program uses it.
+// A selection counts as in FilterNumericKey.
 int FilterNumericKeyEx(QString& text, int caretPosition, int& keyAscii, bool decimalAllowed, bool numbersOnly,
-                       bool minusAllowed);
+                       bool minusAllowed, int selectionLength = 0);
 
 // A whole text read as a number the way a box reads it on Enter: surrounding
 // spaces, a sign and an exponent are accepted, and "." or "," as the decimal

@@ -349,9 +349,10 @@ void NumericLineEdit::keyPressEvent(QKeyEvent* event)
         key = event->text().at(0).unicode();
     }
     QString text = this->text();
-    const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
+    const bool selected = hasSelectedText();
     int filtered = key;
-    const bool enter = FilterNumericKey(text, caret, filtered, decimal_, true) == 1;
+    const bool enter = FilterNumericKey(text, selected ? selectionStart() : cursorPosition(), filtered, decimal_,
+                                        true, selected ? selectionLength() : 0) == 1;
     if (enter) {
         if (text != this->text()) {
             setText(text);

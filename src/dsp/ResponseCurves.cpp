@@ -208,6 +208,11 @@ uint16_t ResponseCurves::SizedChannels(int device) const
     return mask;
 }
 
+bool CarriesData(const Curve& curve)
+{
+    return IsFull(curve) && std::any_of(curve.begin(), curve.end(), [](float v) { return v != 0.0f; });
+}
+
 const Curve& ResponseCurves::ImportedMagnitude(int device, int channel) const
 {
     CheckChannel(channel);

@@ -135,7 +135,8 @@ public:
     uint16_t SizedChannels(int device) const;
 
     // The channel's imported response as stored; zeros of the full length
-    // when none was imported (or it was not of the plot's length).
+    // when none was imported (or it was not of the plot's length). Only a
+    // curve that CarriesData is worth keeping or saving.
     const Curve& ImportedMagnitude(int device, int channel) const;
     const Curve& ImportedPhase(int device, int channel) const;
     // The device's imported responses dropped (its slot emptied).
@@ -167,5 +168,9 @@ private:
     Curve logFreqAxis_;
     std::array<std::unique_ptr<DeviceCurves>, kCurveDevices> devices_;
 };
+
+// A curve of the plot's length with a value other than zero: an imported
+// response that draws differently from none.
+bool CarriesData(const Curve& curve);
 
 } // namespace olvo

@@ -127,7 +127,15 @@ FirFileTaps ParseSaf(const QByteArray& bytes)
     }
     out.taps.reserve(data->taps.size());
     for (const int32_t code : data->taps) {
-        out.taps.push_back(DecodeFirTapCode(code));
+        // The lowest code is -4.0 itself, outside the coefficients' range as
+        // in every other file kind.
+        const double value = DecodeFirTapCode(code);
+        if (!(value > -kFirCoefficientLimit && value < kFirCoefficientLimit)) {
+            out.taps.clear();
+            out.result = FirFileResult::ValueOutOfRange;
+            return out;
+        }
+        out.taps.push_back(value);
     }
     out.marker = data->marker;
     out.result = FirFileResult::Ok;

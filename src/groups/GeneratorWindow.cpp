@@ -1,7 +1,10 @@
 #include "groups/GeneratorWindow.h"
 
+#include "controls/ScreenPlacement.h"
 #include "shell/PopupMenus.h"
 #include "shell/ProcessorContext.h"
+
+#include <QApplication>
 
 namespace olvo {
 
@@ -45,6 +48,9 @@ void GeneratorWindow::Open(int slot)
             control_.Close();
         });
         window_ = window;
+        // On the screen of the window the user works in, all of it reachable.
+        const QWidget* active = QApplication::activeWindow();
+        CentreOnScreen(window, active ? active->frameGeometry().center() : QPoint());
         window->show();
     } else if (control_.Device() != slot) {
         control_.Serve(slot);

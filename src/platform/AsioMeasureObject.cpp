@@ -115,7 +115,7 @@ std::string AsioMeasureObject::Start(Kind kind, int driver, int input, int outpu
     stream_ = std::move(stream);
     recording_ = std::move(recording);
     lastFrames_ = 0;
-    lastAdvance_ = std::chrono::steady_clock::now();
+    lastAdvance_ = setup_.clock();
     return {};
 }
 
@@ -128,7 +128,7 @@ void AsioMeasureObject::Poll()
         } else if (!stream_->Alive()) {
             Fail(MeasureError::StreamFailed, "The sound card stopped the measurement on its own.");
         } else {
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = setup_.clock();
             const size_t frames = transfer_->FramesDone();
             if (frames != lastFrames_) {
                 lastFrames_ = frames;

@@ -61,6 +61,8 @@ struct MeasureSetup {
     double clipDbfs = -0.5;            // a measurement peak at or above: Clipping
     double weakDbfs = -50.0;           // a measurement peak below (but above zero): WeakSignal
     int tailMs = 500;                  // recorded after the sweep beyond the IR length asked for (0..10000)
+    // What the stall check reads the time from (a test steps its own).
+    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 class AsioMeasureObject {

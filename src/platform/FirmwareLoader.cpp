@@ -160,7 +160,9 @@ QByteArray BuildFirmwareFile(const FirmwareImage& firmware)
 
 std::optional<FirmwareImage> ParseFirmwareFile(const QByteArray& bytes)
 {
-    if (bytes.size() <= kFirmwareHeaderSize || !bytes.startsWith(QByteArray(kMagic, 4))) {
+    // Bytes 6 and 7 are written as zeros: anything else is no file of ours.
+    if (bytes.size() <= kFirmwareHeaderSize || !bytes.startsWith(QByteArray(kMagic, 4)) || bytes[6] != 0 ||
+        bytes[7] != 0) {
         return std::nullopt;
     }
     const uint32_t length = Le32(bytes, 8);

@@ -73,7 +73,8 @@ struct FirmwareImage {
 
 uint32_t FirmwareCrc32(std::span<const uint8_t> bytes);
 QByteArray BuildFirmwareFile(const FirmwareImage& firmware);
-// Nothing unless the header, the length and the CRC agree with the bytes.
+// Nothing unless the header (its two spare bytes zero), the length and the
+// CRC agree with the bytes.
 std::optional<FirmwareImage> ParseFirmwareFile(const QByteArray& bytes);
 
 // ---- The loader's frames ----

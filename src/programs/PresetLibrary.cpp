@@ -83,8 +83,10 @@ QStringList ListFilesChn(const QString& folder)
 {
     QDir dir(folder);
     QStringList names;
-    for (const QString& file :
-         dir.entryList({QStringLiteral("*") + kExtension}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+    // The extension as the program writes it: the load reads the name with
+    // this one spelling, so "X.CHN" would be listed but never read.
+    for (const QString& file : dir.entryList({QStringLiteral("*") + kExtension}, QDir::Files | QDir::CaseSensitive,
+                                             QDir::Name | QDir::IgnoreCase)) {
         names.push_back(file.left(file.size() - kExtension.size()));
     }
     return names;

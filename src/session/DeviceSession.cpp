@@ -459,9 +459,10 @@ void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBi
             images_.Settings(slot).At(SettingsFieldId::AdminSessionByte) = 0;
             images_.Work(slot).AdminFlag = 0;
             DeviceCurves& curves = curves_->Device(slot);
-            // A curve of another length than the plot's counts as none.
+            // A curve of another length than the plot's counts as none, and so
+            // does one of zeros only, which older files hold for every channel.
             const auto take = [](std::vector<float>& to, const std::vector<float>& from) {
-                if (from.size() == static_cast<size_t>(kCurvePoints)) {
+                if (CarriesData(from)) {
                     to = from;
                 } else {
                     std::vector<float>().swap(to);
@@ -506,7 +507,7 @@ void DeviceSession::SetDeviceRecord(int slot, const DeviceRecord& record)
 
 void DeviceSession::ForgetFirmwareVersion(int slot)
 {
-    hub_.FirmwareVersionText.at(static_cast<size_t>(slot)) = "?";
+    hub_.FirmwareVersionText.at(static_cast<size_t>(slot)).assign(1, '?');
     emit DeviceRecordChanged(slot);
 }
 

@@ -99,15 +99,18 @@ SessionContent SessionService::CollectContent() const
         d.image = session.PackImageBlock(slot);
         d.work = session.Work(slot);
         d.external = context_.store.external[s];
-        const ResponseCurves& curves = session.Curves();
-        // A present device's channels keep the plot's length, zeros when
-        // nothing was imported; an empty slot keeps one point.
+        const DeviceCurves& curves = session.Curves().Device(slot);
+        // Only imported responses are written; a channel without one (or an
+        // empty slot) keeps one point, which reads back as none: a project
+        // of devices added by hand stays small on disk and when reopened.
         const bool present = d.record.Present;
+        const auto kept = [present](const Curve& curve) {
+            return present && CarriesData(curve) ? curve : Curve(1, 0.0f);
+        };
         for (size_t c = 0; c < kMaxChannels; ++c) {
-            const int channel = static_cast<int>(c);
-            d.external.values[c] = curves.Device(slot).ExtIrOn[c];
-            d.curves[2 * c] = present ? curves.ImportedMagnitude(slot, channel) : Curve(1, 0.0f);
-            d.curves[2 * c + 1] = present ? curves.ImportedPhase(slot, channel) : Curve(1, 0.0f);
+            d.external.values[c] = curves.ExtIrOn[c];
+            d.curves[2 * c] = kept(curves.ExtIrMagnitude[c]);
+            d.curves[2 * c + 1] = kept(curves.ExtIrPhase[c]);
         }
     }
     for (size_t g = 0; g < kGroupCount; ++g) {

@@ -57,7 +57,7 @@ bool ReadIrBlock(RecordReader& r, IrResponse& ir)
     for (int i = 0; i < length; ++i) {
         int16_t code = 0;
         r.I16(code);
-        ir.name.append(QChar(static_cast<char16_t>(static_cast<uint16_t>(code) & 0xFF)));
+        ir.name.append(QChar(static_cast<char16_t>(code)));
     }
     return r.Ok();
 }

@@ -126,6 +126,16 @@ bool FrmAEQSaveFile::SaveClick()
     if (!IsSafeName(name)) {
         return Refuse(Text("StrBadName"), windowTitle());
     }
+    if ((mode_ == kNameNewSession || mode_ == kNameRenameSession) && !FitsCurrentSessionFile(name)) {
+        return Refuse(Text("StrBadSessionName").arg(name), windowTitle());
+    }
+    // The listen page deletes the autosave item in every session, and the
+    // project menu reads a lone "NO DIR" folder as no project at all.
+    const bool item = mode_ == kNameItem || mode_ == kNameRenameItem;
+    if ((item && name == QLatin1String(kAutosaveItem)) ||
+        (mode_ == kNameProject && name == QLatin1String(kNoSubFolder))) {
+        return Refuse(Text("StrReservedName").arg(name), windowTitle());
+    }
     bool done = false;
     switch (mode_) {
     case kNameTarget: done = SaveTarget(name, false); break;

@@ -7,9 +7,11 @@
 //
 // The name is trimmed and must not be empty; it becomes a path only when it
 // is a safe name (IsSafeName), so nothing typed reaches outside the
-// wizard's folders. Existing names are compared exactly (letter case
-// counts) and lead to a Yes/No question before anything is replaced; No,
-// a refusal or a failure keeps the dialog open with the typed name.
+// wizard's folders. A session name must fit the current-session file; the
+// autosave item's name is no item name, "NO DIR" no project name. Existing
+// names are compared exactly (letter case counts) and lead to a Yes/No
+// question before anything is replaced; No, a refusal or a failure keeps
+// the dialog open with the typed name.
 
 #include <QDateTime>
 #include <QDialog>

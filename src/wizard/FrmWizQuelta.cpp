@@ -11,6 +11,7 @@
 #include "wizard/ChannelCapabilities.h"
 #include "wizard/KeyHandlers.h"
 #include "wizard/ResultPlotRefresh.h"
+#include "wizard/SessionFolders.h"
 #include "wizard/UploadConfirm.h"
 #include "wizard/WindowGeometry.h"
 #include "wizard/WizardImages.h"
@@ -627,7 +628,7 @@ void FrmWizQuelta::LoadAEQPrj()
 {
     const QStringList projects = ListSubFolders(context_.paths.aeq + QStringLiteral("/Project"));
     const QString title = GetLanguageText(QStringLiteral("StrMsgBox_7"));
-    if (projects.isEmpty()) {
+    if (projects == QStringList{QLatin1String(kNoSubFolder)}) {
         ShowMessage(GetLanguageText(QStringLiteral("StrMsgBox_6")), title, MessageIcon::Exclamation);
         return;
     }

@@ -66,7 +66,7 @@ QByteArray WriteIrFile(const IrResponse& ir)
     const QString name = ir.name.left(0x7FFF);
     w.I16(static_cast<int16_t>(name.size()));
     for (QChar c : name) {
-        w.I16(static_cast<int16_t>(c.unicode() < 256 ? c.unicode() : '?'));
+        w.I16(static_cast<int16_t>(c.unicode()));
     }
     return QByteArray(reinterpret_cast<const char*>(w.Data().data()), static_cast<qsizetype>(w.Data().size()));
 }
@@ -99,7 +99,7 @@ IrFileRead ReadIrFile(const QByteArray& bytes)
         if (!r.I16(code)) {
             return read;
         }
-        ir.name.append(QChar(static_cast<char16_t>(static_cast<uint16_t>(code) & 0xFF)));
+        ir.name.append(QChar(static_cast<char16_t>(code)));
     }
     read.status = IrFileStatus::Ok;
     read.ir = std::move(ir);

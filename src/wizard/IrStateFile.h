@@ -2,7 +2,8 @@
 // The impulse response in use, kept between runs in "AEQ/Tmp/Ir.tmp":
 // 16-bit format number 2, 32-bit N, N + 1 frequencies (Hz), N + 1
 // magnitudes, N + 1 phases (doubles), then the name as a 16-bit count and
-// that many 16-bit character codes. Little-endian.
+// that many 16-bit character codes (UTF-16: a name beyond Latin-1 comes back
+// whole). Little-endian.
 //
 // At start the wizard gives the saved response to the correction engine;
 // without a file, or with a file of another format, it makes the default

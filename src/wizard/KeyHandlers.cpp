@@ -114,7 +114,10 @@ protected:
         }
         const int typed = key;
         QString text = box_->text();
-        const int enter = FilterNumericKeyEx(text, box_->cursorPosition(), key, decimal_, numbers_, minus_);
+        // A typed key replaces the selection: the filter judges what is left.
+        const bool selected = box_->hasSelectedText();
+        const int enter = FilterNumericKeyEx(text, selected ? box_->selectionStart() : box_->cursorPosition(), key,
+                                             decimal_, numbers_, minus_, selected ? box_->selectionLength() : 0);
         if (enter == 1) {
             if (text != box_->text()) {
                 box_->setText(text);

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
+#include <cmath>
+
 namespace olvo::wizard {
 
 namespace {
@@ -389,6 +392,15 @@ bool MeasurePage::ImportIr()
         ir.frequency = imported->spectrum.frequency;
         ir.magnitude = imported->spectrum.magnitude;
         ir.phase = imported->spectrum.phase;
+    }
+    // Samples near the largest float overflow the engine's transform;
+    // whatever the conversion made of them, only finite numbers are taken.
+    const auto finite = [](const std::vector<double>& values) {
+        return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    };
+    if (!finite(ir.frequency) || !finite(ir.magnitude) || !finite(ir.phase)) {
+        ShowMessage(T("StrIrNotFinite"), T("StrERROR"), MessageIcon::Exclamation);
+        return false;
     }
     ir.name = QString::fromStdString(imported->name);
     if (!WriteFileAtomically(IrStatePath(context_.paths.aeq), WriteIrFile(ir))) {

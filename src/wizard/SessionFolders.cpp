@@ -1,5 +1,6 @@
 #include "wizard/SessionFolders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +23,8 @@ QString SessionItemPath(const QString& aeqFolder, const QString& session, const 
 
 bool IsSafeName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QStringLiteral(".."))) {
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QStringLiteral("..")) ||
+        !name.isValidUtf16()) {
         return false;
     }
     for (QChar c : name) {
@@ -33,6 +35,11 @@ bool IsSafeName(const QString& name)
     return true;
 }
 
+bool FitsCurrentSessionFile(const QString& name)
+{
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
 namespace {
 
 bool IsItemFile(const QString& fileName)
@@ -40,10 +47,46 @@ bool IsItemFile(const QString& fileName)
     return fileName.size() > 4 && fileName.right(4).compare(QLatin1String(kAeqExtension), Qt::CaseInsensitive) == 0;
 }
 
+bool IsColourFile(const QString& fileName) { return fileName.endsWith(QStringLiteral(".clr"), Qt::CaseInsensitive); }
+
+// A save writes a temporary file beside its file, named after it with a dot
+// and six letters or digits, and renames it over the file at the end; a
+// save cut short leaves it behind.
+bool IsSaveLeftover(const QString& fileName)
+{
+    constexpr int kTail = 7;
+    if (fileName.size() <= kTail || fileName.at(fileName.size() - kTail) != QLatin1Char('.')) {
+        return false;
+    }
+    for (QChar c : QStringView(fileName).right(kTail - 1)) {
+        if (c.unicode() > 0x7F || !c.isLetterOrNumber()) {
+            return false;
+        }
+    }
+    const QString saved = fileName.left(fileName.size() - kTail);
+    return IsItemFile(saved) || IsColourFile(saved);
+}
+
+// A save is over within seconds: a leftover older than this belongs to no
+// save under way (another wizard may be saving into the same session).
+constexpr qint64 kLeftoverAgeSeconds = 60;
+
+void RemoveSaveLeftovers(const QDir& folder, bool onlyOld)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (IsSaveLeftover(f.fileName()) &&
+            (!onlyOld || f.lastModified().secsTo(now) > kLeftoverAgeSeconds)) {
+            QFile::remove(f.filePath());
+        }
+    }
+}
+
 } // namespace
 
 QStringList ListSessionFiles(const QString& folder)
 {
+    RemoveSaveLeftovers(QDir(folder), true);
     QStringList items;
     for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) {
         if (IsItemFile(f)) {
@@ -89,22 +132,33 @@ bool DeleteSessionFolder(const QString& aeqFolder, const QString& session)
     if (!folder.exists()) {
         return false;
     }
+    RemoveSaveLeftovers(folder, false);
     for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (IsItemFile(f) || f.endsWith(QStringLiteral(".clr"), Qt::CaseInsensitive)) {
+        if (IsItemFile(f) || IsColourFile(f)) {
             folder.remove(f);
         }
     }
     return QDir().rmdir(folder.path());
 }
 
-QStringList ListSubFolders(const QString& path)
+namespace {
+
+QStringList SubFolders(const QString& path)
 {
     return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+} // namespace
+
+QStringList ListSubFolders(const QString& path)
+{
+    const QStringList folders = SubFolders(path);
+    return folders.isEmpty() ? QStringList{QLatin1String(kNoSubFolder)} : folders;
+}
+
 void ListSessions(SessionList& sessions, const QString& aeqFolder)
 {
-    sessions.names = ListSubFolders(SessionsFolder(aeqFolder));
+    sessions.names = SubFolders(SessionsFolder(aeqFolder));
     if (sessions.selected > sessions.UpperIndex()) {
         sessions.selected = sessions.UpperIndex();
     }

@@ -20,8 +20,12 @@ namespace olvo::wizard {
 
 inline constexpr char kAutosaveItem[] = "0_AutoSavedAeq";
 inline constexpr char kAeqExtension[] = ".aeq";
+// ListSubFolders' whole answer when there is no sub-folder.
+inline constexpr char kNoSubFolder[] = "NO DIR";
 
-// The names of the sub-folders of `path`, sorted; empty when there is none.
+// The names of the sub-folders of `path`, sorted; the single entry
+// kNoSubFolder when there is none (so a lone folder of that name reads as
+// none too).
 QStringList ListSubFolders(const QString& path);
 
 struct SessionList {
@@ -48,8 +52,13 @@ bool RenewAutosave(SessionList& sessions, const QString& aeqFolder,
                    const std::function<bool(const QString& pathWithoutExtension)>& saveItem);
 
 // A name the user typed that may become one file or folder name: not
-// empty, no path separator, no "..", no control character, no leading ".".
+// empty, no path separator, no "..", no control character, no leading ".",
+// no half of a UTF-16 pair without the other (the file system would store
+// it as U+FFFD, so two such names would land on one file).
 bool IsSafeName(const QString& name);
+// A session name the current-session file can hold: one byte a character,
+// so nothing beyond Latin-1.
+bool FitsCurrentSessionFile(const QString& name);
 
 QString SessionsFolder(const QString& aeqFolder);
 // "<AEQ>/Sessions/<session>" (no check of the name).
@@ -58,7 +67,9 @@ QString SessionFolderPath(const QString& aeqFolder, const QString& session);
 QString SessionItemPath(const QString& aeqFolder, const QString& session, const QString& item);
 
 // ListSessionFiles: the item names of a folder (file names less their last
-// four characters), sorted; empty when there is none or no folder.
+// four characters), sorted; empty when there is none or no folder. The
+// temporary files that saves cut short left behind go, once they are too old
+// to be a save under way.
 QStringList ListSessionFiles(const QString& folder);
 // The file of an item in a folder whatever the letter case of its
 // extension; empty when there is none.
@@ -73,8 +84,8 @@ enum class RenameResult { Done = 0, Exists = 1, Failed = 2 };
 RenameResult RenameFileOrDir(const QString& oldPath, const QString& newPath);
 
 // Deletes a session: only the item files in it (and the project colour
-// files the wizard writes, ".clr"), then the folder when it is empty.
-// True when the folder is gone.
+// files the wizard writes, ".clr") with what cut saves of them left behind,
+// then the folder when it is empty. True when the folder is gone.
 bool DeleteSessionFolder(const QString& aeqFolder, const QString& session);
 
 // "<AEQ>/Tmp/extra.tmp": the current session's name after the check value 14,

@@ -58,8 +58,8 @@ protected:
     std::map<int, std::unique_ptr<QWidget>> tiles;
     EditorHost editors{context};
     GroupOperations ops{context.session, context.store};
-    GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops}};
-    GeneratorWindow generator{GeneratorOpenerSetup{.context = &context}};
+    GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops, .linkText = {}}};
+    GeneratorWindow generator{GeneratorOpenerSetup{.context = &context, .genericMenu = {}}};
     ProcessorWindows programWindows{ProcessorWindowsSetup{
         .tile = [this](int slot) -> QWidget* { return tiles.count(slot) ? tiles[slot].get() : nullptr; },
         .editor = [this]() -> QWidget* { return editors.Window(); },
@@ -94,7 +94,7 @@ TEST_F(WindowLockTest, AGeneratorServingAnotherDeviceThanTheEditorsFollowsTheLoc
 {
     // Without an editor on its device the generator is reached through its
     // owner, the main window.
-    GeneratorWindow owned(GeneratorOpenerSetup{.context = &context, .parent = &window});
+    GeneratorWindow owned(GeneratorOpenerSetup{.context = &context, .parent = &window, .genericMenu = {}});
     owned.Open(2);
     context.shell.wizardLinked = true;
     context.shell.wizardClientLinked[1] = 1;

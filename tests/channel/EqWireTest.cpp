@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -83,6 +84,53 @@ TEST_F(EqWireTest, EveryBandTypeGoesOutAsStoredAndTheCurvesFollowTheMaths)
         ASSERT_EQ(TakeFrames(), std::vector<Bytes>{c.frame});
         EXPECT_EQ(session.Curves().Device(kSlot).TotalMagnitude[static_cast<size_t>(c.channel)],
                   ExpectedTotal(c.channel));
+    }
+}
+
+// A band shown with a stored frequency outside 20..20000 Hz has the shown
+// value written into the image, whether the page is drawn whole or the band
+// alone: the image (and every file saved from it) holds what the editor
+// shows, and the next send carries the same. Showing sends nothing.
+TEST_F(EqWireTest, AShownBandOutOfRangeIsCorrectedInTheImage)
+{
+    struct Case {
+        const char* name;
+        int channel, band, freq, shown;
+        bool wholePage;
+    };
+    const Case cases[] = {
+        {"20001 Hz on an output, the page", 6, 3, 20001, 20000, true},
+        {"0 Hz on an input, the page", 1, 30, 0, 20, true},
+        {"65535 Hz on an input, the band", 2, 7, 65535, 20000, false},
+        {"19 Hz on an output, the band", 9, 0, 19, 20, false},
+        {"20000 Hz stays", 5, 1, 20000, 20000, true},
+        {"20 Hz stays", 0, 2, 20, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool in = c.channel < 4;
+        const int k = in ? c.channel : c.channel - 4;
+        const ParamField& high = in ? param::InputPeqFreqHigh : param::OutputPeqFreqHigh;
+        const ParamField& low = in ? param::InputPeqFreqLow : param::OutputPeqFreqLow;
+        OpenEditor(c.wholePage ? 11 - c.channel : c.channel);
+        display.eqView.calls.clear();
+        Band(c.channel, c.band, 0, c.freq, 20, 30);
+        TakeFrames();
+        if (c.wholePage) {
+            OpenEditor(c.channel);
+            display.Draw(kSlot, [&](ChannelView&, EqView& v) { eq.ShowChannelEq(v, kSlot, c.channel); });
+        }
+        const std::string shown = "band " + std::to_string(in ? 0 : 1) + " " + std::to_string(c.band) + " 0 " +
+                                  std::to_string(c.shown) + " ";
+        EXPECT_TRUE(std::any_of(display.eqView.calls.begin(), display.eqView.calls.end(),
+                                [&](const std::string& call) { return call.rfind(shown, 0) == 0; }))
+            << shown;
+        EXPECT_EQ(session.Parameters(kSlot).Cell(high, k, c.band), c.shown >> 8);
+        EXPECT_EQ(session.Parameters(kSlot).Cell(low, k, c.band), c.shown & 0xFF);
+        EXPECT_TRUE(TakeFrames().empty()) << "showing sends nothing";
+        eq.ApplyPeqBand(kSlot, c.channel, c.band);
+        EXPECT_EQ(TakeFrames(), std::vector<Bytes>{Frame(9, {uint8_t(in ? 0 : 1), uint8_t(k), uint8_t(c.band), 0,
+                                                              uint8_t(c.shown >> 8), uint8_t(c.shown & 0xFF), 20, 30})});
     }
 }
 

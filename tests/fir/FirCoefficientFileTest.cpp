@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"CsvRowsEndingInSemicolon", FirFileKind::Csv, "0,5;\n0,25;\n", FirFileResult::Ok, {0.5, 0.25}, ""},
         FileCase{"Largest512", FirFileKind::Text, Lines(512, "3.99", "\n"), FirFileResult::Ok,
                  std::vector<double>(512, 3.99), ""},
-        FileCase{"SafS", FirFileKind::Saf, Saf('S', {8388607, 8388608, 16777215}), FirFileResult::Ok,
-                 {kMaxCode, -4.0, -1 / 2097152.0}, ""},
+        FileCase{"SafS", FirFileKind::Saf, Saf('S', {8388607, 8388609, 16777215}), FirFileResult::Ok,
+                 {kMaxCode, -kMaxCode, -1 / 2097152.0}, ""},
         FileCase{"SafA", FirFileKind::Saf, Saf('A', {2097152, 0}), FirFileResult::Ok, {1.0, 0.0}, ""},
         // Refused files.
         FileCase{"Empty", FirFileKind::Text, "", FirFileResult::WrongFile, {}, "StrWrongFile"},
@@ -150,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "StrWrongFileFormat"},
         FileCase{"SafDamagedHeader", FirFileKind::Saf, Saf('S', {1, 2, 3}, 8), FirFileResult::WrongFormat, {},
                  "StrWrongFileFormat"},
+        FileCase{"SafMinusFour", FirFileKind::Saf, Saf('S', {1, 8388608}), FirFileResult::ValueOutOfRange, {},
+                 "StrWrongFile"},
         FileCase{"Saf513", FirFileKind::Saf, Saf('S', std::vector<uint32_t>(513, 1)), FirFileResult::TooManyTaps, {},
                  "limit"}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });

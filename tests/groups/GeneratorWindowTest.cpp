@@ -17,7 +17,11 @@
 #include "support/LeftOutWindows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QScreen>
+
+#include <cstdlib>
 
 namespace olvo::test {
 namespace {
@@ -150,6 +154,32 @@ TEST_F(GeneratorWindowTest, TheWindowFollowsTheEditorsDeviceAndStopsWhatItStarte
     EXPECT_EQ(FramesOf(0), (std::vector<Bytes>{CommandFrame(5, kCmdGenerator, {0, 1, 0, 15, 0})}));
     EXPECT_EQ(Memory(0, 64), 0);
     EXPECT_TRUE(FramesOf(1).empty()) << "device 2 was not switched on by the window";
+}
+
+// The window opens wholly on the screen, centred on the available area of
+// the screen of the window the user works in, as the editor does, even when
+// that window sits at the screen's bottom edge.
+TEST_F(GeneratorWindowTest, OpensCentredInsideTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.resize(area.width() / 2, 120);
+    main.move(area.left() + 10, area.bottom() - 130);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    GeneratorWindow opener{GeneratorOpenerSetup{.context = &context,
+                                                .parent = &main,
+                                                .genericMenu = [this] { return &menu; }}};
+    opener.Open(1);
+    ASSERT_NE(opener.Window(), nullptr);
+    const QRect frame = opener.Window()->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height();
+    // Centred, but for the frame allowed for before a window manager draws one.
+    constexpr int kFrameAllowance = 40;
+    EXPECT_LE(std::abs(frame.center().x() - area.center().x()), kFrameAllowance);
+    EXPECT_LE(std::abs(frame.center().y() - area.center().y()), kFrameAllowance);
+    opener.Close();
 }
 
 TEST_F(GeneratorWindowTest, TheMeterShowsTheGeneratorLevelAndClip)

@@ -219,7 +219,7 @@ TEST_F(GroupWindowTest, InTheMainWindowsAreaTheCloseButtonAsksTooAndThePlaceIsKe
     QMdiArea area;
     area.resize(1200, 800);
     area.show();
-    GroupWindows inArea(GroupWindowsSetup{.context = &context, .ops = &ops, .area = &area});
+    GroupWindows inArea(GroupWindowsSetup{.context = &context, .ops = &ops, .area = &area, .linkText = {}});
     ChannelChecks checks{};
     checks[static_cast<size_t>(MemberIndex(1, 0))] = ChannelCheck::Chosen;
     ASSERT_EQ(ops.AddGroup(5, QStringLiteral("Balcony"), checks), AddGroupRefusal::None);

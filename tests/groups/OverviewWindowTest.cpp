@@ -56,7 +56,7 @@ protected:
         return a.size() == b.size() ? gap : 1e9;
     }
 
-    OverviewOpener overview{OverviewOpenerSetup{.context = &context}};
+    OverviewOpener overview{OverviewOpenerSetup{.context = &context, .plotMenu = {}, .icon = {}}};
 };
 
 TEST_F(OverviewWindowTest, TracesAreEachChannelsTotalAndNothingGoesToTheDevice)
@@ -119,7 +119,9 @@ TEST_F(OverviewWindowTest, TracesAreEachChannelsTotalAndNothingGoesToTheDevice)
             context.language.RefreshLanguage();
             FrmViewAll spanish(OverviewSetup{.session = &context.session,
                                              .names = &context.language.names,
-                                             .view = &context.store.views[static_cast<size_t>(c.slot)]},
+                                             .view = &context.store.views[static_cast<size_t>(c.slot)],
+                                             .plotMenu = {},
+                                             .icon = {}},
                                c.slot, 1);
             spanish.Plot()->PlotMenuItemSelected(1);
             SavePicture(spanish, QString::fromLatin1(c.picture) + QStringLiteral("_phase_es.png"));

@@ -58,6 +58,10 @@ TEST(FirmwareFileTest, OnlyAWholeFileWithItsCheckSumIsFirmware)
     flipped[500] = static_cast<char>(flipped[500] ^ 1);
     QByteArray otherMagic = good;
     otherMagic[0] = 'X';
+    QByteArray spare6 = good;
+    spare6[6] = 1;
+    QByteArray spare7 = good;
+    spare7[7] = static_cast<char>(0x80);
     const Case cases[] = {
         {"empty", QByteArray()},
         {"header only", good.left(kFirmwareHeaderSize)},
@@ -65,6 +69,8 @@ TEST(FirmwareFileTest, OnlyAWholeFileWithItsCheckSumIsFirmware)
         {"too long", good + QByteArray(1, '\0')},
         {"a byte changed", flipped},
         {"another magic", otherMagic},
+        {"a spare header byte set", spare6},
+        {"the other spare header byte set", spare7},
         {"no image", BuildFirmwareFile({.major = 1, .minor = 0, .image = QByteArray()})},
     };
     for (const Case& c : cases) {

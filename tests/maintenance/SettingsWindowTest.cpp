@@ -293,7 +293,8 @@ TEST_F(PasswordPromptTest, AWrongPasswordChangesNothingAndThreeMakeTheNextWait)
 
 TEST_F(PasswordPromptTest, TheLoginButtonLogsOutWithoutAPrompt)
 {
-    AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle});
+    AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
+                                       .parent = {}, .promptAnchor = {}});
     EditorHooks hooks;
     access.Install(hooks);
     Access(context.session).Images().Work(kSlot).AdminFlag = 1;

@@ -195,7 +195,8 @@ protected:
         return editor;
     }
 
-    AccessWindows access{AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle}};
+    AccessWindows access{AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
+                                       .parent = {}, .promptAnchor = {}}};
     int dialogs = 0;
 };
 
@@ -265,7 +266,8 @@ TEST_F(UnlockDialogTest, AfterThreeRefusalsTheNextTryWaits)
 
 TEST_F(UsageLockTest, ADeviceWithoutTheLockNeverShowsLinesOrTheDialog)
 {
-    AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle});
+    AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
+                                       .parent = {}, .promptAnchor = {}});
     access.Install(host.Hooks());
     FrmEditDevice& editor = Open(kSlot, 4);
     std::array<uint8_t, 64> status{};

@@ -103,7 +103,19 @@ protected:
         MeasureSetup setup;
         setup.deconvolve = [](const MeasureRecording& r) { return ReferenceDeconvolve(r); };
         setup.stallTimeoutMs = 100;
+        // The stall check reads a clock that moves only when a test moves it:
+        // a stream held up by a busy machine is never taken for a stalled one.
+        setup.clock = [this] { return now_; };
         measure_ = std::make_unique<AsioMeasureObject>(*drivers_, setup);
+    }
+
+    // Waits until a stalling stream has delivered all it will (half the
+    // run), then lets more than the stall time pass.
+    void StallPast()
+    {
+        while (measure_->State() == MeasureState::Measuring && measure_->Progress() < 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        now_ += std::chrono::milliseconds(101);
     }
 
     LoopbackSetup Quiet(std::vector<float> response = {}) const
@@ -119,6 +131,7 @@ protected:
     }
 
     test::SweepFolder files_;
+    std::chrono::steady_clock::time_point now_{};
     LoopbackAudioBackend* fake_ = nullptr;
     std::unique_ptr<AsioDriverObject> drivers_;
     std::unique_ptr<AsioMeasureObject> measure_;
@@ -201,6 +214,8 @@ TEST_F(AsioMeasure, EveryBadInputEndsInItsOwnFailure)
         s.noiseDbfs = -300.0;
         fake_->SetSetup(s);
         ASSERT_EQ(Start(), "");
+        if (c.fault == LoopbackFault::Stall)
+            StallPast();
         EXPECT_EQ(RunToEnd(*measure_), MeasureState::Failed);
         EXPECT_EQ(measure_->Error(), c.error);
         EXPECT_NE(measure_->ErrorText().find(c.says), std::string::npos) << measure_->ErrorText();
@@ -227,6 +242,7 @@ TEST_F(AsioMeasure, AFailingDeconvolutionIsReported)
         SCOPED_TRACE(c.name);
         MeasureSetup setup;
         setup.deconvolve = c.deconvolve;
+        setup.clock = [this] { return now_; };
         AsioMeasureObject measure(*drivers_, setup);
         fake_->SetSetup(Quiet());
         ASSERT_EQ(measure.StartMeasure(0, 0, 0, 48000, 1000, files_.Sweep(), files_.Inverse()), "");
@@ -306,7 +322,10 @@ TEST_F(AsioMeasure, StopEndsARunAtOnceAndFreesTheCard)
     stall.fault = LoopbackFault::Stall;
     fake_->SetSetup(stall);
     {
-        AsioMeasureObject leaving(*drivers_, MeasureSetup{ReferenceDeconvolve});
+        MeasureSetup setup;
+        setup.deconvolve = ReferenceDeconvolve;
+        setup.clock = [this] { return now_; };
+        AsioMeasureObject leaving(*drivers_, setup);
         ASSERT_EQ(leaving.StartMeasure(0, 0, 0, 48000, 1000, files_.Sweep(), files_.Inverse()), "");
         EXPECT_EQ(leaving.State(), MeasureState::Measuring);
     }
@@ -321,15 +340,16 @@ TEST_F(AsioMeasure, TheMicrophoneTestShowsTheInputPeak)
     s.realTime = true;
     fake_->SetSetup(s);
     ASSERT_EQ(measure_->StartMicTest(0, 1, 1, 48000, files_.Sweep()), "");
+    // One look at the level each time the progress moves on.
     std::vector<float> peaks;
     int lastProgress = 0;
     while (measure_->MicTestRunning()) {
         const int progress = measure_->Progress();
         EXPECT_GE(progress, lastProgress);
-        lastProgress = progress;
-        if (progress >= 20 && progress <= 80)
+        if (progress != lastProgress && progress >= 20 && progress <= 80)
             peaks.push_back(measure_->InputPeak());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lastProgress = progress;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(measure_->State(), MeasureState::Finished);
     EXPECT_EQ(measure_->Error(), MeasureError::None);

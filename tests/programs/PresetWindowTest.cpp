@@ -132,6 +132,23 @@ protected:
     std::vector<std::pair<int, int>> cleared;
 };
 
+// Only files ending in ".chn" as written are presets: a name the list shows
+// is a file the load can read.
+TEST_F(PresetWindow, ListsOnlyTheNamesItCanRead)
+{
+    const QString folder = presetFolder + QStringLiteral("Cases/");
+    QDir().mkpath(folder);
+    const QByteArray preset = PresetBytes(6, 0, 50, "X");
+    for (const char* file : {"Lower.chn", "Upper.CHN", "Mixed.Chn", "Twice.chn", "Twice.CHN"}) {
+        WriteFile(folder + QString::fromLatin1(file), preset);
+    }
+    const QStringList names = ListFilesChn(folder);
+    EXPECT_EQ(names.join(QLatin1Char(',')).toStdString(), "Lower,Twice");
+    for (const QString& name : names) {
+        EXPECT_TRUE(ReadPresetFile(folder, name)) << name.toStdString();
+    }
+}
+
 TEST_F(PresetWindow, ListsTheReadablePresetsOfTheFolderGroupedByCrossoverMode)
 {
     FrmPresetChDevice& w = Open();

@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 // One user's way through a dialog, then STORE or OK.
 struct Step {
     enum Kind { Untick, Row, NewPassword, Current, Change, Changed } kind;
-    QString text;
+    QString text{};
     int bit = 0;
 };
 

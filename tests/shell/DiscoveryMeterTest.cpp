@@ -68,9 +68,14 @@ protected:
     ProcessorContext context;
     std::vector<int> connected;
     std::vector<int> tiles;
+    // The actions these tests do not reach are left empty, named.
     AnnounceHandler handler{context, {.openDeviceTile = [this](int s) { tiles.push_back(s); },
                                       .assignTileCell = [this](int s) { test::Access(context.session).Devices()[s].TileCell = 0; },
-                                      .showConnectDialog = [this](int s) { connected.push_back(s); }}};
+                                      .refreshDeviceTile = {},
+                                      .showTileLabels = {},
+                                      .removeDevice = {},
+                                      .showConnectDialog = [this](int s) { connected.push_back(s); },
+                                      .showFirmwareLoader = {}}};
     const QString ip = QStringLiteral("127.0.0.1");
     const QByteArray announce = EncodeAnnouncement(4, kId, "STAGE L");
 };

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST_F(SessionServiceTest, SessionComesBackAtTheNextStartWithTheLoadResets)
     EXPECT_EQ(Settings(*context, 9, 3), 'N');
     EXPECT_EQ(test::Access(context->session).Images().Parameters(9)[0], 'P');
     EXPECT_EQ(test::Access(context->session).Curves().Device(9).ExtIrMagnitude[2], std::vector<float>(kCurvePoints, 1.5f));
-    EXPECT_EQ(test::Access(context->session).Curves().Device(9).ExtIrPhase[2].size(), static_cast<size_t>(kCurvePoints));
+    EXPECT_TRUE(test::Access(context->session).Curves().Device(9).ExtIrPhase[2].empty()) << "zeros are no data";
     EXPECT_EQ(test::Access(context->session).Curves().Device(9).ExtIrOn[2], 1);
     EXPECT_EQ(context->store.external[9].names[2], "Right measured");
     EXPECT_EQ(context->store.external[9].values[20], 7);
@@ -397,24 +398,47 @@ TEST_F(SessionServiceTest, BackupFileMustMatchTheDevicesModel)
     EXPECT_FALSE(service->ChooseBackupFile(1));
 }
 
-// The session file keeps its shape: each channel of a present device stores
-// the plot's length (zeros when nothing was imported), an empty slot one
-// point; the program keeps no curves for it.
-TEST_F(SessionServiceTest, APresentDeviceStoresThePlotsLengthWithoutKeepingCurves)
+// Only imported responses are written: every other channel of a present
+// device stores one point, as an empty slot does, and the program keeps no
+// curves for them. A file of an older program, zeros of the plot's length in
+// every channel, opens without keeping the zeros and saves small again.
+TEST_F(SessionServiceTest, OnlyImportedResponsesAreStoredAndOldZerosAreNotKept)
 {
     test::Access(context->session).Devices()[5].Present = true;
     test::Access(context->session).Curves().Device(5).ExtIrMagnitude[4].assign(kCurvePoints, 3.0f);
+    test::Access(context->session).Curves().Device(5).ExtIrMagnitude[6].assign(kCurvePoints, 0.0f);
     const SessionContent content = service->CollectContent();
     const SessionDeviceBlock& present = content.devices[4];
     for (size_t c = 0; c < kMaxChannels; ++c) {
-        ASSERT_EQ(present.curves[2 * c], Curve(kCurvePoints, c == 4 ? 3.0f : 0.0f)) << c;
-        ASSERT_EQ(present.curves[2 * c + 1], Curve(kCurvePoints, 0.0f)) << c;
+        ASSERT_EQ(present.curves[2 * c], c == 4 ? Curve(kCurvePoints, 3.0f) : Curve(1, 0.0f)) << c;
+        ASSERT_EQ(present.curves[2 * c + 1], Curve(1, 0.0f)) << c;
     }
     for (const Curve& curve : content.devices[5].curves) {
         ASSERT_EQ(curve, Curve(1, 0.0f));
     }
+
+    SessionContent old = content;
+    for (Curve& curve : old.devices[4].curves) {
+        if (curve.size() == 1) {
+            curve.assign(kCurvePoints, 0.0f);
+        }
+    }
+    ASSERT_TRUE(WriteFileAtomically(ProjectPath("old.prj"), WriteSessionContent(old)));
+    Restart();
+    chosen = ProjectPath("old.prj");
+    ASSERT_TRUE(service->OpenProject());
+    const DeviceCurves& opened = test::Access(context->session).Curves().Device(5);
+    EXPECT_EQ(opened.ExtIrMagnitude[4], Curve(kCurvePoints, 3.0f));
+    EXPECT_TRUE(opened.ExtIrPhase[4].empty());
     EXPECT_EQ(test::Access(context->session).Curves().StorageBytes(), kCurvePoints * sizeof(float))
         << "only the imported response takes storage";
+
+    chosen = ProjectPath("new.prj");
+    service->SaveProject();
+    const qint64 oldSize = QFileInfo(ProjectPath("old.prj")).size();
+    const qint64 newSize = QFileInfo(ProjectPath("new.prj")).size();
+    EXPECT_EQ(oldSize - newSize, 23 * (kCurvePoints - 1) * static_cast<qint64>(sizeof(float)))
+        << "the 23 curves of zeros keep one point each";
 }
 
 } // namespace

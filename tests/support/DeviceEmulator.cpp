@@ -65,42 +65,6 @@ size_t ReplyLengthOf(const std::vector<uint8_t>& frame, bool usageLock)
     }
 }
 
-// What a device keeps of the commands of groups and of the signal
-// generator, in its memory image: the gain command on side 2 is an input's
-// group gain (settings 67 + n, 71 + n), the mute command on side 0 an input's
-// mute bit (program byte 41), command 36 the five generator bytes (settings
-// 64, 65, 66, 93, 94).
-void ApplyGroupAndGeneratorCommand(std::vector<uint8_t>& memory, const std::vector<uint8_t>& frame)
-{
-    constexpr size_t kProgram = 192;
-    constexpr size_t kInputMuteBits = kProgram + 41;
-    const uint8_t* p = frame.data() + 4;
-    switch (frame[3]) {
-    case 3:
-        if (p[0] == 0 && p[1] < 4) {
-            const auto bit = static_cast<uint8_t>(1u << p[1]);
-            memory[kInputMuteBits] = static_cast<uint8_t>(p[2] != 0 ? memory[kInputMuteBits] | bit
-                                                                    : memory[kInputMuteBits] & ~bit);
-        }
-        break;
-    case 4:
-        if (p[0] == 2 && p[1] < 4) {
-            memory[67 + p[1]] = p[2];
-            memory[71 + p[1]] = p[3];
-        }
-        break;
-    case 36:
-        memory[64] = p[0];
-        memory[65] = p[1];
-        memory[66] = p[2];
-        memory[93] = p[3];
-        memory[94] = p[4];
-        break;
-    default:
-        break;
-    }
-}
-
 uint32_t AddressOf(const std::vector<uint8_t>& frame)
 {
     return (static_cast<uint32_t>(frame[4]) << 16) | (static_cast<uint32_t>(frame[5]) << 8) | frame[6];
@@ -439,10 +403,14 @@ EmulatedUsageLock DeviceEmulator::UsageLock(int device) const
 
 std::vector<uint8_t> CommandFrame(uint8_t address, uint8_t command, std::initializer_list<uint8_t> params)
 {
-    std::vector<uint8_t> frame{0xF0, 0x90, address, command};
-    frame.insert(frame.end(), params.begin(), params.end());
-    frame.resize(12, 0);
-    frame.push_back(0xF7);
+    // Eight parameter bytes, zeros after the ones given.
+    std::vector<uint8_t> frame(13, 0);
+    frame[0] = 0xF0;
+    frame[1] = 0x90;
+    frame[2] = address;
+    frame[3] = command;
+    std::copy_n(params.begin(), std::min<size_t>(params.size(), 8), frame.begin() + 4);
+    frame[12] = 0xF7;
     return frame;
 }
 
@@ -818,9 +786,6 @@ std::vector<uint8_t> DeviceEmulator::BuildReply(Device& d, const std::vector<uin
             *changes = loaderChanges;
         }
         return reply;
-    }
-    if (frame.size() >= 13) {
-        ApplyGroupAndGeneratorCommand(d.memory, frame);
     }
     EmulatedUsageLock& lock = d.usageLock;
     std::vector<uint8_t> reply(ReplyLengthOf(frame, lock.present), 0);

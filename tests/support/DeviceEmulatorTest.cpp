@@ -296,16 +296,19 @@ TEST(EmulatedCommandsTest, EachCommandChangesTheBytesOfItsField)
         {"filter data: the device takes what its memory holds", 16, {1, 2}, {}},
         {"handshake", 15, {}, {}},
         {"program written", 30, {}, {}},
+        {"signal generator", 36, {1, 0, 25, 3, 2}, {{64, 1}, {66, 25}, {93, 3}, {94, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> memory(kEmulatedMemorySize, 0);
         memory[192 + 948 + 2] = c.outputMode;
-        std::vector<uint8_t> params = c.params;
-        params.resize(c.command == 10 ? 9 : 8, 0);
-        std::vector<uint8_t> frame{0xF0, 0x90, 1, c.command};
-        frame.insert(frame.end(), params.begin(), params.end());
-        frame.push_back(0xF7);
+        std::vector<uint8_t> frame(c.command == 10 ? 14 : 13, 0);
+        frame[0] = 0xF0;
+        frame[1] = 0x90;
+        frame[2] = 1;
+        frame[3] = c.command;
+        std::copy(c.params.begin(), c.params.end(), frame.begin() + 4);
+        frame.back() = 0xF7;
         const std::vector<MemoryChange> changes = ApplyDeviceCommand(memory, 4, frame);
         std::map<uint32_t, uint8_t> got;
         for (const MemoryChange& m : changes) {
@@ -322,20 +325,38 @@ TEST(EmulatedCommandsTest, EachCommandChangesTheBytesOfItsField)
     EXPECT_EQ(memory[233], 0x0B);
 }
 
+// A device whose log lines are kept as it writes them, from its own thread.
+class LoggedDevice {
+    std::mutex mutex_;
+    std::vector<std::string> log_;
+
+public:
+    // Last, so that it stops before what it writes to goes.
+    DeviceEmulator emulator;
+
+    explicit LoggedDevice(const char* name) : emulator(EmulatedIdentity{.address = 1, .modelCode = 4, .name = name})
+    {
+        emulator.SetLog([this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            log_.push_back(line);
+        });
+    }
+    std::vector<std::string> Log()
+    {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+};
+
 // Store copies the current program with its FIRs into a stored slot, recall
 // brings one back, both leave the slot in settings byte 39; the factory
 // recall puts the model's factory program and flat FIRs in place. Over the
 // wire, with the log telling what each frame changed.
 TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
 {
-    DeviceEmulator emulator(EmulatedIdentity{.address = 1, .modelCode = 4, .name = "STAGE"});
+    LoggedDevice device("STAGE");
+    DeviceEmulator& emulator = device.emulator;
     emulator.FillFactoryImage(0);
-    std::mutex mutex;
-    std::vector<std::string> log;
-    emulator.SetLog([&](const std::string& line) {
-        std::lock_guard lock(mutex);
-        log.push_back(line);
-    });
     RawClient client(emulator.StartTcp());
     ASSERT_TRUE(client.Connected());
     const auto send = [&](uint8_t command, std::initializer_list<uint8_t> params) {
@@ -376,7 +397,7 @@ TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
     send(31, {51});
     EXPECT_EQ(emulator.Memory(0, 0, 192), before);
 
-    std::lock_guard lock(mutex);
+    const std::vector<std::string> log = device.Log();
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[0], "STAGE: gain 01 03 02 9E 00 00 00 00 | answered 5 bytes | 1110 58 -> 9E");
     EXPECT_EQ(log[1], "STAGE: memory write 00 20 03 00 01 7F | answered 5 bytes | 8195 00 -> 7F");
@@ -386,6 +407,39 @@ TEST(DeviceEmulatorTest, ProgramStoreRecallAndFactoryRecallWithTheirLog)
     EXPECT_NE(log[6].find("nothing changed"), std::string::npos) << log[6];
 }
 
+// The log says what every frame changed, the commands of groups and of the
+// signal generator included.
+TEST(DeviceEmulatorTest, TheLogTellsWhatEachCommandChanged)
+{
+    LoggedDevice device("RACK");
+    RawClient client(device.emulator.StartTcp());
+    ASSERT_TRUE(client.Connected());
+    const struct {
+        uint8_t command;
+        Bytes params;
+        const char* changes;
+    } cases[] = {
+        {3, {0, 2, 1}, "233 00 -> 04"},
+        {3, {1, 5, 1}, "1098 00 -> 20"},
+        {4, {2, 1, 0x02, 0x58}, "68 00 -> 02"},
+        {36, {1, 1, 30, 7, 0}, "64..66 00 00 00 -> 01 01 1E"},
+        {36, {1, 1, 30, 7, 0}, "nothing changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        Bytes params = c.params;
+        params.resize(8, 0);
+        client.Send(Frame(c.command, params));
+        EXPECT_EQ(client.Receive().size(), 5u);
+        const std::vector<std::string> log = device.Log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_NE(log.back().find(c.changes), std::string::npos) << log.back();
+    }
+    const std::vector<std::string> log = device.Log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_NE(log[2].find("72 00 -> 58"), std::string::npos) << log[2];
+    EXPECT_NE(log[3].find("93 00 -> 07"), std::string::npos) << log[3];
+}
 
 // The usage lock of a device that has one: its settings in, its record out,
 // its bits in the status row, lifted only by the password it was set with.

@@ -276,6 +276,7 @@ void ApplySettingsCommand(Writer& w, uint8_t command, const uint8_t* p)
     constexpr uint32_t kIpAddress = 26;
     constexpr uint32_t kSubnetMask = 30;
     constexpr uint32_t kGateway = 34;
+    constexpr uint32_t kGenerator[] = {64, 65, 66, 93, 94};  // enable, type, level, inputs, injection
     const auto put4 = [&](uint32_t at) {
         for (uint32_t i = 0; i < 4; ++i) {
             w.Put(at + i, p[i]);
@@ -289,6 +290,11 @@ void ApplySettingsCommand(Writer& w, uint8_t command, const uint8_t* p)
         break;
     case 24: put4(kSubnetMask); break;
     case 25: put4(kGateway); break;
+    case 36:
+        for (uint32_t i = 0; i < 5; ++i) {
+            w.Put(kGenerator[i], p[i]);
+        }
+        break;
     default: break;
     }
 }

@@ -28,7 +28,7 @@
 // what its memory holds (15, 16, 30, 35 and the reads) change nothing.
 // Settings: 19 p1: prevent output clip (settings 92); 23: IP address p1..p4
 // (settings 26..29) and LAN mode p5 (25); 24: subnet mask (30..33); 25:
-// gateway (34..37). 22 reads the address in use (EmulatedCommands answers
+// gateway (34..37); 36: the signal generator's p1..p5 (64, 65, 66, 93, 94). 22 reads the address in use (EmulatedCommands answers
 // nothing; the emulator's reply carries settings 26..37).
 
 #include <array>

@@ -13,9 +13,11 @@
 #include "device/RecordStream.h"
 #include "platform/BlockCodecObject.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -315,18 +317,83 @@ TEST_F(SessionFoldersTest, ASessionDeleteRemovesOnlyTheWizardsFiles)
     EXPECT_TRUE(QFile::exists(Aeq() + QStringLiteral("/keep.aeq")));
 }
 
+// A save cut short (the program killed inside it) leaves the temporary
+// file of the save, the file's name with a dot and six letters or digits,
+// beside the file. A session's delete takes every such leftover of the
+// wizard's own files; reading the session takes those too old to belong to
+// a save still under way. Anything else stays.
+TEST_F(SessionFoldersTest, LeftoversOfCutSavesGoWhenTheSessionIsReadOrDeleted)
+{
+    const struct {
+        const char* file;
+        bool leftover;
+    } files[] = {
+        {"take.aeq.hErtBI", true},    {"Take.AEQ.a1B2c3", true},  {"0_AutoSavedAeq.aeq.QWERTY", true},
+        {"venue.clr.zzzzzz", true},   {"take.aeq.bak", false},    {"take.aeq.hErtBIx", false},
+        {"take.wav.hErtBI", false},   {"take.aeq.ab-cd!", false}, {".aeq.hErtBI", false},
+    };
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto age = [](const QString& path, const QDateTime& when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+
+    // Read: old leftovers go, a fresh one may be a save in progress.
+    Touch(QStringLiteral("Sessions/R/take.aeq"));
+    for (const auto& f : files) {
+        Touch(QStringLiteral("Sessions/R/") + QLatin1String(f.file));
+        age(Aeq() + QStringLiteral("/Sessions/R/") + QLatin1String(f.file), old);
+    }
+    Touch(QStringLiteral("Sessions/R/fresh.aeq.AbCdEf"));
+    const QString r = SessionFolderPath(Aeq(), QStringLiteral("R"));
+    EXPECT_EQ(ListSessionFiles(r), QStringList{QStringLiteral("take")});
+    for (const auto& f : files)
+        EXPECT_EQ(QFile::exists(r + QLatin1Char('/') + QLatin1String(f.file)), !f.leftover) << f.file;
+    EXPECT_TRUE(QFile::exists(r + QStringLiteral("/fresh.aeq.AbCdEf")));
+    EXPECT_TRUE(QFile::exists(r + QStringLiteral("/take.aeq")));
+
+    // Delete: every leftover goes with the items, fresh or not, and the
+    // folder with them; a foreign file still keeps the folder.
+    Touch(QStringLiteral("Sessions/D/take.aeq"));
+    for (const auto& f : files) {
+        if (f.leftover)
+            Touch(QStringLiteral("Sessions/D/") + QLatin1String(f.file));
+    }
+    // One named by Qt's own generator, as a save's temporary file is.
+    QTemporaryFile cut(SessionItemPath(Aeq(), QStringLiteral("D"), QStringLiteral("take")));
+    cut.setAutoRemove(false);
+    ASSERT_TRUE(cut.open());
+    cut.close();
+    ASSERT_TRUE(QFileInfo(cut.fileName()).fileName().startsWith(QStringLiteral("take.aeq.")));
+    EXPECT_TRUE(DeleteSessionFolder(Aeq(), QStringLiteral("D")));
+    EXPECT_FALSE(QFileInfo::exists(SessionFolderPath(Aeq(), QStringLiteral("D"))));
+    SessionList sessions;
+    ListSessions(sessions, Aeq());
+    EXPECT_EQ(sessions.names, QStringList{QStringLiteral("R")}) << "the deleted session is no longer listed";
+    EXPECT_FALSE(DeleteSessionFolder(Aeq(), QStringLiteral("R")));
+    EXPECT_FALSE(QFile::exists(r + QStringLiteral("/fresh.aeq.AbCdEf")));
+    EXPECT_TRUE(QFile::exists(r + QStringLiteral("/take.aeq.bak")));
+}
+
 TEST(SafeNames, Table)
 {
     const struct {
-        const char* name;
+        const char16_t* name;
         bool safe;
     } cases[] = {
-        {"Session 2", true}, {"07032026 0905", true}, {"a.b", true}, {"", false},    {".hidden", false},
-        {"..", false},       {"a..b", false},          {"a/b", false}, {"a\\b", false}, {"C:x", false},
-        {"tab\there", false}, {"bell\x07", false},
+        {u"Session 2", true}, {u"07032026 0905", true}, {u"a.b", true}, {u"", false},    {u".hidden", false},
+        {u"..", false},       {u"a..b", false},          {u"a/b", false}, {u"a\\b", false}, {u"C:x", false},
+        {u"tab\there", false}, {u"bell\x07", false},
+        // UTF-16 halves without their partner would be stored as U+FFFD, so
+        // two such names would land on one file; a whole pair is a character.
+        {u"a\xD800" u"b", false}, {u"b\xDC00", false}, {u"\xDC00\xD800", false}, {u"Stage \xD83C\xDFB5", true},
+        {u"Sc\x00E8ne", true}, {u"\x0421\x0446\x0435\x043D\x0430", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsSafeName(QString::fromLatin1(c.name)), c.safe) << c.name;
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf16(c.name);
+        EXPECT_EQ(IsSafeName(name), c.safe) << name.toStdString();
+    }
 }
 
 // ---- LoadEdit's order against a recording page ----

@@ -115,6 +115,15 @@ protected:
             iirRows.LastItem = static_cast<int16_t>(i);
         }
         state.SetRows(AeqRowTable::Iir, iirRows);
+        // The user's own ranges: an engine result arriving later shows these
+        // same limits, not a proposal of its own.
+        for (int family = 0; family < 2; ++family) {
+            aeq::Correction c = family == 0 ? state.Working().magnCorr : state.Working().phaseCorr;
+            c.AutoRange = false;
+            c.MinFreq = family == 0 ? 40 : 100;
+            c.MaxFreq = family == 0 ? 16000 : 8000;
+            family == 0 ? state.SetMagnCorr(c) : state.SetPhaseCorr(c);
+        }
         const QStringList limits{"40", "16000", "100", "8000"};
         for (int k = 0; k < 4; ++k)
             w.Form().TextFreqMinMax[static_cast<size_t>(k)]->setText(limits.at(k));

@@ -140,7 +140,7 @@ TEST_F(ListenPageTest, EveryDialogModeRefusesHostileNamesAndChangesNothing)
     const QStringList before = Tree();
     const QString hostile[] = {QString(), QStringLiteral("   "), QStringLiteral("../evil"), QStringLiteral("a/b"),
                                QStringLiteral("..\\up"), QStringLiteral(".hidden"), QStringLiteral("bell\a"),
-                               QStringLiteral("C:x")};
+                               QStringLiteral("C:x"), QStringLiteral("half") + QChar(0xD800)};
     for (int mode = kNameTarget; mode <= kNameProject; ++mode) {
         for (const QString& name : hostile) {
             messages.shown.clear();
@@ -152,6 +152,101 @@ TEST_F(ListenPageTest, EveryDialogModeRefusesHostileNamesAndChangesNothing)
         }
     }
     EXPECT_EQ(Tree(), before);
+}
+
+// Names refused in some modes only, each with a message that says why: a
+// session name the current-session file cannot hold (one byte a character),
+// the autosave item's name (every entry into the listen page deletes that
+// item), and the project listing's answer for "no project". Elsewhere the
+// same names do no harm and are taken.
+TEST_F(ListenPageTest, NamesThatWouldNotSurviveAreRefusedWhereTheyWouldBeLost)
+{
+    WriteItem(QStringLiteral("Main"), QStringLiteral("first"));
+    Open();
+    window->SelectPage(3);
+    page->SendItemSelect(RowOf(QStringLiteral("first")));
+    const QString cyrillic = QString::fromUtf16(u"\x0421\x0446\x0435\x043D\x0430");
+    const QString autosave = QLatin1String(kAutosaveItem);
+    const struct {
+        int mode;
+        QString name;
+        const char* refusal;
+    } refused[] = {
+        {kNameNewSession, cyrillic, "StrBadSessionName"},
+        {kNameRenameSession, cyrillic, "StrBadSessionName"},
+        {kNameNewSession, QStringLiteral("Sc\u00E8ne ") + QChar(0x0100), "StrBadSessionName"},
+        {kNameItem, autosave, "StrReservedName"},
+        {kNameRenameItem, autosave, "StrReservedName"},
+        {kNameProject, QStringLiteral("NO DIR"), "StrReservedName"},
+    };
+    const QStringList before = Tree();
+    for (const auto& r : refused) {
+        SCOPED_TRACE(QString::number(r.mode).append(QLatin1Char(' ')).append(r.name).toStdString());
+        messages.shown.clear();
+        FrmAEQSaveFile d(context, r.mode, page->DialogPage(), window.get());
+        d.Text1()->setText(r.name);
+        EXPECT_FALSE(d.SaveClick());
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown.front().text, GetLanguageText(QLatin1String(r.refusal)).arg(r.name));
+        EXPECT_EQ(messages.shown.front().icon, MessageIcon::Exclamation);
+    }
+    EXPECT_EQ(Tree(), before);
+
+    typed = {QStringLiteral("Sc\u00E8ne")};
+    EXPECT_TRUE(RunDialog(kNameNewSession)) << "Latin-1 fits the current-session file";
+    typed = {cyrillic};
+    EXPECT_TRUE(RunDialog(kNameItem));
+    EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("Sc\u00E8ne"), cyrillic)));
+    typed = {QStringLiteral("0_autosavedaeq")};
+    EXPECT_TRUE(RunDialog(kNameItem)) << "only the autosave item's exact name is kept back";
+    typed = {autosave};
+    EXPECT_TRUE(RunDialog(kNameProject));
+    EXPECT_TRUE(QFile::exists(Aeq() + QStringLiteral("/Project/0_AutoSavedAeq/0_AutoSavedAeq.aeq")));
+}
+
+// The project menu lists the project folders; no folder, or a single one
+// named "NO DIR", is told as no project.
+TEST_F(ListenPageTest, TheProjectMenuListsTheProjectFolders)
+{
+    Open();
+    const QString projects = Aeq() + QStringLiteral("/Project/");
+    const struct {
+        const char* add;     // a folder made before the menu is asked for
+        const char* remove;  // a folder removed before
+        QStringList listed;  // empty: the no-project warning
+    } steps[] = {
+        {nullptr, nullptr, {}},
+        {"NO DIR", nullptr, {}},
+        {"Venue", nullptr, {QStringLiteral("NO DIR"), QStringLiteral("Venue")}},
+        {nullptr, "NO DIR", {QStringLiteral("Venue")}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.listed.join(QLatin1Char(',')).toStdString());
+        if (s.add != nullptr) {
+            ASSERT_TRUE(QDir().mkpath(projects + QLatin1String(s.add)));
+        }
+        if (s.remove != nullptr) {
+            ASSERT_TRUE(QDir().rmdir(projects + QLatin1String(s.remove)));
+        }
+        messages.shown.clear();
+        QMenu* menu = window->MenuODM();
+        menu->clear();
+        window->LoadAEQPrj();
+        QStringList listed;
+        for (const QAction* a : menu->actions())
+            listed << a->text();
+        EXPECT_EQ(listed, s.listed);
+        EXPECT_EQ(menu->isVisible(), !s.listed.isEmpty());
+        if (s.listed.isEmpty()) {
+            ASSERT_EQ(messages.shown.size(), 1);
+            EXPECT_EQ(messages.shown.front().text, GetLanguageText(QStringLiteral("StrMsgBox_6")));
+            EXPECT_EQ(messages.shown.front().title, GetLanguageText(QStringLiteral("StrMsgBox_7")));
+            EXPECT_EQ(messages.shown.front().icon, MessageIcon::Exclamation);
+        } else {
+            EXPECT_TRUE(messages.shown.isEmpty());
+        }
+        menu->hide();
+    }
 }
 
 // The AEQ page's save buttons reach the name dialog, which writes the
@@ -469,10 +564,11 @@ TEST_F(ListenPageTest, TheInfoPanelChecksTheShownItemAgainstTheChannel)
         EXPECT_EQ(f.LabelErr->isVisibleTo(window.get()), c.mismatch) << c.item << c.outputMode;
         for (int label : {0, 2, 3}) {
             const QColor colour = f.LabelInfos[static_cast<size_t>(label)]->TextColour();
-            if (label == c.redLabel)
+            if (label == c.redLabel) {
                 EXPECT_EQ(colour, red) << c.item << c.outputMode << " label " << label;
-            else if (label != 0)
+            } else if (label != 0) {
                 EXPECT_EQ(colour, grey) << c.item << c.outputMode << " label " << label;
+            }
         }
         EXPECT_EQ(f.UCBtnSession[4]->myEnable(), c.offered) << c.item << c.outputMode;
         EXPECT_EQ(f.UCBtnSession[5]->myEnable(), c.offered) << c.item << c.outputMode;

@@ -556,6 +556,42 @@ TEST_F(ListenPlotsTest, NavigationOnTheListenRanges)
     EXPECT_EQ(ListenRange(1, 1).YMax, 15.0);
 }
 
+// A typed time limit is kept in 10 ms steps; the box then shows the step
+// stored, never the typed text. Both boxes of both families, with either
+// decimal separator.
+TEST_F(ListenPlotsTest, ATypedTimeLimitShowsTheStoredStep)
+{
+    page->ShowItem(ListenItemA());
+    ASSERT_TRUE(page->Verify());
+    const struct {
+        int box;
+        const char* typed;
+        bool comma;
+        double stored;  // seconds
+        const char* shown;
+    } cases[] = {
+        {1, "12.5", false, 0.01, "10"},   {1, "12.5", true, 0.01, "10"},    {0, "-12.5", false, -0.01, "-10"},
+        {0, "-37.2", true, -0.04, "-40"}, {1, "1234.5", false, 1.23, "1230"}, {0, "4.9", false, 0.0, "0"},
+    };
+    for (bool verify : {false, true}) {
+        UCPlotListen& p = verify ? static_cast<UCPlotListen&>(page->VerifyPlot(1)) : page->Listen(1);
+        p.MenuPlotType(0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(verify ? "verify " : "listen ") + c.typed + (c.comma ? " comma" : ""));
+            olvo::test::DecimalCommaScope comma(c.comma);
+            PlotRangeRecord& r = verify ? VerifyRange(0, 1) : ListenRange(0, 1);
+            r.XMin = -0.1;
+            r.XMax = 0.1;
+            p.ReInitUndo();
+            p.LimitLostFocus(c.box);  // the boxes show the view set above
+            Type(p.Text1(c.box), QString::fromLatin1(c.typed));
+            EXPECT_DOUBLE_EQ(c.box == 0 ? r.XMin : r.XMax, c.stored);
+            EXPECT_EQ(p.Text1(c.box)->text(), QString::fromLatin1(c.shown));
+            EXPECT_EQ(p.Text1(1 - c.box)->text(), QLatin1String(c.box == 0 ? "100" : "-100"));
+        }
+    }
+}
+
 TEST_F(ListenPlotsTest, TheReadOutOfEveryKind)
 {
     SinglePlot single(false);

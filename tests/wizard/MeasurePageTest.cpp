@@ -8,6 +8,7 @@
 #include "MeasureHarness.h"
 #include "WizardFixture.h"
 
+#include "aeq/SpectrumMath.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
 #include "dsp/IrFiles.h"
@@ -24,6 +25,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace olvo::wizard::test {
 namespace {
@@ -639,6 +641,69 @@ TEST_F(IrFilesTest, ARefusedOrCancelledImportChangesNothing)
     EXPECT_FALSE(h.page->ExportIr());
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_EQ(h.window->CurrentIrName, name);
+}
+
+// Two samples near the largest float overflow the engine's transform into
+// infinite magnitudes: a spectrum that is not all finite numbers is refused
+// with its own message, and nothing of the current IR changes, whatever the
+// conversion gives: the engine's own, or one that hands back an infinity or
+// a NaN.
+TEST_F(IrFilesTest, ASpectrumThatIsNotFiniteIsRefused)
+{
+    MeasureHarness& h = Open();
+    const IrFileRead before = CurrentIr();
+    const QString name = h.window->CurrentIrName;
+    const size_t given = h.engine.given.size();
+    std::vector<double> loud(1024, 0.0);
+    loud[10] = 3e38;
+    loud[11] = 3e38;
+    const QString file = Write(QStringLiteral("Loud.irw"), Int32(1023) + Doubles(loud));
+    const auto spoiled = [](size_t array, double value) {
+        return [array, value](const std::vector<double>&) -> std::optional<IrResponse> {
+            IrResponse ir;
+            ir.frequency = {0.0, 24000.0};
+            ir.magnitude = {-3.0, -6.0};
+            ir.phase = {0.0, 90.0};
+            (array == 0 ? ir.frequency : array == 1 ? ir.magnitude : ir.phase)[1] = value;
+            return ir;
+        };
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::function<std::optional<IrResponse>(const std::vector<double>&)> spectrum;
+        bool ownMessage;  // false: the engine may refuse the samples itself
+    } cases[] = {
+        {"the engine's conversion",
+         [](const std::vector<double>& samples) -> std::optional<IrResponse> {
+             IrResponse ir;
+             if (!aeq::IrToSpectrum(samples, 48000.0, ir.frequency, ir.magnitude, ir.phase))
+                 return std::nullopt;
+             return ir;
+         },
+         false},
+        {"an infinite frequency", spoiled(0, inf), true},
+        {"an infinite magnitude", spoiled(1, inf), true},
+        {"a negative infinite magnitude", spoiled(1, -inf), true},
+        {"a NaN phase", spoiled(2, nan), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.hooks.irToSpectrum = c.spectrum;
+        messages.shown.clear();
+        Choose(file, 2);
+        EXPECT_FALSE(h.page->ImportIr());
+        ASSERT_EQ(messages.shown.size(), 1);
+        if (c.ownMessage)
+            EXPECT_EQ(LastBox(), T("StrIrNotFinite"));
+        else
+            EXPECT_TRUE(LastBox() == T("StrIrNotFinite") || LastBox() == T("StrWrongFile")) << LastBox().toStdString();
+        EXPECT_EQ(messages.shown.back().title, T("StrERROR"));
+        EXPECT_EQ(h.window->CurrentIrName, name);
+        EXPECT_EQ(CurrentIr().ir.magnitude, before.ir.magnitude);
+        EXPECT_EQ(h.engine.given.size(), given);
+    }
 }
 
 TEST_F(IrFilesTest, ExportRoundTripAndTheIrAcrossARestart)

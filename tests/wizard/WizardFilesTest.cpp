@@ -1,10 +1,12 @@
 // The frame's files: the impulse response kept between runs, the autosave
 // item of the listen page, the wizard's language file and its text tables.
+#include "AeqItemSamples.h"
 #include "WizardFixture.h"
 
 #include "common/AtomicFile.h"
 #include "device/RecordStream.h"
 #include "language/LanguageTable.h"
+#include "wizard/AeqItemFile.h"
 #include "wizard/IrStateFile.h"
 #include "wizard/SessionFolders.h"
 #include "wizard/WizardTexts.h"
@@ -51,6 +53,38 @@ TEST(IrStateFile, ReadsAHandMadeFileAndWritesItBack)
     QByteArray huge = IrFixture();
     huge[5] = 0x7F;  // N far beyond the bytes there are
     EXPECT_EQ(ReadIrFile(huge).status, IrFileStatus::Broken);
+}
+
+// A name is one 16-bit code a character: every code comes back as that
+// character, also beyond one byte, in the state file and in the IR block
+// of an AEQ file, and a name written is read back the same.
+TEST(IrStateFile, NameCodesComeBackWhole)
+{
+    const std::vector<char16_t> names[] = {
+        {u'A', u'b'},
+        {0x00E9, 0x00FF},
+        {0x0141, 0x00F3, 0x0064, 0x017A},  // Lodz with its Polish letters
+        {0x0141},                          // its low byte alone would be "A"
+        {0x4E2D, 0xFF21},
+    };
+    for (const std::vector<char16_t>& codes : names) {
+        const QString name = QString::fromUtf16(codes.data(), static_cast<qsizetype>(codes.size()));
+        SCOPED_TRACE(name.toStdString());
+        QByteArray bytes = IrFixture().left(IrFixture().size() - 6);
+        bytes.append(static_cast<char>(codes.size())).append('\0');
+        for (char16_t c : codes)
+            bytes.append(static_cast<char>(c & 0xFF)).append(static_cast<char>(c >> 8));
+        const IrFileRead read = ReadIrFile(bytes);
+        ASSERT_EQ(read.status, IrFileStatus::Ok);
+        EXPECT_EQ(read.ir.name, name);
+        EXPECT_EQ(WriteIrFile(read.ir), bytes);
+
+        AeqFileContent item = SampleContent();
+        item.ir.name = name;
+        const AeqFileRead stored = ReadAeqFile(WriteAeqFile(item));
+        ASSERT_EQ(stored.status, AeqFileStatus::Ok);
+        EXPECT_EQ(stored.content.ir.name, name);
+    }
 }
 
 TEST(IrStateFile, TheLastResponseOrTheDefaultGoesToTheEngine)

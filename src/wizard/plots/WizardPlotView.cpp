@@ -896,7 +896,8 @@ void WizardPlotView::ApplyTypedLimit(int box)
         WarnWrongValue();
         return;
     }
-    text1_[static_cast<size_t>(box)]->setText(ShortNumberText(limit->boxValue, DecimalSeparator()));
+    // PushView refills both boxes from the stored limits: a typed time
+    // shows the 10 ms step it became, not the text typed.
     axisReference_[static_cast<size_t>(NavSlot(kind))] = 0.0;
     PushView(kind);
     RedrawPlot();

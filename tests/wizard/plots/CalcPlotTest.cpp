@@ -589,8 +589,8 @@ TEST_F(CalcPlotTest, AnAreaZoomByMouseRunsThroughTheDeferredDrag)
     // The moves only armed the timer: the lines have not moved yet.
     EXPECT_EQ(m.LineAreaSelect(0)->y(), 150);
     EXPECT_TRUE(m.Timer1()->isActive());
-    QTest::qWait(40);
-    EXPECT_EQ(m.LineAreaSelect(0)->y(), 50);
+    // The timer's tick moves them; a busy machine may delay it, never skip it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.LineAreaSelect(0)->y() == 50; }, 10000));
     EXPECT_EQ(m.LineAreaSelect(1)->y(), 150);
     const double top = (zero - 50) / scale, bottom = (zero - 150) / scale;
     EXPECT_EQ(m.LabelShowAxis()->Caption(),
