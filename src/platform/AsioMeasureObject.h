@@ -62,7 +62,7 @@ struct MeasureSetup {
     double weakDbfs = -50.0;           // a measurement peak below (but above zero): WeakSignal
     int tailMs = 500;                  // recorded after the sweep beyond the IR length asked for (0..10000)
     // What the stall check reads the time from (a test steps its own).
-    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
+    std::function<std::chrono::steady_clock::time_point()> clock = &std::chrono::steady_clock::now;
 };
 
 class AsioMeasureObject {
