@@ -6,22 +6,19 @@
 #include "controls/Buttons.h"
 #include "device/FieldLayout.h"
 #include "device/ParameterRecord.h"
-#include "devicelist/DeviceList.h"
-#include "devicelist/FrmAddDevice.h"
-#include "devicelist/FrmConnect.h"
 #include "editor/EditorHost.h"
 #include "language/FrmWarning.h"
 #include "programs/ProgramDialogs.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
+#include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,24 +90,7 @@ protected:
     // the connect dialog, as a user does from the main window's tool bar.
     void AddAndConnect()
     {
-        DeviceList& list = program->Devices();
-        list.runModal = [](QDialog& d) {
-            auto& add = static_cast<FrmAddDevice&>(d);
-            add.DeviceListItemSelected(kFourInEightOut);
-            add.Option2Click(2);
-            const QString ip[4] = {"127", "0", "0", "1"};
-            for (int i = 0; i < 4; ++i) {
-                add.TextSeveralIP(i)->setText(ip[i]);
-            }
-            add.UCBtnClick(0);
-            return d.result();
-        };
-        program->MainWindow().ImageAddClick();
-        list.runModal = [](QDialog& d) {
-            static_cast<FrmConnect&>(d).LabelButtonClick(0);
-            return d.result();
-        };
-        program->MainWindow().ImageConnectClick();
+        test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut);
         ASSERT_TRUE(context->session.Device(kSlot).Active);
     }
 
