@@ -7,8 +7,6 @@
 // WireProcessor; what stays outside is the process's own (the application
 // object, the program folder, the single-instance lock, the message sink).
 
-#include "common/Hook.h"
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +15,6 @@ class QApplication;
 
 namespace olvo {
 
-class AnnounceHandler;
 class DeviceList;
 class DeviceUsageLock;
 class EditorHost;
