@@ -34,6 +34,14 @@ size_t PowerOfTwoAtLeast(size_t n)
 
 double Wrap(double phase) { return std::remainder(phase, 2.0 * kPi); }
 
+// A stage whose curves are not all finite (an IR near the limits of a
+// double) gives no family at all: every later stage and the caller then see
+// an engine without a usable IR rather than curves they cannot draw.
+bool AllCurvesFinite(std::initializer_list<const std::vector<double>*> curves)
+{
+    return std::all_of(curves.begin(), curves.end(), [](const std::vector<double>* c) { return AllFinite(*c); });
+}
+
 // ---- The stages' outputs ----
 
 struct IrStage {
@@ -79,15 +87,32 @@ struct DesignStage {
 
 // ---- The IR ----
 
+size_t NegativeTimes(size_t n) { return std::min<size_t>(static_cast<size_t>(0.2 * kRate), n / 4); }
+
+// An IR of any length, brought to one the transforms take quickly (even,
+// factors 2, 3 and 5): zeros go between its latest and its earliest
+// (negative) times, so that no sample changes its time.
+void ToFastLength(std::vector<double>& circ)
+{
+    const size_t n = circ.size();
+    const size_t m = RealFft::FastSize(n);
+    if (m == n) {
+        return;
+    }
+    const auto split = circ.begin() + static_cast<std::ptrdiff_t>(n - NegativeTimes(n));
+    circ.insert(split, m - n, 0.0);
+}
+
 IrStage AnalyseIr(std::vector<double> circ)
 {
     IrStage st;
-    const size_t n = circ.size();
-    if (n < 4 || n > kMaxSamples || !AllFinite(circ)) {
+    if (circ.size() < 4 || circ.size() > kMaxSamples || !AllFinite(circ)) {
         return st;
     }
+    ToFastLength(circ);
+    const size_t n = circ.size();
     FftCache ffts;
-    st.pre = std::min<size_t>(static_cast<size_t>(0.2 * kRate), n / 4);
+    st.pre = NegativeTimes(n);
     const std::vector<double> env = BandEnvelope(circ, ffts);
     st.ref = ReferenceFromEnvelope(env, st.pre).sample;
     st.autoWin = FindAutoWindow(circ, st.pre, st.ref);
@@ -111,6 +136,9 @@ IrStage AnalyseIr(std::vector<double> circ)
     f.phaseUnwr = std::move(sc.phaseUnwr);
     f.groupDly = std::move(sc.groupDly);
     f.refOffset = static_cast<int32_t>(st.ref);
+    if (!AllCurvesFinite({&f.timeLog, &f.magn, &f.phase, &f.phaseUnwr, &f.groupDly})) {
+        return IrStage{};
+    }
     st.circ = std::move(circ);
     st.valid = true;
     return st;
@@ -217,6 +245,9 @@ CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
         ddb[k] = MagDb(dbins[k]);
     }
     st.directDb = SmoothOnAxis(OnDesignAxis(ddb, st.binHz), 1.0 / 12.0);
+    if (!AllCurvesFinite({&f.timeLog, &f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.directDb})) {
+        return CutStage{};
+    }
     st.valid = true;
     return st;
 }
@@ -277,6 +308,9 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
         st.excess[k] -= slope * 2.0 * kPi * axis[k] + turns;
     }
     GroupDelayMs(axis, st.excess, st.excessGd);
+    if (!AllCurvesFinite({&f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.designMag, &st.excess, &st.excessGd})) {
+        return SmoothStage{};
+    }
     st.valid = true;
     return st;
 }
@@ -957,6 +991,9 @@ VerifyCurves Verify(std::span<const double> samples, int32_t aeqMode, IrWindow& 
         return v;
     }
     const SmoothStage sm = SmoothCut(cut, smoothMagn, smoothPhase, ir.ref, ffts);
+    if (!sm.valid) {
+        return v;
+    }
     v.afterIr = cut.family.timeLin;
     v.afterIrLevel = cut.family.timeLog;
     v.freqLin = cut.family.freqLin;

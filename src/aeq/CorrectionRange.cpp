@@ -238,7 +238,7 @@ std::vector<CorrBand> SuggestPoints(const SuggestInputs& in)
             // Boost beyond Max Boost: cut back in proportion.
             size_t i = 0;
             while (i < n) {
-                if (f[i] < in.lo || f[i] > in.hi || in.neededDb[i] <= in.maxBoost) {
+                if (f[i] < in.lo || f[i] > in.hi || !(in.neededDb[i] > in.maxBoost)) {
                     ++i;
                     continue;
                 }
@@ -255,14 +255,15 @@ std::vector<CorrBand> SuggestPoints(const SuggestInputs& in)
                 c.point.CorrBw = SnapWidth(std::max(static_cast<double>(j - i) / 48.0, 0.166));
                 c.score = (in.neededDb[peak] - in.maxBoost) * ErbDensity(f[peak]) * static_cast<double>(j - i);
                 cands.push_back(c);
-                i = j;
+                // Whatever the values, the scan moves on.
+                i = std::max(j, i + 1);
             }
         } else if (in.excessGroupDelayMs.size() >= n) {
             // Excess delay beyond what the latency can hold.
             const double budget = std::max(in.latencyBudgetMs, 0.1);
             size_t i = 0;
             while (i < n) {
-                if (f[i] < in.lo || f[i] > in.hi || std::fabs(in.excessGroupDelayMs[i]) <= budget) {
+                if (f[i] < in.lo || f[i] > in.hi || !(std::fabs(in.excessGroupDelayMs[i]) > budget)) {
                     ++i;
                     continue;
                 }
@@ -279,7 +280,7 @@ std::vector<CorrBand> SuggestPoints(const SuggestInputs& in)
                 c.point.CorrBw = SnapWidth(std::max(static_cast<double>(j - i) / 48.0, 0.166));
                 c.score = std::fabs(in.excessGroupDelayMs[peak]) * static_cast<double>(j - i);
                 cands.push_back(c);
-                i = j;
+                i = std::max(j, i + 1);
             }
         }
     }

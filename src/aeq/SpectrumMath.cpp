@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace olvo::aeq {
@@ -21,7 +22,12 @@ double Db20(double amplitude)
 
 double DbPower(double power) { return power > 1e-20 ? 10.0 * std::log10(power) : kFloorDb; }
 
-double MagDb(const Complex& z) { return DbPower(std::norm(z)); }
+double MagDb(const Complex& z)
+{
+    const double p = std::norm(z);
+    // |z|^2 overflows long before |z| does.
+    return p <= std::numeric_limits<double>::max() ? DbPower(p) : Db20(std::abs(z));
+}
 
 void LevelDb(std::span<const double> signal, std::vector<double>& out)
 {
@@ -255,6 +261,13 @@ bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& 
     for (size_t k = 0; k < bins.size(); ++k) {
         magnDb[k] = MagDb(bins[k]);
         phaseDeg[k] = std::norm(bins[k]) > 0.0 ? std::arg(bins[k]) * 180.0 / kPi : 0.0;
+    }
+    // Samples near the limit of a double can still give bins beyond it.
+    if (!AllFinite(magnDb) || !AllFinite(phaseDeg)) {
+        freq.clear();
+        magnDb.clear();
+        phaseDeg.clear();
+        return false;
     }
     return true;
 }

@@ -334,5 +334,49 @@ TEST(IirDesign, MoreBandsNeverFitWorse)
     }
 }
 
+// Needs or delays that are not finite end the scan like any other value:
+// a bounded list of finite points comes back, never a scan that stalls.
+TEST(Suggestions, ValuesThatAreNotFiniteEndTheScan)
+{
+    const auto& axis = DesignAxis();
+    const size_t n = axis.size();
+    struct Case {
+        const char* name;
+        double value;
+        bool everywhere;
+    };
+    const Case cases[] = {{"NaN at one point", NAN, false},  {"NaN everywhere", NAN, true},
+                          {"+inf at one point", INFINITY, false}, {"-inf everywhere", -INFINITY, true},
+                          {"+inf everywhere", INFINITY, true}};
+    for (const Case& c : cases) {
+        std::vector<double> needed(n, 3.0), gd(n, 0.1);
+        for (size_t i = 0; i < n; ++i) {
+            if (c.everywhere || i == 300) {
+                needed[i] = c.value;
+                gd[i] = c.value;
+            }
+        }
+        for (bool phase : {false, true}) {
+            SuggestInputs in;
+            in.freqs = axis;
+            in.neededDb = needed;
+            in.directNeedDb = needed;
+            in.excessGroupDelayMs = gd;
+            in.lo = 20.0;
+            in.hi = 20000.0;
+            in.maxBoost = 6.0;
+            in.latencyBudgetMs = 1.0;
+            in.phase = phase;
+            const std::vector<CorrBand> points = SuggestPoints(in);
+            EXPECT_GE(points.size(), 1u) << c.name << phase;
+            EXPECT_LE(points.size(), 10u) << c.name << phase;
+            for (const CorrBand& b : points) {
+                EXPECT_TRUE(std::isfinite(b.CorrFreq) && std::isfinite(b.CorrAmount) && std::isfinite(b.CorrBw))
+                    << c.name << phase;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace olvo::aeq
