@@ -164,7 +164,7 @@ EffectiveWindow ChooseWindow(const IrWindow& w, int32_t mode, const AutoWindow& 
 {
     const bool pairA = mode == 0;
     if (w.AutoWin) {
-        return {pairA ? a.startA : a.startB, pairA ? a.stopA : a.stopB, a.taper};
+        return {pairA ? a.startA : a.startB, pairA ? a.stopA : a.stopB, a.Taper(mode)};
     }
     return {pairA ? w.CutStartA : w.CutStartB, pairA ? w.CutStopA : w.CutStopB, w.Taper};
 }
@@ -270,11 +270,12 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
 
     st.designDb = OnDesignAxis(f.magn, cut.binHz);
     st.designUnwr = OnDesignAxis(f.phaseUnwr, cut.binHz);
-    // What the designs see: at least 1/48 octave of smoothing, so a raw
-    // response's fine detail between design points does not alias.
+    // What the designs see: at least 1/6 octave of smoothing (the user's
+    // wider smoothing wins). Finer detail is a room's, at one place; the
+    // displayed curves stay as the user asked.
     std::vector<double> wd(wm);
     for (double& w : wd) {
-        w = std::max(w, 1.0 / 48.0);
+        w = std::max(w, 1.0 / 6.0);
     }
     st.designMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
 
@@ -388,7 +389,9 @@ PlanStage MakePlan(const SmoothStage& sm, const CutStage& cut, const ParamSnapsh
     st.phase.AutoMinFreq = ar.phaseMin;
     st.phase.AutoMaxFreq = ar.phaseMax;
 
-    const double level = EnergyMeanDb(axis, sm.designMag, st.magnLo, st.magnHi);
+    // The target meets the passband whatever the range: a bass-only design
+    // brings the bass to the level of the rest of the loudspeaker.
+    const double level = PassbandLevelDb(axis, sm.designMag, ar.lowCut, ar.highCut);
     st.target = TargetCurveDb(p.target, axis, level, sm.designMag);
     st.post = PeqCurveDb(p.postEq.Bands, axis);
     st.targetPost.resize(axis.size());
@@ -505,12 +508,16 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
             }
             in.freqs.push_back(axis[k]);
             in.desiredDb.push_back(plan.desiredDb[k]);
-            double w = DesignWeight(axis[k], plan.amountM[k]);
+            // Outside the range and its fade nothing counts: the bands
+            // leave the rest of the response alone.
+            double w = ErbDensity(axis[k]) * plan.amountM[k];
             if (type == 2 && axis[k] < firFloor) {
                 w *= 2.0;
             }
             in.weight.push_back(w);
         }
+        in.minFreq = plan.magnLo;
+        in.maxFreq = plan.magnHi;
         in.maxBoost = maxBoost;
         in.count = p.iir.IirCount;
         in.maxGainCode = MaxGainCodeFor(p.iir.IirMaxGain);
@@ -859,7 +866,7 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     s.window.AutoCutStopA = s.ir.autoWin.stopA;
     s.window.AutoCutStartB = s.ir.autoWin.startB;
     s.window.AutoCutStopB = s.ir.autoWin.stopB;
-    s.window.AutoTaper = s.ir.autoWin.taper;
+    s.window.AutoTaper = s.ir.autoWin.Taper(p.AeqMode);
     if (!s.irLoaded) {
         // Nothing to analyse yet: one empty report.
         finish(ResultSet{});
@@ -985,7 +992,7 @@ VerifyCurves Verify(std::span<const double> samples, int32_t aeqMode, IrWindow& 
     window.AutoCutStopA = ir.autoWin.stopA;
     window.AutoCutStartB = ir.autoWin.startB;
     window.AutoCutStopB = ir.autoWin.stopB;
-    window.AutoTaper = ir.autoWin.taper;
+    window.AutoTaper = ir.autoWin.Taper(aeqMode);
     const CutStage cut = CutIr(ir, ChooseWindow(window, aeqMode, ir.autoWin), ffts);
     if (!cut.valid) {
         return v;

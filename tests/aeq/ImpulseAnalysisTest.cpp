@@ -178,8 +178,8 @@ TEST(AutoWindow, StopsBeforeTheFirstReflection)
         EXPECT_LE(w.startB, -0.002);
         EXPECT_LE(w.startA, -0.02 + 1e-12);
         EXPECT_LE(w.stopA, ref.sample / 48000.0 + 0.1 + 1e-9);
-        EXPECT_GE(w.taper, 5);
-        EXPECT_LE(w.taper, 25);
+        EXPECT_GE(w.taperB, 5);
+        EXPECT_LE(w.taperB, 25);
     }
 }
 
