@@ -481,8 +481,19 @@ private:
     std::vector<std::pair<size_t, GridTrig>> trigs_;
 };
 
+// Whether a new IIR problem differs from the last one only in the curve it
+// wants (an edit of the target or the post EQ): the last design is then
+// where the new one starts.
+bool OnlyTheWantedCurveChanged(const IirDesignInput& a, const IirDesignInput& b)
+{
+    return a.freqs == b.freqs && a.weight == b.weight && a.maxBoost == b.maxBoost && a.count == b.count &&
+           a.minFreq == b.minFreq && a.maxFreq == b.maxFreq && a.minGainCode == b.minGainCode &&
+           a.maxGainCode == b.maxGainCode;
+}
+
 DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage& cut, long ref, const ParamSnapshot& p,
-                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache, UniformTrig& uniform)
+                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache, UniformTrig& uniform,
+                   const CorrectionEngine::Diagnostics& previous)
 {
     DesignStage st;
     const int type = p.CorrectionType;
@@ -526,6 +537,9 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         if (in.minGainCode > in.maxGainCode) {
             return st;
         }
+        if (previous.iirDesigned && OnlyTheWantedCurveChanged(in, previous.iir)) {
+            in.warmStart = previous.iirResult.bands;
+        }
         const IirDesignResult r = DesignIir(in);
         if (!r.ok) {
             return st;
@@ -533,6 +547,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         st.diagnostics.iirDesigned = true;
         st.diagnostics.iir = in;
         st.diagnostics.iir.cancel = nullptr;
+        st.diagnostics.iir.warmStart.clear();
         st.diagnostics.iirResult = r;
         bands = r.bands;
         for (const IirBandCode& b : bands) {
@@ -567,6 +582,12 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         in.cancel = cancel;
         in.cache = &firCache;
         const bool phaseOn = p.phaseCorr.On;
+        // Without phase correction only magnitudes count, and the filter
+        // holds no energy earlier than 1 ms before its delay. A phase
+        // correction needs that pre-response (its excess delay is capped
+        // at 1 ms where it is taken out), so it keeps it.
+        in.magnitudeOnly = !phaseOn;
+        in.holdPreRinging = !phaseOn;
         if (phaseOn) {
             in.mode = p.fir.AutoLatency ? FirDelayMode::Auto : FirDelayMode::Fixed;
         } else if (p.fir.LinearPhase) {
@@ -608,19 +629,21 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
                 phase[k] = -plan.amountP[k] * phaseGain[k] * sm.excess[k];
             }
         }
-        // The design points: the log axis and a uniform floor grid.
+        // The design points: the log axis and a uniform floor grid, the
+        // bins of a transform of 2048 (which the design evaluates by FFT).
         constexpr int kUniform = 1024;
         std::vector<double> freqs(axis.begin(), axis.end());
         for (int i = 0; i <= kUniform; ++i) {
-            const double fu = i * (kRate / 2.0) / kUniform;
-            if (fu > axis.back() || fu < axis.front()) {
-                freqs.push_back(std::max(fu, 1.0));
-            } else {
-                freqs.push_back(fu);
-            }
+            freqs.push_back(i * (kRate / 2.0) / kUniform);
         }
         const size_t nf = freqs.size();
         in.freqs = freqs;
+        // The delay is chosen on what the user hears: the residual of the
+        // corrected magnitude over the range.
+        in.scoreWeight.resize(na);
+        for (size_t k = 0; k < na; ++k) {
+            in.scoreWeight[k] = ErbDensity(axis[k]) * plan.amountM[k];
+        }
         in.weight.resize(nf);
         in.desired.resize(nf);
         in.bound.resize(nf);
@@ -948,7 +971,8 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     }
     const DesignKey dk{s.planVersion, p.fir, p.iir, p.CorrectionType, p.MaxBoost, p.phaseCorr.On};
     if (!(dk == s.designKey)) {
-        DesignStage d = Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.uniformTrig);
+        DesignStage d =
+            Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.uniformTrig, s.design.diagnostics);
         if (cancelled()) {
             return false;
         }

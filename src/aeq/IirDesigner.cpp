@@ -845,7 +845,37 @@ IirDesignResult DesignIir(const IirDesignInput& in)
         !AllFinite(in.weight) || !std::isfinite(in.maxBoost) || in.minGainCode > in.maxGainCode) {
         return {};
     }
-    Designer d(in);
+    // Points more than an octave from any that is weighed only cost time:
+    // the bands stay inside the range, and the final check of the bound is
+    // made on a grid of its own.
+    double lo = 0.0, hi = 0.0;
+    for (size_t i = 0; i < k; ++i) {
+        if (in.weight[i] > 0.0) {
+            lo = lo > 0.0 ? std::min(lo, in.freqs[i]) : in.freqs[i];
+            hi = std::max(hi, in.freqs[i]);
+        }
+    }
+    IirDesignInput near;
+    for (size_t i = 0; i < k; ++i) {
+        if (in.freqs[i] >= lo / 2.0 && in.freqs[i] <= hi * 2.0) {
+            near.freqs.push_back(in.freqs[i]);
+            near.desiredDb.push_back(in.desiredDb[i]);
+            near.weight.push_back(in.weight[i]);
+        }
+    }
+    if (!(hi > 0.0) || near.freqs.size() == k) {
+        Designer d(in);
+        return d.Run();
+    }
+    near.maxBoost = in.maxBoost;
+    near.count = in.count;
+    near.minFreq = in.minFreq;
+    near.maxFreq = in.maxFreq;
+    near.minGainCode = in.minGainCode;
+    near.maxGainCode = in.maxGainCode;
+    near.warmStart = in.warmStart;
+    near.cancel = in.cancel;
+    Designer d(near);
     return d.Run();
 }
 
