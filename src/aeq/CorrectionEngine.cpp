@@ -103,7 +103,7 @@ void ToFastLength(std::vector<double>& circ)
     circ.insert(split, m - n, 0.0);
 }
 
-IrStage AnalyseIr(std::vector<double> circ)
+IrStage AnalyseIr(std::vector<double> circ, FftCache& ffts)
 {
     IrStage st;
     if (circ.size() < 4 || circ.size() > kMaxSamples || !AllFinite(circ)) {
@@ -111,7 +111,6 @@ IrStage AnalyseIr(std::vector<double> circ)
     }
     ToFastLength(circ);
     const size_t n = circ.size();
-    FftCache ffts;
     st.pre = NegativeTimes(n);
     const std::vector<double> env = BandEnvelope(circ, ffts);
     st.ref = ReferenceFromEnvelope(env, st.pre).sample;
@@ -459,27 +458,24 @@ std::vector<Complex> IirResponse(const std::vector<IirBandCode>& bands, const Gr
     return out;
 }
 
-// The trigonometry of the uniform axes of the transforms the design uses,
-// kept between designs.
-class UniformTrig {
-public:
-    const GridTrig& Get(size_t nfft)
-    {
-        for (auto& [n, trig] : trigs_) {
-            if (n == nfft) {
-                return trig;
-            }
+// A signal through the bands in time, in place, as the device filters it.
+void RunBands(const std::vector<IirBandCode>& bands, std::vector<double>& x)
+{
+    for (const IirBandCode& b : bands) {
+        const FilterSection s = BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain));
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (double& v : x) {
+            double y = s.B0 * v + s.B1 * x1 + s.B2 * x2 + s.NegA1 * y1 + s.NegA2 * y2;
+            // A decay into the subnormal numbers would crawl.
+            y = std::fabs(y) < 1e-250 ? 0.0 : y;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = y;
+            v = y;
         }
-        if (trigs_.size() >= 4) {
-            trigs_.erase(trigs_.begin());
-        }
-        trigs_.emplace_back(nfft, GridTrig(UniformAxis(nfft)));
-        return trigs_.back().second;
     }
-
-private:
-    std::vector<std::pair<size_t, GridTrig>> trigs_;
-};
+}
 
 // Whether a new IIR problem differs from the last one only in the curve it
 // wants (an edit of the target or the post EQ): the last design is then
@@ -492,7 +488,7 @@ bool OnlyTheWantedCurveChanged(const IirDesignInput& a, const IirDesignInput& b)
 }
 
 DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage& cut, long ref, const ParamSnapshot& p,
-                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache, UniformTrig& uniform,
+                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache,
                    const CorrectionEngine::Diagnostics& previous)
 {
     DesignStage st;
@@ -710,29 +706,18 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
     }
     GroupDelayMs(axis, f.phaseUnwr, f.groupDly);
 
-    // The correction in time and the equalised IR-C, by transforms long
-    // enough that the IIR's decay does not wrap round.
-    auto correctionBins = [&](size_t nfft) {
-        RealFft& fft = ffts.Get(nfft);
-        std::vector<Complex> bins(fft.Bins(), Complex(1.0, 0.0));
-        if (!taps_.empty()) {
-            fft.Forward(taps_, bins);
-        }
-        if (!bands.empty()) {
-            const std::vector<Complex> iir = IirResponse(bands, uniform.Get(nfft));
-            for (size_t k = 0; k < bins.size(); ++k) {
-                bins[k] *= iir[k];
-            }
-        }
-        return bins;
-    };
+    // The correction in time and the equalised IR-C: the bands run in time,
+    // as the device runs them, the FIR by a transform long enough that
+    // nothing wraps round.
     {
-        const size_t len = std::min<size_t>(kCorrectionFft, (taps_.empty() ? 1 : taps_.size()) +
-                                                                 (bands.empty() ? 0 : static_cast<size_t>(kIirTail)));
-        const std::vector<Complex> bins = correctionBins(kCorrectionFft);
-        std::vector<double> t(kCorrectionFft);
-        ffts.Get(kCorrectionFft).Inverse(bins, t);
-        f.timeLin.assign(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(len));
+        const size_t len = (taps_.empty() ? 1 : taps_.size()) + (bands.empty() ? 0 : static_cast<size_t>(kIirTail));
+        f.timeLin.assign(len, 0.0);
+        if (taps_.empty()) {
+            f.timeLin[0] = 1.0;
+        } else {
+            std::copy(taps_.begin(), taps_.end(), f.timeLin.begin());
+        }
+        RunBands(bands, f.timeLin);
         f.timeAxis.resize(len);
         TimeAxis(f.timeAxis, 0.0);
         LevelDb(f.timeLin, f.timeLog);
@@ -742,17 +727,23 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         const size_t extra = taps_.size() + (bands.empty() ? 0 : static_cast<size_t>(kIirTail));
         const size_t nfft = std::max(kEqFftMin, PowerOfTwoAtLeast(count + extra + 1));
         RealFft& fft = ffts.Get(nfft);
+        std::vector<double> linear(count + extra, 0.0);
+        std::copy(cut.family.timeLin.begin(), cut.family.timeLin.end(), linear.begin());
+        RunBands(bands, linear);
         std::vector<double> circ(nfft, 0.0);
         const long n = static_cast<long>(nfft);
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < linear.size(); ++i) {
             const long t = cut.first + static_cast<long>(i);
-            circ[static_cast<size_t>((t % n + n) % n)] = cut.family.timeLin[i];
+            circ[static_cast<size_t>((t % n + n) % n)] = linear[i];
         }
         std::vector<Complex> bins(fft.Bins());
         fft.Forward(circ, bins);
-        const std::vector<Complex> cb = correctionBins(nfft);
-        for (size_t k = 0; k < bins.size(); ++k) {
-            bins[k] *= cb[k];
+        if (!taps_.empty()) {
+            std::vector<Complex> fir(fft.Bins());
+            fft.Forward(taps_, fir);
+            for (size_t k = 0; k < bins.size(); ++k) {
+                bins[k] *= fir[k];
+            }
         }
         // IR-CS Equalized: the equalised cut IR smoothed as IR-CS is, so
         // that it predicts what a new measurement through the device shows
@@ -805,7 +796,6 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
 struct CorrectionEngine::State {
     FftCache ffts;
     FirFactorCache firCache;
-    UniformTrig uniformTrig;
     long irVersion = 0;
     bool irLoaded = false;
     std::vector<double> pendingIr;  // set by LoadIr, analysed by Run
@@ -847,7 +837,7 @@ CorrectionEngine::~CorrectionEngine() = default;
 void CorrectionEngine::LoadIr(std::span<const double> freq, std::span<const double> magnDb,
                               std::span<const double> phaseDeg)
 {
-    s_->pendingIr = SpectrumToIr(freq, magnDb, phaseDeg);
+    s_->pendingIr = SpectrumToIr(freq, magnDb, phaseDeg, s_->ffts);
     s_->irLoaded = true;
     ++s_->irVersion;
 }
@@ -878,7 +868,7 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     };
 
     if (s.irLoaded && s.irStageVersion != s.irVersion) {
-        s.ir = AnalyseIr(std::move(s.pendingIr));
+        s.ir = AnalyseIr(std::move(s.pendingIr), s.ffts);
         s.pendingIr.clear();
         s.ir.family.present = true;
         s.irStageVersion = s.irVersion;
@@ -972,7 +962,7 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     const DesignKey dk{s.planVersion, p.fir, p.iir, p.CorrectionType, p.MaxBoost, p.phaseCorr.On};
     if (!(dk == s.designKey)) {
         DesignStage d =
-            Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.uniformTrig, s.design.diagnostics);
+            Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.design.diagnostics);
         if (cancelled()) {
             return false;
         }
@@ -1011,7 +1001,7 @@ VerifyCurves Verify(std::span<const double> samples, int32_t aeqMode, IrWindow& 
         const long ln = static_cast<long>(n);
         rotated[i] = circ[static_cast<size_t>(((static_cast<long>(i) + ref) % ln + ln) % ln)];
     }
-    const IrStage ir = AnalyseIr(std::move(rotated));
+    const IrStage ir = AnalyseIr(std::move(rotated), ffts);
     window.AutoCutStartA = ir.autoWin.startA;
     window.AutoCutStopA = ir.autoWin.stopA;
     window.AutoCutStartB = ir.autoWin.startB;

@@ -284,18 +284,32 @@ namespace {
 double ScoredResidualDb(const FirDesignInput& in, const std::vector<double>& taps)
 {
     const size_t p = std::min(in.scoreWeight.size(), in.freqs.size());
-    const std::vector<double> freqs(in.freqs.begin(), in.freqs.begin() + static_cast<std::ptrdiff_t>(p));
-    const std::vector<Complex> c = FirResponse(taps, freqs);
-    std::vector<double> e(p);
+    // The response where the weights and the smoothing reach, only.
+    size_t from = p, to = 0;
     for (size_t k = 0; k < p; ++k) {
-        e[k] = MagDb(c[k]) - MagDb(in.desired[k]);
+        if (in.scoreWeight[k] > 0.0) {
+            from = std::min(from, k);
+            to = k + 1;
+        }
+    }
+    if (from >= to) {
+        return 0.0;
+    }
+    from = from >= 4 ? from - 4 : 0;
+    to = std::min(p, to + 4);
+    const std::vector<double> freqs(in.freqs.begin() + static_cast<std::ptrdiff_t>(from),
+                                    in.freqs.begin() + static_cast<std::ptrdiff_t>(to));
+    const std::vector<Complex> c = FirResponse(taps, freqs);
+    std::vector<double> e(p, 0.0);
+    for (size_t k = from; k < to; ++k) {
+        e[k] = MagDb(c[k - from]) - MagDb(in.desired[k]);
     }
     double num = 0.0, den = 0.0;
-    for (size_t k = 0; k < p; ++k) {
+    for (size_t k = from; k < to; ++k) {
         if (!(in.scoreWeight[k] > 0.0)) {
             continue;
         }
-        const size_t a = k >= 4 ? k - 4 : 0, b = std::min(p - 1, k + 4);
+        const size_t a = std::max(k >= 4 ? k - 4 : 0, from), b = std::min(to - 1, k + 4);
         double sum = 0.0;
         for (size_t j = a; j <= b; ++j) {
             sum += e[j];
@@ -327,13 +341,74 @@ double FirErrorDb(const FirDesignInput& in, const std::vector<double>& taps, dou
     return in.scoreWeight.empty() ? LeastSquaresErrorDb(in, taps, delay) : ScoredResidualDb(in, taps);
 }
 
-FirDesignResult DesignFir(const FirDesignInput& in)
+namespace {
+
+// Where the leading points lie closer together than the bins of the uniform
+// tail (the low frequencies of a log axis), a filter of a few hundred taps
+// cannot tell them from the nearest bin: their weights and desired values
+// join that bin's, and every solve is cheaper by as many points.
+FirDesignInput MergedOntoBins(const FirDesignInput& in)
 {
+    const auto zero = std::find(in.freqs.begin(), in.freqs.end(), 0.0);
+    const size_t first = static_cast<size_t>(zero - in.freqs.begin());
+    const size_t tail = in.freqs.size() - first;
+    if (tail < 3 || first < 2) {
+        return in;
+    }
+    const double binHz = in.freqs.back() / static_cast<double>(tail - 1);
+    FirDesignInput out = in;
+    out.freqs.clear();
+    out.weight.clear();
+    out.desired.clear();
+    out.bound.clear();
+    std::vector<double> weight(in.weight.begin() + static_cast<std::ptrdiff_t>(first), in.weight.end());
+    std::vector<Complex> sum(tail);
+    std::vector<double> bound(in.bound.begin() + static_cast<std::ptrdiff_t>(first), in.bound.end());
+    for (size_t j = 0; j < tail; ++j) {
+        sum[j] = weight[j] * in.desired[first + j];
+    }
+    for (size_t k = 0; k < first; ++k) {
+        const bool dense = k + 1 < first && in.freqs[k + 1] - in.freqs[k] < binHz;
+        const double f = in.freqs[k];
+        const size_t j = static_cast<size_t>(std::lround(f / binHz));
+        if (!dense || j >= tail) {
+            out.freqs.push_back(f);
+            out.weight.push_back(in.weight[k]);
+            out.desired.push_back(in.desired[k]);
+            out.bound.push_back(in.bound[k]);
+            continue;
+        }
+        weight[j] += in.weight[k];
+        sum[j] += in.weight[k] * in.desired[k];
+        if (in.bound[k] > 0.0) {
+            bound[j] = bound[j] > 0.0 ? std::min(bound[j], in.bound[k]) : in.bound[k];
+        }
+    }
+    for (size_t j = 0; j < tail; ++j) {
+        out.freqs.push_back(in.freqs[first + j]);
+        out.weight.push_back(weight[j]);
+        out.desired.push_back(weight[j] > 0.0 ? sum[j] / weight[j] : in.desired[first + j]);
+        out.bound.push_back(bound[j]);
+    }
+    out.scoreWeight.clear();
+    return out;
+}
+
+} // namespace
+
+FirDesignResult DesignFir(const FirDesignInput& request)
+{
+    if (request.freqs.size() != request.weight.size() || request.freqs.size() != request.desired.size() ||
+        request.freqs.size() != request.bound.size() || request.scoreWeight.size() > request.freqs.size()) {
+        return {};
+    }
+    // The problem as solved; the scores are the request's.
+    const FirDesignInput in = MergedOntoBins(request);
+    const auto score = [&](const std::vector<double>& taps, double delay) { return FirErrorDb(request, taps, delay); };
     FirDesignResult out;
     const int n = in.taps;
     const size_t kCount = in.freqs.size();
-    if (n < 2 || n > 8192 || kCount == 0 || in.weight.size() != kCount || in.desired.size() != kCount ||
-        in.bound.size() != kCount || in.scoreWeight.size() > kCount) {
+    if (n < 2 || n > 8192 || kCount == 0) {
         return out;
     }
     std::vector<double> omega(kCount);
@@ -343,7 +418,7 @@ FirDesignResult DesignFir(const FirDesignInput& in)
         wMax = std::max(wMax, in.weight[k]);
         energy += in.weight[k] * std::norm(in.desired[k]);
     }
-    if (!(wMax > 0.0) || !std::isfinite(energy) || !AllFinite(in.scoreWeight)) {
+    if (!(wMax > 0.0) || !std::isfinite(energy) || !AllFinite(request.scoreWeight)) {
         return out;
     }
     std::vector<double> beta(kCount, 1e-6 * wMax);
@@ -493,23 +568,20 @@ FirDesignResult DesignFir(const FirDesignInput& in)
         // final design) and compared on the residual it leaves: the short
         // delays finely, where a held pre-response leaves the most taps.
         std::vector<int> candidates;
-        for (int d = 0; d <= std::min(96, maxDelay); d += 12) {
-            candidates.push_back(d);
+        for (int d : {0, 12, 24, 36, 48, 72, 96, 144, 240, 336}) {
+            if (d < maxDelay) {
+                candidates.push_back(d);
+            }
         }
-        for (int d = 144; d <= maxDelay; d += 96) {
-            candidates.push_back(d);
-        }
-        if (candidates.back() != maxDelay) {
-            candidates.push_back(maxDelay);
-        }
+        candidates.push_back(maxDelay);
         out.scanErrorDb.assign(static_cast<size_t>(maxDelay + 1), -1.0);
         std::vector<Complex> g;
         for (int d : candidates) {
             if (cancelled()) {
                 return out;
             }
-            const Solution sol = design(d, 3, g, factorAt(d));
-            out.scanErrorDb[static_cast<size_t>(d)] = FirErrorDb(in, sol.taps, d);
+            const Solution sol = design(d, 2, g, factorAt(d));
+            out.scanErrorDb[static_cast<size_t>(d)] = score(sol.taps, d);
         }
         double best = 1e300;
         for (double e : out.scanErrorDb) {
@@ -540,13 +612,24 @@ FirDesignResult DesignFir(const FirDesignInput& in)
     // The final design at the chosen delay, then the boost bound: where the
     // filter passes it, more regularisation there (two rank-one updates of
     // the factor per frequency) and solved again.
-    Matrix l = factorAt(delay);
     std::vector<Complex> g;
-    Solution sol = design(delay, 8, g, l);
+    const Solution sol = design(delay, 8, g, factorAt(delay));
     std::vector<double> taps = sol.taps;
+    std::optional<Matrix> updated;  // the factor, copied once the bound needs it
     for (int iteration = 0; iteration < 8 && !cancelled(); ++iteration) {
         const std::vector<Complex> resp = grid.Response(taps);
         bool changed = false;
+        if (!updated) {
+            const bool within = std::all_of(resp.begin(), resp.end(), [&, k = size_t{0}](const Complex& c) mutable {
+                const double b = in.bound[k++];
+                return !(b > 0.0) || std::abs(c) <= b * std::pow(10.0, 0.02 / 20.0);
+            });
+            if (within) {
+                break;
+            }
+            updated = Matrix(factorAt(delay));
+        }
+        Matrix& l = *updated;
         const Eigen::Index m = l.rows();
         for (size_t k = 0; k < kCount; ++k) {
             const double b = in.bound[k];
@@ -589,7 +672,7 @@ FirDesignResult DesignFir(const FirDesignInput& in)
     }
     // A last guard: a filter still beyond its bound is scaled down whole.
     {
-        const std::vector<Complex> resp = FirResponse(taps, in.freqs);
+        const std::vector<Complex> resp = grid.Response(taps);
         double worst = 1.0;
         for (size_t k = 0; k < kCount; ++k) {
             if (in.bound[k] > 0.0) {
@@ -618,7 +701,7 @@ FirDesignResult DesignFir(const FirDesignInput& in)
             c = QuantizeTap(c);
         }
     }
-    const std::vector<Complex> resp = FirResponse(taps, in.freqs);
+    const std::vector<Complex> resp = grid.Response(taps);
     double over = -1e300;
     for (size_t k = 0; k < kCount; ++k) {
         if (in.bound[k] > 0.0) {
@@ -628,7 +711,7 @@ FirDesignResult DesignFir(const FirDesignInput& in)
     out.overshootDb = over == -1e300 ? 0.0 : over;
     out.taps = std::move(taps);
     out.delay = delay;
-    out.errorDb = FirErrorDb(in, out.taps, delay);
+    out.errorDb = score(out.taps, delay);
     out.ok = true;
     return out;
 }

@@ -29,29 +29,28 @@ FilterSection SectionOf(const Theta& t) { return BellBand(std::exp2(t.u), std::e
 
 FilterSection SectionOf(const IirBandCode& b) { return BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain)); }
 
-// A band's curve in dB over the grid: the power of the section by plain
-// array arithmetic, then its logarithm by the exponent and a short series,
-// without branches, so both loops vectorise.
-void CurveOf(const FilterSection& s, const GridTrig& g, std::vector<double>& out)
-{
-    const size_t n = g.size();
-    out.assign(n, 0.0);
-    if (s == FilterSection::Unity()) {
-        return;
+// |H|^2 of a section as the quotient of two cosine polynomials,
+// N(w) / D(w) = (n0 + n1 cos w + n2 cos 2w) / (d0 + d1 cos w + d2 cos 2w).
+struct PowerPolynomials {
+    double n0 = 1.0, n1 = 0.0, n2 = 0.0, d0 = 1.0, d1 = 0.0, d2 = 0.0;
+    explicit PowerPolynomials(const FilterSection& s)
+    {
+        const double a1 = -s.NegA1, a2 = -s.NegA2;
+        n0 = s.B0 * s.B0 + s.B1 * s.B1 + s.B2 * s.B2;
+        n1 = 2.0 * (s.B0 * s.B1 + s.B1 * s.B2);
+        n2 = 2.0 * s.B0 * s.B2;
+        d0 = 1.0 + a1 * a1 + a2 * a2;
+        d1 = 2.0 * (a1 + a1 * a2);
+        d2 = 2.0 * a2;
     }
-    const double a1 = -s.NegA1, a2 = -s.NegA2;
-    const double n0 = s.B0 * s.B0 + s.B1 * s.B1 + s.B2 * s.B2;
-    const double n1 = 2.0 * (s.B0 * s.B1 + s.B1 * s.B2);
-    const double n2 = 2.0 * s.B0 * s.B2;
-    const double d0 = 1.0 + a1 * a1 + a2 * a2;
-    const double d1 = 2.0 * (a1 + a1 * a2);
-    const double d2 = 2.0 * a2;
-    const double* c1 = g.c1.data();
-    const double* c2 = g.c2.data();
-    double* o = out.data();
+};
+
+// Powers to dB in place: the logarithm by the exponent and a short series,
+// without branches, so the loop vectorises.
+void PowersToDb(double* o, size_t n)
+{
     for (size_t i = 0; i < n; ++i) {
-        const double p = (n0 + n1 * c1[i] + n2 * c2[i]) / (d0 + d1 * c1[i] + d2 * c2[i]);
-        o[i] = p > 1e-20 ? p : 1e-20;
+        o[i] = o[i] > 1e-20 ? o[i] : 1e-20;
     }
     for (size_t i = 0; i < n; ++i) {
         const uint64_t bits = std::bit_cast<uint64_t>(o[i]);
@@ -67,6 +66,24 @@ void CurveOf(const FilterSection& s, const GridTrig& g, std::vector<double>& out
             t * (2.0 + t2 * (2.0 / 3.0 + t2 * (2.0 / 5.0 + t2 * (2.0 / 7.0 + t2 * (2.0 / 9.0 + t2 * (2.0 / 11.0))))));
         o[i] = 4.342944819032518 * (series + e * 0.6931471805599453);
     }
+}
+
+// A band's curve in dB over the grid.
+void CurveOf(const FilterSection& s, const GridTrig& g, std::vector<double>& out)
+{
+    const size_t n = g.size();
+    out.assign(n, 0.0);
+    if (s == FilterSection::Unity()) {
+        return;
+    }
+    const PowerPolynomials p(s);
+    const double* c1 = g.c1.data();
+    const double* c2 = g.c2.data();
+    double* o = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        o[i] = (p.n0 + p.n1 * c1[i] + p.n2 * c2[i]) / (p.d0 + p.d1 * c1[i] + p.d2 * c2[i]);
+    }
+    PowersToDb(o, n);
 }
 
 // d(dB)/d(theta_j) at every point, from the section's coefficient
@@ -132,6 +149,12 @@ public:
     explicit Designer(const IirDesignInput& in)
         : in_(in), trig_(in.freqs), k_(in.freqs.size()), bounds_(BoundsOf(in))
     {
+        std::vector<double> coarse;
+        for (size_t i = 0; i < k_; i += 2) {
+            coarse_.push_back(i);
+            coarse.push_back(in.freqs[i]);
+        }
+        coarseTrig_ = GridTrig(coarse);
         weightSum_ = std::accumulate(in.weight.begin(), in.weight.end(), 0.0);
         meanWeight_ = k_ > 0 ? weightSum_ / static_cast<double>(k_) : 0.0;
         gMin_ = PeqCodeGainDb(in.minGainCode);
@@ -241,6 +264,8 @@ private:
     std::unordered_map<uint64_t, std::vector<double>> curves_;
     GridTrig trig_;
     size_t k_;
+    std::vector<size_t> coarse_;  // every other point, for the continuous search
+    GridTrig coarseTrig_{std::vector<double>{}};
     Bounds bounds_;
     double weightSum_ = 0.0, meanWeight_ = 0.0;
     double gMin_ = -15.0, gMax_ = 15.0;
@@ -252,16 +277,24 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
     if (free.empty() || iterations <= 0 || Cancelled()) {
         return;
     }
+    // The continuous search runs on every other point: what it fits is
+    // smoothed over 1/6 octave at least, and the codes are chosen on all.
+    const std::vector<size_t>& at = coarse_;
+    const size_t m = at.size();
+    const GridTrig& trig = coarseTrig_;
     // What stays: the outside sum and the bands not free, once.
-    std::vector<double> fixed(held), curve;
+    std::vector<double> fixed(m), curve;
+    for (size_t i = 0; i < m; ++i) {
+        fixed[i] = held[at[i]];
+    }
     std::vector<bool> isFree(bands.size(), false);
     for (size_t b : free) {
         isFree[b] = true;
     }
     for (size_t b = 0; b < bands.size(); ++b) {
         if (!isFree[b]) {
-            CurveOf(SectionOf(bands[b]), trig_, curve);
-            for (size_t i = 0; i < k_; ++i) {
+            CurveOf(SectionOf(bands[b]), trig, curve);
+            for (size_t i = 0; i < m; ++i) {
                 fixed[i] += curve[i];
             }
         }
@@ -272,37 +305,59 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
     // One residual a point: the weighted error, plus the hinge of the boost
     // bound where the sum passes it (there the error has the same sign, so
     // the two only add up).
-    p.residuals = static_cast<int>(k_);
+    p.residuals = static_cast<int>(m);
     for (size_t f = 0; f < free.size(); ++f) {
         p.lower.insert(p.lower.end(), {bounds_.uLo, gainLo, bounds_.vLo});
         p.upper.insert(p.upper.end(), {bounds_.uHi, gainHi, bounds_.vHi});
     }
-    std::vector<double> deriv(k_ * 3), sum(k_), root(k_);
-    for (size_t i = 0; i < k_; ++i) {
-        root[i] = std::sqrt(in_.weight[i]);
+    std::vector<double> deriv(m * 3), sum(m), root(m), desired(m);
+    for (size_t i = 0; i < m; ++i) {
+        root[i] = std::sqrt(in_.weight[at[i]]);
+        desired[i] = in_.desiredDb[at[i]];
     }
-    std::vector<std::vector<double>> curves(free.size());
     const double hinge = std::sqrt(kHingeWeight * meanWeight_);
+    // The free bands' sum in dB is the logarithm of the product of their
+    // powers: one logarithm and one quotient a point, whatever their number.
+    // The last point's sum is kept: LM asks for the Jacobian where it has
+    // just evaluated.
+    std::vector<double> num(m), den(m), lastX;
     p.evaluate = [&](const double* x, double* r, double* jac) {
-        sum = fixed;
-        for (size_t f = 0; f < free.size(); ++f) {
-            const Theta t{x[3 * f], x[3 * f + 1], x[3 * f + 2]};
-            CurveOf(SectionOf(t), trig_, curves[f]);
-            for (size_t i = 0; i < k_; ++i) {
-                sum[i] += curves[f][i];
+        if (lastX.size() != static_cast<size_t>(np) || !std::equal(lastX.begin(), lastX.end(), x)) {
+            std::fill(num.begin(), num.end(), 1.0);
+            std::fill(den.begin(), den.end(), 1.0);
+            const double* c1 = trig.c1.data();
+            const double* c2 = trig.c2.data();
+            for (size_t f = 0; f < free.size(); ++f) {
+                const FilterSection s = SectionOf(Theta{x[3 * f], x[3 * f + 1], x[3 * f + 2]});
+                if (s == FilterSection::Unity()) {
+                    continue;
+                }
+                const PowerPolynomials q(s);
+                for (size_t i = 0; i < m; ++i) {
+                    num[i] *= q.n0 + q.n1 * c1[i] + q.n2 * c2[i];
+                    den[i] *= q.d0 + q.d1 * c1[i] + q.d2 * c2[i];
+                }
             }
+            for (size_t i = 0; i < m; ++i) {
+                sum[i] = num[i] / den[i];
+            }
+            PowersToDb(sum.data(), m);
+            for (size_t i = 0; i < m; ++i) {
+                sum[i] += fixed[i];
+            }
+            lastX.assign(x, x + np);
         }
-        for (size_t i = 0; i < k_; ++i) {
+        for (size_t i = 0; i < m; ++i) {
             const double over = sum[i] - in_.maxBoost;
-            r[i] = root[i] * (sum[i] - in_.desiredDb[i]) + (over > 0.0 ? hinge * over : 0.0);
+            r[i] = root[i] * (sum[i] - desired[i]) + (over > 0.0 ? hinge * over : 0.0);
         }
         if (!jac) {
             return;
         }
         for (size_t f = 0; f < free.size(); ++f) {
             const Theta t{x[3 * f], x[3 * f + 1], x[3 * f + 2]};
-            Derivatives(t, trig_, deriv.data());
-            for (size_t i = 0; i < k_; ++i) {
+            Derivatives(t, trig, deriv.data());
+            for (size_t i = 0; i < m; ++i) {
                 const double scale = root[i] + (sum[i] > in_.maxBoost ? hinge : 0.0);
                 double* row = jac + i * static_cast<size_t>(np) + 3 * f;
                 row[0] = scale * deriv[i * 3];
@@ -684,9 +739,8 @@ IirDesignResult Designer::Run()
             }
             bands.push_back({std::log2(static_cast<double>(c.freq)), PeqCodeGainDb(c.gain), std::log2(PeqCodeQ(c.q))});
         }
-        double previousCost = CodeCost(sum);
+        const double previousCost = CodeCost(sum);
         if (previousCost < bestCost) {
-            LocalSearch(previous, sum, previousCost);
             bestCost = previousCost;
             best = previous;
         }

@@ -275,6 +275,13 @@ bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& 
 std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
                                  std::span<const double> phaseDeg)
 {
+    FftCache ffts;
+    return SpectrumToIr(freq, magnDb, phaseDeg, ffts);
+}
+
+std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
+                                 std::span<const double> phaseDeg, FftCache& ffts)
+{
     const size_t m = freq.size();
     if (m < 2 || m != magnDb.size() || m != phaseDeg.size() || m > kMaxSamples / 2 + 1 ||
         !AllFinite(freq) || !AllFinite(magnDb) || !AllFinite(phaseDeg)) {
@@ -293,7 +300,6 @@ std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const d
     }
     const bool noPhase = std::all_of(phaseDeg.begin(), phaseDeg.end(), [](double p) { return p == 0.0; });
 
-    FftCache ffts;
     size_t nb = m;
     std::vector<double> mag(magnDb.begin(), magnDb.end());
     std::vector<double> ph(m);

@@ -94,5 +94,8 @@ bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& 
 // phase of its magnitude. Empty for a table the engine cannot take.
 std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
                                  std::span<const double> phaseDeg);
+// The same with transforms kept for reuse.
+std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
+                                 std::span<const double> phaseDeg, FftCache& ffts);
 
 } // namespace olvo::aeq

@@ -59,6 +59,7 @@ System Corpus(uint64_t seed)
 // What one system gives: each design's residual (dB) and its side figures.
 struct IirFigures {
     double ours = 0.0, b1 = 0.0, b2 = 0.0, b4 = 0.0;
+    double search = 0.0;            // the engine's search alone, on the baselines' problem
     double quantisationLoss = 0.0;  // the engine's own, quantised minus continuous
     double overshoot = 0.0;         // largest sum of the bands beyond Max Boost, dB
     int outside = 0;                // bands centred outside the range
@@ -142,6 +143,12 @@ IirFigures JudgeIir(CorrectionEngine& engine, const Loudspeaker& speaker, double
     f.b1 = ScoreDesign(speaker, {}, BaselineB1(in), lo, hi, bassOnly);
     f.b2 = ScoreDesign(speaker, {}, BaselineB2(in), lo, hi, bassOnly);
     f.b4 = ScoreDesign(speaker, {}, BaselineB4(in, seed), lo, hi, bassOnly);
+    IirDesignInput same = in;
+    same.minFreq = lo;
+    same.maxFreq = hi;
+    same.minGainCode = MinGainCodeFor(-15.0);
+    same.maxGainCode = MaxGainCodeFor(15.0);
+    f.search = ScoreDesign(speaker, {}, DesignIir(same).bands, lo, hi, bassOnly);
     return f;
 }
 
@@ -324,7 +331,8 @@ void PrintIir(const char* title, const std::vector<SystemFigures>& all, IirFigur
     std::printf("%s, %zu systems, 10 bands, device codes, FLAT target (residual dB, median / p95):\n", title,
                 all.size());
     for (auto [name, m] : {std::pair{"ours", &IirFigures::ours}, std::pair{"B1", &IirFigures::b1},
-                           std::pair{"B2", &IirFigures::b2}, std::pair{"B4", &IirFigures::b4}}) {
+                           std::pair{"B2", &IirFigures::b2}, std::pair{"B4", &IirFigures::b4},
+                           std::pair{"our search on the baselines' problem", &IirFigures::search}}) {
         std::printf("  %-4s %.3f / %.3f\n", name, Median(col(m)), Percentile95(col(m)));
     }
     std::printf("  ours/B2 %.3f  ours/B4 %.3f  ours at or below B2 in %.0f %% of systems, within 5 %% of B4 in "
