@@ -41,6 +41,18 @@ std::vector<double> ToeplitzColumn(const std::vector<double>& omega, const std::
     return t;
 }
 
+Matrix FromColumn(const std::vector<double>& t)
+{
+    const int n = static_cast<int>(t.size());
+    Matrix r(n, n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            r(i, j) = t[static_cast<size_t>(std::abs(i - j))];
+        }
+    }
+    return r;
+}
+
 // The Cholesky factor of the symmetric Toeplitz matrix with first column t,
 // in O(n^2) by the Schur algorithm: the matrix has displacement rank two,
 // and each step turns its two generators by a hyperbolic rotation. Empty
@@ -72,11 +84,11 @@ std::optional<Matrix> ToeplitzCholesky(const std::vector<double>& t)
         if (!(std::fabs(rho) < 1.0)) {
             return std::nullopt;
         }
-        const double scale = 1.0 / std::sqrt((1.0 - rho) * (1.0 + rho));
+        // The rotation in its mixed form, the stable one.
+        const double c = std::sqrt((1.0 - rho) * (1.0 + rho));
         for (Eigen::Index i = k + 1; i < n; ++i) {
-            const double ai = a(i), bi = b(i);
-            a(i) = (ai - rho * bi) * scale;
-            b(i) = (bi - rho * ai) * scale;
+            a(i) = (a(i) - rho * b(i)) / c;
+            b(i) = c * b(i) - rho * a(i);
         }
     }
     return l;
@@ -101,6 +113,25 @@ void RankOneUpdate(Matrix& l, Vector x)
     }
 }
 
+// Where the points end in a uniform run from 0 Hz to half the rate (the
+// bins of an FFT), the index of its 0 Hz; else the number of points.
+size_t UniformTail(const std::vector<double>& freqs)
+{
+    const auto zero = std::find(freqs.begin(), freqs.end(), 0.0);
+    const size_t first = static_cast<size_t>(zero - freqs.begin());
+    const size_t tail = freqs.size() - first;
+    if (tail < 3) {
+        return freqs.size();
+    }
+    const double n = 2.0 * static_cast<double>(tail - 1);
+    for (size_t i = 0; i < tail; ++i) {
+        if (std::fabs(freqs[first + i] - static_cast<double>(i) * kRate / n) >= 1e-9) {
+            return freqs.size();
+        }
+    }
+    return first;
+}
+
 // The design points as the designer evaluates them: the leading ones one
 // by one, a uniform tail on the bins of an FFT (0 Hz .. half the rate).
 class DesignGrid {
@@ -110,23 +141,13 @@ public:
         for (size_t k = 0; k < freqs.size(); ++k) {
             omega_[k] = 2.0 * kPi * freqs[k] / kRate;
         }
-        direct_ = freqs.size();
-        const auto zero = std::find(freqs.begin(), freqs.end(), 0.0);
-        const size_t tail = static_cast<size_t>(freqs.end() - zero);
-        if (tail >= 3) {
-            const size_t n = 2 * (tail - 1);
-            const size_t first = static_cast<size_t>(zero - freqs.begin());
-            bool uniform = true;
-            for (size_t i = 0; i < tail && uniform; ++i) {
-                uniform = std::fabs(freqs[first + i] - static_cast<double>(i) * kRate / static_cast<double>(n)) < 1e-9;
-            }
-            if (uniform) {
-                direct_ = first;
-                forward_.emplace(n, false);
-                inverse_.emplace(n, true);
-                buffer_.resize(n);
-                spectrum_.resize(n);
-            }
+        direct_ = UniformTail(freqs);
+        if (direct_ < freqs.size()) {
+            const size_t n = 2 * (freqs.size() - direct_ - 1);
+            forward_.emplace(n, false);
+            inverse_.emplace(n, true);
+            buffer_.resize(n);
+            spectrum_.resize(n);
         }
     }
 
@@ -349,8 +370,7 @@ namespace {
 // join that bin's, and every solve is cheaper by as many points.
 FirDesignInput MergedOntoBins(const FirDesignInput& in)
 {
-    const auto zero = std::find(in.freqs.begin(), in.freqs.end(), 0.0);
-    const size_t first = static_cast<size_t>(zero - in.freqs.begin());
+    const size_t first = UniformTail(in.freqs);
     const size_t tail = in.freqs.size() - first;
     if (tail < 3 || first < 2) {
         return in;
@@ -473,7 +493,12 @@ FirDesignResult DesignFir(const FirDesignInput& request)
     } else if (!cache.factor) {
         cache.factor = ToeplitzCholesky(column);
         if (!cache.factor) {
-            return out;
+            // Too close to singular for the fast factorisation: the plain one.
+            const Eigen::LLT<Matrix> llt(FromColumn(column));
+            if (llt.info() != Eigen::Success) {
+                return out;
+            }
+            cache.factor = Matrix(llt.matrixL());
         }
     }
 

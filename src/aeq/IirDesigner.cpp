@@ -748,6 +748,45 @@ IirDesignResult Designer::Run()
         std::iota(all.begin(), all.end(), 0);
         Refine(bands, all, zero, 10, gMin_, gMax_);
         continuousCost = Cost(SumOf(bands));
+        // What the edit added may lie where no band is: the band that buys
+        // least moves to the residual's largest lobe, while that helps (or
+        // a band is added while the count allows).
+        for (int move = 0; move < 3 && !bands.empty() && !Cancelled(); ++move) {
+            std::vector<Theta> trial = bands;
+            if (trial.size() >= static_cast<size_t>(count)) {
+                const std::vector<double> sum = SumOf(trial);
+                std::vector<double> curve, without(k_);
+                size_t weakest = 0;
+                double weakestCost = kInfinite;
+                for (size_t b = 0; b < trial.size(); ++b) {
+                    CurveOf(SectionOf(trial[b]), trig_, curve);
+                    for (size_t i = 0; i < k_; ++i) {
+                        without[i] = sum[i] - curve[i];
+                    }
+                    const double c = Cost(without);
+                    if (c < weakestCost) {
+                        weakestCost = c;
+                        weakest = b;
+                    }
+                }
+                trial.erase(trial.begin() + static_cast<std::ptrdiff_t>(weakest));
+            }
+            Theta seed;
+            if (!Seed(SumOf(trial), seed)) {
+                break;
+            }
+            trial.push_back(seed);
+            Refine(trial, {trial.size() - 1}, zero, 8, -kSeedGainLimit, kSeedGainLimit);
+            all.resize(trial.size());
+            std::iota(all.begin(), all.end(), 0);
+            Refine(trial, all, zero, 8, gMin_, gMax_);
+            const double trialCost = Cost(SumOf(trial));
+            if (!(trialCost < continuousCost)) {
+                break;
+            }
+            bands = trial;
+            continuousCost = trialCost;
+        }
         double cost = 0.0;
         std::vector<IirBandCode> codes = Quantize(bands, cost);
         if (cost < bestCost) {
