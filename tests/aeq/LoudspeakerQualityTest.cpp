@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -167,12 +168,12 @@ SystemFigures Judge(uint64_t seed)
     ParamSnapshot p = FirSettings();
     const ResultSet fir = test::RunOnce(engine, p);
     f.fir = ScoreDesign(speaker, fir.aeq.firTaps, {}, 300.0, 18000.0, false);
-    f.preRinging = PreRinging(fir.aeq.firTaps, fir.aeq.latencySamples);
+    f.preRinging = PreRingingDb(fir.aeq.firTaps, fir.aeq.latencySamples);
     f.firOvershoot = engine.LastDesign().firResult.overshootDb;
     const FirDesignInput in = BaselineFirProblem(speaker, 300.0, 18000.0, kMaxBoost, kTaps);
     const std::vector<double> b5 = BaselineB5(in, kFirDelay);
     f.b5 = ScoreDesign(speaker, b5, {}, 300.0, 18000.0, false);
-    f.b5PreRinging = PreRinging(b5, kFirDelay);
+    f.b5PreRinging = PreRingingDb(b5, kFirDelay);
     f.b3 = ScoreDesign(speaker, BaselineB3(in, kFirDelay), {}, 300.0, 18000.0, false);
 
     // Auto Latency with its default switches, against the best of the
@@ -242,12 +243,12 @@ public:
             if (line.empty() || line[0] == '#') {
                 continue;
             }
+            // Name, median, 95th percentile; a figure may be -inf (a
+            // pre-ringing with no energy at all).
             std::istringstream row(line);
-            std::string name;
-            double median = 0.0, p95 = 0.0;
+            std::string name, median;
             if (row >> name >> median) {
-                row >> p95;
-                rows_[name] = median;
+                rows_[name] = std::strtod(median.c_str(), nullptr);
             }
         }
         return !rows_.empty();
@@ -301,7 +302,8 @@ protected:
     }
 
     // Prints a figure and holds the engine's median against the table: worse
-    // by more than 5 % (or 0.005 dB, for a figure near zero) fails.
+    // by more than 5 % (or 0.005 dB, for a figure near zero) fails; a
+    // reference of -inf holds only -inf.
     static void Hold(const std::string& name, const std::vector<double>& values)
     {
         const double median = Median(values), p95 = Percentile95(values);
@@ -309,11 +311,16 @@ protected:
         const auto ref = table_.Median(name);
         std::printf("  %-28s median %8.3f  p95 %8.3f   reference %s\n", name.c_str(), median, p95,
                     ref ? std::to_string(*ref).c_str() : "none");
-        if (CorpusSize() != kDefaultCorpus) {
+        if (CorpusSize() != kDefaultCorpus || std::getenv("OLVO_AEQ_WRITE_FIGURES")) {
             return;
         }
         ASSERT_TRUE(ref) << name << " has no reference figure in " << FigureTable::Path();
-        EXPECT_LE(median, *ref + std::max(0.05 * std::fabs(*ref), 0.005)) << name << " regressed";
+        ASSERT_FALSE(std::isnan(median)) << name;
+        if (std::isinf(*ref) && *ref < 0.0) {
+            EXPECT_EQ(median, *ref) << name << " regressed";
+        } else {
+            EXPECT_LE(median, *ref + std::max(0.05 * std::fabs(*ref), 0.005)) << name << " regressed";
+        }
     }
 
     static std::vector<SystemFigures> all_;
@@ -386,8 +393,8 @@ TEST_F(LoudspeakerQuality, FirAtFiveMillisecondsAgainstBaselines)
                 Percentile95(ours), Median(b3), Percentile95(b3), Median(b5), Percentile95(b5),
                 Median(ours) / Median(b5), Median(ours) / Median(b3));
     const auto overshoot = Column(all_, [](const SystemFigures& s) { return s.firOvershoot; });
-    std::printf("  pre-ringing ours %.1f / %.1f dB, B5 %.1f dB; ours within 5 %% of B5 in %.0f %% of systems; "
-                "largest overshoot %.3f dB\n",
+    std::printf("  pre-ringing (taps earlier than 1 ms before the delay, re the peak tap; -inf: all zero) ours "
+                "%.1f / %.1f dB, B5 %.1f dB; ours within 5 %% of B5 in %.0f %% of systems; largest overshoot %.3f dB\n",
                 Median(pre), Percentile95(pre), Median(Column(all_, [](const SystemFigures& s) { return s.b5PreRinging; })),
                 Share(all_, [](const SystemFigures& s) { return s.fir <= 1.05 * s.b5; }),
                 *std::max_element(overshoot.begin(), overshoot.end()));

@@ -550,6 +550,9 @@ double ResidualRms(const std::vector<double>& freqs, const std::vector<double>& 
 
 double PreRingingDb(const std::vector<double>& taps, double delay)
 {
+    if (delay < 48.0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     double peak = 0.0, early = 0.0;
     for (size_t i = 0; i < taps.size(); ++i) {
         peak = std::max(peak, taps[i] * taps[i]);
@@ -557,7 +560,7 @@ double PreRingingDb(const std::vector<double>& taps, double delay)
             early += taps[i] * taps[i];
         }
     }
-    return early > 0.0 && peak > 0.0 ? 10.0 * std::log10(early / peak) : -300.0;
+    return peak > 0.0 ? 10.0 * std::log10(early / peak) : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace olvo::aeq::synth

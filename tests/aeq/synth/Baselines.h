@@ -33,7 +33,8 @@ std::vector<double> BaselineB5(const FirDesignInput& in, double delay);
 // [lo, hi].
 double ResidualRms(const std::vector<double>& freqs, const std::vector<double>& errorDb, double lo, double hi);
 
-// Energy of the taps earlier than tau - 1 ms, dB re the largest tap's.
+// Energy of the taps earlier than tau - 1 ms, dB re the largest tap's: -inf
+// when they are all zero, no figure (NaN) when tau leaves no room for them.
 double PreRingingDb(const std::vector<double>& taps, double delay);
 
 } // namespace olvo::aeq::synth

@@ -145,21 +145,6 @@ double ScoreDesign(const Loudspeaker& speaker, const std::vector<double>& taps, 
     return Residual(corrected, level, lo, hi);
 }
 
-double PreRinging(const std::vector<double>& taps, double delay)
-{
-    if (delay < 48.0) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    double peak = 0.0, early = 0.0;
-    for (size_t i = 0; i < taps.size(); ++i) {
-        peak = std::max(peak, taps[i] * taps[i]);
-        if (static_cast<double>(i) < delay - 48.0) {
-            early += taps[i] * taps[i];
-        }
-    }
-    return 10.0 * std::log10(std::max(early, 1e-30 * peak) / peak);
-}
-
 IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int count)
 {
     const std::vector<double> s = speaker.Response();

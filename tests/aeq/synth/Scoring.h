@@ -45,10 +45,6 @@ double Residual(const std::vector<double>& db, double level, double lo, double h
 double ScoreDesign(const Loudspeaker& speaker, const std::vector<double>& taps,
                    const std::vector<IirBandCode>& bands, double lo, double hi, bool bassOnly);
 
-// Energy of the taps earlier than delay - 1 ms, dB re the largest tap's;
-// no figure (nullopt-like NaN) when the delay leaves no room for them.
-double PreRinging(const std::vector<double>& taps, double delay);
-
 // The problems a standard tool solves on the same measurement and settings:
 // the whole IR smoothed over 1/6 octave, a flat target at the passband's
 // level, the boost clipped at Max Boost. The IIR weighs the ERB density
