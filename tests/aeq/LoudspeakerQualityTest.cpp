@@ -62,6 +62,7 @@ struct IirFigures {
     double ours = 0.0, b1 = 0.0, b2 = 0.0, b4 = 0.0;
     double search = 0.0;            // the engine's search alone, on the baselines' problem
     double quantisationLoss = 0.0;  // the engine's own, quantised minus continuous
+    double b2RoundingLoss = 0.0;    // B2's, rounded minus continuous
     double overshoot = 0.0;         // largest sum of the bands beyond Max Boost, dB
     int outside = 0;                // bands centred outside the range
     int bands = 0;
@@ -142,7 +143,7 @@ IirFigures JudgeIir(CorrectionEngine& engine, const Loudspeaker& speaker, double
         std::count_if(ours.begin(), ours.end(), [&](const IirBandCode& b) { return b.freq < lo || b.freq > hi; }));
     const IirDesignInput in = BaselineIirProblem(speaker, lo, hi, kMaxBoost, 10);
     f.b1 = ScoreDesign(speaker, {}, BaselineB1(in), lo, hi, bassOnly);
-    f.b2 = ScoreDesign(speaker, {}, BaselineB2(in), lo, hi, bassOnly);
+    f.b2 = ScoreDesign(speaker, {}, BaselineB2(in, &f.b2RoundingLoss), lo, hi, bassOnly);
     f.b4 = ScoreDesign(speaker, {}, BaselineB4(in, seed), lo, hi, bassOnly);
     IirDesignInput same = in;
     same.minFreq = lo;
@@ -349,8 +350,10 @@ void PrintIir(const char* title, const std::vector<SystemFigures>& all, IirFigur
                 Share(all, [&](const SystemFigures& s) { return (s.*part).ours <= (s.*part).b2; }),
                 Share(all, [&](const SystemFigures& s) { return (s.*part).ours <= 1.05 * (s.*part).b4; }));
     const auto overshoot = col(&IirFigures::overshoot);
-    std::printf("  quantisation loss median %.4f dB; largest overshoot %.3f dB; bands median %.0f\n",
-                Median(col(&IirFigures::quantisationLoss)), *std::max_element(overshoot.begin(), overshoot.end()),
+    std::printf("  quantisation loss median %.4f dB (B2's rounding loss %.4f dB); largest overshoot on a 1/192-octave "
+                "grid %.3f dB; bands median %.0f\n",
+                Median(col(&IirFigures::quantisationLoss)), Median(col(&IirFigures::b2RoundingLoss)),
+                *std::max_element(overshoot.begin(), overshoot.end()),
                 Median(Column(all, [&](const SystemFigures& s) { return static_cast<double>((s.*part).bands); })));
 }
 

@@ -338,7 +338,7 @@ std::vector<IirBandCode> BaselineB1(const IirDesignInput& in)
     return Round(bands);
 }
 
-std::vector<IirBandCode> BaselineB2(const IirDesignInput& in)
+std::vector<IirBandCode> BaselineB2(const IirDesignInput& in, double* roundingLossDb)
 {
     const GridTrig trig(in.freqs);
     std::vector<Band> bands;
@@ -346,8 +346,13 @@ std::vector<IirBandCode> BaselineB2(const IirDesignInput& in)
     if (bands.empty()) {
         return {};
     }
-    SlsqpFit(in, trig).Run(bands, 400);
-    return Round(bands);
+    const double continuous = SlsqpFit(in, trig).Run(bands, 400);  // mean weighted squared error
+    const std::vector<IirBandCode> codes = Round(bands);
+    if (roundingLossDb) {
+        const double weights = std::accumulate(in.weight.begin(), in.weight.end(), 0.0);
+        *roundingLossDb = std::sqrt(IirCost(in, codes) / weights) - std::sqrt(std::max(continuous, 0.0));
+    }
+    return codes;
 }
 
 std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed)

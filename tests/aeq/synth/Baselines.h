@@ -23,7 +23,9 @@
 namespace olvo::aeq::synth {
 
 std::vector<IirBandCode> BaselineB1(const IirDesignInput& in);
-std::vector<IirBandCode> BaselineB2(const IirDesignInput& in);
+// roundingLossDb, when given, gets what rounding to codes costs B2: its
+// weighted RMS error rounded less continuous, dB.
+std::vector<IirBandCode> BaselineB2(const IirDesignInput& in, double* roundingLossDb = nullptr);
 std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed = 1);
 std::vector<double> BaselineB3(const FirDesignInput& in, double delay);
 std::vector<double> BaselineB5(const FirDesignInput& in, double delay);
