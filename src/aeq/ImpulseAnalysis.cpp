@@ -166,11 +166,13 @@ long DecayMeetsNoise(std::span<const double> power)
     double cross = std::clamp((noise - a) / b, 0.0, static_cast<double>(n));
     for (int iteration = 0; iteration < 5; ++iteration) {
         // Intervals giving about five levels for each 10 dB of decay.
-        const long interval = std::clamp(static_cast<long>(10.0 / (-b) / 5.0), kMinInterval, kMaxInterval);
+        // (Clamped as doubles: a slope near zero gives lengths beyond a long.)
+        const long interval = static_cast<long>(
+            std::clamp(10.0 / (-b) / 5.0, static_cast<double>(kMinInterval), static_cast<double>(kMaxInterval)));
         bs = blocks(interval);
         // The noise from 5 dB of decay past the crossing on, at least the
         // last tenth of the IR.
-        const long from = std::min(static_cast<long>(cross + 5.0 / (-b)), n - n / 10);
+        const long from = static_cast<long>(std::min(cross + 5.0 / (-b), static_cast<double>(n - n / 10)));
         noise = meanDb(from, n);
         // The late decay, from 5 to 25 dB above the noise.
         double a2 = 0.0, b2 = 0.0;
