@@ -4,6 +4,8 @@
 //   measurement): every family, both designs, all curves.
 // - BM_FirstIr: the same into an engine made for it, with the transforms it
 //   prepares once for an IR's length.
+// - BM_WideIir: the same with the IIR over 20 Hz..20 kHz (FIR + IIR), and
+//   with 50 bands (IIR alone).
 // - BM_OneBandMoves: one post-EQ band moved back and forth; the time to the
 //   first report (the analysis families) is the counter first_report_ms.
 // - BM_EngineMemory: the engine's share after a measurement-sized IR and a
@@ -82,6 +84,26 @@ void BM_FirstIr(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstIr)->Arg(2)->ArgName("type")->Unit(benchmark::kMillisecond);
+
+void BM_WideIir(benchmark::State& state)
+{
+    ParamSnapshot p = Params(state.range(0) > 10 ? 1 : 2);
+    p.iir.IirCount = static_cast<int32_t>(state.range(0));
+    p.magnCorr.AutoRange = false;
+    p.magnCorr.MinFreq = 20.0;
+    p.magnCorr.MaxFreq = 20000.0;
+    CorrectionEngine engine;
+    engine.LoadIr(Ir(1).freq, Ir(1).magnDb, Ir(1).phaseDeg);
+    RunAll(engine, p);
+    int which = 0;
+    for (auto _ : state) {
+        const synth::Table& t = Ir(which);
+        which = 1 - which;
+        engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+        RunAll(engine, p);
+    }
+}
+BENCHMARK(BM_WideIir)->Arg(10)->Arg(50)->ArgName("bands")->Unit(benchmark::kMillisecond);
 
 // One post-EQ band moves back and forth; the time to the first report (the
 // analysis families) is kept as a counter.

@@ -5,6 +5,7 @@
 #include "aeq/SpectrumMath.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -224,6 +225,28 @@ private:
                 int iterations, double gainLo, double gainHi);
     // The residual's lobe of largest weighted area, as a band.
     bool Seed(const std::vector<double>& sum, Theta& seed) const;
+    // The bands a change at log2 f moves: all of them while they are few
+    // (up to kJointBands), else the kJointBands nearest within an octave
+    // (always the nearest one), which keeps a design of many bands from
+    // growing with the cube of their number. Indices into bands.
+    static std::vector<size_t> Neighbours(const std::vector<Theta>& bands, double u, size_t count)
+    {
+        std::vector<size_t> order(std::min(count, bands.size()));
+        std::iota(order.begin(), order.end(), 0);
+        if (order.size() <= kJointBands) {
+            return order;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return std::fabs(bands[a].u - u) < std::fabs(bands[b].u - u); });
+        std::vector<size_t> near;
+        for (size_t i : order) {
+            if (near.size() == kJointBands || (!near.empty() && std::fabs(bands[i].u - u) > 1.0)) {
+                break;
+            }
+            near.push_back(i);
+        }
+        return near;
+    }
 
     // ---- Codes ----
     const std::vector<double>& CodeCurve(const IirBandCode& c)
@@ -259,6 +282,7 @@ private:
     bool Cancelled() const { return in_.cancel && in_.cancel->load(std::memory_order_relaxed); }
 
     static constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    static constexpr size_t kJointBands = 12;
 
     const IirDesignInput& in_;
     std::unordered_map<uint64_t, std::vector<double>> curves_;
@@ -521,15 +545,14 @@ std::vector<IirBandCode> Designer::Quantize(std::vector<Theta> bands, double& co
             }
         }
         if (!free.empty()) {
-            std::vector<double> outside(held);
             std::vector<Theta> rest;
             for (size_t o : free) {
                 rest.push_back(bands[o]);
             }
-            std::vector<size_t> all(rest.size());
-            std::iota(all.begin(), all.end(), 0);
-            Refine(rest, all, outside, 5, gMin_, gMax_);
-            for (size_t r = 0; r < free.size(); ++r) {
+            // The codes just chosen move the bands that overlap them.
+            const std::vector<size_t> near = Neighbours(rest, std::log2(static_cast<double>(codes[b].freq)), rest.size());
+            Refine(rest, near, held, 5, gMin_, gMax_);
+            for (size_t r : near) {
                 bands[free[r]] = rest[r];
                 CurveOf(SectionOf(rest[r]), trig_, continuous[free[r]]);
             }
@@ -609,21 +632,42 @@ void Designer::LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>&
         curves[b] = &nc;
         codes[b] = c;
     };
+    // A band is looked at again only when it or a band it overlaps (within
+    // an octave) has moved since: the others' best moves are still no gain.
+    auto overlap = [&](size_t a, size_t b) {
+        return std::fabs(std::log2(static_cast<double>(codes[a].freq) / codes[b].freq)) <= 1.0;
+    };
+    std::vector<bool> dirty(nb, true);
+    auto moved = [&](size_t b) {
+        for (size_t o = 0; o < nb; ++o) {
+            if (o == b || overlap(o, b)) {
+                dirty[o] = true;
+            }
+        }
+    };
     for (int sweep = 0; sweep < 30 && !Cancelled(); ++sweep) {
-        bool improved = false;
+        const std::vector<bool> look = dirty;
+        if (std::none_of(look.begin(), look.end(), [](bool d) { return d; })) {
+            break;
+        }
+        std::fill(dirty.begin(), dirty.end(), false);
         for (size_t b = 0; b < nb; ++b) {
+            if (!look[b]) {
+                continue;
+            }
             const IirBandCode c0 = codes[b];
             const int step = freqStep(c0.freq);
-            std::vector<IirBandCode> moves;
+            std::array<IirBandCode, 16> moves;
+            size_t count = 0;
             for (int d : {-2, -1, 1, 2}) {
-                moves.push_back({c0.freq + d * step, c0.gain, c0.q});
-                moves.push_back({c0.freq, c0.gain + d, c0.q});
-                moves.push_back({c0.freq, c0.gain, c0.q + d});
+                moves[count++] = {c0.freq + d * step, c0.gain, c0.q};
+                moves[count++] = {c0.freq, c0.gain + d, c0.q};
+                moves[count++] = {c0.freq, c0.gain, c0.q + d};
             }
             // Gain and Q together: the bell's Q depends on its gain.
             for (int dg : {-1, 1}) {
                 for (int dq : {-1, 1}) {
-                    moves.push_back({c0.freq, c0.gain + dg, c0.q + dq});
+                    moves[count++] = {c0.freq, c0.gain + dg, c0.q + dq};
                 }
             }
             double bestCost = cost;
@@ -641,13 +685,13 @@ void Designer::LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>&
             if (bestCost < cost - 1e-12) {
                 apply(b, best);
                 cost = bestCost;
-                improved = true;
+                moved(b);
             }
         }
-        // Overlapping pairs (within an octave) move together.
+        // Overlapping pairs move together.
         for (size_t a = 0; a < nb; ++a) {
             for (size_t b = a + 1; b < nb; ++b) {
-                if (std::fabs(std::log2(static_cast<double>(codes[a].freq) / codes[b].freq)) > 1.0) {
+                if (!(look[a] || look[b]) || !overlap(a, b)) {
                     continue;
                 }
                 for (int kind = 0; kind < 2; ++kind) {
@@ -671,15 +715,13 @@ void Designer::LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>&
                                 apply(a, ca);
                                 apply(b, cb);
                                 cost = c;
-                                improved = true;
+                                moved(a);
+                                moved(b);
                             }
                         }
                     }
                 }
             }
-        }
-        if (!improved) {
-            break;
         }
     }
 }
@@ -802,6 +844,7 @@ IirDesignResult Designer::Run()
         constexpr int kChains = 4;
         std::vector<std::vector<Theta>> chains(kChains);
         std::vector<bool> growing(kChains, true);
+        double lastQuantised = kInfinite;
         for (int k = 0; k < count && !Cancelled(); ++k) {
             int bestChain = -1;
             double bestChainCost = kInfinite;
@@ -828,9 +871,7 @@ IirDesignResult Designer::Run()
                 // range so its Q comes out right; then every band within
                 // the range.
                 Refine(chain, {chain.size() - 1}, zero, 10, -kSeedGainLimit, kSeedGainLimit);
-                std::vector<size_t> all(chain.size());
-                std::iota(all.begin(), all.end(), 0);
-                Refine(chain, all, zero, 12, gMin_, gMax_);
+                Refine(chain, Neighbours(chain, chain.back().u, chain.size()), zero, 12, gMin_, gMax_);
                 const double cost = Cost(SumOf(chain));
                 if (cost < bestChainCost) {
                     bestChainCost = cost;
@@ -840,6 +881,14 @@ IirDesignResult Designer::Run()
             if (bestChain < 0) {
                 break;
             }
+            // Beyond the first bands a count is quantised only once the
+            // continuous fit has gained a tenth since the last one that was:
+            // many bands would otherwise cost a quantisation each for very
+            // little. The rule looks back only, so more bands never fit worse.
+            if (k + 1 > static_cast<int>(kJointBands) && !(bestChainCost < 0.9 * lastQuantised)) {
+                continue;
+            }
+            lastQuantised = bestChainCost;
             double cost = 0.0;
             std::vector<IirBandCode> codes = Quantize(chains[static_cast<size_t>(bestChain)], cost);
             if (cost < bestCost) {
