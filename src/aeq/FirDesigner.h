@@ -17,7 +17,7 @@ namespace olvo::aeq {
 
 enum class FirDelayMode {
     Fixed,         // the given delay
-    Auto,          // scanned over 0 .. maxDelay
+    Auto,          // chosen among delays up to maxDelay on the residual each leaves
     LinearPhase,   // symmetric taps, delay (N - 1) / 2
     MinimumPhase,  // delay 0; the desired response carries its minimum phase
 };
