@@ -1,6 +1,8 @@
 // The main program as main() builds it (WireProcessor), offscreen, with an
 // emulated LAN device on loopback and the messages recorded instead of shown:
 // the only differences from the shipped program are at the platform's edge.
+#include "ProgramFolder.h"
+
 #include "app/ProcessorWiring.h"
 #include "channel/EqHandlers.h"
 #include "controls/Buttons.h"
@@ -41,23 +43,6 @@ constexpr int kSlopeCode = 3;
 constexpr int kWarningYes = 0;
 constexpr int kWarningNo = 1;
 
-// The program folder as the install tree lays it out, its Settings.ini
-// pointing the LAN link and the discovery at the emulator on loopback.
-void MakeProgramFolder(const QString& home, uint16_t port)
-{
-    const QString source = qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/");
-    QDir().mkpath(home + QStringLiteral("/data"));
-    for (const char* name : {"OlvoLanguages.ini", "OlvoLanguagesAeq.ini"}) {
-        QFile::copy(source + QLatin1String(name), home + QLatin1Char('/') + QLatin1String(name));
-    }
-    QFile::copy(source + QStringLiteral("sysdata.bin"), home + QStringLiteral("/data/sysdata.bin"));
-    QFile ini(home + QStringLiteral("/Settings.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Link]\nDeviceTcpPort=%1\n[Discovery]\nBroadcastAddress=127.0.0.1\nDevicePort=%1\nListenPort=0\n")
-                  .arg(port)
-                  .toLatin1());
-}
-
 uint32_t CurrentProgramAddress(const ParamField& field, int element)
 {
     return ProgramFieldAddress(kCurrentProgram, field.image, field.cols, 0, element);
@@ -68,7 +53,7 @@ protected:
     ProcessorEndToEnd()
     {
         device.FillFactoryImage(0);
-        MakeProgramFolder(home.path(), device.StartTcp());
+        test::MakeProgramFolder(home.path(), device.StartTcp());
         context = std::make_unique<ProcessorContext>(home.path());
         services = std::make_unique<ScopedServices>(&context->language.table, &messages);
         program = WireProcessor(*context, ProcessorRun{.app = static_cast<QApplication*>(QCoreApplication::instance())});
