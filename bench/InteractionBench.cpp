@@ -26,6 +26,7 @@
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QAction>
@@ -94,7 +95,8 @@ struct Program {
     DspToolObject fft;
     MDIFrmMain window{context, hooks, objects};
     PlotWindowHost plots{context, &fft, &window};
-    EditorHost editors{context};
+    test::EditorAround around;
+    EditorHost editors{context, around.Parts()};
     DeviceList list{context, hooks, window.MdiArea(), [this] { return &generic; }, &window.menuTargets, &window};
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "BENCH"}};
     QMenu generic, peq;
@@ -120,7 +122,7 @@ struct Program {
             });
         }
         editors.UseMenus(EditorMenus{[this] { return &generic; }, [this] { return &peq; }}, window.menuTargets);
-        InstallEditorPlotHooks(editors.Hooks(), plots);
+        around.plot = &plots;
         InstallPlotPanelHooks(plots, editors);
         hooks.openEditor = [this](int slot) { editors.Open(slot); };
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };

@@ -13,6 +13,7 @@
 #include "programs/ProgramSlots.h"
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QFile>
@@ -79,7 +80,8 @@ void BM_RecallStoredProgram(benchmark::State& state)
     test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
     DspToolObject fft;  // every FIR read gets its response, as in the program
     context.session.SetFftObject(&fft);
-    EditorHost host(context);
+    test::EditorAround around;
+    EditorHost host(context, around.Parts());
     host.Open(kSlot);
     host.Window()->SetPageTab(kSlot, 6);
     if (state.range(0) == 0) {

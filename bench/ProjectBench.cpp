@@ -24,6 +24,7 @@
 #include "shell/ShellHooks.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include "shell/FakeStartupObjects.h"
@@ -208,7 +209,8 @@ struct Program {
     MDIFrmMain window{context, hooks, objects};
     PollMeters meters{context.session};
     PlotWindowHost plots{context, &fft, &window};
-    EditorHost editors{context};
+    test::EditorAround around;
+    EditorHost editors{context, around.Parts()};
     DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
     double residentBefore = 0.0;
 
@@ -221,7 +223,7 @@ struct Program {
         }
         context.language.RefreshLanguage();
         context.session.SetFftObject(&fft);
-        InstallEditorPlotHooks(editors.Hooks(), plots);
+        around.plot = &plots;
         InstallPlotPanelHooks(plots, editors);
         meters.editorPage = [this](int slot) { return context.view.EditorPage(slot); };
         hooks.openEditor = [this](int slot) { editors.Open(slot); };

@@ -19,13 +19,14 @@ struct ShellHooks;
 
 class ProcessorPresets {
 public:
-    // Fills the shell's start-up and preset hooks and the editor's memory
-    // and copy hooks.
+    // Fills the shell's start-up and preset hooks and the editor's copy hook.
     ProcessorPresets(ProcessorContext& context, EditorHost& editors, ShellHooks& hooks, QWidget* mainWindow);
 
     // A FIR window stored a channel's FIR.
     void MarkEqChanged(int slot, int channel) { table_.MarkChanged(slot, channel); }
     const EqCompareTable& Table() const { return table_; }
+    // The editor's memory buttons.
+    EqMemoryButtons& Memories() { return buttons_; }
 
 private:
     EqCompareTable table_;

@@ -37,7 +37,18 @@ namespace olvo {
 
 // Declared in the order they are built: they go in the reverse order.
 struct ProcessorProgram::Parts {
+    class EditorAround;
+
+    explicit Parts(ProcessorContext& context);
+    // The identify mark on a device's tile while a group strip's or the editor's button is held.
+    void HighlightTile(int slot, bool held);
+    FirWindowSetup FirSetup(int slot, int channel);
+
+    ProcessorContext& context;
+    // False while the program goes down: the editor, going last, reaches none of the parts around it.
+    bool running = true;
     ShellHooks hooks;
+    std::unique_ptr<EditorAround> editorAround;
     std::unique_ptr<PollMeters> meters;
     std::unique_ptr<PlatformStartupObjects> objects;
     std::unique_ptr<MDIFrmMain> window;
@@ -62,7 +73,119 @@ struct ProcessorProgram::Parts {
     int exitCode = 0;
 };
 
-ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun& run) : parts_(std::make_unique<Parts>())
+// What the editor reaches around it. Most of these parts are built after the
+// editor, for they use it: each call finds its part when it is made.
+class ProcessorProgram::Parts::EditorAround final : public EditorSurroundings,
+                                                    public EditorAccess,
+                                                    public EditorProgramWindows,
+                                                    public EditorMaintenanceWindows,
+                                                    public EditorEqMemories {
+public:
+    explicit EditorAround(Parts& parts) : p_(parts) {}
+
+    EditorParts ForEditor() { return EditorParts{*p_.plots, *this, *this, *this, *this, *this}; }
+
+    void TileEditorClosed(int slot) override
+    {
+        if (p_.running) {
+            p_.generator->EditorLeft(slot);
+        }
+    }
+    void HighlightTile(int slot, bool held) override { p_.HighlightTile(slot, held); }
+    void SetMeterSurface(MeterSurface* surface) override
+    {
+        if (p_.running) {
+            p_.meterSurface->SetEditor(surface);
+            p_.meters->Invalidate();
+        }
+    }
+    void ShowGuiUpdating(bool shown) override { p_.window->ShowGuiUpdating(shown); }
+    bool StartWizard(int slot) override { return p_.window->Wizard().StartWizard(slot); }
+    void NotifyWizard(int slot, int channel, int value) override
+    {
+        p_.window->NotifyWizardOfDeviceChange(slot, channel, value);
+    }
+    void ShowOverview(int slot) override { p_.overview->Show(slot, p_.editors->Window()); }
+    void ShowGenerator(int slot) override { p_.generator->Open(slot); }
+    void ShowCopyDialog(int slot) override
+    {
+        FrmCopyCh dialog(FrmCopyChSetup{.session = &p_.context.session,
+                                        .passwords = &p_.context.passwords,
+                                        .names = &p_.context.language.names,
+                                        .memory = &p_.copyDialogMemory,
+                                        .copy = &p_.editors->Copy()},
+                         slot, p_.editors->Window());
+        dialog.exec();
+    }
+    void ShowInputFirWindow(int slot, int channel) override
+    {
+        FormExternalFIRPhase firWindow(p_.FirSetup(slot, channel), p_.editors->Window());
+        firWindow.exec();
+    }
+    void ShowOutputFirWindow(int slot, int channel) override
+    {
+        FormExternalFIRPhaseOut firWindow(p_.FirSetup(slot, channel), p_.editors->Window());
+        firWindow.exec();
+    }
+
+    void ShowSettings(int slot, int page) override { p_.accessWindows->ShowSettings(slot, page); }
+    void ShowPasswordPrompt(int slot, int mode) override { p_.accessWindows->ShowPasswordPrompt(slot, mode); }
+    bool DeviceReportsLocked(int slot) override { return p_.accessWindows->DeviceReportsLocked(slot); }
+    void ShowUnlockDialog(int slot) override { p_.accessWindows->ShowUnlockDialog(slot); }
+
+    void ShowStore(int slot, int mode) override { p_.programDialogs->ShowStore(slot, mode); }
+    std::optional<ProgramExport> ShowExport(int slot) override { return p_.programDialogs->ShowExport(slot); }
+    void ShowProgramPassword(int slot) override { p_.programDialogs->ShowProgramPassword(slot); }
+
+    void ShowAbout(int slot) override { p_.maintenance->ShowAbout(slot); }
+    void ShowBackup(int slot) override { p_.maintenance->ShowBackup(slot); }
+    void ShowRestore(int slot) override { p_.maintenance->ShowRestore(slot); }
+    void ShowFirmwareUpdate(int slot) override { p_.maintenance->ShowFirmwareUpdate(slot); }
+
+    void MemoryClick(int slot, int index, bool save) override
+    {
+        if (p_.running) {
+            p_.presets->Memories().MemoryClick(slot, index, save);
+        }
+    }
+    void ShowLooks(int slot, int channel) override
+    {
+        if (p_.running) {
+            p_.presets->Memories().ShowLooks(slot, channel);
+        }
+    }
+
+private:
+    ProcessorProgram::Parts& p_;
+};
+
+ProcessorProgram::Parts::Parts(ProcessorContext& programContext) : context(programContext) {}
+
+void ProcessorProgram::Parts::HighlightTile(int slot, bool held)
+{
+    context.shell.identifyHeld = held;
+    if (FrmDevice* tile = deviceList->Tiles().Tile(slot)) {
+        tile->SetPresenceShape(held);
+    }
+}
+
+// The FIR windows work with the main window's analysis objects, made at its load.
+FirWindowSetup ProcessorProgram::Parts::FirSetup(int slot, int channel)
+{
+    return FirWindowSetup{.session = &context.session,
+                          .slot = slot,
+                          .channel = channel,
+                          .fft = objects->FftAnalyzer(),
+                          .xoverDesigner = objects->XoverFirDesigner(),
+                          .names = &context.language.names,
+                          .programFolder = context.ProgramFolder(),
+                          .chooseFile = {},
+                          .confirmStoreInFirMode = [this] { return AskExternalFirLoad(context.warnings); },
+                          .eqChanged = [this](int s, int c) { presets->MarkEqChanged(s, c); }};
+}
+
+ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun& run)
+    : parts_(std::make_unique<Parts>(context))
 {
     Parts& p = *parts_;
     ShellHooks& hooks = p.hooks;
@@ -74,17 +197,16 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     // Before the editor: it unloads the plot docked in it when it goes.
     PlotWindowHost& plots = *(p.plots = std::make_unique<PlotWindowHost>(context, objects.FftAnalyzer(), &window));
     InstallPlotHooks(hooks, plots);
-    EditorHost& editors = *(p.editors = std::make_unique<EditorHost>(context));
+    Parts::EditorAround& around = *(p.editorAround = std::make_unique<Parts::EditorAround>(p));
+    EditorHost& editors = *(p.editors = std::make_unique<EditorHost>(context, around.ForEditor()));
     // The analysis objects exist from the main window's load on.
     editors.SetFirTools([&objects] {
         return EqFirTools{objects.FftAnalyzer(), objects.ChannelFirDesigner(), objects.XoverFirDesigner()};
     });
     editors.UseMenus(EditorMenus{[&window] { return window.GenericMenu(); }, [&window] { return window.PeqMenu(); }},
                      window.menuTargets);
-    InstallEditorPlotHooks(editors.Hooks(), plots);
     InstallPlotPanelHooks(plots, editors);
     meters.editorPage = [&context](int slot) { return context.view.EditorPage(slot); };
-    editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
         if (FrmEditDevice* editor = editors.EditorFor(slot)) {
             editor->WizardConnected();
@@ -97,42 +219,8 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     };
     // The wizard's results changed a channel's FIR or delay: the latency link follows.
     window.WizardView().checkLatencyLink = [&editors](int slot) { editors.Latency().CheckLatencyLink(slot); };
-    editors.Hooks().showGuiUpdating = [&window](bool shown) { window.ShowGuiUpdating(shown); };
-    editors.Hooks().notifyWizard = [&window](int slot, int channel, int value) {
-        window.NotifyWizardOfDeviceChange(slot, channel, value);
-    };
-    editors.Hooks().showCopyDialog = [&context, &editors, &memory = p.copyDialogMemory](int slot) {
-        FrmCopyCh dialog(FrmCopyChSetup{.session = &context.session,
-                                        .passwords = &context.passwords,
-                                        .names = &context.language.names,
-                                        .memory = &memory,
-                                        .copyChannel = editors.Hooks().copyChannel},
-                         slot, editors.Window());
-        dialog.exec();
-    };
     // The A/B EQ memories and the channel preset window.
-    ProcessorPresets& presets = *(p.presets = std::make_unique<ProcessorPresets>(context, editors, hooks, &window));
-    // The FIR windows work with the main window's analysis objects, made at its load.
-    const auto firSetup = [&context, &objects, &presets](int slot, int channel) {
-        return FirWindowSetup{.session = &context.session,
-                              .slot = slot,
-                              .channel = channel,
-                              .fft = objects.FftAnalyzer(),
-                              .xoverDesigner = objects.XoverFirDesigner(),
-                              .names = &context.language.names,
-                              .programFolder = context.ProgramFolder(),
-                              .chooseFile = {},
-                              .confirmStoreInFirMode = [&context] { return AskExternalFirLoad(context.warnings); },
-                              .eqChanged = [&presets](int s, int c) { presets.MarkEqChanged(s, c); }};
-    };
-    editors.Hooks().showInputFirWindow = [firSetup, &editors](int slot, int channel) {
-        FormExternalFIRPhase firWindow(firSetup(slot, channel), editors.Window());
-        firWindow.exec();
-    };
-    editors.Hooks().showOutputFirWindow = [firSetup, &editors](int slot, int channel) {
-        FormExternalFIRPhaseOut firWindow(firSetup(slot, channel), editors.Window());
-        firWindow.exec();
-    };
+    p.presets = std::make_unique<ProcessorPresets>(context, editors, hooks, &window);
     hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
     window.resize(1024, 700);
     // The device list: tiles in the main window, the add, search and connect
@@ -149,7 +237,6 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                                            .presetItems = [&window](int submenu) { return window.PresetMenuItems(submenu); },
                                            .targets = &window.menuTargets,
                                            .runModal = {}}));
-    programDialogs.Install();
     deviceList.showProgramPassword = [&programDialogs](int slot) { programDialogs.ShowProgramPassword(slot); };
     deviceList.Tiles().muteChannel = [&editors](int slot, int channel) { editors.Handlers().BlockMuteClick(slot, channel); };
     // The editor's backup, restore, about and firmware windows, and the
@@ -178,24 +265,12 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
         .makeLoader = [&context]() -> std::unique_ptr<FirmwareLoader> {
             return std::make_unique<LanFirmwareLoader>(LinkSettingsFrom(context.settings).deviceTcpPort);
         }}));
-    editors.Hooks().showAbout = [&maintenance](int slot) { maintenance.ShowAbout(slot); };
-    editors.Hooks().showBackup = [&maintenance](int slot) { maintenance.ShowBackup(slot); };
-    editors.Hooks().showRestore = [&maintenance](int slot) { maintenance.ShowRestore(slot); };
-    editors.Hooks().showFirmwareUpdate = [&maintenance](int slot) { maintenance.ShowFirmwareUpdate(slot); };
     AnnounceActions announceActions = deviceList.Actions();
     announceActions.showFirmwareLoader = [&maintenance](const QString& address, const QString& uniqueId) {
         return maintenance.ShowFirmwareLoader(address, uniqueId);
     };
     AnnounceHandler& announcements = *(p.announcements = std::make_unique<AnnounceHandler>(context, announceActions));
 
-    // The identify mark on a device's tile while a group strip's or the editor's button is held.
-    const auto highlightTile = [&deviceList, &context](int slot, bool held) {
-        context.shell.identifyHeld = held;
-        if (FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-            tile->SetPresenceShape(held);
-        }
-    };
-    editors.Hooks().highlightTile = highlightTile;
 
     // Groups, the signal generator and the overview.
     GroupOperations& groupOps = *(p.groupOps = std::make_unique<GroupOperations>(context.session, context.store));
@@ -208,7 +283,7 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
             FrmDevice* tile = deviceList.Tiles().Tile(slot);
             return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context.session.Device(slot).IpAddress);
         },
-        .highlightTile = highlightTile,
+        .highlightTile = [&p](int slot, bool held) { p.HighlightTile(slot, held); },
         .openEditor = [&hooks](int slot) { hooks.openEditor(slot); }}));
     groupWindows.Install(hooks);
     GeneratorWindow& generator = *(p.generator = std::make_unique<GeneratorWindow>(
@@ -217,15 +292,11 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                                                             .genericMenu = [&window] { return window.GenericMenu(); },
                                                             .targets = &window.menuTargets}));
     hooks.exitStarts = [&generator] { generator.StopStarted(); };
-    OverviewOpener& overview = *(p.overview = std::make_unique<OverviewOpener>(
+    p.overview = std::make_unique<OverviewOpener>(
                                      OverviewOpenerSetup{.context = &context,
                                                          .plotMenu = [&window] { return window.PlotMenu(); },
                                                          .targets = &window.menuTargets,
-                                                         .icon = window.windowIcon()}));
-    editors.Hooks().showOverview = [&overview, &editors](int slot) { overview.Show(slot, editors.Window()); };
-    // The editor lets a device go: the generator window serving it closes.
-    editors.Hooks().tileEditorClosed = [&generator](int slot) { generator.EditorLeft(slot); };
-    editors.Hooks().showGenerator = [&generator](int slot) { generator.Open(slot); };
+                                                         .icon = window.windowIcon()});
     hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
 
     // The settings window, the access prompts and the usage lock.
@@ -244,7 +315,7 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
         }
     };
     deviceList.Tiles().lockRecord = [&usageLock](int slot) { return usageLock.TileBytes(slot); };
-    AccessWindows& accessWindows = *(p.accessWindows = std::make_unique<AccessWindows>(AccessWindowsSetup{
+    p.accessWindows = std::make_unique<AccessWindows>(AccessWindowsSetup{
         .context = &context,
         .usageLock = &usageLock,
         .groups = &groupOps,
@@ -256,17 +327,12 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                 return nullptr;
             }
             return editor->ImageBtn[mode == 0 ? 4 : mode == 1 ? 5 : 15];
-        }}));
-    accessWindows.Install(editors.Hooks());
+        }});
 
     // One meter surface for the editor, the group strips and the generator.
     ProcessorMeterSurface& meterSurface = *(p.meterSurface = std::make_unique<ProcessorMeterSurface>(groupWindows, generator));
     meters.SetMeterSurface(&meterSurface);
     meters.generatorDevice = [&generator] { return generator.Device(); };
-    editors.Hooks().setMeterSurface = [&meterSurface, &meters](MeterSurface* surface) {
-        meterSurface.SetEditor(surface);
-        meters.Invalidate();
-    };
     groupWindows.metersInvalidated = [&meters] { meters.Invalidate(); };
 
     // The window lock while a wizard is linked.
@@ -328,10 +394,8 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
 
 ProcessorProgram::~ProcessorProgram()
 {
-    // The editor outlives the meter surface and the generator: it must not reach them as it goes.
-    EditorHooks& hooks = parts_->editors->Hooks();
-    hooks.setMeterSurface = [](MeterSurface*) {};
-    hooks.tileEditorClosed = [](int) {};
+    // The editor outlives the meter surface, the generator and the memories: it must not reach them as it goes.
+    parts_->running = false;
 }
 
 void ProcessorProgram::Start()

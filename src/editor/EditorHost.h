@@ -23,6 +23,7 @@
 #include "editor/EditorChannelSeam.h"
 #include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
+#include "editor/EditorParts.h"
 #include "editor/EditorFileButtons.h"
 #include "channel/EqHandlers.h"
 #include "editor/EditorToolBar.h"
@@ -43,7 +44,6 @@ public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
     {
-        olvo::AuditHooks(audit, hooks_);
         audit.Check("EditorHost::chooseChannelFile", chooseChannelFile);
         audit.Check("EditorHost::computeAndSendFir", computeAndSendFir);
         audit.Check("EditorHost::clearEqCompare", clearEqCompare);
@@ -60,7 +60,7 @@ public:
         files_.AuditHooks(audit);
         toolBar_.AuditHooks(audit);
     }
-    explicit EditorHost(ProcessorContext& context);
+    EditorHost(ProcessorContext& context, const EditorParts& parts);
     ~EditorHost();
 
     // Shows the editor for the slot: creates it when closed, hands it over
@@ -78,7 +78,13 @@ public:
 
     EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }
-    EditorHooks& Hooks() { return hooks_; }
+    const EditorParts& Parts() const { return parts_; }
+    // The channel page of the device has just been filled from the image: the
+    // channel commands show their blocks on it (nothing is sent).
+    void ChannelShown(int slot, int channel);
+    // A FIR window has closed: the channel's FIR labels, the latency link
+    // and the channel's curves follow what it may have stored.
+    void FirWindowClosed(int slot, int channel);
     // The channel commands (tiles and group windows call them too) and the
     // editor's handlers of the channel controls.
     ChannelCommands& Commands() { return commands_; }
@@ -128,7 +134,7 @@ private:
     EditorMenus menus_;
     int peqMenuBand_ = 0;
     EditorState state_;
-    EditorHooks hooks_;
+    EditorParts parts_;
     LatencyAlign latency_;
     ChannelCommands commands_;
     ChannelHandlers handlers_;

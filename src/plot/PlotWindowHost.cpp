@@ -57,17 +57,14 @@ void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host)
     hooks.openPlotWindow = [&host](int slot, int channel) { host.Open(slot, channel); };
 }
 
-void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host)
+void PlotWindowHost::ResetPlotCursor()
 {
-    hooks.showPlot = [&host](int slot, int channel, QWidget* frame) { host.Open(slot, channel, frame); };
-    hooks.unloadPlot = [&host] { host.Unload(); };
-    hooks.resetPlotCursor = [&host] {
-        if (host.Exists()) {
-            host.Window().ResetCursorBig();
-        }
-    };
-    hooks.toggleTrace = [&host](int slot, int input, int trace) { host.Window().ToggleTrace(slot, input, trace); };
+    if (Exists()) {
+        Window().ResetCursorBig();
+    }
 }
+
+void PlotWindowHost::ToggleTrace(int slot, int input, int trace) { Window().ToggleTrace(slot, input, trace); }
 
 void InstallPlotPanelHooks(PlotWindowHost& host, EditorHost& editors)
 {

@@ -26,14 +26,6 @@ ProgramDialogs::ProgramDialogs(const ProgramDialogsSetup& setup)
 
 PasswordAttempts* ProgramDialogs::Attempts(int slot) { return &attempts_.at(static_cast<size_t>(slot)); }
 
-void ProgramDialogs::Install()
-{
-    EditorHooks& hooks = setup_.editors->Hooks();
-    hooks.showProgramStore = [this](int slot, int mode) { ShowStore(slot, mode); };
-    hooks.showProgramExport = [this](int slot) { return ShowExport(slot); };
-    hooks.showProgramPassword = [this](int slot) { ShowProgramPassword(slot); };
-}
-
 void ProgramDialogs::ShowStore(int slot, int mode)
 {
     FrmStoreSetup store{.session = &setup_.context->session,

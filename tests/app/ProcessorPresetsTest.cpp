@@ -14,6 +14,7 @@
 #include "shell/MDIFrmMain.h"
 #include "support/FakeRequester.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QAction>
@@ -57,8 +58,10 @@ TEST(ProcessorPresets, TheMainProgramReachesTheMemoriesAndThePresetWindow)
     std::vector<std::string> log;
     FakeStartupObjects objects{log};
     MDIFrmMain window{context, hooks, objects};
-    EditorHost editors{context};
+    EditorAround around;
+    EditorHost editors{context, around.Parts()};
     ProcessorPresets presets{context, editors, hooks, &window};
+    around.eqMemories = &presets.Memories();
 
     ASSERT_EQ(window.Load(), LoadResult::Loaded);
     EXPECT_TRUE(presets.Table().Allocated(kSlot));

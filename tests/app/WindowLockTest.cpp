@@ -12,6 +12,7 @@
 #include "shell/MDIFrmMain.h"
 #include "support/FakeRequester.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QTemporaryDir>
@@ -56,7 +57,8 @@ protected:
     FakeStartupObjects objects{log};
     MDIFrmMain window{context, hooks, objects};
     std::map<int, std::unique_ptr<QWidget>> tiles;
-    EditorHost editors{context};
+    EditorAround around;
+    EditorHost editors{context, around.Parts()};
     GroupOperations ops{context.session, context.store};
     GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops, .linkText = {}}};
     GeneratorWindow generator{GeneratorOpenerSetup{.context = &context, .genericMenu = {}}};

@@ -95,7 +95,7 @@ protected:
         EXPECT_GT(port, 0);
         context.shell.wizardServerPort = port;
         window.Wizard().Attach(&server);
-        host.Hooks().notifyWizard = [this](int slot, int channel, int value) {
+        around.notifyWizard = [this](int slot, int channel, int value) {
             window.NotifyWizardOfDeviceChange(slot, channel, value);
         };
     }

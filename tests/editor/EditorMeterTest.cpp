@@ -43,13 +43,13 @@ class EditorMeters : public EditorFixture {
 protected:
     EditorMeters()
     {
-        host.Hooks().setMeterSurface = [this](MeterSurface* surface) {
+        around.setMeterSurface = [this](MeterSurface* surface) {
             registered = surface;
             poll.SetMeterSurface(surface);
         };
     }
     // The poll view goes before the editor host that would still call it.
-    ~EditorMeters() override { host.Hooks().setMeterSurface = [](MeterSurface*) {}; }
+    ~EditorMeters() override { around.setMeterSurface = [](MeterSurface*) {}; }
 
     PollMeters poll{context.session};
     MeterSurface* registered = nullptr;

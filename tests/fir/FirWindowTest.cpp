@@ -295,13 +295,13 @@ TEST_F(FirWindows, TheEditorOpensTheWindowOfTheShownChannelAndRefreshesAfterIt)
     FrmEditDevice& e = Open(kSlot, 4);
     std::vector<std::pair<int, int>> opened;
     std::vector<bool> busy;
-    host.Hooks().showInputFirWindow = [&](int slot, int channel) {
+    around.showInputFirWindow = [&](int slot, int channel) {
         opened.emplace_back(slot, channel);
         busy.push_back(context.session.Links().DialogBusyFlag);
         // What a store leaves in the image.
         context.session.SetFirName(slot, 1, "New one");
     };
-    host.Hooks().showOutputFirWindow = [&](int slot, int channel) {
+    around.showOutputFirWindow = [&](int slot, int channel) {
         opened.emplace_back(slot, channel);
         EXPECT_EQ(e.UCBtnFirEdit->myStatus(), 1);
     };

@@ -295,10 +295,9 @@ TEST_F(PasswordPromptTest, TheLoginButtonLogsOutWithoutAPrompt)
 {
     AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
                                        .parent = {}, .promptAnchor = {}});
-    EditorHooks hooks;
-    access.Install(hooks);
+    EditorAccess& editorAccess = access;
     Access(context.session).Images().Work(kSlot).AdminFlag = 1;
-    hooks.showPasswordPrompt(kSlot, 1);
+    editorAccess.ShowPasswordPrompt(kSlot, 1);
     EXPECT_EQ(context.session.Work(kSlot).AdminFlag, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

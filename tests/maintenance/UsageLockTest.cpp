@@ -162,7 +162,7 @@ class UnlockDialogTest : public UsageLockTest {
 protected:
     UnlockDialogTest()
     {
-        access.Install(host.Hooks());
+        around.access = &access;
         emulator.SetUsageLock(0, ActiveUsageLock("LET ME IN", true));
     }
 
@@ -268,7 +268,7 @@ TEST_F(UsageLockTest, ADeviceWithoutTheLockNeverShowsLinesOrTheDialog)
 {
     AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
                                        .parent = {}, .promptAnchor = {}});
-    access.Install(host.Hooks());
+    around.access = &access;
     FrmEditDevice& editor = Open(kSlot, 4);
     std::array<uint8_t, 64> status{};
     status[kLockRow] = 0x30;  // whatever the status row says
