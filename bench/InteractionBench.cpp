@@ -22,7 +22,7 @@
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
 #include "shell/PopupMenus.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
@@ -89,15 +89,15 @@ struct Program {
     QTemporaryDir dir;
     test::FakeServices services;
     ProcessorContext context{dir.path()};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
     DspToolObject fft;
-    MDIFrmMain window{context, hooks, objects};
+    MDIFrmMain window{context, hooks.Parts(), objects};
     PlotWindowHost plots{context, &fft, &window};
     test::EditorAround around;
     EditorHost editors{context, around.Parts()};
-    DeviceList list{context, hooks, window.MdiArea(), [this] { return &generic; }, &window.menuTargets, &window};
+    DeviceList list{context, editors, window.MdiArea(), [this] { return &generic; }, &window.menuTargets, &window};
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "BENCH"}};
     QMenu generic, peq;
 
@@ -124,9 +124,9 @@ struct Program {
         editors.UseMenus(EditorMenus{[this] { return &generic; }, [this] { return &peq; }}, window.menuTargets);
         around.plot = &plots;
         InstallPlotPanelHooks(plots, editors);
-        hooks.openEditor = [this](int slot) { editors.Open(slot); };
+        hooks.editor = &editors;
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
-        list.Install();
+        hooks.devices = &list;
         device.FillDefaultImage(0);
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
         test::Access(context.session).Links().Lan().SetDevicePort(device.StartTcp());
@@ -140,7 +140,7 @@ struct Program {
     // The editor on output 1, its plot docked and its band handles shown.
     FrmEditDevice& OpenOnOutput()
     {
-        hooks.openEditor(1);
+        editors.Open(1);
         FrmEditDevice& e = *editors.Window();
         emit e.UCBtnPage[kOutput1]->Click();
         QCoreApplication::processEvents();

@@ -15,12 +15,15 @@ namespace olvo {
 
 class EditorHost;
 class ProcessorContext;
-struct ShellHooks;
 
 class ProcessorPresets {
 public:
-    // Fills the shell's start-up and preset hooks and the editor's copy hook.
-    ProcessorPresets(ProcessorContext& context, EditorHost& editors, ShellHooks& hooks, QWidget* mainWindow);
+    // Fills the editor's copy hook.
+    ProcessorPresets(ProcessorContext& context, EditorHost& editors, QWidget* mainWindow);
+
+    // The shell's start-up step and its preset tool.
+    void InitCompareEqTable() { follower_.InitCompareEqTable(); }
+    void ShowChannelPresets();
 
     // A FIR window stored a channel's FIR.
     void MarkEqChanged(int slot, int channel) { table_.MarkChanged(slot, channel); }
@@ -29,6 +32,9 @@ public:
     EqMemoryButtons& Memories() { return buttons_; }
 
 private:
+    ProcessorContext& context_;
+    EditorHost& editors_;
+    QWidget* mainWindow_;
     EqCompareTable table_;
     EqCompareFollower follower_;
     EqSnapshotRecall recall_;

@@ -38,16 +38,18 @@ namespace olvo {
 // Declared in the order they are built: they go in the reverse order.
 struct ProcessorProgram::Parts {
     class EditorAround;
+    class ShellAround;
 
-    explicit Parts(ProcessorContext& context);
+    Parts(ProcessorContext& context, int quitAfter);
     // The identify mark on a device's tile while a group strip's or the editor's button is held.
     void HighlightTile(int slot, bool held);
     FirWindowSetup FirSetup(int slot, int channel);
 
     ProcessorContext& context;
+    const int quitAfter;
     // False while the program goes down: the editor, going last, reaches none of the parts around it.
     bool running = true;
-    ShellHooks hooks;
+    std::unique_ptr<ShellAround> shellAround;
     std::unique_ptr<EditorAround> editorAround;
     std::unique_ptr<PollMeters> meters;
     std::unique_ptr<PlatformStartupObjects> objects;
@@ -159,7 +161,100 @@ private:
     ProcessorProgram::Parts& p_;
 };
 
-ProcessorProgram::Parts::Parts(ProcessorContext& programContext) : context(programContext) {}
+// What the shell reaches around it. These parts are built after the main
+// window, for they use it: each call finds its part when it is made.
+class ProcessorProgram::Parts::ShellAround final : public ShellDeviceList,
+                                                  public ShellGroups,
+                                                  public ShellEditor,
+                                                  public ShellProgram {
+public:
+    explicit ShellAround(Parts& parts) : p_(parts) {}
+
+    ShellParts ForShell() { return ShellParts{*this, *this, *this, *this}; }
+
+    void OpenDeviceTile(int slot) override { p_.deviceList->OpenDeviceTile(slot); }
+    void CloseDeviceTile(int slot) override { p_.deviceList->CloseDeviceTile(slot); }
+    void AssignTileCell(int slot) override { p_.deviceList->AssignTileCell(slot); }
+    bool ShowAddDeviceDialog(int slot) override { return p_.deviceList->ShowAddDeviceDialog(slot); }
+    void ShowConnectDialog() override { p_.deviceList->ShowConnectDialog(false, 0); }
+    std::optional<std::array<DeviceRecord, kDeviceSlots>> RunSearchDialog() override
+    {
+        return p_.deviceList->RunSearchDialog();
+    }
+
+    void InitGroups() override { p_.groupWindows->InitGroups(); }
+    void ShowGroupWindow(int group, int32_t top, int32_t left) override
+    {
+        p_.groupWindows->ShowGroupWindow(group, top, left);
+    }
+    void CloseGroupWindow(int group) override { p_.groupWindows->CloseGroupWindow(group); }
+    void DeleteGroup(int group) override { p_.groupWindows->DeleteGroup(group); }
+    void ShowAddGroupDialog() override { p_.groupWindows->ShowAddGroupDialog(); }
+
+    void OpenEditor(int slot) override { p_.editors->Open(slot); }
+    void CloseEditor(int slot) override { p_.editors->HandOverClose(slot); }
+
+    bool ShowMainWindow() override;
+    void EndProgram() override
+    {
+        p_.exitCode = 1;
+        QCoreApplication::exit(1);
+    }
+    void InitCompareEqTable() override { p_.presets->InitCompareEqTable(); }
+    void ShowChannelPresets() override { p_.presets->ShowChannelPresets(); }
+    void ExitStarts() override { p_.generator->StopStarted(); }
+    QString ChooseFile(FileDialogKind kind, const QString& folder, const QString& filter) override
+    {
+        const bool save = kind == FileDialogKind::SaveProject || kind == FileDialogKind::SaveBackup;
+        return ChooseFileName(p_.window.get(), save, folder, filter);
+    }
+    void SetBusyPointer(bool busy) override
+    {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+
+private:
+    ProcessorProgram::Parts& p_;
+};
+
+bool ProcessorProgram::Parts::ShellAround::ShowMainWindow()
+{
+    MDIFrmMain& window = *p_.window;
+    const LoadResult result = window.Load();
+    if (result == LoadResult::EndProgram) {
+        return false;
+    }
+    // The channels' FIR responses (a FIR stored, a device read) are
+    // computed with the analysis object the load made.
+    p_.context.session.SetFftObject(p_.objects->FftAnalyzer());
+    if (DiscoveryObject* discovery = p_.objects->Discovery()) {
+        QObject::connect(discovery, &DiscoveryObject::DeviceAnnounce, &window,
+                         [&announcements = *p_.announcements](const QString& address, const QByteArray& data,
+                                                              int reachable) {
+                             announcements.DeviceAnnounce(address, data, reachable);
+                         });
+    }
+    window.show();
+    // Counted from the end of the start-up, so the exit saves a loaded session.
+    if (result == LoadResult::Loaded && p_.quitAfter >= 0) {
+        window.SetQuietExit(true);
+        QTimer::singleShot(p_.quitAfter, &window, [&window] {
+            if (!window.QueryUnload()) {
+                QCoreApplication::exit(2);
+            }
+        });
+    }
+    return result == LoadResult::Loaded;
+}
+
+ProcessorProgram::Parts::Parts(ProcessorContext& programContext, int quitAfterMs)
+    : context(programContext), quitAfter(quitAfterMs)
+{
+}
 
 void ProcessorProgram::Parts::HighlightTile(int slot, bool held)
 {
@@ -185,18 +280,17 @@ FirWindowSetup ProcessorProgram::Parts::FirSetup(int slot, int channel)
 }
 
 ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun& run)
-    : parts_(std::make_unique<Parts>(context))
+    : parts_(std::make_unique<Parts>(context, run.quitAfter))
 {
     Parts& p = *parts_;
-    ShellHooks& hooks = p.hooks;
+    Parts::ShellAround& shell = *(p.shellAround = std::make_unique<Parts::ShellAround>(p));
     PollMeters& meters = *(p.meters = std::make_unique<PollMeters>(context.session));
     PlatformStartupObjects& objects = *(p.objects = std::make_unique<PlatformStartupObjects>(run.app, context.session));
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
-    MDIFrmMain& window = *(p.window = std::make_unique<MDIFrmMain>(context, hooks, objects));
+    MDIFrmMain& window = *(p.window = std::make_unique<MDIFrmMain>(context, shell.ForShell(), objects));
     // Before the editor: it unloads the plot docked in it when it goes.
     PlotWindowHost& plots = *(p.plots = std::make_unique<PlotWindowHost>(context, objects.FftAnalyzer(), &window));
-    InstallPlotHooks(hooks, plots);
     Parts::EditorAround& around = *(p.editorAround = std::make_unique<Parts::EditorAround>(p));
     EditorHost& editors = *(p.editors = std::make_unique<EditorHost>(context, around.ForEditor()));
     // The analysis objects exist from the main window's load on.
@@ -220,15 +314,13 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     // The wizard's results changed a channel's FIR or delay: the latency link follows.
     window.WizardView().checkLatencyLink = [&editors](int slot) { editors.Latency().CheckLatencyLink(slot); };
     // The A/B EQ memories and the channel preset window.
-    p.presets = std::make_unique<ProcessorPresets>(context, editors, hooks, &window);
-    hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
+    p.presets = std::make_unique<ProcessorPresets>(context, editors, &window);
     window.resize(1024, 700);
     // The device list: tiles in the main window, the add, search and connect
     // dialogs behind the tool buttons, LAN announcements.
     DeviceList& deviceList = *(p.deviceList = std::make_unique<DeviceList>(
-                                   context, hooks, window.MdiArea(), [&window] { return window.GenericMenu(); },
+                                   context, editors, window.MdiArea(), [&window] { return window.GenericMenu(); },
                                    &window.menuTargets, &window));
-    deviceList.Install();
     // The program windows of the editor's tool bar; the connect dialog offers the program password too.
     ProgramDialogs& programDialogs = *(p.programDialogs = std::make_unique<ProgramDialogs>(ProgramDialogsSetup{
                                            .context = &context,
@@ -269,7 +361,7 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     announceActions.showFirmwareLoader = [&maintenance](const QString& address, const QString& uniqueId) {
         return maintenance.ShowFirmwareLoader(address, uniqueId);
     };
-    AnnounceHandler& announcements = *(p.announcements = std::make_unique<AnnounceHandler>(context, announceActions));
+    p.announcements = std::make_unique<AnnounceHandler>(context, announceActions);
 
 
     // Groups, the signal generator and the overview.
@@ -284,20 +376,17 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
             return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context.session.Device(slot).IpAddress);
         },
         .highlightTile = [&p](int slot, bool held) { p.HighlightTile(slot, held); },
-        .openEditor = [&hooks](int slot) { hooks.openEditor(slot); }}));
-    groupWindows.Install(hooks);
+        .openEditor = [&editors](int slot) { editors.Open(slot); }}));
     GeneratorWindow& generator = *(p.generator = std::make_unique<GeneratorWindow>(
                                        GeneratorOpenerSetup{.context = &context,
                                                             .parent = &window,
                                                             .genericMenu = [&window] { return window.GenericMenu(); },
                                                             .targets = &window.menuTargets}));
-    hooks.exitStarts = [&generator] { generator.StopStarted(); };
     p.overview = std::make_unique<OverviewOpener>(
                                      OverviewOpenerSetup{.context = &context,
                                                          .plotMenu = [&window] { return window.PlotMenu(); },
                                                          .targets = &window.menuTargets,
                                                          .icon = window.windowIcon()});
-    hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
 
     // The settings window, the access prompts and the usage lock.
     DeviceUsageLock& usageLock = *(p.usageLock = std::make_unique<DeviceUsageLock>(context));
@@ -346,49 +435,7 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     QObject::connect(&window.Poll(), &MeterPollTimer::WindowsLockChanged, &window, [&context, &programWindows](bool locked) {
         LockAllWindows(context.session.Devices(), programWindows, locked);
     });
-    hooks.chooseFile = [&window](FileDialogKind kind, const QString& folder, const QString& filter) {
-        const bool save = kind == FileDialogKind::SaveProject || kind == FileDialogKind::SaveBackup;
-        return ChooseFileName(&window, save, folder, filter);
-    };
-    hooks.setBusyPointer = [](bool busy) {
-        if (busy) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else {
-            QApplication::restoreOverrideCursor();
-        }
-    };
-
-    FrmSplash& splash = *(p.splash = std::make_unique<FrmSplash>(context, hooks));
-    splash.showMainWindow = [&window, &objects, &announcements, &context, quitAfter = run.quitAfter] {
-        const LoadResult result = window.Load();
-        if (result == LoadResult::EndProgram) {
-            return false;
-        }
-        // The channels' FIR responses (a FIR stored, a device read) are
-        // computed with the analysis object the load made.
-        context.session.SetFftObject(objects.FftAnalyzer());
-        if (DiscoveryObject* discovery = objects.Discovery()) {
-            QObject::connect(discovery, &DiscoveryObject::DeviceAnnounce, &window,
-                             [&announcements](const QString& address, const QByteArray& data, int reachable) {
-                                 announcements.DeviceAnnounce(address, data, reachable);
-                             });
-        }
-        window.show();
-        // Counted from the end of the start-up, so the exit saves a loaded session.
-        if (result == LoadResult::Loaded && quitAfter >= 0) {
-            window.SetQuietExit(true);
-            QTimer::singleShot(quitAfter, &window, [&window] {
-                if (!window.QueryUnload()) {
-                    QCoreApplication::exit(2);
-                }
-            });
-        }
-        return result == LoadResult::Loaded;
-    };
-    splash.endProgram = [&exitCode = p.exitCode] {
-        exitCode = 1;
-        QCoreApplication::exit(1);
-    };
+    p.splash = std::make_unique<FrmSplash>(context, shell.ForShell());
     QObject::connect(&window, &MDIFrmMain::ExitRequested, run.app, [] { QCoreApplication::exit(0); });
 }
 
@@ -415,14 +462,12 @@ GroupWindows& ProcessorProgram::Groups() { return *parts_->groupWindows; }
 GeneratorWindow& ProcessorProgram::Generator() { return *parts_->generator; }
 DeviceUsageLock& ProcessorProgram::UsageLock() { return *parts_->usageLock; }
 PlatformStartupObjects& ProcessorProgram::Objects() { return *parts_->objects; }
-ShellHooks& ProcessorProgram::Hooks() { return parts_->hooks; }
 FrmSplash& ProcessorProgram::Splash() { return *parts_->splash; }
 
 std::vector<std::string> ProcessorProgram::UnwiredHooks() const
 {
     const Parts& p = *parts_;
     HookAudit audit;
-    AuditHooks(audit, p.hooks);
     p.meters->AuditHooks(audit);
     AuditHooks(audit, p.window->WizardView());
     p.editors->AuditHooks(audit);
@@ -430,7 +475,6 @@ std::vector<std::string> ProcessorProgram::UnwiredHooks() const
     p.maintenance->AuditHooks(audit);
     p.groupWindows->AuditHooks(audit);
     p.usageLock->AuditHooks(audit);
-    p.splash->AuditHooks(audit);
     return audit.unwired;
 }
 

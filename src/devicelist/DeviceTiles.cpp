@@ -5,16 +5,16 @@
 #include "devicelist/FrmDevice.h"
 #include "platform/LanLink.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellParts.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace olvo {
 
-DeviceTiles::DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
+DeviceTiles::DeviceTiles(ProcessorContext& context, ShellEditor& editor, QMdiArea* area,
                          std::function<QMenu*()> genericMenu)
-    : QObject(area), context_(context), hooks_(hooks), area_(area), genericMenu_(std::move(genericMenu))
+    : QObject(area), context_(context), editor_(editor), area_(area), genericMenu_(std::move(genericMenu))
 {
     localAddresses = [] { return LanLink::LocalAddresses(); };
     DeviceSession& session = context_.session;
@@ -131,7 +131,7 @@ void DeviceTiles::CloseTile(int slot)
 void DeviceTiles::RemoveDevice(int slot)
 {
     if (context_.session.Device(slot).EditorOpen) {
-        hooks_.closeEditor(slot);
+        editor_.CloseEditor(slot);
     }
     context_.session.ClearDevice(slot);
     CloseTile(slot);

@@ -28,6 +28,7 @@
 #include "channel/EqHandlers.h"
 #include "editor/EditorToolBar.h"
 #include "editor/FrmEditDevice.h"
+#include "shell/ShellParts.h"
 
 #include <QMetaObject>
 
@@ -39,7 +40,7 @@ namespace olvo {
 class ProcessorContext;
 struct MenuTargets;
 
-class EditorHost {
+class EditorHost final : public ShellEditor {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
@@ -61,7 +62,7 @@ public:
         toolBar_.AuditHooks(audit);
     }
     EditorHost(ProcessorContext& context, const EditorParts& parts);
-    ~EditorHost();
+    ~EditorHost() override;
 
     // Shows the editor for the slot: creates it when closed, hands it over
     // from the device it shows otherwise.
@@ -70,6 +71,9 @@ public:
     void Close();
     // Closes it because the slot's device goes away (removal, project load).
     void HandOverClose(int slot);
+    // The shell's editor: a tile's edit action, a device that goes away.
+    void OpenEditor(int slot) override { Open(slot); }
+    void CloseEditor(int slot) override { HandOverClose(slot); }
 
     FrmEditDevice* Window() const { return window_.get(); }
     FrmEditDevice* EditorFor(int slot) const;

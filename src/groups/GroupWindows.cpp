@@ -3,7 +3,6 @@
 #include "controls/SkinCommon.h"
 #include "groups/FrmAddGroup.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,17 +24,15 @@ GroupWindows::~GroupWindows()
     }
 }
 
-void GroupWindows::Install(ShellHooks& hooks)
+void GroupWindows::InitGroups() { ops_.InitGroups(); }
+
+void GroupWindows::ShowGroupWindow(int group, int32_t top, int32_t left)
 {
-    hooks.initGroups = [this] { ops_.InitGroups(); };
-    hooks.showGroupWindow = [this](int group, int32_t top, int32_t left) {
-        Show(group);
-        Place(group, top, left);
-    };
-    hooks.closeGroupWindow = [this](int group) { CloseQuietly(group); };
-    hooks.deleteGroup = [this](int group) { ops_.DeleteGroup(group); };
-    hooks.showAddGroupDialog = [this] { AddGroupDialog(); };
+    Show(group);
+    Place(group, top, left);
 }
+
+void GroupWindows::DeleteGroup(int group) { ops_.DeleteGroup(group); }
 
 GroupWindowSetup GroupWindows::WindowSetup()
 {

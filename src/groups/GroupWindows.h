@@ -1,12 +1,13 @@
 #pragma once
 // The eight group windows of the main window and the add-group dialog: the
-// shell's group hooks (start-up reset, restored windows at their saved
+// shell's groups (start-up reset, restored windows at their saved
 // places, quiet close and deletion at project open and close, the new-group
 // button), the settings of a group from its window, and the group meters of
 // each status poll.
 
 #include "common/Hook.h"
 #include "groups/FrmGroupEdit.h"
+#include "shell/ShellParts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,6 @@ namespace olvo {
 
 class FrmAddGroup;
 class ProcessorContext;
-struct ShellHooks;
 
 struct GroupWindowsSetup {
     ProcessorContext* context = nullptr;  // required
@@ -34,7 +34,7 @@ struct GroupWindowsSetup {
     std::function<void(int slot)> openEditor = Unwired{"GroupWindowsSetup::openEditor"};
 };
 
-class GroupWindows : public QObject {
+class GroupWindows : public QObject, public ShellGroups {
     Q_OBJECT
 public:
     // Its hooks, for the program's wiring check.
@@ -48,8 +48,12 @@ public:
     explicit GroupWindows(const GroupWindowsSetup& setup, QObject* parent = nullptr);
     ~GroupWindows() override;
 
-    // Fills the shell's group hooks and the new-group button.
-    void Install(ShellHooks& hooks);
+    // The shell's groups and the new-group button.
+    void InitGroups() override;
+    void ShowGroupWindow(int group, int32_t top, int32_t left) override;
+    void CloseGroupWindow(int group) override { CloseQuietly(group); }
+    void DeleteGroup(int group) override;
+    void ShowAddGroupDialog() override { AddGroupDialog(); }
 
     // Shows the group's window (made when missing); with a place, moves it there.
     FrmGroupEdit* Show(int group);

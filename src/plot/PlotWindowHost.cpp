@@ -3,7 +3,6 @@
 #include "controls/ScreenPlacement.h"
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
 
 namespace olvo {
 
@@ -50,11 +49,6 @@ void PlotWindowHost::Unload()
     window_.reset();
     view.unloadAllowed = false;
     shown_.Release();
-}
-
-void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host)
-{
-    hooks.openPlotWindow = [&host](int slot, int channel) { host.Open(slot, channel); };
 }
 
 void PlotWindowHost::ResetPlotCursor()

@@ -11,7 +11,6 @@
 
 namespace olvo {
 
-struct ShellHooks;
 class EditorHost;
 
 class PlotWindowHost final : public EditorPlotPanel {
@@ -46,8 +45,6 @@ private:
     std::unique_ptr<FrmPlotEdit> window_;
 };
 
-// Lets the shell's openPlotWindow hook open the host's window.
-void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host);
 // The plot panel's trace and view buttons act through the editor while it
 // shows the plot's device, and on the plot alone otherwise. Both hosts must
 // outlive the windows.

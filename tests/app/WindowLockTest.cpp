@@ -11,6 +11,7 @@
 #include "shell/FakeStartupObjects.h"
 #include "shell/MDIFrmMain.h"
 #include "support/FakeRequester.h"
+#include "support/ShellAround.h"
 #include "support/FakeServices.h"
 #include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
@@ -52,10 +53,10 @@ protected:
     FakeServices services;
     FakeRequester requester;
     ProcessorContext context{dir.path(), &requester};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> log;
     FakeStartupObjects objects{log};
-    MDIFrmMain window{context, hooks, objects};
+    MDIFrmMain window{context, hooks.Parts(), objects};
     std::map<int, std::unique_ptr<QWidget>> tiles;
     EditorAround around;
     EditorHost editors{context, around.Parts()};

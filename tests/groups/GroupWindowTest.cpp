@@ -13,7 +13,6 @@
 #include "controls/Faders.h"
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
-#include "shell/ShellHooks.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -34,7 +33,6 @@ protected:
         Access(context.session).Devices()[1].Name = "Front fill";
         Access(context.session).Devices()[2].Name = "Monitors";
         Access(context.session).Devices()[3].Name = "Delay tower";
-        windows.Install(hooks);
         windows.runDialog = [this](FrmAddGroup& dialog) {
             dialog.show();
             if (answerDialog) {
@@ -69,7 +67,6 @@ protected:
 
     FakeMessageSink messages;
     ScopedServices languageServices{&context.language.table, &messages};
-    ShellHooks hooks;
     std::vector<int> editorsOpened;
     std::vector<std::pair<int, bool>> tilesHeld;
     GroupWindows windows{GroupWindowsSetup{
@@ -244,8 +241,8 @@ TEST_F(GroupWindowTest, InTheMainWindowsAreaTheCloseButtonAsksTooAndThePlaceIsKe
 TEST_F(GroupWindowTest, TheProgramClosesWindowsQuietlyAtProjectClose)
 {
     MakeGroupWindow({{1, 0}});
-    hooks.deleteGroup(0);
-    hooks.closeGroupWindow(0);
+    windows.DeleteGroup(0);
+    windows.CloseGroupWindow(0);
     EXPECT_TRUE(messages.shown.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(windows.Window(0), nullptr);
@@ -337,7 +334,7 @@ TEST_F(GroupWindowTest, TheNewGroupButtonRefusesUntilAChannelIsChosenThenShowsTh
         SavePicture(dialog, QStringLiteral("add_group_en.png"));
         dialog.OkClick();
     };
-    hooks.showAddGroupDialog();
+    windows.ShowAddGroupDialog();
     EXPECT_TRUE(ops.InUse(0));
     EXPECT_EQ(ops.Members(0), (std::vector<int>{MemberIndex(1, 3), MemberIndex(2, 1)}));
     ASSERT_NE(windows.Window(0), nullptr);
@@ -353,7 +350,7 @@ TEST_F(GroupWindowTest, TheNewGroupButtonRefusesUntilAChannelIsChosenThenShowsTh
         EXPECT_EQ(messages.shown.back().text, GetLanguageText(QStringLiteral("StrGroupnamealreadyused")));
         EXPECT_TRUE(dialog.isVisible());
     };
-    hooks.showAddGroupDialog();
+    windows.ShowAddGroupDialog();
     EXPECT_FALSE(ops.InUse(1));
 }
 

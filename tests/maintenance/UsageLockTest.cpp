@@ -12,7 +12,7 @@
 #include "devicelist/ConnectSequence.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,7 +119,7 @@ TEST_F(UsageLockTest, PollsBringTheBitsAndTheTickTheCountersOfAnActiveLockOnly)
 
 TEST_F(UsageLockTest, TheTileShowsTheCountersOfItsDevice)
 {
-    ShellHooks shellHooks;
+    test::ShellAround shellHooks;
     QMdiArea area;
     DeviceTiles tiles(context, shellHooks, &area);
     tiles.lockRecord = [this](int slot) { return usageLock.TileBytes(slot); };
