@@ -207,7 +207,7 @@ struct Program {
     test::FakeStartupObjects objects{startLog};
     DspToolObject fft;
     MDIFrmMain window{context, hooks.Parts(), objects};
-    PollMeters meters{context.session};
+    PollMeters meters{context.session, context.view, hooks};
     PlotWindowHost plots{context, &fft, &window};
     test::EditorAround around;
     EditorHost editors{context, around.Parts()};
@@ -225,7 +225,6 @@ struct Program {
         context.session.SetFftObject(&fft);
         around.plot = &plots;
         InstallPlotPanelHooks(plots, editors);
-        meters.editorPage = [this](int slot) { return context.view.EditorPage(slot); };
         hooks.editor = &editors;
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         hooks.devices = &list;

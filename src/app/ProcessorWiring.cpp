@@ -166,7 +166,8 @@ private:
 class ProcessorProgram::Parts::ShellAround final : public ShellDeviceList,
                                                   public ShellGroups,
                                                   public ShellEditor,
-                                                  public ShellProgram {
+                                                  public ShellProgram,
+                                                  public MeteredGenerator {
 public:
     explicit ShellAround(Parts& parts) : p_(parts) {}
 
@@ -203,6 +204,7 @@ public:
     void InitCompareEqTable() override { p_.presets->InitCompareEqTable(); }
     void ShowChannelPresets() override { p_.presets->ShowChannelPresets(); }
     void ExitStarts() override { p_.generator->StopStarted(); }
+    int GeneratorDevice() const override { return p_.generator->Device(); }
     QString ChooseFile(FileDialogKind kind, const QString& folder, const QString& filter) override
     {
         const bool save = kind == FileDialogKind::SaveProject || kind == FileDialogKind::SaveBackup;
@@ -284,7 +286,7 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
 {
     Parts& p = *parts_;
     Parts::ShellAround& shell = *(p.shellAround = std::make_unique<Parts::ShellAround>(p));
-    PollMeters& meters = *(p.meters = std::make_unique<PollMeters>(context.session));
+    PollMeters& meters = *(p.meters = std::make_unique<PollMeters>(context.session, context.view, shell));
     PlatformStartupObjects& objects = *(p.objects = std::make_unique<PlatformStartupObjects>(run.app, context.session));
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
@@ -300,7 +302,6 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     editors.UseMenus(EditorMenus{[&window] { return window.GenericMenu(); }, [&window] { return window.PeqMenu(); }},
                      window.menuTargets);
     InstallPlotPanelHooks(plots, editors);
-    meters.editorPage = [&context](int slot) { return context.view.EditorPage(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
         if (FrmEditDevice* editor = editors.EditorFor(slot)) {
             editor->WizardConnected();
@@ -421,7 +422,6 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     // One meter surface for the editor, the group strips and the generator.
     ProcessorMeterSurface& meterSurface = *(p.meterSurface = std::make_unique<ProcessorMeterSurface>(groupWindows, generator));
     meters.SetMeterSurface(&meterSurface);
-    meters.generatorDevice = [&generator] { return generator.Device(); };
     groupWindows.metersInvalidated = [&meters] { meters.Invalidate(); };
 
     // The window lock while a wizard is linked.
@@ -468,7 +468,6 @@ std::vector<std::string> ProcessorProgram::UnwiredHooks() const
 {
     const Parts& p = *parts_;
     HookAudit audit;
-    p.meters->AuditHooks(audit);
     AuditHooks(audit, p.window->WizardView());
     p.editors->AuditHooks(audit);
     p.deviceList->AuditHooks(audit);

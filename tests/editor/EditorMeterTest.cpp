@@ -9,6 +9,7 @@
 #include "controls/SkinCommon.h"
 #include "shell/MeterPollTimer.h"
 #include "support/SessionTestAccess.h"
+#include "support/ShellAround.h"
 
 #include <QDir>
 #include <QImage>
@@ -51,7 +52,8 @@ protected:
     // The poll view goes before the editor host that would still call it.
     ~EditorMeters() override { around.setMeterSurface = [](MeterSurface*) {}; }
 
-    PollMeters poll{context.session};
+    test::ShellAround generator;
+    PollMeters poll{context.session, context.view, generator};
     MeterSurface* registered = nullptr;
     static constexpr int kSlot = 2;
     static constexpr uint8_t kClipAt10 = 0x80 | 100;  // -10 dB, clip

@@ -3,7 +3,9 @@
 // leaves them: a call reaches the real part the test routes it to (devices,
 // groups, editor), else the function the test set to watch or answer it,
 // else nothing. The program's own wiring is checked by the end-to-end tests.
+// As the generator window, it shows `generatorDevice`.
 
+#include "shell/MeterPollTimer.h"
 #include "shell/ShellParts.h"
 
 #include <functional>
@@ -11,7 +13,11 @@
 
 namespace olvo::test {
 
-class ShellAround final : public ShellDeviceList, public ShellGroups, public ShellEditor, public ShellProgram {
+class ShellAround final : public ShellDeviceList,
+                          public ShellGroups,
+                          public ShellEditor,
+                          public ShellProgram,
+                          public MeteredGenerator {
 public:
     ShellParts Parts() { return ShellParts{*this, *this, *this, *this}; }
 
@@ -41,6 +47,7 @@ public:
     std::function<void()> exitStarts;
     std::function<QString(FileDialogKind kind, const QString& folder, const QString& filter)> chooseFile;
     std::function<void(bool busy)> setBusyPointer;
+    int generatorDevice = 0;
 
     void OpenDeviceTile(int slot) override
     {
@@ -95,6 +102,8 @@ public:
         return chooseFile ? chooseFile(kind, folder, filter) : QString();
     }
     void SetBusyPointer(bool busy) override { Watch(setBusyPointer, busy); }
+
+    int GeneratorDevice() const override { return generatorDevice; }
 
 private:
     template <typename... Args>
