@@ -260,10 +260,7 @@ ProcessorProgram::Parts::Parts(ProcessorContext& programContext, int quitAfterMs
 
 void ProcessorProgram::Parts::HighlightTile(int slot, bool held)
 {
-    context.shell.identifyHeld = held;
-    if (FrmDevice* tile = deviceList->Tiles().Tile(slot)) {
-        tile->SetPresenceShape(held);
-    }
+    deviceList->Tiles().HighlightTile(slot, held);
 }
 
 // The FIR windows work with the main window's analysis objects, made at its load.
@@ -371,13 +368,8 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
         .context = &context,
         .ops = &groupOps,
         .area = window.MdiArea(),
-        .dialogParent = &window,
-        .linkText = [&deviceList, &context](int slot) {
-            FrmDevice* tile = deviceList.Tiles().Tile(slot);
-            return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context.session.Device(slot).IpAddress);
-        },
-        .highlightTile = [&p](int slot, bool held) { p.HighlightTile(slot, held); },
-        .openEditor = [&editors](int slot) { editors.Open(slot); }}));
+        .dialogParent = &window},
+        deviceList.Tiles(), meters));
     GeneratorWindow& generator = *(p.generator = std::make_unique<GeneratorWindow>(
                                        GeneratorOpenerSetup{.context = &context,
                                                             .parent = &window,
@@ -422,7 +414,6 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     // One meter surface for the editor, the group strips and the generator.
     ProcessorMeterSurface& meterSurface = *(p.meterSurface = std::make_unique<ProcessorMeterSurface>(groupWindows, generator));
     meters.SetMeterSurface(&meterSurface);
-    groupWindows.metersInvalidated = [&meters] { meters.Invalidate(); };
 
     // The window lock while a wizard is linked.
     ProcessorWindows& programWindows = *(p.programWindows = std::make_unique<ProcessorWindows>(ProcessorWindowsSetup{
@@ -472,7 +463,6 @@ std::vector<std::string> ProcessorProgram::UnwiredHooks() const
     p.editors->AuditHooks(audit);
     p.deviceList->AuditHooks(audit);
     p.maintenance->AuditHooks(audit);
-    p.groupWindows->AuditHooks(audit);
     p.usageLock->AuditHooks(audit);
     return audit.unwired;
 }

@@ -128,6 +128,14 @@ void DeviceTiles::CloseTile(int slot)
     placed->close();
 }
 
+void DeviceTiles::HighlightTile(int slot, bool held)
+{
+    context_.shell.identifyHeld = held;
+    if (FrmDevice* tile = Tile(slot)) {
+        tile->SetPresenceShape(held);
+    }
+}
+
 void DeviceTiles::RemoveDevice(int slot)
 {
     if (context_.session.Device(slot).EditorOpen) {

@@ -66,6 +66,9 @@ public:
     void RefreshEditorStates();
 
     FrmDevice* Tile(int slot) const;
+    // A group strip's or the editor's identify button held: the device's
+    // tile shows its identify mark until it is released.
+    void HighlightTile(int slot, bool held);
     QMenu* GenericMenu() const { return genericMenu_ ? genericMenu_() : nullptr; }
     ShellEditor& Editor() { return editor_; }
 

@@ -3,6 +3,7 @@
 // generator and the main window; once no wizard is linked it enables them.
 
 #include "app/ProcessorWindows.h"
+#include "devicelist/DeviceTiles.h"
 
 #include "editor/EditorHost.h"
 #include "groups/GeneratorWindow.h"
@@ -10,12 +11,14 @@
 #include "groups/GroupWindows.h"
 #include "shell/FakeStartupObjects.h"
 #include "shell/MDIFrmMain.h"
+#include "shell/MeterPollTimer.h"
 #include "support/FakeRequester.h"
 #include "support/ShellAround.h"
 #include "support/FakeServices.h"
 #include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,7 +64,10 @@ protected:
     EditorAround around;
     EditorHost editors{context, around.Parts()};
     GroupOperations ops{context.session, context.store};
-    GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops, .linkText = {}}};
+    QMdiArea tileArea;
+    DeviceTiles deviceTiles{context, hooks, &tileArea};
+    PollMeters meters{context.session, context.view, hooks};
+    GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops}, deviceTiles, meters};
     GeneratorWindow generator{GeneratorOpenerSetup{.context = &context, .genericMenu = {}}};
     ProcessorWindows programWindows{ProcessorWindowsSetup{
         .tile = [this](int slot) -> QWidget* { return tiles.count(slot) ? tiles[slot].get() : nullptr; },
