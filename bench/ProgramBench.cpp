@@ -87,13 +87,7 @@ void BM_RecallStoredProgram(benchmark::State& state)
     if (state.range(0) == 0) {
         host.Close();  // the recall alone, without an editor to show it
     }
-    ProgramSlots programs(ProgramSlotsSetup{.session = &context.session,
-                                            .apply = &host.Apply(),
-                                            .titleChanged = [&host](int slot) {
-                                                if (FrmEditDevice* editor = host.EditorFor(slot)) {
-                                                    editor->ShowProgramTitle(slot);
-                                                }
-                                            }});
+    ProgramSlots programs(context.session, host);
 
     size_t exchanges = 0;
     double ownMs = 0;

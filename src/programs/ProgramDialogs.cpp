@@ -10,14 +10,7 @@ namespace olvo {
 
 ProgramDialogs::ProgramDialogs(const ProgramDialogsSetup& setup)
     : setup_(setup),
-      programs_(ProgramSlotsSetup{.session = &setup.context->session,
-                                  .apply = &setup.editors->Apply(),
-                                  .titleChanged =
-                                      [editors = setup.editors](int slot) {
-                                          if (FrmEditDevice* editor = editors->EditorFor(slot)) {
-                                              editor->ShowProgramTitle(slot);
-                                          }
-                                      }})
+      programs_(setup.context->session, *setup.editors)
 {
     if (!setup_.runModal) {
         setup_.runModal = [](QDialog& dialog) { return dialog.exec(); };
