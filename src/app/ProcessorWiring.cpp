@@ -382,20 +382,7 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                                                          .icon = window.windowIcon()});
 
     // The settings window, the access prompts and the usage lock.
-    DeviceUsageLock& usageLock = *(p.usageLock = std::make_unique<DeviceUsageLock>(context));
-    usageLock.showLines = [&deviceList](int slot, const LockLines& lines) {
-        if (FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-            // Written only when they differ: the tile must not flicker.
-            if (tile->Label1(0)->Caption() != lines.cycles || tile->Label1(1)->Caption() != lines.time) {
-                tile->SetLockLines(lines.cycles, lines.time);
-            }
-        }
-    };
-    usageLock.refreshTile = [&deviceList](int slot) {
-        if (FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-            tile->RefreshDevLockWin(slot);
-        }
-    };
+    DeviceUsageLock& usageLock = *(p.usageLock = std::make_unique<DeviceUsageLock>(context, deviceList.Tiles()));
     deviceList.Tiles().lockRecord = [&usageLock](int slot) { return usageLock.TileBytes(slot); };
     p.accessWindows = std::make_unique<AccessWindows>(AccessWindowsSetup{
         .context = &context,
@@ -463,7 +450,6 @@ std::vector<std::string> ProcessorProgram::UnwiredHooks() const
     p.editors->AuditHooks(audit);
     p.deviceList->AuditHooks(audit);
     p.maintenance->AuditHooks(audit);
-    p.usageLock->AuditHooks(audit);
     return audit.unwired;
 }
 

@@ -136,6 +136,22 @@ void DeviceTiles::HighlightTile(int slot, bool held)
     }
 }
 
+void DeviceTiles::ShowLockLines(int slot, const QString& cycles, const QString& time)
+{
+    FrmDevice* tile = Tile(slot);
+    // Written only when they differ: the tile must not flicker.
+    if (tile && (tile->Label1(0)->Caption() != cycles || tile->Label1(1)->Caption() != time)) {
+        tile->SetLockLines(cycles, time);
+    }
+}
+
+void DeviceTiles::RefreshLockLines(int slot)
+{
+    if (FrmDevice* tile = Tile(slot)) {
+        tile->RefreshDevLockWin(slot);
+    }
+}
+
 void DeviceTiles::RemoveDevice(int slot)
 {
     if (context_.session.Device(slot).EditorOpen) {

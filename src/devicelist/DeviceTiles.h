@@ -69,6 +69,10 @@ public:
     // A group strip's or the editor's identify button held: the device's
     // tile shows its identify mark until it is released.
     void HighlightTile(int slot, bool held);
+    // The usage lock's two lines on the device's tile, and the tile showing
+    // or hiding them from the lock record's first bytes (lockRecord).
+    void ShowLockLines(int slot, const QString& cycles, const QString& time);
+    void RefreshLockLines(int slot);
     QMenu* GenericMenu() const { return genericMenu_ ? genericMenu_() : nullptr; }
     ShellEditor& Editor() { return editor_; }
 

@@ -14,18 +14,21 @@
 #include "maintenance/PasswordThrottle.h"
 
 #include "controls/SkinCommon.h"
+#include "devicelist/DeviceTiles.h"
 #include "device/FactoryRecords.h"
 #include "device/ProgramSettings.h"
 #include "editor/FrmEditDevice.h"
 #include "groups/GroupOperations.h"
 #include "shell/ProcessorContext.h"
 #include "support/FakeServices.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,7 +105,10 @@ protected:
     ScopedServices services{&context.language.table, &messages};
     int64_t now = 5000;
     PasswordThrottle throttle{[this] { return now; }};
-    DeviceUsageLock usageLock{context};
+    ShellAround shellParts;
+    QMdiArea tileArea;
+    DeviceTiles tiles{context, shellParts, &tileArea};
+    DeviceUsageLock usageLock{context, tiles};
     GroupOperations groups{context.session, context.store};
     std::unique_ptr<FrmSettings> window;
 };
