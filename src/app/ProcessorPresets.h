@@ -4,6 +4,7 @@
 // the devices, the editor's memory buttons, and the main window's preset
 // tool, which opens the preset window on every device of the project.
 
+#include "fir/FirWindow.h"
 #include "programs/EqCompareFollower.h"
 #include "programs/EqCompareTable.h"
 #include "programs/EqMemoryButtons.h"
@@ -16,7 +17,7 @@ namespace olvo {
 class EditorHost;
 class ProcessorContext;
 
-class ProcessorPresets {
+class ProcessorPresets final : public FirEqChanges {
 public:
     // Fills the editor's copy hook.
     ProcessorPresets(ProcessorContext& context, EditorHost& editors, QWidget* mainWindow);
@@ -26,7 +27,7 @@ public:
     void ShowChannelPresets();
 
     // A FIR window stored a channel's FIR.
-    void MarkEqChanged(int slot, int channel) { table_.MarkChanged(slot, channel); }
+    void FirStored(int slot, int channel) override { table_.MarkChanged(slot, channel); }
     const EqCompareTable& Table() const { return table_; }
     // The editor's memory buttons.
     EqMemoryButtons& Memories() { return buttons_; }

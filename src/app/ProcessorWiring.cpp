@@ -121,12 +121,12 @@ public:
     }
     void ShowInputFirWindow(int slot, int channel) override
     {
-        FormExternalFIRPhase firWindow(p_.FirSetup(slot, channel), p_.editors->Window());
+        FormExternalFIRPhase firWindow(p_.FirSetup(slot, channel), *p_.presets, p_.editors->Window());
         firWindow.exec();
     }
     void ShowOutputFirWindow(int slot, int channel) override
     {
-        FormExternalFIRPhaseOut firWindow(p_.FirSetup(slot, channel), p_.editors->Window());
+        FormExternalFIRPhaseOut firWindow(p_.FirSetup(slot, channel), *p_.presets, p_.editors->Window());
         firWindow.exec();
     }
 
@@ -274,8 +274,7 @@ FirWindowSetup ProcessorProgram::Parts::FirSetup(int slot, int channel)
                           .names = &context.language.names,
                           .programFolder = context.ProgramFolder(),
                           .chooseFile = {},
-                          .confirmStoreInFirMode = [this] { return AskExternalFirLoad(context.warnings); },
-                          .eqChanged = [this](int s, int c) { presets->MarkEqChanged(s, c); }};
+                          .confirmStoreInFirMode = [this] { return AskExternalFirLoad(context.warnings); }};
 }
 
 ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun& run)
