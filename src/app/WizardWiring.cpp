@@ -2,14 +2,14 @@
 
 #include "device/ProgramSettings.h"
 #include "language/QtMessageSink.h"
-#include "wizard/AeqWizardEngine.h"
-#include "wizard/FrmAEQSettings.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/ListenPage.h"
-#include "wizard/ListenPlots.h"
-#include "wizard/MeasurePage.h"
-#include "wizard/WizardContext.h"
-#include "wizard/WizardParts.h"
+#include "wizard/state/AeqWizardEngine.h"
+#include "wizard/frame/FrmAEQSettings.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/listen/ListenPage.h"
+#include "wizard/listen/ListenPlots.h"
+#include "wizard/measure/MeasurePage.h"
+#include "wizard/state/WizardContext.h"
+#include "wizard/correction/WizardParts.h"
 
 #include <QDir>
 

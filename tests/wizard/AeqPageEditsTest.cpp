@@ -18,12 +18,12 @@
 #include "controls/Combos.h"
 #include "controls/SkinCommon.h"
 #include "controls/UpDown.h"
-#include "wizard/AeqPageHandlers.h"
-#include "wizard/AeqPlot.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/GridTab.h"
-#include "wizard/GridTabFile.h"
-#include "wizard/WindowGeometry.h"
+#include "wizard/correction/AeqPageHandlers.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridTab.h"
+#include "wizard/grids/GridTabFile.h"
+#include "wizard/frame/WindowGeometry.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "WizardFixture.h"
 
 #include "aeq/AeqStateFiles.h"
-#include "wizard/FrmWizQuelta.h"
+#include "wizard/frame/FrmWizQuelta.h"
 #include "wizard/plots/UCPlotCalcolate.h"
 
 #include <QApplication>

@@ -13,12 +13,12 @@
 #include "common/AtomicFile.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
-#include "wizard/ChannelEnable.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/GridTabFile.h"
-#include "wizard/ListenPage.h"
-#include "wizard/ListenPlots.h"
-#include "wizard/TraceColorFile.h"
+#include "wizard/listen/ChannelEnable.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridTabFile.h"
+#include "wizard/listen/ListenPage.h"
+#include "wizard/listen/ListenPlots.h"
+#include "wizard/formats/TraceColorFile.h"
 
 #include <QApplication>
 #include <QDirIterator>

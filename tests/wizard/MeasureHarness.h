@@ -11,9 +11,9 @@
 #include "platform/SweepFiles.h"
 #include "platform/SweepSignal.h"
 #include "support/WizardTestClient.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/MeasurePage.h"
-#include "wizard/WizardEngine.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/measure/MeasurePage.h"
+#include "wizard/state/WizardEngine.h"
 
 #include <QDialog>
 #include <QDir>

@@ -9,11 +9,11 @@
 
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
-#include "wizard/FrmAEQSettings.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/TraceColorFile.h"
-#include "wizard/WindowGeometry.h"
-#include "wizard/WizardTexts.h"
+#include "wizard/frame/FrmAEQSettings.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/formats/TraceColorFile.h"
+#include "wizard/frame/WindowGeometry.h"
+#include "wizard/state/WizardTexts.h"
 #include "wizard/plots/UCPlotCalcolate.h"
 
 #include <QApplication>

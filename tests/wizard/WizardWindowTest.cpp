@@ -14,10 +14,10 @@
 #include "controls/SkinCommon.h"
 #include "controls/RoutingCell.h"
 #include "controls/TextBoxes.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/KeyHandlers.h"
-#include "wizard/UploadConfirm.h"
-#include "wizard/WindowGeometry.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/frame/KeyHandlers.h"
+#include "wizard/frame/UploadConfirm.h"
+#include "wizard/frame/WindowGeometry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,0 +1,297 @@
+#pragma once
+// The AEQ page's correction parameters as the user edits them: the target
+// (level, segments, PEQ bands), the post EQ, the magnitude and phase
+// smoothing, the correction type and FIR options, Max Boost and the
+// correction ranges, the correction bands with their amount points, the IIR
+// options, the target and post-EQ presets, and the welcome page's AEQ mode
+// and arrangements.
+//
+// Every handler changes the work state through its owner, which hands the
+// changed object to the engine once and announces it; the page's boxes,
+// buttons and panel layout follow the owner's signals, the grids follow
+// RowsChanged (the window's ShowRows), and the markers read the owner's
+// tables. Nothing here keeps a second copy of a parameter.
+//
+// The magnitude and phase twins (smoothing, correction bands, amount points,
+// ranges) and the target and post-EQ PEQ twins are one handler class each,
+// made twice with its own policy.
+
+#include "wizard/state/AeqWorkStateOwner.h"
+#include "wizard/formats/CorrectionTypeRules.h"
+#include "wizard/formats/TargetFiles.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QMenu;
+
+namespace olvo {
+class SkinLabel;
+class UCPlotCalcolate;
+}
+
+namespace olvo::wizard {
+
+class AeqPlot;
+class FrmWizQuelta;
+class GridTab;
+class WizardContext;
+class AeqPage;
+class IrWindowPanel;
+
+// One PEQ family: the target (mode 0) or the post EQ (mode 1).
+class PeqTwin {
+public:
+    PeqTwin(AeqPage& page, int mode) : page_(page), mode_(mode) {}
+    void CurveChanged(int row, const QString& t1, const QString& t2, const QString& t3);
+    void Dragged(int plot, int band, double frequency, double gain);
+    void Picked(int plot, int band);
+    void Select(int row);
+    void Add();
+    void Remove();
+    void LostFocus();
+    // LoadPEQRemove / LoadPEQPostRemove with the bands and rows given.
+    void SendAndShow(const std::vector<aeq::PeqBand>& bands);
+    int currentBand = 0;
+
+private:
+    AeqRowTable Table() const { return mode_ == 0 ? AeqRowTable::TargetPeq : AeqRowTable::PostPeq; }
+    GridTab* Grid() const;
+    std::vector<aeq::PeqBand> Bands() const;
+    void Send(const std::vector<aeq::PeqBand>& bands);
+    // ApplyTargetPeqBand / ApplyPostPeqBand.
+    void Apply(int plot, const std::vector<aeq::PeqBand>& bands, int band);
+    void ShowCursorsExcept(int plot);
+    void Marked();
+    AeqPage& page_;
+    int mode_;
+};
+
+// One smoothing family: magnitude (0) or phase (1).
+class SmoothTwin {
+public:
+    SmoothTwin(AeqPage& page, int family) : page_(page), family_(family) {}
+    // SendSmoothMagn / SendSmoothPhase from `rows` (refilled with the default
+    // row when none is taken).
+    void Send(aeq::GridRowTable rows);
+    void CurveChanged(int row, const QString& t1, const QString& t2, const QString& t3);
+    void Dragged(double start, double stop);
+    void Select(int row);
+    void Add();
+    void Remove();
+    void LostFocus();
+
+private:
+    AeqRowTable Table() const { return family_ == 0 ? AeqRowTable::SmoothMagn : AeqRowTable::SmoothPhase; }
+    GridTab* Grid() const;
+    void Focus(int row);
+    void LostFocusAll();
+    AeqPage& page_;
+    int family_;
+};
+
+// One correction family: magnitude (0) or phase (1): its band tables and
+// points, its range boxes and Auto Range, its Show button.
+class CorrTwin {
+public:
+    CorrTwin(AeqPage& page, int family) : page_(page), family_(family) {}
+    // Bands.
+    void Add();
+    void Remove();
+    void Auto();
+    void CurveChanged(int row, const QString& t1, const QString& t2, const QString& t3);
+    void Select(int row);
+    void LostFocus();
+    // Amount points.
+    void PointPressed(int plot, int row);
+    void PointDragged(int plot, int row, double frequency, double amount);
+    // The engine's proposal into the automatic table's texts.
+    void FillAuto();
+    // Ranges.
+    void RangeEntered(int box);
+    void ToggleAutoRange();
+    void RangeDropped(int plot, double low, double high);
+    void ToggleShow();
+    void ApplyShowCorrCursors();
+    void FocusCorrCursors();
+    // The boxes and buttons from the object.
+    void ShowRange();
+
+private:
+    const aeq::Correction& Object() const;
+    void Hand(const aeq::Correction& c);
+    AeqRowTable Manual() const { return family_ == 0 ? AeqRowTable::CorrMagn : AeqRowTable::CorrPhase; }
+    AeqRowTable Automatic() const { return family_ == 0 ? AeqRowTable::AutoCorrMagn : AeqRowTable::AutoCorrPhase; }
+    GridTab* Grid() const;
+    // Leave automatic mode: the proposal becomes the user's table.
+    void LeaveAuto(aeq::Correction& c, aeq::GridRowTable& manual);
+    void SendBands(aeq::Correction& c, const aeq::GridRowTable& rows);
+    void PlotsLostFocusAndShow();
+    QLineEdit* Box(int k) const;
+    AeqPage& page_;
+    int family_;
+};
+
+class AeqPage : public QObject {
+    Q_OBJECT
+public:
+    AeqPage(FrmWizQuelta& window, WizardContext& context);
+    ~AeqPage() override;
+
+    // ---- the state on the page (the set-up after a reset, and each change) ----
+    void ShowState();
+    void ShowGroup(AeqGroup group);
+    // The panels' own layouts: each places its controls under one another,
+    // takes the panel's open height from the last and stacks the column.
+    void LayoutAeqPanel();
+    void LayoutTargetPanel();
+    void LayoutSmoothPanel();
+    void LayoutPostEqPanel();
+
+    // ---- welcome page ----
+    void ShowGeometry(int arrangement);
+    void OpenModeMenu();
+    void AEQModeItemSelected(int mode);
+    void ShowAeqModeTexts();
+    int Geometry() const { return geometry_; }
+    int PopupMenuOwner() const { return menuOwner_; }
+
+    // ---- target ----
+    void SendTargetPoint();
+    void TargetLevelStepped(int step);
+    void TargetLevelEntered();
+    void LoadTargetLevel();
+    void TargetSegChanged(int row, const QString& t1, const QString& t2, const QString& t3);
+    void CursorSegChanged(int plot, int row, const QString& t1, const QString& t2, const QString& t3);
+    void TargetSegSelect(int row);
+    void TargetSegAdd();
+    void TargetSegRemove();
+    void TargetSegLostFocus();
+    void ShowTargetSegCursor(int row);
+    void HideTargetSegCursors();
+
+    // ---- type, switches and FIR ----
+    void ChooseType(int index);
+    void ToggleCorrectionOption(int index);
+    // Auto Latency, the phase options and the goals: one step of the rules.
+    void RunRule(RuleStep (CorrectionTypeRules::*rule)());
+    void TapsEntered();
+    void LatencyEntered();
+
+    // ---- Max Boost ----
+    void BoostStepped(int value);
+    void BoostEntered();
+    void SetMaxBoost(int value);
+
+    // ---- IIR ----
+    void ToggleResetUnused();
+    void IirStepped(int value);
+    void IirEntered();
+    void SetLimitNrIIR();
+
+    // ---- presets ----
+    void OpenPresetMenu(PresetKind kind);
+    // SetFileTarget / SetFileTargetPost: false when the file was refused
+    // (nothing changed).
+    bool SetFileTarget(int index);
+    bool SetFileTargetPost(int index);
+    // The save of the current target or post EQ under a typed name; false
+    // when nothing was written (a refused name, No to the question, a write
+    // that failed: each says so).
+    bool SavePreset(PresetKind kind, const QString& name);
+    // The current target or post EQ written at `path`; false, with a
+    // message, when the write failed.
+    bool WritePresetFile(PresetKind kind, const QString& path);
+    // The lists read again and the preset of `name` made the current one.
+    void ChooseSavedPreset(PresetKind kind, const QString& name);
+    // The save buttons: the name dialog in its target or post-EQ mode.
+    void SaveClicked(PresetKind kind);
+
+    // ---- the tool bar's session choice ----
+    void OpenSessionMenu();
+    // SessionMenuItemSelect: the session the AEQ page stores into; the
+    // listen page's combo and item list follow.
+    void SessionMenuItemSelect(int index);
+    int SessionMenuOwner() const { return sessionMenuOwner_; }
+
+    PeqTwin& Peq(int mode) { return *peq_[static_cast<size_t>(mode)]; }
+    SmoothTwin& Smooth(int family) { return *smooth_[static_cast<size_t>(family)]; }
+    CorrTwin& Corr(int family) { return *corr_[static_cast<size_t>(family)]; }
+    IrWindowPanel& IrWindow() { return *irWindow_; }
+
+    // ---- what the twins share ----
+    FrmWizQuelta& Window() { return window_; }
+    WizardContext& Context() { return context_; }
+    AeqWorkStateOwner& Owner();
+    AeqPlot* WindowPlot(int index) const;
+    // Each calculation plot (none where a slot holds a stand-in).
+    template <typename Fn>
+    void ForPlots(Fn fn);
+    QString Lang(const char* key) const;
+    // The guard that keeps the spinners' events out while the page sets them.
+    bool updateGuard = false;
+    bool nrIirGuard = false;
+
+private:
+    void Connect();
+    void ConnectMenus();
+    void ConnectGrids();
+    // A grid's five row events to a twin's handlers; the grid (none: none).
+    template <typename Twin>
+    GridTab* ConnectTwin(GridTab* grid, Twin* twin);
+    CorrectionTypeRules Rules() const;
+    void ApplyStep(const RuleStep& step, const CorrectionTypeRules& rules);
+    void ShowTypeState();
+    void ShowFirBoxes();
+    void ShowIirState();
+    void ShowResetUnusedOption();
+    void ShowPresets();
+    void MarkTargetModified();
+    // A preset file read whole; nothing, after the wrong-file message, when
+    // it is missing, unreadable or refused.
+    std::optional<PresetFileContent> ReadPreset(PresetKind kind, const std::string& name);
+    // The preset list of a kind, and the name listed at `index` (nothing
+    // outside the list).
+    const std::vector<std::string>& PresetNames(PresetKind kind);
+    std::optional<std::string> PresetNameAt(PresetKind kind, int index);
+    // A segment row stored whole and marked modified; false outside the table.
+    bool StoreSegment(int row, const QString& t1, const QString& t2, const QString& t3);
+    // The IR window boxes of the AEQ mode's pair (also the automatic pair and
+    // the window curve when `automaticToo`, after a mode change).
+    void ShowIrWindowBoxes(bool automaticToo = false);
+    // A panel's entry set anew (its open state kept), then the column stacked.
+    void SetPanelOpenHeight(int panel, double openHeight, const QString& title);
+
+    FrmWizQuelta& window_;
+    WizardContext& context_;
+    std::array<std::unique_ptr<PeqTwin>, 2> peq_;
+    std::array<std::unique_ptr<SmoothTwin>, 2> smooth_;
+    std::array<std::unique_ptr<CorrTwin>, 2> corr_;
+    IrWindowPanel* irWindow_ = nullptr;  // a child of the page
+    std::array<SkinLabel*, 2> imageGeo_{};
+    int geometry_ = 0;
+    int menuOwner_ = -1;
+    bool menusConnected_ = false;
+    int sessionMenuOwner_ = -1;
+};
+
+// The smoothing panel's open height for the bottom of its phase grid
+// (twips): it keeps to whole steps of 240.
+double SmoothPanelOpenHeight(double phaseGridBottom);
+
+template <typename Fn>
+void AeqPage::ForPlots(Fn fn)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (AeqPlot* p = WindowPlot(i)) {
+            fn(i, *p);
+        }
+    }
+}
+
+} // namespace olvo::wizard
