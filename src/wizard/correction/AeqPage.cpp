@@ -1,18 +1,17 @@
 // The AEQ page's plots and grids in the wizard window: their set-up at the
-// reset of the correction state, the stacking of the page's panels around
-// grids that grow and shrink, and what the calculation plots ask of the
-// window.
-#include "wizard/frame/FrmWizQuelta.h"
+// reset of the correction state, the grids showing the work state's row
+// tables, the stacking of the page's panels around grids that grow and
+// shrink, and what the calculation plots ask of the page.
+#include "wizard/correction/AeqPage.h"
 
 #include "common/Services.h"
 #include "controls/SkinCommon.h"
-#include "wizard/correction/AeqPageHandlers.h"
+#include "wizard/correction/IrWindowPanel.h"
+#include "wizard/frame/FrmWizQuelta.h"
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/grids/GridInstances.h"
 #include "wizard/grids/GridTab.h"
 #include "wizard/grids/GridTabFile.h"
-#include "plotcore/PlotKindGrid.h"
-#include "wizard/plots/PlotKindMenu.h"
 
 #include <QMenu>
 
@@ -26,26 +25,16 @@ size_t At(int i) { return static_cast<size_t>(i); }
 
 } // namespace
 
-AeqPlot* FrmWizQuelta::UCPlot1(int index) const
+AeqPlot* AeqPage::Plot(int index) const
 {
     if (index < 0 || index > 2)
         return nullptr;
-    return dynamic_cast<AeqPlot*>(form_.UCPlot1[At(index)]);
+    return dynamic_cast<AeqPlot*>(window_.Form().UCPlot1[At(index)]);
 }
 
-GridTab* FrmWizQuelta::Grid(WheelTable table) const
-{
-    if (table < 0 || table >= kWheelTableCount)
-        return nullptr;
-    return dynamic_cast<GridTab*>(form_.tables[At(table)]);
-}
+GridTab* AeqPage::Grid(WheelTable table) const { return GridOf(window_.Form(), table); }
 
-GridTabFile* FrmWizQuelta::GridTabSession() const
-{
-    return dynamic_cast<GridTabFile*>(form_.tables[kGridTabSession]);
-}
-
-void FrmWizQuelta::ResetAeqPlots()
+void AeqPage::ResetPlots()
 {
     CalcPlotShared& shared = context_.plotShared;
     for (PlotRangeRecord& r : shared.ranges.magnitude) {
@@ -68,7 +57,7 @@ void FrmWizQuelta::ResetAeqPlots()
     }
     shared.showCorrectionAmount = {false, false};
     for (int i = 0; i < 3; ++i) {
-        if (AeqPlot* p = UCPlot1(i)) {
+        if (AeqPlot* p = Plot(i)) {
             p->SetUcPlotIdx(i);
             p->InitCurve(kCalcCurveCounts[0], kCalcCurveCounts[1], kCalcCurveCounts[2], kCalcCurveCounts[3],
                         kCalcCurveCounts[4]);
@@ -77,28 +66,28 @@ void FrmWizQuelta::ResetAeqPlots()
         }
     }
     for (int i = 0; i < 3; ++i) {
-        if (AeqPlot* p = UCPlot1(i))
+        if (AeqPlot* p = Plot(i))
             p->SetUcPlotType(i);
     }
 }
 
-void FrmWizQuelta::ResetAeqGrids()
+void AeqPage::ResetGrids()
 {
     for (const GridInstance& instance : GridInstances()) {
         GridTab* grid = Grid(instance.table);
         if (grid == nullptr || grid->nItemMax() >= 0)
             continue;
         grid->popupMenu = [this](GridMenu menu, int gridType, QPoint global) {
-            PopupPhaseGrid = gridType != 0;
-            (menu == GridMenu::Bandwidth ? BWCorrMenu() : SmothingOctMenu())->popup(global);
+            window_.PopupPhaseGrid = gridType != 0;
+            (menu == GridMenu::Bandwidth ? window_.BWCorrMenu() : window_.SmothingOctMenu())->popup(global);
         };
         connect(grid, &GridTab::AutoSizeGrid, this, [this, table = instance.table] { LayoutPanelOfGrid(table); });
         grid->InitGrid(GridSetupFor(instance));
     }
-    LayoutAeqPanels();
+    LayoutPanels();
 }
 
-GridTab* FrmWizQuelta::GridOfRows(AeqRowTable table) const
+GridTab* AeqPage::GridOfRows(AeqRowTable table) const
 {
     // A correction grid shows its automatic table while the engine's points
     // are in force.
@@ -118,7 +107,7 @@ GridTab* FrmWizQuelta::GridOfRows(AeqRowTable table) const
     return nullptr;
 }
 
-void FrmWizQuelta::ShowRows(AeqRowTable table)
+void AeqPage::ShowRows(AeqRowTable table)
 {
     GridTab* grid = GridOfRows(table);
     if (grid == nullptr || grid->nItemMax() < 0)
@@ -134,7 +123,7 @@ void FrmWizQuelta::ShowRows(AeqRowTable table)
     grid->refreshGrid();
 }
 
-void FrmWizQuelta::ShowAllRows()
+void AeqPage::ShowAllRows()
 {
     shownAutoRows_ = context_.rows.AutoRows;
     for (AeqRowTable t : {AeqRowTable::TargetSeg, AeqRowTable::TargetPeq, AeqRowTable::PostPeq, AeqRowTable::SmoothMagn,
@@ -145,7 +134,7 @@ void FrmWizQuelta::ShowAllRows()
     const bool target = context_.aeqState.Rows(AeqRowTable::TargetPeq).LastItem >= 0;
     const bool post = context_.aeqState.Rows(AeqRowTable::PostPeq).LastItem >= 0;
     for (int i = 0; i < 3; ++i) {
-        if (AeqPlot* p = UCPlot1(i)) {
+        if (AeqPlot* p = Plot(i)) {
             if (target)
                 p->SetUcShowCursor(true);
             if (post)
@@ -154,59 +143,78 @@ void FrmWizQuelta::ShowAllRows()
     }
 }
 
-void FrmWizQuelta::LayoutAeqPanels()
+void AeqPage::LayoutPanels()
 {
-    aeqPage_->LayoutSmoothPanel();
-    aeqPage_->LayoutTargetPanel();
-    aeqPage_->LayoutAeqPanel();
-    aeqPage_->LayoutPostEqPanel();
+    LayoutSmoothPanel();
+    LayoutTargetPanel();
+    LayoutAeqPanel();
+    LayoutPostEqPanel();
 }
 
-void FrmWizQuelta::LayoutPanelOfGrid(WheelTable table)
+void AeqPage::LayoutPanelOfGrid(WheelTable table)
 {
     switch (table) {
     case kGridTargetSeg:
-    case kGridEQTarget: aeqPage_->LayoutTargetPanel(); break;
+    case kGridEQTarget: LayoutTargetPanel(); break;
     case kGridSmoothMagn:
-    case kGridSmoothPhase: aeqPage_->LayoutSmoothPanel(); break;
-    case kGridEQpostTarget: aeqPage_->LayoutPostEqPanel(); break;
+    case kGridSmoothPhase: LayoutSmoothPanel(); break;
+    case kGridEQpostTarget: LayoutPostEqPanel(); break;
     case kGridAEQMagn:
     case kGridAEQPhase:
-    case kGridIIRAeq: aeqPage_->LayoutAeqPanel(); break;
+    case kGridIIRAeq: LayoutAeqPanel(); break;
     default: break;
     }
 }
 
 // ---- CalcPlotHost ----------------------------------------------------------------------
 
-void FrmWizQuelta::PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition)
+QString AeqPage::TextFreqMinMax(int box) const
 {
-    PopupOwner = owner;
-    switch (owner) {
-    case kMenuOwnerListen: PopupListenIndex = plotIndex; break;
-    case kMenuOwnerVerify: PopupVerifyIndex = plotIndex; break;
-    default: PopupPlotIndex = plotIndex; break;
-    }
-    plotKindMenu_->Popup(owner, plotIndex, globalPosition);
+    return box >= 0 && box < 4 ? window_.Form().TextFreqMinMax[At(box)]->text() : QString();
 }
 
-QString FrmWizQuelta::TextFreqMinMax(int box) const
-{
-    return box >= 0 && box < 4 ? form_.TextFreqMinMax[At(box)]->text() : QString();
-}
+bool AeqPage::PeqRowsReady(int mode) const { return context_.rows.PeqRowsReady(mode); }
 
-bool FrmWizQuelta::PeqRowsReady(int mode) const { return context_.rows.PeqRowsReady(mode); }
-
-void FrmWizQuelta::SendFocusToGridAEQMagn(int /*index*/, int item)
+void AeqPage::SendFocusToGridAEQMagn(int /*index*/, int item)
 {
     if (GridTab* grid = Grid(kGridAEQMagn))
         grid->setRemoveFocus(item);
 }
 
-void FrmWizQuelta::SendFocusToGridAEQPhase(int /*index*/, int item)
+void AeqPage::SendFocusToGridAEQPhase(int /*index*/, int item)
 {
     if (GridTab* grid = Grid(kGridAEQPhase))
         grid->setRemoveFocus(item);
 }
+
+// ---- the calculation plots' events ----
+
+void AeqPage::UpdateIrCutWindow(int, float xstart, float xstop) { IrWindow().MarkersDragged(xstart, xstop); }
+void AeqPage::SendPEQ(int index, int band, double f, double g) { Peq(0).Dragged(index, band, f, g); }
+void AeqPage::SendPEQSelected(int index, int band) { Peq(0).Picked(index, band); }
+void AeqPage::SendPEQPost(int index, int band, double f, double g) { Peq(1).Dragged(index, band, f, g); }
+void AeqPage::SendPEQSelectedPost(int index, int band) { Peq(1).Picked(index, band); }
+void AeqPage::SendSmoothVal(int, int, double start, double stop) { Smooth(0).Dragged(start, stop); }
+void AeqPage::SendSmoothPhaseVal(int, int, double start, double stop) { Smooth(1).Dragged(start, stop); }
+void AeqPage::SendCorrMagnVal(int index, int, double low, double high) { Corr(0).RangeDropped(index, low, high); }
+void AeqPage::SendCorrPhaseVal(int index, int, double low, double high) { Corr(1).RangeDropped(index, low, high); }
+void AeqPage::SendAeqCorrCurSelected(int index, int row) { Corr(0).PointPressed(index, row); }
+void AeqPage::SendAeqCorrCurPhaseSelected(int index, int row) { Corr(1).PointPressed(index, row); }
+void AeqPage::SendAeqCorrCurVal(int index, int row, double f, double a) { Corr(0).PointDragged(index, row, f, a); }
+void AeqPage::SendAeqCorrCurPhaseVal(int index, int row, double f, double a) { Corr(1).PointDragged(index, row, f, a); }
+
+// A marker's pick puts the focus on its row in the family's grid.
+void AeqPage::FocusRow(WheelTable table, int item)
+{
+    if (GridTab* g = Grid(table)) {
+        g->SettaFocus(item);
+    }
+}
+
+void AeqPage::SendFocusToTargetPEQ(int, int item) { FocusRow(kGridEQTarget, item); }
+void AeqPage::SendFocusToTargetPEQPost(int, int item) { FocusRow(kGridEQpostTarget, item); }
+void AeqPage::SendFocusToGridSmoothMagn(int, int item) { FocusRow(kGridSmoothMagn, item); }
+void AeqPage::SendFocusToGridSmoothPhase(int, int item) { FocusRow(kGridSmoothPhase, item); }
+void AeqPage::SendFocusToGridSeg(int, int item) { FocusRow(kGridTargetSeg, item); }
 
 } // namespace olvo::wizard

@@ -1,4 +1,4 @@
-#include "wizard/correction/AeqPageHandlers.h"
+#include "wizard/correction/AeqPage.h"
 
 #include "aeq/ImpulseAnalysis.h"
 #include "common/AtomicFile.h"
@@ -11,6 +11,7 @@
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/state/ChannelCapabilities.h"
 #include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridInstances.h"
 #include "wizard/grids/GridRowOps.h"
 #include "wizard/grids/GridTab.h"
 #include "wizard/grids/GridTabFile.h"
@@ -278,6 +279,28 @@ double StackDown(double top, std::initializer_list<std::pair<QWidget*, double>> 
 
 AeqPage::AeqPage(FrmWizQuelta& window, WizardContext& context) : window_(window), context_(context)
 {
+    // The grids show the work state's row tables (before the page's own
+    // state follows a reset or a change).
+    AeqWorkStateOwner& o = Owner();
+    connect(&o, &AeqWorkStateOwner::WorkStateReset, this, &AeqPage::ShowAllRows);
+    connect(&o, &AeqWorkStateOwner::RowsChanged, this, &AeqPage::ShowRows);
+    connect(&o, &AeqWorkStateOwner::ParamChanged, this, [this](AeqGroup group) {
+        // A correction grid follows a switch between the manual and the automatic points.
+        const size_t family = group == AeqGroup::MagnCorr ? 0 : 1;
+        if ((group != AeqGroup::MagnCorr && group != AeqGroup::PhaseCorr) ||
+            shownAutoRows_[family] == context_.rows.AutoRows[family])
+            return;
+        shownAutoRows_[family] = context_.rows.AutoRows[family];
+        ShowRows(family == 0 ? (shownAutoRows_[0] ? AeqRowTable::AutoCorrMagn : AeqRowTable::CorrMagn)
+                             : (shownAutoRows_[1] ? AeqRowTable::AutoCorrPhase : AeqRowTable::CorrPhase));
+    });
+    connect(&window_, &FrmWizQuelta::PagesResetting, this, [this] {
+        ResetPlots();
+        ResetGrids();
+    });
+    connect(&window_, &FrmWizQuelta::WelcomeShown, this, [this] { ShowGeometry(0); });
+    connect(&window_, &FrmWizQuelta::SmoothPanelToggled, this, &AeqPage::LayoutTargetPanel);
+    ForPlots([this](int, AeqPlot& p) { p.SetHost(*this); });
     for (int i = 0; i < 2; ++i) {
         peq_[static_cast<size_t>(i)] = std::make_unique<PeqTwin>(*this, i);
         smooth_[static_cast<size_t>(i)] = std::make_unique<SmoothTwin>(*this, i);
@@ -301,8 +324,6 @@ AeqPage::AeqPage(FrmWizQuelta& window, WizardContext& context) : window_(window)
 AeqPage::~AeqPage() = default;
 
 AeqWorkStateOwner& AeqPage::Owner() { return context_.aeqState; }
-
-AeqPlot* AeqPage::WindowPlot(int index) const { return window_.UCPlot1(index); }
 
 QString AeqPage::Lang(const char* key) const { return context_.language.Text(QString::fromLatin1(key)); }
 
@@ -433,7 +454,7 @@ GridTab* AeqPage::ConnectTwin(GridTab* g, Twin* t)
 
 void AeqPage::ConnectGrids()
 {
-    const auto grid = [this](WheelTable t) { return window_.Grid(t); };
+    const auto grid = [this](WheelTable t) { return Grid(t); };
     if (GridTab* g = grid(kGridTargetSeg)) {
         connect(g, &GridTab::CurveChanged, this, &AeqPage::TargetSegChanged);
         connect(g, &GridTab::SendItemSelect, this, &AeqPage::TargetSegSelect);
@@ -478,7 +499,7 @@ void AeqPage::ShowState()
     ShowIirState();
     ShowTypeState();
     ShowPresets();
-    window_.LayoutAeqPanels();
+    LayoutPanels();
 }
 
 void AeqPage::ShowGroup(AeqGroup group)
@@ -627,7 +648,7 @@ void AeqPage::LayoutAeqPanel()
         }
         place(frame, y + 100);
         UCButton* showButton = f.UCLabelShow[static_cast<size_t>(k)];
-        if (GridTab* g = window_.Grid(grids[k])) {
+        if (GridTab* g = Grid(grids[k])) {
             PutTop(showButton, BottomOf(g));
         }
         PutHeight(frame, BottomOf(showButton) + (k == 1 ? 20 : 0));
@@ -648,7 +669,7 @@ void AeqPage::LayoutAeqPanel()
         const bool atMaximum = Owner().Working().iir.IirCount >= Owner().ChannelMaxIir();
         PutShown(f.LabelOptionIIR, !atMaximum);
         PutShown(f.ImgOptionIIR, !atMaximum);
-        if (GridTab* g = window_.Grid(kGridIIRAeq)) {
+        if (GridTab* g = Grid(kGridIIRAeq)) {
             PutTop(g, (atMaximum ? BottomOf(f.Label6[8]) : BottomOf(f.LabelOptionIIR)) + 200);
             PutHeight(f.FrameIir, BottomOf(g) + 60);
         }
@@ -661,8 +682,8 @@ void AeqPage::LayoutAeqPanel()
 void AeqPage::LayoutTargetPanel()
 {
     WizardForm& f = window_.Form();
-    GridTab* segments = window_.Grid(kGridTargetSeg);
-    GridTab* bands = window_.Grid(kGridEQTarget);
+    GridTab* segments = Grid(kGridTargetSeg);
+    GridTab* bands = Grid(kGridEQTarget);
     if (segments == nullptr || bands == nullptr) {
         return;
     }
@@ -677,8 +698,8 @@ void AeqPage::LayoutTargetPanel()
 void AeqPage::LayoutSmoothPanel()
 {
     WizardForm& f = window_.Form();
-    GridTab* magnitude = window_.Grid(kGridSmoothMagn);
-    GridTab* phase = window_.Grid(kGridSmoothPhase);
+    GridTab* magnitude = Grid(kGridSmoothMagn);
+    GridTab* phase = Grid(kGridSmoothPhase);
     if (magnitude == nullptr || phase == nullptr) {
         return;
     }
@@ -691,7 +712,7 @@ void AeqPage::LayoutSmoothPanel()
 void AeqPage::LayoutPostEqPanel()
 {
     WizardForm& f = window_.Form();
-    GridTab* bands = window_.Grid(kGridEQpostTarget);
+    GridTab* bands = Grid(kGridEQpostTarget);
     if (bands == nullptr) {
         return;
     }
@@ -873,7 +894,7 @@ void AeqPage::TargetSegChanged(int row, const QString& t1, const QString& t2, co
     }
     // The grid shows whole hertz and a tenth of a dB; the table and the
     // engine keep what was typed.
-    if (GridTab* g = window_.Grid(kGridTargetSeg)) {
+    if (GridTab* g = Grid(kGridTargetSeg)) {
         g->RefreshRow(row, FormatNumber(RoundHalfEven(ReadNumber(t1).value_or(0))),
                       FormatNumber(RoundHalfEven(ReadNumber(t2).value_or(0))),
                       FormatNumber(aeq::RoundDecimals(ReadNumber(t3).value_or(0), 1)));
@@ -887,7 +908,7 @@ void AeqPage::CursorSegChanged(int plot, int row, const QString& t1, const QStri
     if (!StoreSegment(row, t1, t2, t3)) {
         return;
     }
-    if (GridTab* g = window_.Grid(kGridTargetSeg)) {
+    if (GridTab* g = Grid(kGridTargetSeg)) {
         g->RefreshRow(row, t1, t2, t3);
     }
     ForPlots([&](int i, AeqPlot& p) {
@@ -921,7 +942,7 @@ void AeqPage::TargetSegAdd()
         return;
     }
     Owner().SetRows(AeqRowTable::TargetSeg, rows);
-    if (GridTab* g = window_.Grid(kGridTargetSeg)) {
+    if (GridTab* g = Grid(kGridTargetSeg)) {
         g->setSelection(-1);
     }
     HideTargetSegCursors();
@@ -931,7 +952,7 @@ void AeqPage::TargetSegRemove()
 {
     aeq::GridRowTable rows = Owner().Rows(AeqRowTable::TargetSeg);
     rows.SelectedItem = static_cast<int16_t>(FindSelectedRow(rows));
-    GridTab* g = window_.Grid(kGridTargetSeg);
+    GridTab* g = Grid(kGridTargetSeg);
     if (rows.SelectedItem < 0) {
         if (!AskRemove(true)) {
             return;
@@ -966,7 +987,7 @@ void AeqPage::TargetSegLostFocus()
     aeq::GridRowTable rows = Owner().Rows(AeqRowTable::TargetSeg);
     ClearGridRowFlags(rows);
     Owner().SetRows(AeqRowTable::TargetSeg, rows);
-    if (GridTab* g = window_.Grid(kGridTargetSeg)) {
+    if (GridTab* g = Grid(kGridTargetSeg)) {
         g->setSelection(-1);
     }
 }
@@ -1281,7 +1302,7 @@ bool AeqPage::SetFileTarget(int index)
     t.TargetKind = index < 2 ? index : kind;
     o.SetTarget(t);
     for (WheelTable g : {kGridTargetSeg, kGridEQTarget}) {
-        if (GridTab* grid = window_.Grid(g)) {
+        if (GridTab* grid = Grid(g)) {
             grid->setSelection(-1);
         }
     }
@@ -1318,7 +1339,7 @@ bool AeqPage::SetFileTargetPost(int index)
     o.SetPostPreset({static_cast<int16_t>(index), name, false});
     o.SetRows(AeqRowTable::PostPeq, peq);
     o.SetPostEq(post);
-    if (GridTab* grid = window_.Grid(kGridEQpostTarget)) {
+    if (GridTab* grid = Grid(kGridEQpostTarget)) {
         grid->setSelection(-1);
     }
     LayoutPostEqPanel();
@@ -1430,7 +1451,7 @@ void AeqPage::SessionMenuItemSelect(int index)
                 .entryList({QStringLiteral("*") + QString::fromLatin1(kAeqExtension)}, QDir::Files, QDir::Name);
         // An empty session leaves the listen page's list as it was.
         if (!items.isEmpty()) {
-            if (GridTabFile* list = window_.GridTabSession()) {
+            if (GridTabFile* list = SessionGrid(window_.Form())) {
                 list->RemoveAllRow();
                 for (int k = 0; k < items.size(); ++k) {
                     list->AddAllRowUsed(k, items.at(k).left(items.at(k).size() - 4), false, true, false);
@@ -1445,7 +1466,7 @@ void AeqPage::SessionMenuItemSelect(int index)
 // ======================================================================
 // PEQ twins
 
-GridTab* PeqTwin::Grid() const { return page_.Window().Grid(mode_ == 0 ? kGridEQTarget : kGridEQpostTarget); }
+GridTab* PeqTwin::Grid() const { return page_.Grid(mode_ == 0 ? kGridEQTarget : kGridEQpostTarget); }
 
 std::vector<aeq::PeqBand> PeqTwin::Bands() const
 {
@@ -1662,7 +1683,7 @@ void PeqTwin::LostFocus()
 // ======================================================================
 // Smoothing twins
 
-GridTab* SmoothTwin::Grid() const { return page_.Window().Grid(family_ == 0 ? kGridSmoothMagn : kGridSmoothPhase); }
+GridTab* SmoothTwin::Grid() const { return page_.Grid(family_ == 0 ? kGridSmoothMagn : kGridSmoothPhase); }
 
 void SmoothTwin::Focus(int row)
 {
@@ -1839,7 +1860,7 @@ void SmoothTwin::LostFocus()
 // ======================================================================
 // Correction twins
 
-GridTab* CorrTwin::Grid() const { return page_.Window().Grid(family_ == 0 ? kGridAEQMagn : kGridAEQPhase); }
+GridTab* CorrTwin::Grid() const { return page_.Grid(family_ == 0 ? kGridAEQMagn : kGridAEQPhase); }
 
 const aeq::Correction& CorrTwin::Object() const
 {
@@ -2290,62 +2311,6 @@ void CorrTwin::ApplyShowCorrCursors()
         FocusCorrCursors();
     }
     page_.ForPlots([&](int, AeqPlot& p) { family_ == 0 ? p.ShowCursorAeqCorrCur() : p.ShowCursorAeqCorrCurPhase(); });
-}
-
-// ======================================================================
-// The calculation plots' events reach the page through the window.
-
-void FrmWizQuelta::SendPEQ(int index, int band, double f, double g) { aeqPage_->Peq(0).Dragged(index, band, f, g); }
-void FrmWizQuelta::SendPEQSelected(int index, int band) { aeqPage_->Peq(0).Picked(index, band); }
-void FrmWizQuelta::SendPEQPost(int index, int band, double f, double g) { aeqPage_->Peq(1).Dragged(index, band, f, g); }
-void FrmWizQuelta::SendPEQSelectedPost(int index, int band) { aeqPage_->Peq(1).Picked(index, band); }
-void FrmWizQuelta::SendFocusToTargetPEQ(int, int item)
-{
-    if (GridTab* g = Grid(kGridEQTarget)) {
-        g->SettaFocus(item);
-    }
-}
-void FrmWizQuelta::SendFocusToTargetPEQPost(int, int item)
-{
-    if (GridTab* g = Grid(kGridEQpostTarget)) {
-        g->SettaFocus(item);
-    }
-}
-void FrmWizQuelta::SendSmoothVal(int, int, double start, double stop) { aeqPage_->Smooth(0).Dragged(start, stop); }
-void FrmWizQuelta::SendSmoothPhaseVal(int, int, double start, double stop) { aeqPage_->Smooth(1).Dragged(start, stop); }
-void FrmWizQuelta::SendFocusToGridSmoothMagn(int, int item)
-{
-    if (GridTab* g = Grid(kGridSmoothMagn)) {
-        g->SettaFocus(item);
-    }
-}
-void FrmWizQuelta::SendFocusToGridSmoothPhase(int, int item)
-{
-    if (GridTab* g = Grid(kGridSmoothPhase)) {
-        g->SettaFocus(item);
-    }
-}
-void FrmWizQuelta::SendCorrMagnVal(int index, int, double low, double high) { aeqPage_->Corr(0).RangeDropped(index, low, high); }
-void FrmWizQuelta::SendCorrPhaseVal(int index, int, double low, double high)
-{
-    aeqPage_->Corr(1).RangeDropped(index, low, high);
-}
-void FrmWizQuelta::SendAeqCorrCurSelected(int index, int row) { aeqPage_->Corr(0).PointPressed(index, row); }
-void FrmWizQuelta::SendAeqCorrCurPhaseSelected(int index, int row) { aeqPage_->Corr(1).PointPressed(index, row); }
-void FrmWizQuelta::SendAeqCorrCurVal(int index, int row, double f, double a) { aeqPage_->Corr(0).PointDragged(index, row, f, a); }
-void FrmWizQuelta::SendAeqCorrCurPhaseVal(int index, int row, double f, double a)
-{
-    aeqPage_->Corr(1).PointDragged(index, row, f, a);
-}
-void FrmWizQuelta::CursorSegChanged(int index, int item, const QString& a, const QString& b, const QString& c)
-{
-    aeqPage_->CursorSegChanged(index, item, a, b, c);
-}
-void FrmWizQuelta::SendFocusToGridSeg(int, int item)
-{
-    if (GridTab* g = Grid(kGridTargetSeg)) {
-        g->SettaFocus(item);
-    }
 }
 
 } // namespace olvo::wizard

@@ -1,6 +1,8 @@
 #pragma once
 // A calculation plot of the AEQ page in its window slot: the plot with its
-// correction-parameter markers, as the frame and the correction page use it.
+// correction-parameter markers. The window made the slot before the page
+// exists, so the plot's events go nowhere until the page takes them
+// (SetHost).
 
 #include "wizard/frame/WizardSlots.h"
 #include "wizard/plots/CalcParamMarkers.h"
@@ -16,10 +18,17 @@ inline constexpr std::array<int, 5> kCalcCurveCounts = {4, 9, 6, 6, 6};
 
 class AeqPlot final : public UCPlotCalcolate, public WizardPlotFace {
 public:
-    AeqPlot(CalcPlotShared& shared, CalcPlotHost& host, QWidget* parent)
-        : UCPlotCalcolate(shared, host, parent), markers_(new CalcParamMarkers(*this, shared, host))
+    AeqPlot(CalcPlotShared& shared, WizardPlotHost& window, QWidget* parent)
+        : UCPlotCalcolate(shared, window, Idle(), parent), markers_(new CalcParamMarkers(*this, shared, Idle()))
     {
         SetMarkers(markers_);
+    }
+
+    // The plot's and its markers' events to `host` from now on.
+    void SetHost(CalcPlotHost& host)
+    {
+        SetCalcHost(host);
+        markers_->SetHost(host);
     }
 
     CalcParamMarkers& Markers() { return *markers_; }
@@ -37,7 +46,30 @@ public:
     void ReInitUndo() override { UCPlotCalcolate::ReInitUndo(); }
 
 private:
+    static CalcPlotHost& Idle()
+    {
+        static CalcPlotHost idle;
+        return idle;
+    }
+
     CalcParamMarkers* markers_;
 };
+
+class WizardContext;
+
+// The window's plot slots as the wizard fills them by default: the AEQ
+// page's calculation plots (each also registered in the context's
+// calcPlots, for the hooks of InstallCalcPlots), stand-ins for the other
+// families (the listen and measure pages chain their own in through
+// ListenPlots::Factory and MeasurePlotFactory). A plot finds its window,
+// the host of what every plot asks, through the parent the frame gives it.
+WizardPlotFace* MakeWizardPlot(PlotFamily family, int index, QWidget* parent);
+
+// The context's hooks on the calculation plots: their trace files in
+// SaveAllPlotTraces (visibility files 0..2, then order files 0..2) and
+// LoadAllPlotTraces, their trace-layout reset, and the colours' calculation
+// follower. Install it before the listen page's plots (InstallListenPlots),
+// so every hook runs the calculation part first.
+void InstallCalcPlots(WizardContext& context);
 
 } // namespace olvo::wizard

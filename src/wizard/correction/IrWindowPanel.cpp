@@ -7,7 +7,7 @@
 #include "controls/SkinCommon.h"
 #include "controls/UpDown.h"
 #include "plotcore/PlotKindGrid.h"
-#include "wizard/correction/AeqPageHandlers.h"
+#include "wizard/correction/AeqPage.h"
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/frame/FrmWizQuelta.h"
 #include "wizard/state/WizardContext.h"
@@ -269,6 +269,5 @@ void IrWindowPanel::MarkersDragged(double start, double stop)
     }
 }
 
-void FrmWizQuelta::UpdateIrCutWindow(int, float xstart, float xstop) { Page().IrWindow().MarkersDragged(xstart, xstop); }
 
 } // namespace olvo::wizard

@@ -7,7 +7,6 @@
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
 #include "controls/UpDown.h"
-#include "wizard/correction/AeqPageHandlers.h"
 #include "wizard/state/ChannelCapabilities.h"
 #include "wizard/frame/KeyHandlers.h"
 #include "wizard/frame/ResultPlotRefresh.h"
@@ -104,19 +103,6 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, WizardEngine& engine, const P
             return colours.Colour(olvo::PlotFamily::Calculation, kind, trace);
         });
     });
-    // The grids show the work state's row tables.
-    connect(&context_.aeqState, &AeqWorkStateOwner::WorkStateReset, this, &FrmWizQuelta::ShowAllRows);
-    connect(&context_.aeqState, &AeqWorkStateOwner::RowsChanged, this, &FrmWizQuelta::ShowRows);
-    connect(&context_.aeqState, &AeqWorkStateOwner::ParamChanged, this, [this](AeqGroup group) {
-        // A correction grid follows a switch between the manual and the automatic points.
-        const size_t family = group == AeqGroup::MagnCorr ? 0 : 1;
-        if ((group != AeqGroup::MagnCorr && group != AeqGroup::PhaseCorr) ||
-            shownAutoRows_[family] == context_.rows.AutoRows[family])
-            return;
-        shownAutoRows_[family] = context_.rows.AutoRows[family];
-        ShowRows(family == 0 ? (shownAutoRows_[0] ? AeqRowTable::AutoCorrMagn : AeqRowTable::CorrMagn)
-                             : (shownAutoRows_[1] ? AeqRowTable::AutoCorrPhase : AeqRowTable::CorrPhase));
-    });
     connect(&context_.aeqState, &AeqWorkStateOwner::ProcessingEnded, this, [this] {
         timerProcessing_->stop();
         busyStep_ = 0;
@@ -128,7 +114,6 @@ FrmWizQuelta::FrmWizQuelta(WizardContext& context, WizardEngine& engine, const P
     });
     ConnectControls();
     connect(&context_.linkClient, &LinkClient::LinkEnded, this, [this] { close(); });
-    aeqPage_ = std::make_unique<AeqPage>(*this, context_);
 }
 
 FrmWizQuelta::~FrmWizQuelta() { UnhookWheel(); }
@@ -431,8 +416,7 @@ void FrmWizQuelta::RegisterPanels()
 void FrmWizQuelta::StartAEQ()
 {
     RegisterPanels();
-    ResetAeqPlots();
-    ResetAeqGrids();
+    emit PagesResetting();
     engine_.ResetWorkState();
     context_.hooks.resetPlots();
     ShowChannelLimits();
@@ -450,7 +434,7 @@ void FrmWizQuelta::StartAEQ()
     context_.hooks.initAsioLists();
     ShowPageButtons();
     SelectPage(kPageWelcome);
-    aeqPage_->ShowGeometry(0);
+    emit WelcomeShown();
     const auto give = [this](const IrResponse& ir) { engine_.GiveResponse(ir); };
     if (const std::optional<QString> name = LoadLastIr(context_.paths.aeq, give)) {
         CurrentIrName = *name;
@@ -801,6 +785,17 @@ void FrmWizQuelta::resizeEvent(QResizeEvent* event)
     if (loaded_) {
         FormResize();
     }
+}
+
+void FrmWizQuelta::PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition)
+{
+    PopupOwner = owner;
+    switch (owner) {
+    case kMenuOwnerListen: PopupListenIndex = plotIndex; break;
+    case kMenuOwnerVerify: PopupVerifyIndex = plotIndex; break;
+    default: PopupPlotIndex = plotIndex; break;
+    }
+    plotKindMenu_->Popup(owner, plotIndex, globalPosition);
 }
 
 } // namespace olvo::wizard

@@ -9,15 +9,16 @@
 //
 // Everything inside the plots, tables and panels belongs to the parts that
 // fill them: they reach the window through the context's hooks and the
-// window's slots (WizardSlots.h), menus and public members. The correction
-// engine (WizardEngine) is given to the window when it is made.
+// window's slots (WizardSlots.h), menus, signals and public members. The
+// assembly gives the window the correction engine (WizardEngine) and what
+// fills its plot and table slots when it is made, and makes the pages on it
+// afterwards.
 
 #include "wizard/frame/WheelRouting.h"
 #include "wizard/state/WizardContext.h"
 #include "wizard/state/WizardEngine.h"
 #include "wizard/frame/WizardForm.h"
-#include "wizard/correction/WizardParts.h"
-#include "wizard/plots/CalcPlotHost.h"
+#include "wizard/plots/WizardPlotView.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -33,18 +34,14 @@ class PlotKindMenu;
 
 namespace olvo::wizard {
 
-class AeqPage;
-class AeqPlot;
-class GridTab;
-class GridTabFile;
-
-class FrmWizQuelta : public QWidget, public CalcPlotHost {
+class FrmWizQuelta : public QWidget, public WizardPlotHost {
     Q_OBJECT
 public:
     // `engine`: the correction engine of the AEQ page and the window's
-    // uploads; it must outlive the window.
-    FrmWizQuelta(WizardContext& context, WizardEngine& engine, const PlotFactory& plots = MakeWizardPlot,
-                 const TableFactory& tables = MakeWizardTable, QWidget* parent = nullptr);
+    // uploads; it must outlive the window. `plots` and `tables` fill the
+    // window's slots (the wizard's own: MakeWizardPlot, MakeWizardTable).
+    FrmWizQuelta(WizardContext& context, WizardEngine& engine, const PlotFactory& plots, const TableFactory& tables,
+                 QWidget* parent = nullptr);
     ~FrmWizQuelta() override;
 
     // Form_Load, then StartAEQ. False when the language file cannot be
@@ -127,63 +124,26 @@ public:
     WizardContext& Context() { return context_; }
     WizardEngine& Engine() { return engine_; }
 
-    // The AEQ page's calculation plots and grids, the listen page's session
-    // list (nullptr where a slot holds a stand-in).
-    AeqPlot* UCPlot1(int index) const;
-    GridTab* Grid(WheelTable table) const;
-    GridTabFile* GridTabSession() const;
-    // The grids' and the calculation plots' set-up: the reset of the
-    // correction state runs them once, before the work state's reset.
-    void ResetAeqGrids();
-    void ResetAeqPlots();
-    // Every panel of the AEQ column laid out anew.
-    void LayoutAeqPanels();
-    // What a grid's change of height lays out: its own panel.
-    void LayoutPanelOfGrid(WheelTable table);
-    // The grid that shows a master row table now (none: an automatic table
-    // while its manual one is in force, or the other way round), and the
-    // table shown there; the work state's reset and RowsChanged run them.
-    GridTab* GridOfRows(AeqRowTable table) const;
-    void ShowRows(AeqRowTable table);
-    void ShowAllRows();
-
-    // ---- CalcPlotHost: what the calculation plots use of the window ----
+    // ---- WizardPlotHost: what every plot asks of the window ----
     void PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition) override;
     // The work state's fits of both plot families.
     void CheckMinMaxPlotUnWrap() override { context_.aeqState.CheckMinMaxPlotUnWrap(); }
     void CheckMinMaxPlotGroupDly() override { context_.aeqState.CheckMinMaxPlotGroupDly(); }
-    QString TextFreqMinMax(int box) const override;
-    bool PeqRowsReady(int mode) const override;
-    void SendFocusToGridAEQMagn(int index, int item) override;
-    void SendFocusToGridAEQPhase(int index, int item) override;
-    // The markers' edits, handled by the AEQ page (AeqPageHandlers.cpp).
-    void SendPEQ(int index, int band, double f, double g) override;
-    void SendPEQSelected(int index, int band) override;
-    void SendPEQPost(int index, int band, double f, double g) override;
-    void SendPEQSelectedPost(int index, int band) override;
-    void SendFocusToTargetPEQ(int index, int item) override;
-    void SendFocusToTargetPEQPost(int index, int item) override;
-    void SendSmoothVal(int index, int ntype, double start, double stop) override;
-    void SendSmoothPhaseVal(int index, int ntype, double start, double stop) override;
-    void SendFocusToGridSmoothMagn(int index, int item) override;
-    void SendFocusToGridSmoothPhase(int index, int item) override;
-    void SendCorrMagnVal(int index, int ntype, double low, double high) override;
-    void SendCorrPhaseVal(int index, int ntype, double low, double high) override;
-    void SendAeqCorrCurSelected(int index, int row) override;
-    void SendAeqCorrCurPhaseSelected(int index, int row) override;
-    void SendAeqCorrCurVal(int index, int row, double f, double a) override;
-    void SendAeqCorrCurPhaseVal(int index, int row, double f, double a) override;
-    void CursorSegChanged(int index, int item, const QString& col1, const QString& col2, const QString& col3) override;
-    void SendFocusToGridSeg(int index, int item) override;
-    void UpdateIrCutWindow(int index, float xstart, float xstop) override;
-    // The AEQ page's correction parameters, targets and presets.
-    AeqPage& Page() { return *aeqPage_; }
+
     bool VerifyCurvesShown = false;
     QString CurrentIrName;
 
 signals:
     // The window closed: the program ends.
     void Ended();
+    // The start (StartAEQ), for the pages: the correction state is about to
+    // be reset (their plots and grids set up first), and the welcome page
+    // was shown.
+    void PagesResetting();
+    void WelcomeShown();
+    // The smoothing panel of the AEQ column was opened or closed: the AEQ
+    // page lays its target panel out again, which stacks the column.
+    void SmoothPanelToggled();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -224,9 +184,7 @@ private:
     bool wheelScrollBusy_ = false;
     WheelTargets wheelTargets_;
     bool linkShown_ = false;  // the listen page's Link picture
-    std::array<bool, 2> shownAutoRows_{false, false};  // the correction grids show their automatic tables
     int busyStep_ = 0;
-    std::unique_ptr<AeqPage> aeqPage_;
 };
 
 } // namespace olvo::wizard

@@ -7,7 +7,6 @@
 #include "controls/Cursors.h"
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
-#include "wizard/correction/AeqPageHandlers.h"
 #include "wizard/frame/WindowGeometry.h"
 #include "wizard/frame/WizardImages.h"
 
@@ -260,10 +259,10 @@ void FrmWizQuelta::TogglePanel(int column, int index)
     ParamFrameState& s = c.state.panels.at(At(index));
     s.status = static_cast<int16_t>(1 - s.status);
     c.openImage[At(index)]->SetPicture(PanelImage(s.status == 1, c.openImage[At(index)]->width()));
-    // The smoothing panel's toggle lays the target panel out again, which
-    // stacks the column.
+    // The smoothing panel's toggle lays the AEQ page's target panel out
+    // again, which stacks the column.
     if (column == kAeqColumn && index == 2) {
-        aeqPage_->LayoutTargetPanel();
+        emit SmoothPanelToggled();
     } else {
         LayoutParamFrames(column);
     }

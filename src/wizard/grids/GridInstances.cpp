@@ -1,6 +1,8 @@
 #include "wizard/grids/GridInstances.h"
 
 #include "common/Services.h"
+#include "wizard/frame/WizardForm.h"
+#include "wizard/grids/GridTabFile.h"
 
 namespace olvo::wizard {
 
@@ -81,5 +83,21 @@ GridSetup GridSetupFor(const GridInstance& g)
     s.tEditEnable = g.editable;
     return s;
 }
+
+WizardTableFace* MakeWizardTable(WheelTable table, QWidget* parent)
+{
+    if (table == kGridTabSession)
+        return new GridTabFile(parent);
+    return new GridTab(parent);
+}
+
+GridTab* GridOf(const WizardForm& form, WheelTable table)
+{
+    if (table < 0 || table >= kWheelTableCount)
+        return nullptr;
+    return dynamic_cast<GridTab*>(form.tables[static_cast<size_t>(table)]);
+}
+
+GridTabFile* SessionGrid(const WizardForm& form) { return dynamic_cast<GridTabFile*>(form.tables[kGridTabSession]); }
 
 } // namespace olvo::wizard

@@ -32,4 +32,15 @@ const std::array<GridInstance, 8>& GridInstances();
 std::optional<GridInstance> GridInstanceOf(WheelTable table);
 GridSetup GridSetupFor(const GridInstance& instance);
 
+struct WizardForm;
+class GridTabFile;
+
+// The window's table slots as the wizard fills them: the listen page's
+// session list, a parameter grid in every other slot.
+WizardTableFace* MakeWizardTable(WheelTable table, QWidget* parent);
+// The grid in a table slot, the session list (none where a slot holds a
+// stand-in).
+GridTab* GridOf(const WizardForm& form, WheelTable table);
+GridTabFile* SessionGrid(const WizardForm& form);
+
 } // namespace olvo::wizard

@@ -8,6 +8,7 @@
 #include "wizard/state/ChannelCapabilities.h"
 #include "wizard/listen/ChannelEnable.h"
 #include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridInstances.h"
 #include "wizard/grids/GridTabFile.h"
 #include "wizard/listen/ListenPlots.h"
 #include "wizard/frame/UploadConfirm.h"
@@ -85,7 +86,7 @@ ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots
     connect(f.UCComboLabelSession, &UCComboLabel::Click, this, [this] { PopupSessionMenu(0); });
 }
 
-GridTabFile* ListenPage::List() const { return window_.GridTabSession(); }
+GridTabFile* ListenPage::List() const { return SessionGrid(window_.Form()); }
 
 QString ListenPage::CurrentSession() const { return context_.sessions.Selected(); }
 

@@ -20,7 +20,7 @@
 
 #include "common/Hook.h"
 #include "wizard/state/WizardEngine.h"
-#include "wizard/correction/WizardParts.h"
+#include "wizard/correction/AeqPlot.h"
 #include "wizard/frame/WizardSlots.h"
 #include "wizard/plots/UCPlotListen.h"
 

@@ -21,7 +21,7 @@
 #include "wizard/measure/MeasureProcesses.h"
 #include "wizard/state/WizardEngine.h"
 #include "wizard/state/WizardHooks.h"
-#include "wizard/correction/WizardParts.h"
+#include "wizard/correction/AeqPlot.h"
 #include "wizard/frame/WizardSlots.h"
 #include "wizard/plots/UCPlotMisure.h"
 

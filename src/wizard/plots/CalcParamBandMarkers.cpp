@@ -210,8 +210,8 @@ void CalcParamMarkers::SetFocusCorr(int family)
     const bool kindMatches = family == 0 ? Kind() == plot::kKindMagnitude : PhaseKind(Kind());
     if (!kindMatches)
         return;
-    const std::optional<double> low = ReadLocaleNumber(host_.TextFreqMinMax(2 * family));
-    const std::optional<double> high = ReadLocaleNumber(host_.TextFreqMinMax(2 * family + 1));
+    const std::optional<double> low = ReadLocaleNumber(host_->TextFreqMinMax(2 * family));
+    const std::optional<double> high = ReadLocaleNumber(host_->TextFreqMinMax(2 * family + 1));
     if (low && high)
         SetCursorCorr(family, *low, *high);
 }
@@ -248,13 +248,13 @@ void CalcParamMarkers::PairStep(bool correction, int family, const DragMove& mov
         return;
     const double low = plot::RoundHalfEven(b->low) + 0.0, high = plot::RoundHalfEven(b->high) + 0.0;
     if (correction && family == 0)
-        host_.SendCorrMagnVal(Index(), 0, low, high);
+        host_->SendCorrMagnVal(Index(), 0, low, high);
     else if (correction)
-        host_.SendCorrPhaseVal(Index(), 1, low, high);
+        host_->SendCorrPhaseVal(Index(), 1, low, high);
     else if (family == 0)
-        host_.SendSmoothVal(Index(), 0, low, high);
+        host_->SendSmoothVal(Index(), 0, low, high);
     else
-        host_.SendSmoothPhaseVal(Index(), 0, low, high);
+        host_->SendSmoothPhaseVal(Index(), 0, low, high);
 }
 
 void CalcParamMarkers::PairUp(bool correction, int family)
@@ -263,15 +263,15 @@ void CalcParamMarkers::PairUp(bool correction, int family)
     HideReadout();
     if (correction) {
         if (family == 1)
-            host_.SendFocusToCorrPhase(Index(), 0);
+            host_->SendFocusToCorrPhase(Index(), 0);
         return;
     }
     (family == 0 ? shared_.smoothMagnDragActive : shared_.smoothPhaseDragActive) = false;
     const int selected = Rows() != nullptr ? Rows()->SmoothRows(family).SelectedItem : -1;
     if (family == 0)
-        host_.SendFocusToGridSmoothMagn(Index(), selected);
+        host_->SendFocusToGridSmoothMagn(Index(), selected);
     else
-        host_.SendFocusToGridSmoothPhase(Index(), selected);
+        host_->SendFocusToGridSmoothPhase(Index(), selected);
 }
 
 // ---- correction amount points ------------------------------------------------------------
@@ -390,9 +390,9 @@ void CalcParamMarkers::AmountDown(int family, int index, QPointF t)
     o.dragLeft = at.left;
     SetFocusAmount(family, index);
     if (family == 0)
-        host_.SendAeqCorrCurSelected(Index(), index);
+        host_->SendAeqCorrCurSelected(Index(), index);
     else
-        host_.SendAeqCorrCurPhaseSelected(Index(), index);
+        host_->SendAeqCorrCurPhaseSelected(Index(), index);
     drag_.Press();
 }
 
@@ -415,9 +415,9 @@ void CalcParamMarkers::AmountStep(int family, const DragMove& move)
     plot_.SetShowAxis(Number(plot::RoundHalfEven(o.readoutValue1)) + QStringLiteral("Hz; ") + Number(amount) +
                       QStringLiteral("%"));
     if (family == 0)
-        host_.SendAeqCorrCurVal(Index(), i, o.readoutValue1, amount);
+        host_->SendAeqCorrCurVal(Index(), i, o.readoutValue1, amount);
     else
-        host_.SendAeqCorrCurPhaseVal(Index(), i, o.readoutValue1, amount);
+        host_->SendAeqCorrCurPhaseVal(Index(), i, o.readoutValue1, amount);
 }
 
 void CalcParamMarkers::AmountUp(int family, int index)
@@ -426,9 +426,9 @@ void CalcParamMarkers::AmountUp(int family, int index)
     (family == 0 ? shared_.amountMagnDragActive : shared_.amountPhaseDragActive) = false;
     HideReadout();
     if (family == 0)
-        host_.SendFocusToAeqCorrCur(Index(), index);
+        host_->SendFocusToAeqCorrCur(Index(), index);
     else
-        host_.SendFocusToAeqCorrCurPhase(Index(), index);
+        host_->SendFocusToAeqCorrCurPhase(Index(), index);
 }
 
 } // namespace olvo

@@ -132,7 +132,7 @@ void MarkerLine::paintEvent(QPaintEvent*)
 // ---- set-up and shared pieces --------------------------------------------------
 
 CalcParamMarkers::CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared, CalcPlotHost& host)
-    : QObject(&plot), plot_(plot), shared_(shared), host_(host), drag_(plot.Drag())
+    : QObject(&plot), plot_(plot), shared_(shared), host_(&host), drag_(plot.Drag())
 {
     QWidget* pic = plot_.Pic();
     pic->installEventFilter(this);
@@ -408,9 +408,9 @@ bool CalcParamMarkers::eventFilter(QObject* watched, QEvent* event)
                     if (watched == AmountPoint(family, i)) {
                         AmountPoint(family, i)->FillColor(0);
                         if (family == 0)
-                            host_.SendFocusToGridAEQMagn(Index(), i);
+                            host_->SendFocusToGridAEQMagn(Index(), i);
                         else
-                            host_.SendFocusToGridAEQPhase(Index(), i);
+                            host_->SendFocusToGridAEQPhase(Index(), i);
                     }
                 }
             }
@@ -568,7 +568,7 @@ void CalcParamMarkers::SegmentStep(const DragMove& move)
         return;
     segStopFreq_ = fStop;
     segStartFreq_ = fStart;
-    host_.CursorSegChanged(Index(), segIndex_, startText, stopText, slopeText);
+    host_->CursorSegChanged(Index(), segIndex_, startText, stopText, slopeText);
 }
 
 void CalcParamMarkers::SegmentUp()
@@ -576,7 +576,7 @@ void CalcParamMarkers::SegmentUp()
     drag_.Release();
     shared_.segDragActive[static_cast<size_t>(Index())] = false;
     HideReadout();
-    host_.SendFocusToGridSeg(Index(), segIndex_);
+    host_->SendFocusToGridSeg(Index(), segIndex_);
 }
 
 // ---- target and post-EQ PEQ bands ------------------------------------------------
@@ -704,9 +704,9 @@ void CalcParamMarkers::PeqDown(int mode, int index, QPointF t)
     LostFocusPeq(mode);
     PeqGrip(mode, index)->SetFill(peq_[static_cast<size_t>(mode)].highlight);
     if (mode == 0)
-        host_.SendPEQSelected(Index(), index);
+        host_->SendPEQSelected(Index(), index);
     else
-        host_.SendPEQSelectedPost(Index(), index);
+        host_->SendPEQSelectedPost(Index(), index);
     drag_.Press();
 }
 
@@ -732,9 +732,9 @@ void CalcParamMarkers::PeqStep(int mode, const DragMove& move)
     plot_.SetShowAxis(Number(plot::RoundHalfEven(o.readoutValue1)) + QStringLiteral("Hz; ") +
                       Number(plot::RoundHalfEven(o.readoutValue2, 1)) + QStringLiteral("dB"));
     if (mode == 0)
-        host_.SendPEQ(Index(), i, o.readoutValue1, o.readoutValue2);
+        host_->SendPEQ(Index(), i, o.readoutValue1, o.readoutValue2);
     else
-        host_.SendPEQPost(Index(), i, o.readoutValue1, o.readoutValue2);
+        host_->SendPEQPost(Index(), i, o.readoutValue1, o.readoutValue2);
 }
 
 void CalcParamMarkers::PeqUp(int mode, int index)
@@ -742,9 +742,9 @@ void CalcParamMarkers::PeqUp(int mode, int index)
     drag_.Release();
     HideReadout();
     if (mode == 0)
-        host_.SendFocusToTargetPEQ(Index(), index);
+        host_->SendFocusToTargetPEQ(Index(), index);
     else
-        host_.SendFocusToTargetPEQPost(Index(), index);
+        host_->SendFocusToTargetPEQPost(Index(), index);
 }
 
 // ---- IR window ---------------------------------------------------------------------
@@ -843,7 +843,7 @@ void CalcParamMarkers::IrStep(const DragMove& move)
     o.dragLeft = static_cast<float>(IrColumnOf(v));
     PlaceIrLine(move.index == 1 ? 1 : 0, o.dragLeft - kLineHalf);
     ShowIrReadout();
-    host_.UpdateIrCutWindow(Index(), static_cast<float>(o.readoutValue1), static_cast<float>(o.readoutValue2));
+    host_->UpdateIrCutWindow(Index(), static_cast<float>(o.readoutValue1), static_cast<float>(o.readoutValue2));
 }
 
 void CalcParamMarkers::IrUp()
@@ -854,7 +854,7 @@ void CalcParamMarkers::IrUp()
         return;
     irHeld_ = false;
     const plot::DragOrigin& o = drag_.Origin();
-    host_.UpdateIrCutWindow(Index(), static_cast<float>(o.readoutValue1), static_cast<float>(o.readoutValue2));
+    host_->UpdateIrCutWindow(Index(), static_cast<float>(o.readoutValue1), static_cast<float>(o.readoutValue2));
 }
 
 } // namespace olvo

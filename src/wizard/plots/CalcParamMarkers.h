@@ -132,6 +132,8 @@ class CalcParamMarkers : public QObject, public CalcPlotMarkers {
 public:
     CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared, CalcPlotHost& host);
     ~CalcParamMarkers() override;
+    // Whoever takes the markers' events from now on (the page that shows them).
+    void SetHost(CalcPlotHost& host) { host_ = &host; }
 
     // ---- Target segment ----
     void HideCursorSeg();
@@ -296,7 +298,7 @@ private:
 
     UCPlotCalcolate& plot_;
     CalcPlotShared& shared_;
-    CalcPlotHost& host_;
+    CalcPlotHost* host_;
     plot::DeferredDrag& drag_;
     Held held_;
 

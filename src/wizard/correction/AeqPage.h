@@ -19,6 +19,8 @@
 #include "wizard/state/AeqWorkStateOwner.h"
 #include "wizard/formats/CorrectionTypeRules.h"
 #include "wizard/formats/TargetFiles.h"
+#include "wizard/frame/WheelRouting.h"
+#include "wizard/plots/CalcPlotHost.h"
 
 #include <QObject>
 #include <QString>
@@ -137,11 +139,58 @@ private:
     int family_;
 };
 
-class AeqPage : public QObject {
+// The AEQ page on the window that shows it: made after the window, it takes
+// the events of the window's calculation plots.
+class AeqPage : public QObject, public CalcPlotHost {
     Q_OBJECT
 public:
     AeqPage(FrmWizQuelta& window, WizardContext& context);
     ~AeqPage() override;
+
+    // ---- its plots and grids ----
+    // A calculation plot, a grid of the page (none where a slot holds a stand-in).
+    AeqPlot* Plot(int index) const;
+    GridTab* Grid(WheelTable table) const;
+    // The grids' and the calculation plots' set-up: the start runs them once,
+    // before the work state's reset.
+    void ResetGrids();
+    void ResetPlots();
+    // Every panel of the AEQ column laid out anew.
+    void LayoutPanels();
+    // What a grid's change of height lays out: its own panel.
+    void LayoutPanelOfGrid(WheelTable table);
+    // The grid that shows a master row table now (none: an automatic table
+    // while its manual one is in force, or the other way round), and the
+    // table shown there; the work state's reset and RowsChanged run them.
+    GridTab* GridOfRows(AeqRowTable table) const;
+    void ShowRows(AeqRowTable table);
+    void ShowAllRows();
+
+    // ---- CalcPlotHost: the calculation plots' and their markers' events ----
+    void CheckMinMaxPlotUnWrap() override { Owner().CheckMinMaxPlotUnWrap(); }
+    void CheckMinMaxPlotGroupDly() override { Owner().CheckMinMaxPlotGroupDly(); }
+    QString TextFreqMinMax(int box) const override;
+    bool PeqRowsReady(int mode) const override;
+    void UpdateIrCutWindow(int index, float xstart, float xstop) override;
+    void SendPEQ(int index, int band, double f, double g) override;
+    void SendPEQSelected(int index, int band) override;
+    void SendPEQPost(int index, int band, double f, double g) override;
+    void SendPEQSelectedPost(int index, int band) override;
+    void SendFocusToTargetPEQ(int index, int item) override;
+    void SendFocusToTargetPEQPost(int index, int item) override;
+    void SendSmoothVal(int index, int ntype, double start, double stop) override;
+    void SendSmoothPhaseVal(int index, int ntype, double start, double stop) override;
+    void SendFocusToGridSmoothMagn(int index, int item) override;
+    void SendFocusToGridSmoothPhase(int index, int item) override;
+    void SendFocusToGridAEQMagn(int index, int item) override;
+    void SendFocusToGridAEQPhase(int index, int item) override;
+    void SendCorrMagnVal(int index, int ntype, double low, double high) override;
+    void SendCorrPhaseVal(int index, int ntype, double low, double high) override;
+    void SendAeqCorrCurSelected(int index, int row) override;
+    void SendAeqCorrCurPhaseSelected(int index, int row) override;
+    void SendAeqCorrCurVal(int index, int row, double f, double a) override;
+    void SendAeqCorrCurPhaseVal(int index, int row, double f, double a) override;
+    void SendFocusToGridSeg(int index, int item) override;
 
     // ---- the state on the page (the set-up after a reset, and each change) ----
     void ShowState();
@@ -167,7 +216,7 @@ public:
     void TargetLevelEntered();
     void LoadTargetLevel();
     void TargetSegChanged(int row, const QString& t1, const QString& t2, const QString& t3);
-    void CursorSegChanged(int plot, int row, const QString& t1, const QString& t2, const QString& t3);
+    void CursorSegChanged(int plot, int row, const QString& t1, const QString& t2, const QString& t3) override;
     void TargetSegSelect(int row);
     void TargetSegAdd();
     void TargetSegRemove();
@@ -228,7 +277,6 @@ public:
     FrmWizQuelta& Window() { return window_; }
     WizardContext& Context() { return context_; }
     AeqWorkStateOwner& Owner();
-    AeqPlot* WindowPlot(int index) const;
     // Each calculation plot (none where a slot holds a stand-in).
     template <typename Fn>
     void ForPlots(Fn fn);
@@ -239,6 +287,7 @@ public:
 
 private:
     void Connect();
+    void FocusRow(WheelTable table, int item);
     void ConnectMenus();
     void ConnectGrids();
     // A grid's five row events to a twin's handlers; the grid (none: none).
@@ -278,6 +327,7 @@ private:
     int menuOwner_ = -1;
     bool menusConnected_ = false;
     int sessionMenuOwner_ = -1;
+    std::array<bool, 2> shownAutoRows_{false, false};  // the correction grids show their automatic tables
 };
 
 // The smoothing panel's open height for the bottom of its phase grid
@@ -288,7 +338,7 @@ template <typename Fn>
 void AeqPage::ForPlots(Fn fn)
 {
     for (int i = 0; i < 3; ++i) {
-        if (AeqPlot* p = WindowPlot(i)) {
+        if (AeqPlot* p = Plot(i)) {
             fn(i, *p);
         }
     }

@@ -1,9 +1,6 @@
-#include "wizard/correction/WizardParts.h"
-
 #include "wizard/correction/AeqPlot.h"
+
 #include "wizard/frame/FrmWizQuelta.h"
-#include "wizard/grids/GridTab.h"
-#include "wizard/grids/GridTabFile.h"
 
 namespace olvo::wizard {
 
@@ -17,13 +14,6 @@ WizardPlotFace* MakeWizardPlot(PlotFamily family, int index, QWidget* parent)
         return plot;
     }
     return MakePlotStandIn(family, index, parent);
-}
-
-WizardTableFace* MakeWizardTable(WheelTable table, QWidget* parent)
-{
-    if (table == kGridTabSession)
-        return new GridTabFile(parent);
-    return new GridTab(parent);
 }
 
 void InstallCalcPlots(WizardContext& context)
