@@ -20,12 +20,6 @@ using plot::DragMove;
 
 namespace {
 
-void SetShown(QWidget* w, bool shown)
-{
-    if (w->isHidden() == shown)
-        w->setVisible(shown);
-}
-
 QChar Separator() { return DecimalCommaFlag() ? QLatin1Char(',') : QLatin1Char('.'); }
 
 } // namespace
@@ -63,7 +57,7 @@ void VerticalPairMarker::Place(double low, double high)
 void VerticalPairMarker::SetVisible(bool visible)
 {
     for (UCverticalLine* line : lines_)
-        SetShown(line, visible);
+        markers::SetShown(line, visible);
 }
 
 bool VerticalPairMarker::Visible() const { return lines_[0]->isVisible(); }
@@ -324,7 +318,7 @@ void CalcParamMarkers::ShowAmount(int family)
         if (row != nullptr && InForce(*row) && f && a)
             SetAmountCursor(family, i, *f, *a);
         else
-            SetShown(point, false);
+            markers::SetShown(point, false);
         point->FillColor(row != nullptr && row->RowSelected ? 1 : 0);
     }
 }
@@ -363,7 +357,7 @@ void CalcParamMarkers::UpdateAmountPoints(int family)
             if (f && a)
                 SetAmountCursor(family, i, *f, *a);
         }
-        SetShown(AmountPoint(family, i), inForce);
+        markers::SetShown(AmountPoint(family, i), inForce);
     }
 }
 
@@ -372,7 +366,7 @@ void CalcParamMarkers::HideAmountPoints(int family)
     if (family != 0 && family != 1)
         return;
     for (UCCursor* p : amount_[static_cast<size_t>(family)])
-        SetShown(p, false);
+        markers::SetShown(p, false);
 }
 
 void CalcParamMarkers::AmountDown(int family, int index, QPointF t)

@@ -32,6 +32,11 @@
 
 namespace olvo {
 
+namespace markers {
+// A marker shown or hidden, touched only when that changes.
+void SetShown(QWidget* w, bool shown);
+} // namespace markers
+
 class UCPlotCalcolate;
 class UCverticalLine;
 class UCCursor;
