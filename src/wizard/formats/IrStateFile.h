@@ -1,15 +1,18 @@
 #pragma once
-// The impulse response in use, kept between runs in "AEQ/Tmp/Ir.tmp":
-// 16-bit format number 2, 32-bit N, N + 1 frequencies (Hz), N + 1
-// magnitudes, N + 1 phases (doubles), then the name as a 16-bit count and
-// that many 16-bit character codes (UTF-16: a name beyond Latin-1 comes back
-// whole). Little-endian.
+// The impulse response in use, kept between runs in "AEQ/Tmp/Ir.tmp", an
+// IR file (dsp/IrFiles.h, whose codec reads and writes it): 16-bit format
+// number 2, 32-bit N, N + 1 frequencies (Hz), N + 1 magnitudes, N + 1
+// phases (doubles), then the name as a 16-bit count and that many 16-bit
+// character codes (UTF-16: a name beyond Latin-1 comes back whole).
+// Little-endian. This is its Qt face: the name as a QString.
 //
 // At start the wizard gives the saved response to the correction engine;
 // without a file, or with a file of another format, it makes the default
 // flat response (6001 points up to 24 kHz), stores it as the file under the
 // name "Default" and gives that. A file that breaks off gives the engine
 // nothing.
+
+#include "dsp/IrFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +23,6 @@
 
 namespace olvo::wizard {
 
-constexpr int16_t kIrFileFormat = 2;
-
 struct IrResponse {
     std::vector<double> frequency;
     std::vector<double> magnitude;
@@ -29,9 +30,10 @@ struct IrResponse {
     QString name;
 };
 
+// The file of `ir`; empty when the codec refuses it (arrays of different
+// lengths, none, or too many points).
 QByteArray WriteIrFile(const IrResponse& ir);
 
-enum class IrFileStatus { Ok, WrongFormat, Broken };
 struct IrFileRead {
     IrFileStatus status = IrFileStatus::Broken;
     IrResponse ir;
