@@ -42,8 +42,6 @@ class QTimer;
 
 namespace olvo::wizard {
 
-class WizardContext;
-
 // The parameter groups; Settings is the settings object's own values (AEQ
 // mode, correction type, Max Boost).
 enum class AeqGroup { Settings, IrWindow, SmoothMagn, SmoothPhase, Target, PostEq, MagnCorr, PhaseCorr, Fir, Iir };
@@ -285,11 +283,5 @@ private:
     bool plotsReady_ = false;
     bool resetDone_ = false;
 };
-
-// Points the measurement plots' shared data and the context's row view
-// (WizardContext::rows) at the owner's results, tables and band lists, keeps
-// the automatic-rows flags in step with the correction objects, and clears
-// the "stored in the device" mark at each plot refresh.
-void WireAeqWorkState(WizardContext& context);
 
 } // namespace olvo::wizard

@@ -15,10 +15,53 @@ WizardContext::WizardContext(const WizardPaths& p, const WizardSettings& s, Link
     QObject::connect(&client, &WizardClient::ServerDisconnected, &linkClient, &LinkClient::ServerDisconnected);
     linkClient.readHandOffFile = [this] { return ReadHandOff(); };
     plotShared.rows = &rows;
-    WireAeqWorkState(*this);
+    WireWorkState();
 }
 
 WizardContext::~WizardContext() = default;
+
+void WizardContext::WireWorkState()
+{
+    WizardContext& c = *this;
+    AeqWorkStateOwner& owner = c.aeqState;
+
+    // The measurement plots draw the results' IR, navigate the store's
+    // measurement ranges and fit the magnitude to the calculation family's
+    // level tables.
+    MeasurePlotShared& m = c.measurePlots;
+    m.curves = &owner.PlotCurves();
+    m.timeSpan = &owner.Store().MisIrTimeRange;
+    m.levels = &c.plotShared.levels;
+    m.storeRanges = &owner.MeasureViews();
+
+    // The markers' view of the master tables and bands.
+    CorrectionRows& r = c.rows;
+    r.TargetSegRows = &owner.Rows(AeqRowTable::TargetSeg);
+    r.TargetPeqRows = &owner.Rows(AeqRowTable::TargetPeq);
+    r.PostEqPeqRows = &owner.Rows(AeqRowTable::PostPeq);
+    r.SmoothMagnRows = &owner.Rows(AeqRowTable::SmoothMagn);
+    r.SmoothPhaseRows = &owner.Rows(AeqRowTable::SmoothPhase);
+    r.CorrMagnRows = &owner.Rows(AeqRowTable::CorrMagn);
+    r.AutoCorrMagnRows = &owner.Rows(AeqRowTable::AutoCorrMagn);
+    r.CorrPhaseRows = &owner.Rows(AeqRowTable::CorrPhase);
+    r.AutoCorrPhaseRows = &owner.Rows(AeqRowTable::AutoCorrPhase);
+    r.TargetPeqBands = &owner.PeqBands(0);
+    r.PostPeqBands = &owner.PeqBands(1);
+    const auto mirrorAutoRows = [&c] {
+        const aeq::Param& w = c.aeqState.Working();
+        c.rows.AutoRows = {w.magnCorr.AutoPoints, w.phaseCorr.AutoPoints};
+    };
+    mirrorAutoRows();
+    QObject::connect(&owner, &AeqWorkStateOwner::WorkStateReset, &owner, mirrorAutoRows);
+    QObject::connect(&owner, &AeqWorkStateOwner::ParamChanged, &owner, [mirrorAutoRows](AeqGroup g) {
+        if (g == AeqGroup::MagnCorr || g == AeqGroup::PhaseCorr) {
+            mirrorAutoRows();
+        }
+    });
+    // The correction on the screen is no longer known to be the one stored.
+    QObject::connect(&owner, &AeqWorkStateOwner::ResultsChanged, &owner,
+                     [&c](const AeqPlotFlags&) { c.upload.aeqUploaded = false; });
+}
 
 bool WizardContext::ReadHandOff()
 {

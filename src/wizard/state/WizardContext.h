@@ -122,6 +122,13 @@ public:
     // The correction page's work state with its engine (it fills the
     // engine's hooks and feeds the calculation plots' data).
     AeqWorkStateOwner aeqState{paths.aeq, plotShared};
+
+private:
+    // Points the measurement plots' shared data and the row view (rows) at
+    // the work state's results, tables and band lists, keeps the
+    // automatic-rows flags in step with the correction objects, and clears
+    // the "stored in the device" mark at each plot refresh.
+    void WireWorkState();
 };
 
 } // namespace olvo::wizard
