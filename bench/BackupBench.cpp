@@ -10,6 +10,7 @@
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
+#include "support/UnattendedRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +62,8 @@ void BM_FullBackup(benchmark::State& state)
         const BackupOutcome outcome = RunBackup(BackupSetup{.session = &bench.context.session,
                                                             .passwords = &bench.context.passwords,
                                                             .slot = kSlot,
-                                                            .path = bench.Path()});
+                                                            .path = bench.Path(),
+                                                            .hooks = test::Unattended()});
         if (outcome != BackupOutcome::Written) {
             state.SkipWithError("backup failed");
             break;
@@ -78,7 +80,8 @@ void BM_FullRestore(benchmark::State& state)
     if (!bench.ready || RunBackup(BackupSetup{.session = &bench.context.session,
                               .passwords = &bench.context.passwords,
                               .slot = kSlot,
-                              .path = bench.Path()}) != BackupOutcome::Written) {
+                              .path = bench.Path(),
+                              .hooks = test::Unattended()}) != BackupOutcome::Written) {
         state.SkipWithError("backup failed");
         return;
     }
@@ -86,7 +89,7 @@ void BM_FullRestore(benchmark::State& state)
     for (auto _ : state) {
         bench.emu.ClearFrames();
         RestoreRun run{.session = &bench.context.session, .passwords = &bench.context.passwords, .slot = kSlot,
-                       .path = bench.Path()};
+                       .path = bench.Path(), .hooks = test::Unattended()};
         if (CloneDevice(run) != RestoreResult::Done ||
             SendNetworkSettings(bench.context.session, kSlot, *run.clonedNetwork, true, true) != RequestResult::Ok) {
             state.SkipWithError("restore failed");

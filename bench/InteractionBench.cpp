@@ -15,8 +15,6 @@
 #include "controls/SkinCommon.h"
 #include "controls/TextBoxes.h"
 #include "devicelist/DeviceList.h"
-#include "devicelist/FrmAddDevice.h"
-#include "devicelist/FrmConnect.h"
 #include "editor/EditorHost.h"
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
@@ -25,6 +23,7 @@
 #include "shell/ProcessorContext.h"
 #include "shell/PopupMenus.h"
 #include "shell/ShellHooks.h"
+#include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "support/SessionTestAccess.h"
@@ -133,26 +132,7 @@ struct Program {
     }
     ~Program() { editors.Close(); }
 
-    void AddDevice()
-    {
-        list.runModal = [](QDialog& d) {
-            auto& add = static_cast<FrmAddDevice&>(d);
-            add.DeviceListItemSelected(kFourInEightOut);
-            add.Option2Click(2);
-            const QString ip[4] = {"127", "0", "0", "1"};
-            for (int i = 0; i < 4; ++i) {
-                add.TextSeveralIP(i)->setText(ip[i]);
-            }
-            add.UCBtnClick(0);
-            return d.result();
-        };
-        window.ImageAddClick();
-        list.runModal = [](QDialog& d) {
-            static_cast<FrmConnect&>(d).LabelButtonClick(0);
-            return d.result();
-        };
-        window.ImageConnectClick();
-    }
+    void AddDevice() { test::AddAndConnectLanDevice(list, window, kFourInEightOut); }
     bool Connected() const { return context.session.Device(1).Active; }
 
     // The editor on output 1, its plot docked and its band handles shown.

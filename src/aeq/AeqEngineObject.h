@@ -51,7 +51,10 @@ public:
 
     // ---- Helpers, answered at once ----
     // IR samples to frequency (Hz), magnitude (dB) and phase (degrees); the
-    // reference point is moved to time zero.
+    // reference point is moved to time zero. -1 for samples the engine
+    // cannot take (none, too many, not finite) and for a spectrum beyond the
+    // range of a double (the outputs then emptied): the caller refuses such
+    // an IR. Verify answers -1 with empty curves in the same cases.
     int32_t IrToSpectrum(const std::vector<double>& ir, std::vector<double>& freq, std::vector<double>& magnDb,
                          std::vector<double>& phaseDeg, int32_t rate = 48000);
     int32_t Level(const std::vector<double>& signal, std::vector<double>& level);

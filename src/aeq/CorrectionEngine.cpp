@@ -34,6 +34,14 @@ size_t PowerOfTwoAtLeast(size_t n)
 
 double Wrap(double phase) { return std::remainder(phase, 2.0 * kPi); }
 
+// A stage whose curves are not all finite (an IR near the limits of a
+// double) gives no family at all: every later stage and the caller then see
+// an engine without a usable IR rather than curves they cannot draw.
+bool AllCurvesFinite(std::initializer_list<const std::vector<double>*> curves)
+{
+    return std::all_of(curves.begin(), curves.end(), [](const std::vector<double>* c) { return AllFinite(*c); });
+}
+
 // ---- The stages' outputs ----
 
 struct IrStage {
@@ -79,15 +87,31 @@ struct DesignStage {
 
 // ---- The IR ----
 
-IrStage AnalyseIr(std::vector<double> circ)
+size_t NegativeTimes(size_t n) { return std::min<size_t>(static_cast<size_t>(0.2 * kRate), n / 4); }
+
+// An IR of any length, brought to one the transforms take quickly (even,
+// factors 2, 3 and 5): zeros go between its latest and its earliest
+// (negative) times, so that no sample changes its time.
+void ToFastLength(std::vector<double>& circ)
+{
+    const size_t n = circ.size();
+    const size_t m = RealFft::FastSize(n);
+    if (m == n) {
+        return;
+    }
+    const auto split = circ.begin() + static_cast<std::ptrdiff_t>(n - NegativeTimes(n));
+    circ.insert(split, m - n, 0.0);
+}
+
+IrStage AnalyseIr(std::vector<double> circ, FftCache& ffts)
 {
     IrStage st;
-    const size_t n = circ.size();
-    if (n < 4 || n > kMaxSamples || !AllFinite(circ)) {
+    if (circ.size() < 4 || circ.size() > kMaxSamples || !AllFinite(circ)) {
         return st;
     }
-    FftCache ffts;
-    st.pre = std::min<size_t>(static_cast<size_t>(0.2 * kRate), n / 4);
+    ToFastLength(circ);
+    const size_t n = circ.size();
+    st.pre = NegativeTimes(n);
     const std::vector<double> env = BandEnvelope(circ, ffts);
     st.ref = ReferenceFromEnvelope(env, st.pre).sample;
     st.autoWin = FindAutoWindow(circ, st.pre, st.ref);
@@ -111,6 +135,9 @@ IrStage AnalyseIr(std::vector<double> circ)
     f.phaseUnwr = std::move(sc.phaseUnwr);
     f.groupDly = std::move(sc.groupDly);
     f.refOffset = static_cast<int32_t>(st.ref);
+    if (!AllCurvesFinite({&f.timeLog, &f.magn, &f.phase, &f.phaseUnwr, &f.groupDly})) {
+        return IrStage{};
+    }
     st.circ = std::move(circ);
     st.valid = true;
     return st;
@@ -136,7 +163,7 @@ EffectiveWindow ChooseWindow(const IrWindow& w, int32_t mode, const AutoWindow& 
 {
     const bool pairA = mode == 0;
     if (w.AutoWin) {
-        return {pairA ? a.startA : a.startB, pairA ? a.stopA : a.stopB, a.taper};
+        return {pairA ? a.startA : a.startB, pairA ? a.stopA : a.stopB, a.Taper(mode)};
     }
     return {pairA ? w.CutStartA : w.CutStartB, pairA ? w.CutStopA : w.CutStopB, w.Taper};
 }
@@ -217,6 +244,9 @@ CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
         ddb[k] = MagDb(dbins[k]);
     }
     st.directDb = SmoothOnAxis(OnDesignAxis(ddb, st.binHz), 1.0 / 12.0);
+    if (!AllCurvesFinite({&f.timeLog, &f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.directDb})) {
+        return CutStage{};
+    }
     st.valid = true;
     return st;
 }
@@ -239,11 +269,12 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
 
     st.designDb = OnDesignAxis(f.magn, cut.binHz);
     st.designUnwr = OnDesignAxis(f.phaseUnwr, cut.binHz);
-    // What the designs see: at least 1/48 octave of smoothing, so a raw
-    // response's fine detail between design points does not alias.
+    // What the designs see: at least 1/6 octave of smoothing (the user's
+    // wider smoothing wins). Finer detail is a room's, at one place; the
+    // displayed curves stay as the user asked.
     std::vector<double> wd(wm);
     for (double& w : wd) {
-        w = std::max(w, 1.0 / 48.0);
+        w = std::max(w, 1.0 / 6.0);
     }
     st.designMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
 
@@ -277,6 +308,9 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
         st.excess[k] -= slope * 2.0 * kPi * axis[k] + turns;
     }
     GroupDelayMs(axis, st.excess, st.excessGd);
+    if (!AllCurvesFinite({&f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.designMag, &st.excess, &st.excessGd})) {
+        return SmoothStage{};
+    }
     st.valid = true;
     return st;
 }
@@ -354,7 +388,9 @@ PlanStage MakePlan(const SmoothStage& sm, const CutStage& cut, const ParamSnapsh
     st.phase.AutoMinFreq = ar.phaseMin;
     st.phase.AutoMaxFreq = ar.phaseMax;
 
-    const double level = EnergyMeanDb(axis, sm.designMag, st.magnLo, st.magnHi);
+    // The target meets the passband whatever the range: a bass-only design
+    // brings the bass to the level of the rest of the loudspeaker.
+    const double level = PassbandLevelDb(axis, sm.designMag, ar.lowCut, ar.highCut);
     st.target = TargetCurveDb(p.target, axis, level, sm.designMag);
     st.post = PeqCurveDb(p.postEq.Bands, axis);
     st.targetPost.resize(axis.size());
@@ -422,30 +458,38 @@ std::vector<Complex> IirResponse(const std::vector<IirBandCode>& bands, const Gr
     return out;
 }
 
-// The trigonometry of the uniform axes of the transforms the design uses,
-// kept between designs.
-class UniformTrig {
-public:
-    const GridTrig& Get(size_t nfft)
-    {
-        for (auto& [n, trig] : trigs_) {
-            if (n == nfft) {
-                return trig;
-            }
+// A signal through the bands in time, in place, as the device filters it.
+void RunBands(const std::vector<IirBandCode>& bands, std::vector<double>& x)
+{
+    for (const IirBandCode& b : bands) {
+        const FilterSection s = BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain));
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (double& v : x) {
+            double y = s.B0 * v + s.B1 * x1 + s.B2 * x2 + s.NegA1 * y1 + s.NegA2 * y2;
+            // A decay into the subnormal numbers would crawl.
+            y = std::fabs(y) < 1e-250 ? 0.0 : y;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = y;
+            v = y;
         }
-        if (trigs_.size() >= 4) {
-            trigs_.erase(trigs_.begin());
-        }
-        trigs_.emplace_back(nfft, GridTrig(UniformAxis(nfft)));
-        return trigs_.back().second;
     }
+}
 
-private:
-    std::vector<std::pair<size_t, GridTrig>> trigs_;
-};
+// Whether a new IIR problem differs from the last one only in the curve it
+// wants (an edit of the target or the post EQ): the last design is then
+// where the new one starts.
+bool OnlyTheWantedCurveChanged(const IirDesignInput& a, const IirDesignInput& b)
+{
+    return a.freqs == b.freqs && a.weight == b.weight && a.maxBoost == b.maxBoost && a.count == b.count &&
+           a.minFreq == b.minFreq && a.maxFreq == b.maxFreq && a.minGainCode == b.minGainCode &&
+           a.maxGainCode == b.maxGainCode;
+}
 
 DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage& cut, long ref, const ParamSnapshot& p,
-                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache, UniformTrig& uniform)
+                   const std::atomic<bool>* cancel, FftCache& ffts, FirFactorCache& firCache,
+                   const CorrectionEngine::Diagnostics& previous)
 {
     DesignStage st;
     const int type = p.CorrectionType;
@@ -471,12 +515,16 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
             }
             in.freqs.push_back(axis[k]);
             in.desiredDb.push_back(plan.desiredDb[k]);
-            double w = DesignWeight(axis[k], plan.amountM[k]);
+            // Outside the range and its fade nothing counts: the bands
+            // leave the rest of the response alone.
+            double w = ErbDensity(axis[k]) * plan.amountM[k];
             if (type == 2 && axis[k] < firFloor) {
                 w *= 2.0;
             }
             in.weight.push_back(w);
         }
+        in.minFreq = plan.magnLo;
+        in.maxFreq = plan.magnHi;
         in.maxBoost = maxBoost;
         in.count = p.iir.IirCount;
         in.maxGainCode = MaxGainCodeFor(p.iir.IirMaxGain);
@@ -485,6 +533,9 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         if (in.minGainCode > in.maxGainCode) {
             return st;
         }
+        if (previous.iirDesigned && OnlyTheWantedCurveChanged(in, previous.iir)) {
+            in.warmStart = previous.iirResult.bands;
+        }
         const IirDesignResult r = DesignIir(in);
         if (!r.ok) {
             return st;
@@ -492,6 +543,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         st.diagnostics.iirDesigned = true;
         st.diagnostics.iir = in;
         st.diagnostics.iir.cancel = nullptr;
+        st.diagnostics.iir.warmStart.clear();
         st.diagnostics.iirResult = r;
         bands = r.bands;
         for (const IirBandCode& b : bands) {
@@ -526,6 +578,12 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         in.cancel = cancel;
         in.cache = &firCache;
         const bool phaseOn = p.phaseCorr.On;
+        // Without phase correction only magnitudes count, and the filter
+        // holds no energy earlier than 1 ms before its delay. A phase
+        // correction needs that pre-response (its excess delay is capped
+        // at 1 ms where it is taken out), so it keeps it.
+        in.magnitudeOnly = !phaseOn;
+        in.holdPreRinging = !phaseOn;
         if (phaseOn) {
             in.mode = p.fir.AutoLatency ? FirDelayMode::Auto : FirDelayMode::Fixed;
         } else if (p.fir.LinearPhase) {
@@ -567,19 +625,21 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
                 phase[k] = -plan.amountP[k] * phaseGain[k] * sm.excess[k];
             }
         }
-        // The design points: the log axis and a uniform floor grid.
+        // The design points: the log axis and a uniform floor grid, the
+        // bins of a transform of 2048 (which the design evaluates by FFT).
         constexpr int kUniform = 1024;
         std::vector<double> freqs(axis.begin(), axis.end());
         for (int i = 0; i <= kUniform; ++i) {
-            const double fu = i * (kRate / 2.0) / kUniform;
-            if (fu > axis.back() || fu < axis.front()) {
-                freqs.push_back(std::max(fu, 1.0));
-            } else {
-                freqs.push_back(fu);
-            }
+            freqs.push_back(i * (kRate / 2.0) / kUniform);
         }
         const size_t nf = freqs.size();
         in.freqs = freqs;
+        // The delay is chosen on what the user hears: the residual of the
+        // corrected magnitude over the range.
+        in.scoreWeight.resize(na);
+        for (size_t k = 0; k < na; ++k) {
+            in.scoreWeight[k] = ErbDensity(axis[k]) * plan.amountM[k];
+        }
         in.weight.resize(nf);
         in.desired.resize(nf);
         in.bound.resize(nf);
@@ -646,29 +706,18 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
     }
     GroupDelayMs(axis, f.phaseUnwr, f.groupDly);
 
-    // The correction in time and the equalised IR-C, by transforms long
-    // enough that the IIR's decay does not wrap round.
-    auto correctionBins = [&](size_t nfft) {
-        RealFft& fft = ffts.Get(nfft);
-        std::vector<Complex> bins(fft.Bins(), Complex(1.0, 0.0));
-        if (!taps_.empty()) {
-            fft.Forward(taps_, bins);
-        }
-        if (!bands.empty()) {
-            const std::vector<Complex> iir = IirResponse(bands, uniform.Get(nfft));
-            for (size_t k = 0; k < bins.size(); ++k) {
-                bins[k] *= iir[k];
-            }
-        }
-        return bins;
-    };
+    // The correction in time and the equalised IR-C: the bands run in time,
+    // as the device runs them, the FIR by a transform long enough that
+    // nothing wraps round.
     {
-        const size_t len = std::min<size_t>(kCorrectionFft, (taps_.empty() ? 1 : taps_.size()) +
-                                                                 (bands.empty() ? 0 : static_cast<size_t>(kIirTail)));
-        const std::vector<Complex> bins = correctionBins(kCorrectionFft);
-        std::vector<double> t(kCorrectionFft);
-        ffts.Get(kCorrectionFft).Inverse(bins, t);
-        f.timeLin.assign(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(len));
+        const size_t len = (taps_.empty() ? 1 : taps_.size()) + (bands.empty() ? 0 : static_cast<size_t>(kIirTail));
+        f.timeLin.assign(len, 0.0);
+        if (taps_.empty()) {
+            f.timeLin[0] = 1.0;
+        } else {
+            std::copy(taps_.begin(), taps_.end(), f.timeLin.begin());
+        }
+        RunBands(bands, f.timeLin);
         f.timeAxis.resize(len);
         TimeAxis(f.timeAxis, 0.0);
         LevelDb(f.timeLin, f.timeLog);
@@ -678,17 +727,23 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         const size_t extra = taps_.size() + (bands.empty() ? 0 : static_cast<size_t>(kIirTail));
         const size_t nfft = std::max(kEqFftMin, PowerOfTwoAtLeast(count + extra + 1));
         RealFft& fft = ffts.Get(nfft);
+        std::vector<double> linear(count + extra, 0.0);
+        std::copy(cut.family.timeLin.begin(), cut.family.timeLin.end(), linear.begin());
+        RunBands(bands, linear);
         std::vector<double> circ(nfft, 0.0);
         const long n = static_cast<long>(nfft);
-        for (size_t i = 0; i < count; ++i) {
+        for (size_t i = 0; i < linear.size(); ++i) {
             const long t = cut.first + static_cast<long>(i);
-            circ[static_cast<size_t>((t % n + n) % n)] = cut.family.timeLin[i];
+            circ[static_cast<size_t>((t % n + n) % n)] = linear[i];
         }
         std::vector<Complex> bins(fft.Bins());
         fft.Forward(circ, bins);
-        const std::vector<Complex> cb = correctionBins(nfft);
-        for (size_t k = 0; k < bins.size(); ++k) {
-            bins[k] *= cb[k];
+        if (!taps_.empty()) {
+            std::vector<Complex> fir(fft.Bins());
+            fft.Forward(taps_, fir);
+            for (size_t k = 0; k < bins.size(); ++k) {
+                bins[k] *= fir[k];
+            }
         }
         // IR-CS Equalized: the equalised cut IR smoothed as IR-CS is, so
         // that it predicts what a new measurement through the device shows
@@ -741,7 +796,6 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
 struct CorrectionEngine::State {
     FftCache ffts;
     FirFactorCache firCache;
-    UniformTrig uniformTrig;
     long irVersion = 0;
     bool irLoaded = false;
     std::vector<double> pendingIr;  // set by LoadIr, analysed by Run
@@ -783,7 +837,7 @@ CorrectionEngine::~CorrectionEngine() = default;
 void CorrectionEngine::LoadIr(std::span<const double> freq, std::span<const double> magnDb,
                               std::span<const double> phaseDeg)
 {
-    s_->pendingIr = SpectrumToIr(freq, magnDb, phaseDeg);
+    s_->pendingIr = SpectrumToIr(freq, magnDb, phaseDeg, s_->ffts);
     s_->irLoaded = true;
     ++s_->irVersion;
 }
@@ -814,7 +868,7 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     };
 
     if (s.irLoaded && s.irStageVersion != s.irVersion) {
-        s.ir = AnalyseIr(std::move(s.pendingIr));
+        s.ir = AnalyseIr(std::move(s.pendingIr), s.ffts);
         s.pendingIr.clear();
         s.ir.family.present = true;
         s.irStageVersion = s.irVersion;
@@ -825,7 +879,7 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     s.window.AutoCutStopA = s.ir.autoWin.stopA;
     s.window.AutoCutStartB = s.ir.autoWin.startB;
     s.window.AutoCutStopB = s.ir.autoWin.stopB;
-    s.window.AutoTaper = s.ir.autoWin.taper;
+    s.window.AutoTaper = s.ir.autoWin.Taper(p.AeqMode);
     if (!s.irLoaded) {
         // Nothing to analyse yet: one empty report.
         finish(ResultSet{});
@@ -907,7 +961,8 @@ bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* canc
     }
     const DesignKey dk{s.planVersion, p.fir, p.iir, p.CorrectionType, p.MaxBoost, p.phaseCorr.On};
     if (!(dk == s.designKey)) {
-        DesignStage d = Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.uniformTrig);
+        DesignStage d =
+            Design(s.plan, s.smooth, s.cut, s.ir.ref, p, cancel, s.ffts, s.firCache, s.design.diagnostics);
         if (cancelled()) {
             return false;
         }
@@ -946,17 +1001,20 @@ VerifyCurves Verify(std::span<const double> samples, int32_t aeqMode, IrWindow& 
         const long ln = static_cast<long>(n);
         rotated[i] = circ[static_cast<size_t>(((static_cast<long>(i) + ref) % ln + ln) % ln)];
     }
-    const IrStage ir = AnalyseIr(std::move(rotated));
+    const IrStage ir = AnalyseIr(std::move(rotated), ffts);
     window.AutoCutStartA = ir.autoWin.startA;
     window.AutoCutStopA = ir.autoWin.stopA;
     window.AutoCutStartB = ir.autoWin.startB;
     window.AutoCutStopB = ir.autoWin.stopB;
-    window.AutoTaper = ir.autoWin.taper;
+    window.AutoTaper = ir.autoWin.Taper(aeqMode);
     const CutStage cut = CutIr(ir, ChooseWindow(window, aeqMode, ir.autoWin), ffts);
     if (!cut.valid) {
         return v;
     }
     const SmoothStage sm = SmoothCut(cut, smoothMagn, smoothPhase, ir.ref, ffts);
+    if (!sm.valid) {
+        return v;
+    }
     v.afterIr = cut.family.timeLin;
     v.afterIrLevel = cut.family.timeLog;
     v.freqLin = cut.family.freqLin;

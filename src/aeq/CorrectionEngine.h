@@ -45,7 +45,7 @@ public:
         std::vector<double> desiredDb;    // the correction wanted, on the design axis
         std::vector<double> designMagDb;  // IR-CS as the designs see it
         bool iirDesigned = false;
-        IirDesignInput iir;
+        IirDesignInput iir;  // as a fresh design sees it (no warm start)
         IirDesignResult iirResult;
         bool firDesigned = false;
         FirDesignInput fir;  // without its cancel flag and cache

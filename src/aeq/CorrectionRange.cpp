@@ -29,6 +29,24 @@ double EnergyMeanDb(std::span<const double> freqs, std::span<const double> db, d
     return count > 0 ? DbPower(sum / count) : 0.0;
 }
 
+double PassbandLevelDb(std::span<const double> freqs, std::span<const double> db, double lowCut, double highCut)
+{
+    double lo = std::max(300.0, lowCut), hi = std::min(18000.0, highCut);
+    if (!(lo < hi)) {
+        lo = 300.0;
+        hi = 18000.0;
+    }
+    double num = 0.0, den = 0.0;
+    const size_t n = std::min(freqs.size(), db.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (freqs[i] >= lo && freqs[i] <= hi) {
+            num += ErbDensity(freqs[i]) * db[i];
+            den += ErbDensity(freqs[i]);
+        }
+    }
+    return den > 0.0 ? num / den : 0.0;
+}
+
 std::vector<double> SmoothOnAxis(std::span<const double> db, double halfWidthOctaves)
 {
     const long half = std::lround(halfWidthOctaves * 48.0);
@@ -115,6 +133,8 @@ AutoRanges FindAutoRanges(const RangeInputs& in)
     if (phaseMax <= phaseMin * 1.26) {
         phaseMin = std::min(phaseMin, phaseMax / 2.0);
     }
+    r.lowCut = lowCut;
+    r.highCut = highCut;
     r.magnMin = magnMin;
     r.magnMax = magnMax;
     r.phaseMin = phaseMin;
@@ -238,7 +258,7 @@ std::vector<CorrBand> SuggestPoints(const SuggestInputs& in)
             // Boost beyond Max Boost: cut back in proportion.
             size_t i = 0;
             while (i < n) {
-                if (f[i] < in.lo || f[i] > in.hi || in.neededDb[i] <= in.maxBoost) {
+                if (f[i] < in.lo || f[i] > in.hi || !(in.neededDb[i] > in.maxBoost)) {
                     ++i;
                     continue;
                 }
@@ -255,14 +275,15 @@ std::vector<CorrBand> SuggestPoints(const SuggestInputs& in)
                 c.point.CorrBw = SnapWidth(std::max(static_cast<double>(j - i) / 48.0, 0.166));
                 c.score = (in.neededDb[peak] - in.maxBoost) * ErbDensity(f[peak]) * static_cast<double>(j - i);
                 cands.push_back(c);
-                i = j;
+                // Whatever the values, the scan moves on.
+                i = std::max(j, i + 1);
             }
         } else if (in.excessGroupDelayMs.size() >= n) {
             // Excess delay beyond what the latency can hold.
             const double budget = std::max(in.latencyBudgetMs, 0.1);
             size_t i = 0;
             while (i < n) {
-                if (f[i] < in.lo || f[i] > in.hi || std::fabs(in.excessGroupDelayMs[i]) <= budget) {
+                if (f[i] < in.lo || f[i] > in.hi || !(std::fabs(in.excessGroupDelayMs[i]) > budget)) {
                     ++i;
                     continue;
                 }
@@ -279,7 +300,7 @@ std::vector<CorrBand> SuggestPoints(const SuggestInputs& in)
                 c.point.CorrBw = SnapWidth(std::max(static_cast<double>(j - i) / 48.0, 0.166));
                 c.score = std::fabs(in.excessGroupDelayMs[peak]) * static_cast<double>(j - i);
                 cands.push_back(c);
-                i = j;
+                i = std::max(j, i + 1);
             }
         }
     }

@@ -19,6 +19,11 @@ double ErbDensity(double f);
 // mean over the whole axis when the range holds no point.
 double EnergyMeanDb(std::span<const double> freqs, std::span<const double> db, double lo, double hi);
 
+// The level of a loudspeaker's passband: the ERB-weighted mean in dB of its
+// response over 300 Hz..18 kHz, narrowed to [lowCut, highCut] (its -6 dB
+// points). An energy mean would sit above the dB mean of a rippled response.
+double PassbandLevelDb(std::span<const double> freqs, std::span<const double> db, double lowCut, double highCut);
+
 // Power-average of a dB curve on the design axis over +-halfWidth octaves.
 std::vector<double> SmoothOnAxis(std::span<const double> db, double halfWidthOctaves);
 
@@ -36,6 +41,7 @@ struct RangeInputs {
 struct AutoRanges {
     double magnMin = 300.0, magnMax = 8000.0;
     double phaseMin = 300.0, phaseMax = 8000.0;
+    double lowCut = 20.0, highCut = 20000.0;  // the response's -6 dB points
 };
 AutoRanges FindAutoRanges(const RangeInputs& in);
 

@@ -1,6 +1,8 @@
 #pragma once
 // The device's peaking band as the main program draws it: the bell section of
-// the device's filter maths, its gain and Q taken from the device's codes.
+// the device's filter maths, its gain and Q taken from the device's codes,
+// at 48 kHz, the rate at which the main program runs every filter (the IIR
+// object's rate of 96000 is a value the page carries, not the bells' rate).
 // The engine only evaluates these sections at its own frequencies; the
 // section design itself is the one the main program uses.
 

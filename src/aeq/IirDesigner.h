@@ -1,10 +1,13 @@
 #pragma once
 // The parametric correction, designed where the device lives: in its codes
-// (whole hertz, half-dB gain steps, the Q table). Greedy seeding on the
-// residual's largest lobe, joint refinement of all bands, then quantisation
-// band by band, a discrete local search and pruning. The result after k
-// bands is kept whenever it beats the one after k - 1, so more bands never
-// fit worse.
+// (whole hertz, half-dB gain steps, the Q table), its bells modelled at
+// 48 kHz, the rate at which the main program runs every filter (the IIR
+// object's 96000 is a value the page carries). Greedy seeding on the
+// residual's largest lobe in four chains that perturb their seeds
+// differently, joint refinement of all bands after each addition, then
+// quantisation band by band with the bands still continuous re-fitted
+// between, a discrete local search and pruning. The result after k bands is
+// kept whenever it beats the one after k - 1, so more bands never fit worse.
 
 #include <atomic>
 #include <cstdint>
@@ -25,8 +28,14 @@ struct IirDesignInput {
     std::vector<double> weight;     // >= 0
     double maxBoost = 20.0;         // bound of the bands' sum, dB
     int count = 10;                 // most bands
+    // Where the bands' centres may lie: the correction range (a bass-only
+    // design puts no band above its top).
+    double minFreq = 20.0, maxFreq = 20000.0;
     int minGainCode = 0;
     int maxGainCode = 60;
+    // The previous design, when only the wanted curve has changed since (an
+    // edit of the target or the post EQ): the search starts from it.
+    std::vector<IirBandCode> warmStart;
     const std::atomic<bool>* cancel = nullptr;
 };
 

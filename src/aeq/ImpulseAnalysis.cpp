@@ -102,6 +102,95 @@ Reference ReferenceFromEnvelope(std::span<const double> env, size_t pre)
     return r;
 }
 
+long DecayMeetsNoise(std::span<const double> power)
+{
+    const long n = static_cast<long>(power.size());
+    constexpr long kMinInterval = 96, kMaxInterval = 2400;  // 2 .. 50 ms
+    if (n < 8 * kMinInterval) {
+        return n;
+    }
+    auto meanDb = [&](long a, long b) {
+        a = std::clamp(a, 0L, n - 1);
+        b = std::clamp(b, a + 1, n);
+        double e = 0.0;
+        for (long t = a; t < b; ++t) {
+            e += power[static_cast<size_t>(t)];
+        }
+        return DbPower(e / static_cast<double>(b - a));
+    };
+    // Block levels of one interval length, at their centres.
+    struct Block {
+        double t, db;
+    };
+    auto blocks = [&](long interval) {
+        std::vector<Block> out;
+        for (long a = 0; a + interval <= n; a += interval) {
+            out.push_back({a + 0.5 * static_cast<double>(interval), meanDb(a, a + interval)});
+        }
+        return out;
+    };
+    // Least-squares line through the blocks whose level lies in [lo, hi]
+    // before `until`; false when too few or not decaying.
+    auto fit = [](const std::vector<Block>& bs, double lo, double hi, double until, double& a, double& b) {
+        double st = 0.0, stt = 0.0, sy = 0.0, sty = 0.0, count = 0.0;
+        for (const Block& k : bs) {
+            if (k.t <= until && k.db >= lo && k.db <= hi) {
+                st += k.t;
+                stt += k.t * k.t;
+                sy += k.db;
+                sty += k.t * k.db;
+                count += 1.0;
+            }
+        }
+        const double det = count * stt - st * st;
+        if (count < 2.0 || !(det > 0.0)) {
+            return false;
+        }
+        b = (count * sty - st * sy) / det;
+        a = (sy - b * st) / count;
+        return b < 0.0;
+    };
+
+    // The noise from the last tenth, a first line from the start down to
+    // 10 dB above it, in 10 ms intervals.
+    double noise = meanDb(n - n / 10, n);
+    std::vector<Block> bs = blocks(480);
+    double top = -1e300;
+    for (const Block& k : bs) {
+        top = std::max(top, k.db);
+    }
+    double a = 0.0, b = 0.0;
+    if (!(top > noise + 10.0) || !fit(bs, noise + 10.0, top, static_cast<double>(n), a, b)) {
+        return n;
+    }
+    double cross = std::clamp((noise - a) / b, 0.0, static_cast<double>(n));
+    for (int iteration = 0; iteration < 5; ++iteration) {
+        // Intervals giving about five levels for each 10 dB of decay.
+        // (Clamped as doubles: a slope near zero gives lengths beyond a long.)
+        const long interval = static_cast<long>(
+            std::clamp(10.0 / (-b) / 5.0, static_cast<double>(kMinInterval), static_cast<double>(kMaxInterval)));
+        bs = blocks(interval);
+        // The noise from 5 dB of decay past the crossing on, at least the
+        // last tenth of the IR.
+        const long from = static_cast<long>(std::min(cross + 5.0 / (-b), static_cast<double>(n - n / 10)));
+        noise = meanDb(from, n);
+        // The late decay, from 5 to 25 dB above the noise.
+        double a2 = 0.0, b2 = 0.0;
+        if (!fit(bs, noise + 5.0, noise + 25.0, cross, a2, b2)) {
+            break;
+        }
+        const double next = std::clamp((noise - a2) / b2, 0.0, static_cast<double>(n));
+        a = a2;
+        b = b2;
+        const bool settled = std::fabs(next - cross) < static_cast<double>(interval);
+        cross = next;
+        if (settled) {
+            break;
+        }
+    }
+    return static_cast<long>(cross);
+}
+
 AutoWindow FindAutoWindow(std::span<const double> circular, size_t pre, long ref)
 {
     AutoWindow w;
@@ -182,9 +271,21 @@ AutoWindow FindAutoWindow(std::span<const double> circular, size_t pre, long ref
         }
     }
 
-    // Mode 0: to the noise, at most 100 ms.
+    // Mode 0: where the room's decay meets the noise, held within 100 ms
+    // and 500 ms: the low modes ring for hundreds of ms and the bass design
+    // needs them, and the quiet gaps between the first reflections are no
+    // noise floor.
     w.startA = startFor(0.02);
-    w.stopA = std::clamp(std::min(noiseCross, refTime + 0.1), kMinCutSide, std::max(kMinCutSide, lastTime));
+    {
+        std::vector<double> squared;
+        for (long t = std::max(ref, tFirst); t <= tLast; ++t) {
+            const double v = circular[idx(t)];
+            squared.push_back(v * v);
+        }
+        const double decay = static_cast<double>(DecayMeetsNoise(squared)) / kRate;
+        w.stopA = refTime + std::clamp(decay, 0.1, 0.5);
+        w.stopA = std::clamp(w.stopA, kMinCutSide, std::max(kMinCutSide, lastTime));
+    }
 
     // Mode 1: the direct sound decays; the first reflection is the first
     // rise, at least 1 ms after the reference, 6 dB above everything of the
@@ -220,11 +321,17 @@ AutoWindow FindAutoWindow(std::span<const double> circular, size_t pre, long ref
     }
     w.stopB = std::min(w.stopB, std::max(kMinCutSide, lastTime));
 
-    // Taper: a quarter of each side, less in mode 1, where the right side
-    // keeps its flat part at least one cycle of 300 Hz long.
-    const double right = w.stopB - refTime;
-    const double share = right > 0.0 ? 100.0 * (1.0 - (1.0 / 300.0) / right) : 0.0;
-    w.taper = static_cast<int32_t>(std::clamp(std::floor(share / 5.0) * 5.0, 5.0, 25.0));
+    // Taper, each pair from its own stop: a quarter of each side at most,
+    // less where the right side would keep its flat part shorter than one
+    // cycle of the lowest frequency the pair serves (300 Hz for the
+    // loudspeaker alone, 20 Hz in the room).
+    auto taperFor = [&](double stop, double lowest) {
+        const double right = stop - refTime;
+        const double share = right > 0.0 ? 100.0 * (1.0 - (1.0 / lowest) / right) : 0.0;
+        return static_cast<int32_t>(std::clamp(std::floor(share / 5.0) * 5.0, 5.0, 25.0));
+    };
+    w.taperA = taperFor(w.stopA, 20.0);
+    w.taperB = taperFor(w.stopB, 300.0);
     return w;
 }
 

@@ -32,13 +32,23 @@ Reference ReferenceFromEnvelope(std::span<const double> envelope, size_t pre);
 struct AutoWindow {
     double startA = -0.02, stopA = 0.1;    // s, mode 0 (system in a room)
     double startB = -0.005, stopB = 0.005; // s, mode 1 (quasi-anechoic)
-    int32_t taper = 25;                     // percent
+    int32_t taperA = 25, taperB = 25;       // percent, each from its own pair
     double reflection = 0.0;  // s after the reference; 0 when none was found
+    int32_t Taper(int32_t mode) const { return mode == 0 ? taperA : taperB; }
 };
 
 // Both automatic windows of a circular IR whose reference is at `ref`; the
-// IR's time axis bounds them.
+// IR's time axis bounds them. Mode 0 stops where the room's decay meets the
+// noise (held within 100..500 ms after the reference), mode 1 just before
+// the first reflection.
 AutoWindow FindAutoWindow(std::span<const double> circular, size_t pre, long ref);
+
+// Where the decay of a squared IR meets its noise, by Lundeby's iteration:
+// the noise from the tail, a line fitted to the decay in intervals that
+// follow its slope, their crossing, until it settles. `power` holds the
+// squared samples from the reference on; the result counts samples from
+// its start (its length when no decay stands out of the noise).
+long DecayMeetsNoise(std::span<const double> power);
 
 // ---- The cut window (times in seconds, 48 kHz samples) ----
 

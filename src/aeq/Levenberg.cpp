@@ -46,7 +46,9 @@ LmResult Minimize(const LmProblem& problem, std::vector<double>& x, int maxItera
             break;
         }
         result.iterations = it + 1;
-        const Eigen::MatrixXd jtj = jac.transpose() * jac;
+        // J^T J is symmetric: its lower half is all the solve reads.
+        Eigen::MatrixXd jtj = Eigen::MatrixXd::Zero(n, n);
+        jtj.selfadjointView<Eigen::Lower>().rankUpdate(jac.transpose());
         const Eigen::VectorXd g = jac.transpose() * r;
         bool improved = false;
         for (int attempt = 0; attempt < 8; ++attempt) {

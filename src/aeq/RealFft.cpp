@@ -3,9 +3,29 @@
 #include <kiss_fftr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace olvo::aeq {
+
+namespace {
+
+// The transform runs in single precision: a signal far from 1 would
+// overflow it (or sink into its denormals). A power of two brings its peak
+// near 1 and is undone exactly afterwards; 0 means no scaling is needed.
+int ScaleExponent(double peak)
+{
+    if (!(peak > 0x1p-60) || !(peak < 0x1p60)) {
+        if (peak > 0.0 && std::isfinite(peak)) {
+            int e = 0;
+            std::frexp(peak, &e);
+            return e;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 struct RealFft::Plans {
     kiss_fftr_cfg forward = nullptr;
@@ -39,14 +59,22 @@ void RealFft::Forward(std::span<const double> in, std::span<Complex> out)
 {
     auto& p = *plans_;
     const size_t m = std::min(in.size(), n_);
+    double peak = 0.0;
     for (size_t i = 0; i < m; ++i) {
-        p.time[i] = static_cast<kiss_fft_scalar>(in[i]);
+        peak = std::max(peak, std::fabs(in[i]));
+    }
+    const int e = ScaleExponent(peak);
+    for (size_t i = 0; i < m; ++i) {
+        p.time[i] = static_cast<kiss_fft_scalar>(e != 0 ? std::ldexp(in[i], -e) : in[i]);
     }
     std::fill(p.time.begin() + static_cast<std::ptrdiff_t>(m), p.time.end(), kiss_fft_scalar{0});
     kiss_fftr(p.forward, p.time.data(), p.bins.data());
     const size_t bins = std::min(out.size(), p.bins.size());
     for (size_t k = 0; k < bins; ++k) {
         out[k] = Complex(p.bins[k].r, p.bins[k].i);
+        if (e != 0) {
+            out[k] = Complex(std::ldexp(out[k].real(), e), std::ldexp(out[k].imag(), e));
+        }
     }
 }
 
@@ -54,9 +82,14 @@ void RealFft::Inverse(std::span<const Complex> in, std::span<double> out)
 {
     auto& p = *plans_;
     const size_t bins = std::min(in.size(), p.bins.size());
+    double peak = 0.0;
     for (size_t k = 0; k < bins; ++k) {
-        p.bins[k].r = static_cast<kiss_fft_scalar>(in[k].real());
-        p.bins[k].i = static_cast<kiss_fft_scalar>(in[k].imag());
+        peak = std::max({peak, std::fabs(in[k].real()), std::fabs(in[k].imag())});
+    }
+    const int e = ScaleExponent(peak);
+    for (size_t k = 0; k < bins; ++k) {
+        p.bins[k].r = static_cast<kiss_fft_scalar>(e != 0 ? std::ldexp(in[k].real(), -e) : in[k].real());
+        p.bins[k].i = static_cast<kiss_fft_scalar>(e != 0 ? std::ldexp(in[k].imag(), -e) : in[k].imag());
     }
     for (size_t k = bins; k < p.bins.size(); ++k) {
         p.bins[k] = {0, 0};
@@ -65,7 +98,7 @@ void RealFft::Inverse(std::span<const Complex> in, std::span<double> out)
     p.bins.front().i = 0;
     p.bins.back().i = 0;
     kiss_fftri(p.inverse, p.bins.data(), p.time.data());
-    const double scale = 1.0 / static_cast<double>(n_);
+    const double scale = std::ldexp(1.0 / static_cast<double>(n_), e);
     const size_t m = std::min(out.size(), n_);
     for (size_t i = 0; i < m; ++i) {
         out[i] = p.time[i] * scale;

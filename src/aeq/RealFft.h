@@ -3,6 +3,8 @@
 // FFT the platform ships. Samples and spectra are doubles at the interface;
 // the transform itself runs in float, which bounds its rounding floor to
 // about -130 dB re the signal's peak bin (see the engine's precision test).
+// Signals are scaled by a power of two into the float's range and back, so
+// any finite signal whose spectrum fits a double comes out finite.
 
 #include <complex>
 #include <cstddef>

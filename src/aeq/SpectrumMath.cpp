@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace olvo::aeq {
@@ -21,7 +22,12 @@ double Db20(double amplitude)
 
 double DbPower(double power) { return power > 1e-20 ? 10.0 * std::log10(power) : kFloorDb; }
 
-double MagDb(const Complex& z) { return DbPower(std::norm(z)); }
+double MagDb(const Complex& z)
+{
+    const double p = std::norm(z);
+    // |z|^2 overflows long before |z| does.
+    return p <= std::numeric_limits<double>::max() ? DbPower(p) : Db20(std::abs(z));
+}
 
 void LevelDb(std::span<const double> signal, std::vector<double>& out)
 {
@@ -256,11 +262,25 @@ bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& 
         magnDb[k] = MagDb(bins[k]);
         phaseDeg[k] = std::norm(bins[k]) > 0.0 ? std::arg(bins[k]) * 180.0 / kPi : 0.0;
     }
+    // Samples near the limit of a double can still give bins beyond it.
+    if (!AllFinite(magnDb) || !AllFinite(phaseDeg)) {
+        freq.clear();
+        magnDb.clear();
+        phaseDeg.clear();
+        return false;
+    }
     return true;
 }
 
 std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
                                  std::span<const double> phaseDeg)
+{
+    FftCache ffts;
+    return SpectrumToIr(freq, magnDb, phaseDeg, ffts);
+}
+
+std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
+                                 std::span<const double> phaseDeg, FftCache& ffts)
 {
     const size_t m = freq.size();
     if (m < 2 || m != magnDb.size() || m != phaseDeg.size() || m > kMaxSamples / 2 + 1 ||
@@ -280,7 +300,6 @@ std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const d
     }
     const bool noPhase = std::all_of(phaseDeg.begin(), phaseDeg.end(), [](double p) { return p == 0.0; });
 
-    FftCache ffts;
     size_t nb = m;
     std::vector<double> mag(magnDb.begin(), magnDb.end());
     std::vector<double> ph(m);

@@ -82,8 +82,9 @@ void MinimumPhase(std::span<const double> magnDb, FftCache& ffts, std::vector<do
 
 // A measured IR as a spectrum: the reference point is moved to time zero so
 // that the sound card's latency drops out. Frequency Hz, magnitude dB,
-// phase degrees, on the uniform axis of the transform. False (outputs
-// untouched) for an empty, oversized or non-finite IR.
+// phase degrees, on the uniform axis of the transform. False for an empty,
+// oversized or non-finite IR (outputs untouched), and for one whose spectrum
+// is not finite (outputs emptied): the caller refuses such an IR.
 bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& freq,
                   std::vector<double>& magnDb, std::vector<double>& phaseDeg);
 
@@ -93,5 +94,8 @@ bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& 
 // phase of its magnitude. Empty for a table the engine cannot take.
 std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
                                  std::span<const double> phaseDeg);
+// The same with transforms kept for reuse.
+std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
+                                 std::span<const double> phaseDeg, FftCache& ffts);
 
 } // namespace olvo::aeq

@@ -16,7 +16,7 @@ std::vector<double> PeqCurveDb(std::span<const PeqBand> bands, std::span<const d
 std::vector<double> SegmentCurveDb(const Target& target, std::span<const double> freqs);
 
 // The target over the design axis. referenceDb is the measured level the
-// target sits on (the energy mean of IR-CS over the correction range);
+// target sits on (the level of the loudspeaker's passband);
 // measuredDb (IR-CS on the same axis) is what the automatic target is
 // fitted to.
 std::vector<double> TargetCurveDb(const Target& target, std::span<const double> freqs,

@@ -3,6 +3,7 @@
 // them: the tiles, the editor, the group windows, the signal generator and
 // the main window. Disabled together while a wizard is linked.
 
+#include "common/Hook.h"
 #include "device/CommonHelpers.h"
 #include "shell/LevelMeters.h"
 
@@ -17,8 +18,8 @@ class GroupOperations;
 class GroupWindows;
 
 struct ProcessorWindowsSetup {
-    std::function<QWidget*(int slot)> tile = [](int) { return nullptr; };
-    std::function<QWidget*()> editor = [] { return nullptr; };
+    std::function<QWidget*(int slot)> tile = Unwired{"ProcessorWindowsSetup::tile"};
+    std::function<QWidget*()> editor = Unwired{"ProcessorWindowsSetup::editor"};
     GroupOperations* ops = nullptr;        // required
     GroupWindows* groups = nullptr;        // required
     GeneratorWindow* generator = nullptr;  // required

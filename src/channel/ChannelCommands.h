@@ -22,6 +22,7 @@
 // editor's current channel. Every write goes through the DeviceSession; a
 // device that is off line gets its image changed and nothing sent.
 
+#include "common/Hook.h"
 #include "channel/ChannelView.h"
 #include "device/ParameterRecord.h"
 
@@ -40,7 +41,7 @@ struct ChannelCommandsSetup {
     const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required; read at each use
     // Re-aligns the delays of the device's latency-linked outputs.
-    std::function<void(int slot)> checkLatencyLink = [](int) {};
+    std::function<void(int slot)> checkLatencyLink = Unwired{"ChannelCommandsSetup::checkLatencyLink"};
 };
 
 // What ChannelCommands::Show draws.
@@ -71,6 +72,11 @@ enum class ChannelShow {
 
 class ChannelCommands {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("ChannelCommandsSetup::checkLatencyLink", checkLatencyLink_);
+    }
     explicit ChannelCommands(const ChannelCommandsSetup& setup);
 
     // ---- Drawn on the view of an editor that shows `slot`; nothing is sent ----

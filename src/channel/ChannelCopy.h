@@ -6,6 +6,7 @@
 // carry their bands, FIR data and crossover with them. The editor is then
 // redrawn from the image without sending anything back.
 
+#include "common/Hook.h"
 #include <array>
 #include <functional>
 
@@ -38,13 +39,19 @@ struct ChannelCopySetup {
     ChannelCommands* channel = nullptr;  // required
     WholeApply* apply = nullptr;         // required
     // Designs, checks and uploads the crossover FIR of an output in mode 1.
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"ChannelCopySetup::computeAndSendFir"};
     // The channel's A/B EQ compare state is forgotten.
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"ChannelCopySetup::clearEqCompare"};
 };
 
 class ChannelCopy {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("ChannelCopySetup::computeAndSendFir", computeAndSendFir_);
+        audit.Check("ChannelCopySetup::clearEqCompare", clearEqCompare_);
+    }
     explicit ChannelCopy(const ChannelCopySetup& setup);
 
     // Copies the chosen sections of `source` onto `destination` (channels

@@ -11,6 +11,7 @@
 // what the load sends. No record is shared between operations or devices,
 // and no load ever removes the user's file.
 
+#include "common/Hook.h"
 #include "channel/ChannelFileFormats.h"
 
 #include <QString>
@@ -33,13 +34,13 @@ struct ChannelFilesSetup {
     QString programFolder;                       // the dialogs start below it
     // The chosen file's full path; empty when cancelled.
     std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseFile =
-        [](ChannelFileKind, bool, const QString&, const QString&) { return QString(); };
+        Unwired{"ChannelFilesSetup::chooseFile"};
     // Crossover mode 1: the output's FIR designed from its crossover and sent.
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"ChannelFilesSetup::computeAndSendFir"};
     // A preset or program replaced the channel: its A/B memories start over.
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"ChannelFilesSetup::clearEqCompare"};
     // The busy pointer over the editor while a long load runs.
-    std::function<void(bool busy)> setBusyPointer = [](bool) {};
+    std::function<void(bool busy)> setBusyPointer = Unwired{"ChannelFilesSetup::setBusyPointer"};
 };
 
 // What the export window chose for a program file an administrator saves:
@@ -67,6 +68,14 @@ void KeepOnRecall(const ParameterRecord& current, ParameterRecord& staged, uint8
 
 class ChannelFiles {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("ChannelFilesSetup::chooseFile", chooseFile_);
+        audit.Check("ChannelFilesSetup::computeAndSendFir", computeAndSendFir_);
+        audit.Check("ChannelFilesSetup::clearEqCompare", clearEqCompare_);
+        audit.Check("ChannelFilesSetup::setBusyPointer", setBusyPointer_);
+    }
     explicit ChannelFiles(const ChannelFilesSetup& setup);
 
     // Kind 0 the PEQ group of an input, 1 its TARGET bands; outputs have one group.

@@ -206,7 +206,6 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
             }
             hooks_.refreshEditorChannelLabel(slot, kFirstOutputChannel + o);
         }
-        hooks_.refreshSettingsWindow(slot);
     }
     SyncGroups(slot);
     Tail(slot);

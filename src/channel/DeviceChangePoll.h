@@ -12,6 +12,7 @@
 // compares with the device's own records, so nothing of another device or an
 // older read can reach the image.
 
+#include "common/Hook.h"
 #include "device/DeviceSettings.h"
 #include "device/ParameterRecord.h"
 
@@ -54,18 +55,32 @@ struct DeviceChangePollSetup {
     WholeApply* apply = nullptr;         // required
     LatencyAlign* latency = nullptr;     // required
     // "GUI updating..........." on the main window while the poll runs.
-    std::function<void(bool shown)> showUpdating = [](bool) {};
-    std::function<WizardTarget()> wizard = [] { return WizardTarget{}; };
+    std::function<void(bool shown)> showUpdating = Unwired{"DeviceChangePollSetup::showUpdating"};
+    std::function<WizardTarget()> wizard = Unwired{"DeviceChangePollSetup::wizard"};
     // Rewrites the hand-off file for the wizard's device and channel and
     // sends the notification with `value`.
-    std::function<void(int device, int channel, int value)> notifyWizard = [](int, int, int) {};
-    std::function<void(int slot)> refreshSettingsWindow = [](int) {};
-    std::function<void(int slot, int channel)> refreshEditorChannelLabel = [](int, int) {};
-    std::function<void(int slot)> refreshNameLabels = [](int) {};
+    std::function<void(int device, int channel, int value)> notifyWizard = Unwired{"DeviceChangePollSetup::notifyWizard"};
+    std::function<void(int slot, int channel)> refreshEditorChannelLabel = Unwired{"DeviceChangePollSetup::refreshEditorChannelLabel"};
+    std::function<void(int slot)> refreshNameLabels = Unwired{"DeviceChangePollSetup::refreshNameLabels"};
 };
+
+// The hooks of a DeviceChangePollSetup, for the program's wiring check.
+inline void AuditHooks(HookAudit& audit, const DeviceChangePollSetup& hooks)
+{
+    audit.Check("DeviceChangePollSetup::showUpdating", hooks.showUpdating);
+    audit.Check("DeviceChangePollSetup::wizard", hooks.wizard);
+    audit.Check("DeviceChangePollSetup::notifyWizard", hooks.notifyWizard);
+    audit.Check("DeviceChangePollSetup::refreshEditorChannelLabel", hooks.refreshEditorChannelLabel);
+    audit.Check("DeviceChangePollSetup::refreshNameLabels", hooks.refreshNameLabels);
+}
 
 class DeviceChangePoll {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        olvo::AuditHooks(audit, hooks_);
+    }
     explicit DeviceChangePoll(const DeviceChangePollSetup& setup);
 
     void PollDeviceChanges(const DeviceChangeReport& report);

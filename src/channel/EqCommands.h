@@ -19,6 +19,7 @@
 // bypass, taps and information (FirCommands.cpp), and what they share with
 // the page and the poll (EqCommands.cpp).
 
+#include "common/Hook.h"
 #include "channel/EqView.h"
 #include "device/ParameterRecord.h"
 
@@ -38,9 +39,9 @@ struct EqCommandsSetup {
     DeviceSession* session = nullptr;           // required
     const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required
-    std::function<void(int slot)> checkLatencyLink = [](int) {};
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
-    std::function<bool(int slot, int channel)> designXoverFir = [](int, int) { return false; };
+    std::function<void(int slot)> checkLatencyLink = Unwired{"EqCommandsSetup::checkLatencyLink"};
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"EqCommandsSetup::computeAndSendFir"};
+    std::function<bool(int slot, int channel)> designXoverFir = Unwired{"EqCommandsSetup::designXoverFir"};
 };
 
 // The Q and bandwidth texts of a band (Bell table, q + 4, all-pass table, or
@@ -54,6 +55,13 @@ QString FirLatencyText(int samples);
 
 class EqCommands {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("EqCommandsSetup::checkLatencyLink", checkLatencyLink_);
+        audit.Check("EqCommandsSetup::computeAndSendFir", computeAndSendFir_);
+        audit.Check("EqCommandsSetup::designXoverFir", designXoverFir_);
+    }
     explicit EqCommands(const EqCommandsSetup& setup);
 
     // ---- PEQ bands (command 9); channel 0..3 bands 0..30, 4..11 bands 0..7 ----

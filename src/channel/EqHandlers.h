@@ -10,6 +10,7 @@
 // moves that arrive while a request is under way merge into the newest one,
 // so a drag never falls behind the hand.
 
+#include "common/Hook.h"
 #include "common/LatestValueSender.h"
 
 #include <QString>
@@ -27,14 +28,14 @@ struct EqHandlersSetup {
     DeviceSession* session = nullptr;
     EqCommands* eq = nullptr;
     ChannelCommands* channel = nullptr;
-    std::function<void(int slot)> checkLatencyLink = [](int) {};
+    std::function<void(int slot)> checkLatencyLink = Unwired{"EqHandlersSetup::checkLatencyLink"};
     // The plot drops its highlighted cursor (a band edit starts elsewhere).
-    std::function<void()> resetPlotCursor = [] {};
+    std::function<void()> resetPlotCursor = Unwired{"EqHandlersSetup::resetPlotCursor"};
     // The editor draws the channel's EQ page again from the image: a typed
     // value it refused, or the look of a band (slider focus), changed no image.
-    std::function<void(int slot, int channel)> redrawEq = [](int, int) {};
+    std::function<void(int slot, int channel)> redrawEq = Unwired{"EqHandlersSetup::redrawEq"};
     // The crossover-mode warning window: true when the user goes on.
-    std::function<bool()> confirmXoverChange = [] { return true; };
+    std::function<bool()> confirmXoverChange = Unwired{"EqHandlersSetup::confirmXoverChange"};
     // How a drag's send waits for the events already queued (the interface
     // thread's event loop); none: sent at once.
     LatestValueSender<int>::Scheduler schedule;
@@ -42,6 +43,14 @@ struct EqHandlersSetup {
 
 class EqHandlers {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("EqHandlersSetup::checkLatencyLink", checkLatencyLink_);
+        audit.Check("EqHandlersSetup::resetPlotCursor", resetPlotCursor_);
+        audit.Check("EqHandlersSetup::redrawEq", redrawEq_);
+        audit.Check("EqHandlersSetup::confirmXoverChange", confirmXoverChange_);
+    }
     explicit EqHandlers(const EqHandlersSetup& setup);
     ~EqHandlers();
 

@@ -6,6 +6,7 @@
 // 40 ms on the inputs; the editor's latency panel shows every channel's
 // resulting latency. Whoever changes a channel's latency calls Check().
 
+#include "common/Hook.h"
 #include <QString>
 
 #include <functional>
@@ -24,14 +25,20 @@ QString LatencyText(int samples);
 struct LatencyAlignSetup {
     DeviceSession* session = nullptr;  // required
     // The side the editor's panel shows for the device: 0 inputs, other outputs.
-    std::function<int(int slot)> side = [](int) { return 0; };
+    std::function<int(int slot)> side = Unwired{"LatencyAlignSetup::side"};
     // UCLatencyShow.SetLatency(k, text, linked) while the editor shows the device.
     std::function<void(int slot, int k, const QString& text, int linked)> showLatency =
-        [](int, int, const QString&, int) {};
+        Unwired{"LatencyAlignSetup::showLatency"};
 };
 
 class LatencyAlign {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("LatencyAlignSetup::side", side_);
+        audit.Check("LatencyAlignSetup::showLatency", showLatency_);
+    }
     explicit LatencyAlign(const LatencyAlignSetup& setup);
 
     // Aligns the side the panel shows: stores and sends the added delays that

@@ -7,6 +7,7 @@
 // session.Busy(BusyFlag::SuspendSend) around the call, so nothing reaches
 // the device.
 
+#include "common/Hook.h"
 #include <functional>
 
 namespace olvo {
@@ -25,15 +26,22 @@ struct WholeApplySetup {
     EqCommands* eq = nullptr;            // required
     LatencyAlign* latency = nullptr;     // required
     // The editor lays its page out again (locks, GUI lock, hidden outputs).
-    std::function<void(int slot)> layoutEditorPage = [](int) {};
+    std::function<void(int slot)> layoutEditorPage = Unwired{"WholeApplySetup::layoutEditorPage"};
     // The editor's channel labels and names on the blocks and routing page.
-    std::function<void(int slot)> refreshNameLabels = [](int) {};
+    std::function<void(int slot)> refreshNameLabels = Unwired{"WholeApplySetup::refreshNameLabels"};
     // A channel's EQ was replaced wholesale: its A/B memories start over.
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"WholeApplySetup::clearEqCompare"};
 };
 
 class WholeApply {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("WholeApplySetup::layoutEditorPage", layoutEditorPage_);
+        audit.Check("WholeApplySetup::refreshNameLabels", refreshNameLabels_);
+        audit.Check("WholeApplySetup::clearEqCompare", clearEqCompare_);
+    }
     explicit WholeApply(const WholeApplySetup& setup);
 
     // The device-wide part: limiter codes clamped, gains and mutes of every

@@ -6,6 +6,8 @@
 // silent dead feature. IsWired tells a wiring check whether a hook was set.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace olvo {
 
@@ -49,5 +51,19 @@ const char* UnwiredName(const std::function<R(Args...)>& hook)
     const auto* unwired = hook.template target<UnwiredHook<R(Args...)>>();
     return unwired ? unwired->name : nullptr;
 }
+
+// Collects the hooks a wiring left unset: unwired defaults by the name they
+// carry, empty hooks by the name the caller gives.
+struct HookAudit {
+    std::vector<std::string> unwired;
+
+    template <typename R, typename... Args>
+    void Check(const char* name, const std::function<R(Args...)>& hook)
+    {
+        if (!IsWired(hook)) {
+            unwired.emplace_back(name);
+        }
+    }
+};
 
 } // namespace olvo

@@ -37,9 +37,11 @@ bool DeviceMemory::WriteDeviceBlock(int slot, uint32_t address, std::span<const 
     PayloadBuffer& payload = link_.Payload();
     for (size_t offset = 0; offset < data.size(); offset += piece) {
         const size_t length = std::min(piece, data.size() - offset);
-        // A refused request sends nothing; it must not count as written.
+        // A refused request sends nothing. Sending suspended by the caller
+        // (a window refreshed from a recalled program) is no failure; a
+        // device off line is: the block is not on it.
         if (link_.Refuses(slot)) {
-            return false;
+            return link_.SendSuspended() && devices_[slot].Active;
         }
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), length, payload.begin());
         const DeviceParams params = BlockParams(address + static_cast<uint32_t>(offset), static_cast<uint32_t>(length));

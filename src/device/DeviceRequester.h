@@ -41,8 +41,12 @@ public:
     // The last reply, byte 0 first; bytes past its length keep older contents.
     virtual const ReplyBuffer& Reply() const = 0;
     // True when DeviceTransaction would refuse the slot's requests now
-    // (nothing sent, result 0): transfers count such a piece as failed.
+    // (nothing sent, result 0): transfers count such a piece as failed,
+    // unless the refusal is only SendSuspended().
     virtual bool Refuses(int /*slot*/) const { return false; }
+    // True while the caller has suspended sending: a request then sends
+    // nothing and reports success, as the caller asked for nothing to go out.
+    virtual bool SendSuspended() const { return false; }
     // One try at a command the device may not know (the usage lock's read
     // when a device connects): never takes the device off line, tells no
     // one. The number of reply bytes now in Reply() (the command's whole

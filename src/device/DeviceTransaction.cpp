@@ -129,6 +129,8 @@ bool DeviceLink::Refuses(int slot) const
     return hub_.SuspendDeviceSendEq;
 }
 
+bool DeviceLink::SendSuspended() const { return hub_.SuspendDeviceSend || hub_.SuspendDeviceSendEq; }
+
 int DeviceLink::DeviceTransaction(int slot, uint8_t command, const DeviceParams& params)
 {
     if (slot < 0 || slot >= kDeviceSlots) {

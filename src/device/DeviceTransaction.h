@@ -57,6 +57,7 @@ public:
     const ReplyBuffer& Reply() const override;
 
     bool Refuses(int slot) const override;
+    bool SendSuspended() const override;
     int ProbeTransaction(int slot, uint8_t command, const DeviceParams& params) override;
 
     DeviceTable& Devices() { return devices_; }

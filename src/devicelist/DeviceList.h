@@ -4,6 +4,7 @@
 // tiles' actions, the announcement handling's view of them, and what the
 // meter-and-poll tick draws on tiles and meters.
 
+#include "common/Hook.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmAddDevice.h"
 #include "devicelist/FrmConnect.h"
@@ -29,6 +30,12 @@ struct ShellHooks;
 class DeviceList : public QObject {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("DeviceList::showProgramPassword", showProgramPassword);
+        tiles_->AuditHooks(audit);
+    }
     // The menu and its routing are the main window's shared pop-up menu
     // (either may be null); dialogs open over `dialogParent`.
     DeviceList(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area, std::function<QMenu*()> genericMenu,

@@ -4,6 +4,7 @@
 // removes devices, and redraws a device's tile when the session reports a
 // change of its connection, name or mutes.
 
+#include "common/Hook.h"
 #include "devicelist/TileGrid.h"
 #include "language/Relabel.h"
 
@@ -27,6 +28,13 @@ struct ShellHooks;
 class DeviceTiles : public QObject {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("DeviceTiles::showConnectDialog", showConnectDialog);
+        audit.Check("DeviceTiles::lockRecord", lockRecord);
+        audit.Check("DeviceTiles::muteChannel", muteChannel);
+    }
     // `genericMenu` is the main window's shared pop-up menu (the information
     // box shows there); without one the tile shows its own.
     DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
@@ -63,7 +71,7 @@ public:
 
     // Opens the connect dialog for one device (the tile and the announcement
     // handling raise the busy flags around it).
-    std::function<void(int slot)> showConnectDialog = [](int) {};
+    std::function<void(int slot)> showConnectDialog = Unwired{"DeviceTiles::showConnectDialog"};
     // Bytes 0 and 1 of the device's usage-lock record (the maintenance
     // windows keep it); none: no lock lines.
     std::function<std::array<uint8_t, 2>(int slot)> lockRecord;

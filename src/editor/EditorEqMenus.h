@@ -5,6 +5,7 @@
 // owner and pops the menu up at the lower-left corner of the clicked control;
 // the main window routes the chosen item back to the editor's handlers.
 
+#include "common/Hook.h"
 #include <QString>
 
 #include <cstdint>
@@ -26,8 +27,8 @@ struct MenuTargets;
 
 // The main window's shared pop-up menus; none while it has not made them.
 struct EditorMenus {
-    std::function<QMenu*()> generic = [] { return nullptr; };
-    std::function<QMenu*()> peq = [] { return nullptr; };
+    std::function<QMenu*()> generic = Unwired{"EditorMenus::generic"};
+    std::function<QMenu*()> peq = Unwired{"EditorMenus::peq"};
 };
 
 // One item of a pop-up as the opener leaves it; an empty caption keeps the

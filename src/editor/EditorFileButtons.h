@@ -25,7 +25,7 @@ public:
     // program file load: " - " and the file's name.
     EditorFileButtons(ProcessorContext& context, ChannelFiles& files, const EditorState& state,
                       std::function<void()> resetPlotCursor,
-                      std::function<void(int slot, const QString& caption)> programLoaded = [](int, const QString&) {});
+                      std::function<void(int slot, const QString& caption)> programLoaded);
 
     // Every path the file dialog returned (empty: cancelled).
     void FileChosen(const QString& path) { chosen_ = path; }

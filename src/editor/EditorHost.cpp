@@ -3,6 +3,7 @@
 #include "controls/LatencyLink.h"
 #include "controls/ScreenPlacement.h"
 #include "editor/EditorNameLabels.h"
+#include "language/FrmWarning.h"
 #include "platform/FileDialogs.h"
 #include "shell/ProcessorContext.h"
 
@@ -37,6 +38,7 @@ EditorHost::EditorHost(ProcessorContext& context)
                                       [this](int slot, int channel) {
                                           Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
                                       },
+                                  .confirmXoverChange = [this] { return AskOutputModeChange(context_.warnings); },
                                   .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }}),
       apply_(WholeApplySetup{.session = &context.session,
                              .channel = &commands_,

@@ -9,6 +9,7 @@
 // (ChannelCommands::Show, EqCommands::ShowChannelEq on the editor's views).
 // The commands never draw by themselves.
 
+#include "common/Hook.h"
 #include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelCopy.h"
@@ -39,6 +40,26 @@ struct MenuTargets;
 
 class EditorHost {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        olvo::AuditHooks(audit, hooks_);
+        audit.Check("EditorHost::chooseChannelFile", chooseChannelFile);
+        audit.Check("EditorHost::computeAndSendFir", computeAndSendFir);
+        audit.Check("EditorHost::clearEqCompare", clearEqCompare);
+        audit.Check("EditorHost::firTools", firTools_);
+        audit.Check("EditorMenus::generic", menus_.generic);
+        audit.Check("EditorMenus::peq", menus_.peq);
+        latency_.AuditHooks(audit);
+        commands_.AuditHooks(audit);
+        eq_.AuditHooks(audit);
+        eqHandlers_.AuditHooks(audit);
+        apply_.AuditHooks(audit);
+        changePoll_.AuditHooks(audit);
+        copy_.AuditHooks(audit);
+        files_.AuditHooks(audit);
+        toolBar_.AuditHooks(audit);
+    }
     explicit EditorHost(ProcessorContext& context);
     ~EditorHost();
 
@@ -80,10 +101,10 @@ public:
     // unless a test answers it) and the FIR design of a crossover-mode-1
     // output after a preset or program load (the EQ commands' designer).
     std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseChannelFile;
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"EditorHost::computeAndSendFir"};
     // A channel copy or a preset or program file replaced the channel's EQ:
     // its A/B memories are no longer what it holds.
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"EditorHost::clearEqCompare"};
 
     // The FIR tools the crossover modes design with (the main window's
     // analysis objects, made at its load); asked for at each design.

@@ -12,6 +12,7 @@
 //   14 factory recall (done here), 15 panel lock, 16 channel copy,
 //   17 restore, 18 backup.
 
+#include "common/Hook.h"
 #include <QObject>
 
 #include <functional>
@@ -31,11 +32,16 @@ struct EditorToolBarSetup {
     EditorFileButtons* files = nullptr;   // required: the program file's load and save
     WholeApply* apply = nullptr;          // required: the editor shown again after a factory recall
     // The editor while it shows the slot's device; nullptr otherwise.
-    std::function<FrmEditDevice*(int slot)> editorFor = [](int) { return nullptr; };
+    std::function<FrmEditDevice*(int slot)> editorFor = Unwired{"EditorToolBarSetup::editorFor"};
 };
 
 class EditorToolBar {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("EditorToolBarSetup::editorFor", editorFor_);
+    }
     explicit EditorToolBar(const EditorToolBarSetup& setup);
 
     // ImageBtn item `item` clicked.

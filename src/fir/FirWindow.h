@@ -10,6 +10,7 @@
 // keeps only the FIR the user edits until a store writes it through the
 // session. Modal; the editor opens it for one channel.
 
+#include "common/Hook.h"
 #include "channel/ChannelFirTransfer.h"
 #include "fir/FirAnalysis.h"
 #include "fir/FirImport.h"
@@ -47,7 +48,7 @@ struct FirWindowSetup {
     // An output in crossover mode 2 asks before a store; none: the warning box.
     std::function<bool()> confirmStoreInFirMode;
     // A channel's EQ changed under its A/B memories (each channel stored).
-    std::function<void(int slot, int channel)> eqChanged = [](int, int) {};
+    std::function<void(int slot, int channel)> eqChanged = Unwired{"FirWindowSetup::eqChanged"};
 };
 
 class FirWindow : public QDialog {

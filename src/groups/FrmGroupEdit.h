@@ -7,6 +7,7 @@
 // editor, and deletes the group by closing the window. It keeps no group
 // data: it draws the group record and the devices as the session has them.
 
+#include "common/Hook.h"
 #include "groups/GroupOperations.h"
 #include "language/Relabel.h"
 #include "shell/LevelMeters.h"
@@ -35,12 +36,12 @@ struct GroupWindowSetup {
     // The device's link text as its tile shows it (default: its address).
     std::function<QString(int slot)> linkText;
     // A strip held down marks its device's tile until it is released.
-    std::function<void(int slot, bool held)> highlightTile = [](int, bool) {};
-    std::function<void(int slot)> openEditor = [](int) {};
+    std::function<void(int slot, bool held)> highlightTile = Unwired{"GroupWindowSetup::highlightTile"};
+    std::function<void(int slot)> openEditor = Unwired{"GroupWindowSetup::openEditor"};
     // The group's settings in the add-group dialog (modal).
-    std::function<void(int group)> editSettings = [](int) {};
+    std::function<void(int group)> editSettings = Unwired{"GroupWindowSetup::editSettings"};
     // The title bar dragged: the window's new top and left in twips.
-    std::function<void(int group, int top, int left)> moved = [](int, int, int) {};
+    std::function<void(int group, int top, int left)> moved = Unwired{"GroupWindowSetup::moved"};
 };
 
 class FrmGroupEdit : public QWidget {

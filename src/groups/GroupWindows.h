@@ -5,6 +5,7 @@
 // button), the settings of a group from its window, and the group meters of
 // each status poll.
 
+#include "common/Hook.h"
 #include "groups/FrmGroupEdit.h"
 
 #include <QObject>
@@ -29,13 +30,21 @@ struct GroupWindowsSetup {
     QMdiArea* area = nullptr;
     QWidget* dialogParent = nullptr;
     std::function<QString(int slot)> linkText;
-    std::function<void(int slot, bool held)> highlightTile = [](int, bool) {};
-    std::function<void(int slot)> openEditor = [](int) {};
+    std::function<void(int slot, bool held)> highlightTile = Unwired{"GroupWindowsSetup::highlightTile"};
+    std::function<void(int slot)> openEditor = Unwired{"GroupWindowsSetup::openEditor"};
 };
 
 class GroupWindows : public QObject {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("GroupWindowsSetup::linkText", setup_.linkText);
+        audit.Check("GroupWindowsSetup::highlightTile", setup_.highlightTile);
+        audit.Check("GroupWindowsSetup::openEditor", setup_.openEditor);
+        audit.Check("GroupWindows::metersInvalidated", metersInvalidated);
+    }
     explicit GroupWindows(const GroupWindowsSetup& setup, QObject* parent = nullptr);
     ~GroupWindows() override;
 
@@ -57,7 +66,7 @@ public:
     // A strip's meter (the level meters' group surface).
     void SetMeter(int group, int member, LedPicture led, std::optional<double> widthTwips);
     // Windows are drawn again: the meters forget what they drew.
-    std::function<void()> metersInvalidated = [] {};
+    std::function<void()> metersInvalidated = Unwired{"GroupWindows::metersInvalidated"};
 
 private:
     GroupWindowSetup WindowSetup();

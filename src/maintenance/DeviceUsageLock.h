@@ -15,6 +15,7 @@
 // The settings window's lock page, the unlock dialog, the tiles and the
 // editor read the records here and follow RecordChanged.
 
+#include "common/Hook.h"
 #include "device/DeviceRequester.h"
 #include "device/DeviceTable.h"
 #include "maintenance/UsageLockRecord.h"
@@ -31,12 +32,18 @@ class ProcessorContext;
 class DeviceUsageLock : public QObject {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("DeviceUsageLock::showLines", showLines);
+        audit.Check("DeviceUsageLock::refreshTile", refreshTile);
+    }
     explicit DeviceUsageLock(ProcessorContext& context, QObject* parent = nullptr);
 
     // The tile's two lines; called by ShowDeviceLockStatus.
-    std::function<void(int slot, const LockLines& lines)> showLines = [](int, const LockLines&) {};
+    std::function<void(int slot, const LockLines& lines)> showLines = Unwired{"DeviceUsageLock::showLines"};
     // The tile shows or hides its lock lines from the record's bytes 0 and 1.
-    std::function<void(int slot)> refreshTile = [](int) {};
+    std::function<void(int slot)> refreshTile = Unwired{"DeviceUsageLock::refreshTile"};
 
     // The device has a usage lock the program handles.
     bool Available(int slot) const;

@@ -4,6 +4,7 @@
 // programs of a device or a file and their list text, and the names of the
 // steps a failure message gives.
 
+#include "common/Hook.h"
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +19,11 @@ class DeviceSession;
 constexpr int kMaintenancePrograms = 32;
 
 struct RunHooks {
-    std::function<void(int value, int maximum)> progress = [](int, int) {};
-    std::function<void()> progressDone = [] {};
+    std::function<void(int value, int maximum)> progress = Unwired{"RunHooks::progress"};
+    std::function<void()> progressDone = Unwired{"RunHooks::progressDone"};
     // Pending window events run here; false when the user has confirmed an
     // abort (the run stops at once, what was written stays written).
-    std::function<bool()> keepGoing = [] { return true; };
+    std::function<bool()> keepGoing = Unwired{"RunHooks::keepGoing"};
 };
 
 // The channels whose FIRs a program of the device carries: its inputs, then

@@ -4,6 +4,7 @@
 // device, and the boot-loader window of a device announced in loader mode.
 // main() fills the editor's tool-bar hooks and the announce action with it.
 
+#include "common/Hook.h"
 #include "maintenance/FrmFirmware.h"
 #include "maintenance/FrmRestore.h"
 
@@ -18,8 +19,8 @@ class ProcessorContext;
 
 struct MaintenanceWindowsSetup {
     ProcessorContext* context = nullptr;  // required
-    std::function<QWidget*()> parent = [] { return nullptr; };
-    std::function<FirDesigners()> designers = [] { return FirDesigners{}; };
+    std::function<QWidget*()> parent = Unwired{"MaintenanceWindowsSetup::parent"};
+    std::function<FirDesigners()> designers = Unwired{"MaintenanceWindowsSetup::designers"};
     // The save dialog of the backup; false when cancelled or refused.
     std::function<bool(int slot)> chooseBackupFile{};
     std::function<QString()> backupPath{};
@@ -31,6 +32,17 @@ struct MaintenanceWindowsSetup {
 
 class MaintenanceWindows {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("MaintenanceWindowsSetup::parent", setup_.parent);
+        audit.Check("MaintenanceWindowsSetup::designers", setup_.designers);
+        audit.Check("MaintenanceWindowsSetup::chooseBackupFile", setup_.chooseBackupFile);
+        audit.Check("MaintenanceWindowsSetup::backupPath", setup_.backupPath);
+        audit.Check("MaintenanceWindowsSetup::openBackupFile", setup_.openBackupFile);
+        audit.Check("MaintenanceWindowsSetup::chooseFirmwareFile", setup_.chooseFirmwareFile);
+        audit.Check("MaintenanceWindowsSetup::makeLoader", setup_.makeLoader);
+    }
     explicit MaintenanceWindows(MaintenanceWindowsSetup setup);
 
     void ShowAbout(int slot);

@@ -55,6 +55,8 @@ struct MeasureRecording {
 // Runs on a worker thread; may throw (the message becomes ErrorText()).
 using Deconvolution = std::function<std::vector<double>(const MeasureRecording&)>;
 
+inline std::chrono::steady_clock::time_point SteadyNow() { return std::chrono::steady_clock::now(); }
+
 struct MeasureSetup {
     Deconvolution deconvolve;          // needed by StartMeasure
     int stallTimeoutMs = 2000;         // no new frame for this long: Stalled
@@ -62,7 +64,7 @@ struct MeasureSetup {
     double weakDbfs = -50.0;           // a measurement peak below (but above zero): WeakSignal
     int tailMs = 500;                  // recorded after the sweep beyond the IR length asked for (0..10000)
     // What the stall check reads the time from (a test steps its own).
-    std::function<std::chrono::steady_clock::time_point()> clock = [] { return std::chrono::steady_clock::now(); };
+    std::function<std::chrono::steady_clock::time_point()> clock = &SteadyNow;
 };
 
 class AsioMeasureObject {

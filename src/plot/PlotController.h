@@ -7,6 +7,7 @@
 // the mouse and its buttons' clicks, and does what its callbacks ask (repaint,
 // show the read-out, the pointer's shape, the cursor timer).
 
+#include "common/Hook.h"
 #include "common/LatestValueSender.h"
 #include "dsp/ResponseImport.h"
 #include "plot/PlotEditorState.h"
@@ -59,10 +60,10 @@ public:
     PlotController& operator=(const PlotController&) = delete;
 
     // ---- What the window does for it ----
-    std::function<void()> repaint = [] {};
-    std::function<void(const QString& text, bool visible)> readout = [](const QString&, bool) {};
-    std::function<void(bool cross)> crossPointer = [](bool) {};
-    std::function<void(CursorTimer)> cursorTimer = [](CursorTimer) {};
+    std::function<void()> repaint = Unwired{"PlotController::repaint"};
+    std::function<void(const QString& text, bool visible)> readout = Unwired{"PlotController::readout"};
+    std::function<void(bool cross)> crossPointer = Unwired{"PlotController::crossPointer"};
+    std::function<void(CursorTimer)> cursorTimer = Unwired{"PlotController::cursorTimer"};
 
     // ---- The picture and what it shows ----
     void SetPictureSize(int width, int height);

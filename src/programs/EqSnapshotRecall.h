@@ -8,6 +8,7 @@
 // output whose crossover mode the recall changes hands its whole filter
 // section to its linked outputs and to the device as one block.
 
+#include "common/Hook.h"
 #include "programs/EqCompareTable.h"
 
 #include <QString>
@@ -28,12 +29,12 @@ struct RecallCommands {
     EqCommands* eq = nullptr;             // required: bands, bypass, crossover, FIR bypass, plot cursors
     LatencyAlign* latency = nullptr;      // required
     // Crossover mode 1: the output's FIR designed from its crossover and sent.
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"RecallCommands::computeAndSendFir"};
     // The plot lets its highlighted band go (a crossover mode changes).
-    std::function<void()> resetPlotCursor = [] {};
+    std::function<void()> resetPlotCursor = Unwired{"RecallCommands::resetPlotCursor"};
     // The crossover-mode-1 latency text of the output's page.
     std::function<void(int slot, int channel, const QString& text)> showXoverLatency =
-        [](int, int, const QString&) {};
+        Unwired{"RecallCommands::showXoverLatency"};
 };
 
 // The editor host's commands, the one place that names them.

@@ -7,6 +7,7 @@
 // result to the devices and confirms it, or says what could not be loaded.
 // The window is modal and starts each time in the last folder, with no tick.
 
+#include "common/Hook.h"
 #include "programs/PresetLibrary.h"
 
 #include <QDialog>
@@ -35,8 +36,8 @@ struct FrmPresetChDeviceSetup {
     std::function<QString(QWidget* owner, const QString& start)> browseFolder;
     // The timed notice; none: FrmSavedInfo.
     std::function<void(const QString& text, QPoint topLeft, QWidget* parent)> showNotice;
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"FrmPresetChDeviceSetup::computeAndSendFir"};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"FrmPresetChDeviceSetup::clearEqCompare"};
 };
 
 // A tick box: 0 not ticked, 1 ticked with the selected preset, 2 ticked with another.

@@ -13,6 +13,7 @@
 // channels since the last poll stays. A device that is off line gets nothing
 // and is reported; so is a file that is gone or damaged by then.
 
+#include "common/Hook.h"
 #include "channel/ChannelFileFormats.h"
 
 #include <QString>
@@ -73,9 +74,9 @@ struct PresetLoadItem {
 struct PresetLoadSetup {
     DeviceSession* session = nullptr;   // required
     // Crossover mode 1: the output's FIR designed from its crossover and sent.
-    std::function<bool(int slot, int channel)> computeAndSendFir = [](int, int) { return false; };
+    std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"PresetLoadSetup::computeAndSendFir"};
     // The channel's A/B memories are no longer what it holds.
-    std::function<void(int slot, int channel)> clearEqCompare = [](int, int) {};
+    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"PresetLoadSetup::clearEqCompare"};
 };
 
 // Every ticked output of every present device, device by device; one item

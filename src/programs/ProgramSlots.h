@@ -10,6 +10,7 @@
 // the stored programs' names, the program number and the editor's title as
 // they were.
 
+#include "common/Hook.h"
 #include "programs/ProgramLocks.h"
 
 #include <QString>
@@ -55,7 +56,7 @@ struct ProgramSlotsSetup {
     DeviceSession* session = nullptr;  // required
     WholeApply* apply = nullptr;       // required: the editor shown again after a recall
     // The editor's title names the device's program again.
-    std::function<void(int slot)> titleChanged = [](int) {};
+    std::function<void(int slot)> titleChanged = Unwired{"ProgramSlotsSetup::titleChanged"};
 };
 
 class ProgramSlots {

@@ -77,6 +77,7 @@ public:
     PayloadBuffer& Payload() override { return session_.requester_->Payload(); }
     const ReplyBuffer& Reply() const override { return session_.requester_->Reply(); }
     bool Refuses(int slot) const override { return session_.requester_->Refuses(slot); }
+    bool SendSuspended() const override { return session_.requester_->SendSuspended(); }
 
 private:
     DeviceSession& session_;

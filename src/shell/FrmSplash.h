@@ -4,6 +4,7 @@
 // and two seconds later shows the main window and opens the restored tiles
 // and group windows.
 
+#include "common/Hook.h"
 #include "shell/ProcessorContext.h"
 #include "shell/ShellHooks.h"
 
@@ -23,6 +24,12 @@ constexpr int kSplashDelay = 2000;
 class FrmSplash : public QWidget {
     Q_OBJECT
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("FrmSplash::showMainWindow", showMainWindow);
+        audit.Check("FrmSplash::endProgram", endProgram);
+    }
     FrmSplash(ProcessorContext& context, ShellHooks& hooks, QWidget* parent = nullptr);
 
     // The load: sizes, locale, paths, folders; starts Timer1.
@@ -32,9 +39,9 @@ public:
     void Timer1Tick();
 
     // Loads and shows the main window; false when its load failed.
-    std::function<bool()> showMainWindow = [] { return true; };
+    std::function<bool()> showMainWindow = Unwired{"FrmSplash::showMainWindow"};
     // Called when the program must end after a failed start.
-    std::function<void()> endProgram = [] {};
+    std::function<void()> endProgram = Unwired{"FrmSplash::endProgram"};
 
     QTimer* Timer1() const { return timer1_; }
 

@@ -185,12 +185,6 @@ void MDIFrmMain::BuildPopupMenus()
         connect(plotMenu_->addAction(QString::fromLatin1(plotItems[i])), &QAction::triggered, this,
                 [this, i] { RoutePopupChoice(PopupMenu::Plot, context_.shell.menuOwner, i, menuTargets); });
     }
-    smoothingMenu_ = new QMenu(this);
-    const char* smoothingItems[] = {"OFF", "1", "1/2", "1/3", "1/6", "1/12"};
-    for (int i = 0; i < 6; ++i) {
-        connect(smoothingMenu_->addAction(QString::fromLatin1(smoothingItems[i])), &QAction::triggered, this,
-                [this, i] { RoutePopupChoice(PopupMenu::Smoothing, context_.shell.menuOwner, i, menuTargets); });
-    }
     presetMenu_ = new QMenu(this);
     const char* presetTitles[] = {"Program 1 - 10", "Program 11 - 20", "Program 21 - 32"};
     const PopupMenu presetKinds[] = {PopupMenu::Preset1, PopupMenu::Preset2, PopupMenu::Preset3};

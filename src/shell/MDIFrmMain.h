@@ -55,7 +55,6 @@ public:
     QMenu* GenericMenu() const { return genericMenu_; }
     QMenu* PeqMenu() const { return peqMenu_; }
     QMenu* PlotMenu() const { return plotMenu_; }
-    QMenu* SmoothingMenu() const { return smoothingMenu_; }
     QMenu* PresetMenu() const { return presetMenu_; }
     const QVector<QAction*>& GenericMenuItems() const { return genericItems_; }
     const QVector<QAction*>& PeqMenuItems() const { return peqItems_; }
@@ -122,7 +121,6 @@ private:
     QMenu* genericMenu_ = nullptr;
     QMenu* peqMenu_ = nullptr;
     QMenu* plotMenu_ = nullptr;
-    QMenu* smoothingMenu_ = nullptr;
     QMenu* presetMenu_ = nullptr;
     QVector<QAction*> genericItems_;
     QVector<QAction*> peqItems_;

@@ -6,6 +6,7 @@
 // change poll on StatusPollArrived, the editor on StatusPollDone, the usage
 // lock on DeviceLockPollDue).
 
+#include "common/Hook.h"
 #include "shell/LevelMeters.h"
 #include "shell/ProcessorContext.h"
 
@@ -26,6 +27,12 @@ constexpr int kDevLockInterval = 1000;
 // (StatusPollArrived); the windows that carry them set the surface.
 class PollMeters {
 public:
+    // Its hooks, for the program's wiring check.
+    void AuditHooks(HookAudit& audit) const
+    {
+        audit.Check("PollMeters::editorPage", editorPage);
+        audit.Check("PollMeters::generatorDevice", generatorDevice);
+    }
     explicit PollMeters(DeviceSession& session);
     ~PollMeters();
     PollMeters(const PollMeters&) = delete;
@@ -35,9 +42,9 @@ public:
     // The meters draw everything again at the next poll (a window was rebuilt).
     void Invalidate() { meters_->Invalidate(); }
     // The editor's page of the device (0..11 a channel, 13 the level page).
-    std::function<int(int slot)> editorPage = [](int) { return 12; };
+    std::function<int(int slot)> editorPage = Unwired{"PollMeters::editorPage"};
     // The generator window's device (0 none).
-    std::function<int()> generatorDevice = [] { return 0; };
+    std::function<int()> generatorDevice = Unwired{"PollMeters::generatorDevice"};
 
     // What one status poll of the device draws.
     void DrawStatus(int slot);

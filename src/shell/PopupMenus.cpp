@@ -38,13 +38,10 @@ void RoutePopupChoice(PopupMenu menu, int16_t menuOwner, int index, const MenuTa
         }
         break;
     case PopupMenu::Plot:
-        if (menuOwner == 0) {
-            Call(t.plotMenuItemSelected, index);
-        } else if (menuOwner == 2) {
+        if (menuOwner == 2) {
             Call(t.plotViewAllSelected, index);
         }
         break;
-    case PopupMenu::Smoothing: Call(t.smoothingMenuItemSelected, index); break;
     case PopupMenu::Preset1: Call(t.presetMenuItemSelected, index); break;
     case PopupMenu::Preset2: Call(t.presetMenuItemSelected, index + 10); break;
     case PopupMenu::Preset3: Call(t.presetMenuItemSelected, index + 20); break;

@@ -10,9 +10,10 @@ class QWidget;
 
 namespace olvo {
 
-enum class PopupMenu { Generic, Peq, Plot, Smoothing, Preset1, Preset2, Preset3 };
+enum class PopupMenu { Generic, Peq, Plot, Preset1, Preset2, Preset3 };
 
-// The opening windows' public methods; each receives the item index.
+// The opening windows' public methods; each receives the item index. The
+// response plot and the import window pop up menus of their own.
 struct MenuTargets {
     using Target = std::function<void(int index)>;
     Target deviceListItemSelected;   // add-device dialog, device type
@@ -23,9 +24,7 @@ struct MenuTargets {
     Target genModeItemSelected;      // signal generator
     Target peqMenuItemSelected;      // editor, input PEQ band type
     Target peqOutMenuItemSelected;   // editor, output PEQ band type
-    Target plotMenuItemSelected;     // response plot window
     Target plotViewAllSelected;      // overview window's plot
-    Target smoothingMenuItemSelected;
     Target presetMenuItemSelected;   // store window, program 0-based
 };
 

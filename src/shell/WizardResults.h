@@ -5,6 +5,7 @@
 // channels. Every device write goes through the device session; the editor
 // and plot follow its change signals.
 
+#include "common/Hook.h"
 #include "channel/EqCommands.h"
 #include "language/NameTables.h"
 #include "link/WizardLinkFrames.h"
@@ -23,14 +24,23 @@ struct ShellState;
 // What the link needs of windows that join later (editor, snapshot store,
 // latency link). Every hook has a harmless default.
 struct WizardLinkView {
-    std::function<void(int slot)> checkLatencyLink = [](int) {};
+    std::function<void(int slot)> checkLatencyLink = Unwired{"WizardLinkView::checkLatencyLink"};
     // The editor's wizard button: linked (its own pointer, the editor's
     // pointer back to normal) and released with its normal caption.
-    std::function<void(int slot)> wizardButtonLinked = [](int) {};
-    std::function<void(int slot)> wizardButtonReleased = [](int) {};
+    std::function<void(int slot)> wizardButtonLinked = Unwired{"WizardLinkView::wizardButtonLinked"};
+    std::function<void(int slot)> wizardButtonReleased = Unwired{"WizardLinkView::wizardButtonReleased"};
     // The main window's handle, written into the hand-off file.
-    std::function<int32_t()> mainWindowHandle = [] { return 0; };
+    std::function<int32_t()> mainWindowHandle = Unwired{"WizardLinkView::mainWindowHandle"};
 };
+
+// The hooks of a WizardLinkView, for the program's wiring check.
+inline void AuditHooks(HookAudit& audit, const WizardLinkView& hooks)
+{
+    audit.Check("WizardLinkView::checkLatencyLink", hooks.checkLatencyLink);
+    audit.Check("WizardLinkView::wizardButtonLinked", hooks.wizardButtonLinked);
+    audit.Check("WizardLinkView::wizardButtonReleased", hooks.wizardButtonReleased);
+    audit.Check("WizardLinkView::mainWindowHandle", hooks.mainWindowHandle);
+}
 
 class WizardResults {
 public:

@@ -286,6 +286,14 @@ TEST(AeqEngineObject, HelpersAnswerAtOnce)
     EXPECT_NEAR(test::At(v.freqLin, v.magC, 1000.0), 0.0, 1e-3);
     EXPECT_EQ(engine.Verify(ir, 0, w, sm, sp, v, 44100), -1);
     EXPECT_TRUE(v.afterIr.empty());
+
+    // Samples whose spectrum passes a double's range are refused by both:
+    // -1 and nothing to show, so the caller can say so.
+    const std::vector<double> huge(4096, 1.0e306);
+    EXPECT_EQ(engine.IrToSpectrum(huge, f, m, ph, 48000), -1);
+    EXPECT_TRUE(m.empty());
+    EXPECT_EQ(engine.Verify(huge, 0, w, sm, sp, v, 48000), -1);
+    EXPECT_TRUE(v.magC.empty());
 }
 
 // The engine takes only bounded, finite input: anything else gives empty

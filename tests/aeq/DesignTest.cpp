@@ -334,5 +334,277 @@ TEST(IirDesign, MoreBandsNeverFitWorse)
     }
 }
 
+std::vector<double> RoomIr(uint64_t seed)
+{
+    synth::System s;
+    s.speaker = synth::RandomSpeaker(seed);
+    s.room = synth::RingingRoom(seed);
+    s.delay = 0.004;
+    return synth::SystemIr(s, kIrLength, -60.0, seed);
+}
+
+ParamSnapshot IirOver(double lo, double hi)
+{
+    ParamSnapshot p = DefaultSnapshot();
+    p.CorrectionType = 1;
+    p.magnCorr.AutoRange = false;
+    p.magnCorr.MinFreq = lo;
+    p.magnCorr.MaxFreq = hi;
+    return p;
+}
+
+// The FIR, solved where nothing but the least squares acts (no held
+// pre-response, the desired phase kept, no bound, no rounding), reaches the
+// minimum of its normal equations solved directly: on a dense log axis, and
+// on a sparse one with a uniform tail that the design evaluates by FFT.
+TEST(FirDesign, LeastSquaresSolveMatchesItsNormalEquations)
+{
+    for (bool withTail : {false, true}) {
+        FirDesignInput in;
+        in.taps = 256;
+        if (!withTail) {
+            // Dense enough for the taps, the ends of the band held too, so
+            // that the problem is well posed.
+            in.freqs = {0.0, 4.0, 8.0};
+        }
+        for (double f = 20.0; f < 24000.0; f *= std::exp2(withTail ? 1.0 / 6.0 : 1.0 / 192.0)) {
+            in.freqs.push_back(f);
+        }
+        if (!withTail) {
+            in.freqs.push_back(24000.0);
+        } else {
+            for (int i = 0; i <= 512; ++i) {
+                in.freqs.push_back(i * 24000.0 / 512.0);
+            }
+        }
+        for (double f : in.freqs) {
+            // A smooth correction with a minimum-phase-like twist.
+            const double db = 4.0 * std::sin(std::log2(std::max(f, 10.0) / 100.0)) - 2.0;
+            in.desired.push_back(std::polar(std::pow(10.0, db / 20.0), -0.3 * std::sin(f / 3000.0)));
+            in.weight.push_back(ErbDensity(std::max(f, 1.0)) + 0.01);
+        }
+        in.bound.assign(in.freqs.size(), 0.0);
+        in.mode = FirDelayMode::Fixed;
+        in.fixedDelay = 100.0;
+        in.holdPreRinging = false;
+        in.magnitudeOnly = false;
+        in.quantize = false;
+        const FirDesignResult r = DesignFir(in);
+        ASSERT_TRUE(r.ok) << "uniform tail " << withTail;
+        // The weighted squared error each reaches: the same minimum (the two
+        // regularise a little differently, which moves it by a few 1e-4).
+        auto error = [&](const std::vector<double>& taps) {
+            const std::vector<Complex> c = FirResponse(taps, in.freqs);
+            double j = 0.0;
+            for (size_t k = 0; k < c.size(); ++k) {
+                const Complex d = in.desired[k] * std::polar(1.0, -2.0 * kPi * in.freqs[k] / kRate * 100.0);
+                j += in.weight[k] * std::norm(c[k] - d);
+            }
+            return j;
+        };
+        const double ours = error(r.taps), direct = error(synth::BaselineB5(in, 100.0));
+        EXPECT_NEAR(ours, direct, 2e-3 * direct) << "uniform tail " << withTail;
+    }
+}
+
+// Without phase correction the taps earlier than the latency less 1 ms are
+// exactly zero: no pre-ringing at all. A phase correction keeps its
+// pre-response, which it needs.
+TEST(FirDesign, NoPreRingingUnlessThePhaseIsCorrected)
+{
+    const std::vector<double> ir = Loudspeaker(6);
+    struct Case {
+        double latencyMs;
+        bool phaseOn;
+        bool held;  // taps before latency - 1 ms all zero
+    };
+    for (const Case c : {Case{5.0, false, true}, Case{9.0, false, true}, Case{5.0, true, false}}) {
+        ParamSnapshot p = FirDefaults();
+        p.fir.AutoLatency = false;
+        p.fir.Latency = c.latencyMs;
+        p.phaseCorr.On = c.phaseOn;
+        const ResultSet r = test::RunIr(ir, p);
+        ASSERT_EQ(r.aeq.firTaps.size(), 512u);
+        const size_t edge = static_cast<size_t>(std::lround((c.latencyMs - 1.0) * 48.0));
+        double early = 0.0, peak = 0.0;
+        for (size_t i = 0; i < r.aeq.firTaps.size(); ++i) {
+            peak = std::max(peak, std::fabs(r.aeq.firTaps[i]));
+            if (i < edge) {
+                early = std::max(early, std::fabs(r.aeq.firTaps[i]));
+            }
+        }
+        if (c.held) {
+            EXPECT_EQ(early, 0.0) << c.latencyMs;
+        } else {
+            EXPECT_GT(early, 1e-4 * peak) << c.latencyMs;
+        }
+    }
+}
+
+// The target of a bass-only range meets the passband: its level is the
+// loudspeaker's ERB-weighted dB mean over 300 Hz..18 kHz, not the mean of
+// the room's raised bass.
+TEST(IirDesign, BassTargetMeetsThePassband)
+{
+    synth::System s;
+    s.speaker = synth::RandomSpeaker(9);
+    s.speaker.rollOffHz = 24000.0;  // the passband reaches 18 kHz
+    s.speaker.ventHz = 25.0;
+    s.room.modes.push_back({90.0, 0.8, 12.0});  // the room lifts the bass broadly
+    s.delay = 0.004;
+    CorrectionEngine engine;
+    const synth::Table t = synth::TableOf(synth::SystemIr(s, kIrLength, -80.0, 1));
+    engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+    const ResultSet r = test::RunOnce(engine, IirOver(20.0, 300.0));
+    const std::vector<double>& seen = engine.LastDesign().designMagDb;
+    const auto& axis = DesignAxis();
+    double num = 0.0, den = 0.0, bassEnergy = 0.0, count = 0.0;
+    for (size_t k = 0; k < axis.size(); ++k) {
+        if (axis[k] >= 300.0 && axis[k] <= 18000.0) {
+            const double w = axis[k] / (axis[k] + 228.8);
+            num += w * seen[k];
+            den += w;
+        }
+        if (axis[k] >= 20.0 && axis[k] <= 300.0) {
+            bassEnergy += std::pow(10.0, seen[k] / 10.0);
+            count += 1.0;
+        }
+    }
+    EXPECT_NEAR(At(axis, r.target.magn, 100.0), num / den, 0.01);
+    EXPECT_NEAR(At(axis, r.target.magn, 5000.0), num / den, 0.01);
+    // The bass's own level (its energy mean) is not where the target sits.
+    EXPECT_GT(std::fabs(10.0 * std::log10(bassEnergy / count) - num / den), 3.0);
+}
+
+// Bands stay inside the correction range, and nothing outside the range and
+// its 1/3-octave fade weighs in the design.
+TEST(IirDesign, BandsStayInsideTheRange)
+{
+    struct Range {
+        double lo, hi;
+    };
+    CorrectionEngine engine;
+    const synth::Table t = synth::TableOf(RoomIr(14));
+    engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+    for (const Range range : {Range{20.0, 300.0}, Range{800.0, 5000.0}, Range{40.0, 16000.0}}) {
+        const ResultSet r = test::RunOnce(engine, IirOver(range.lo, range.hi));
+        ASSERT_FALSE(r.aeq.iirFreq.empty()) << range.lo;
+        for (int32_t f : r.aeq.iirFreq) {
+            EXPECT_GE(f, range.lo) << range.lo << ".." << range.hi;
+            EXPECT_LE(f, range.hi) << range.lo << ".." << range.hi;
+        }
+        const IirDesignInput& in = engine.LastDesign().iir;
+        for (size_t i = 0; i < in.freqs.size(); ++i) {
+            if (in.freqs[i] < range.lo * std::exp2(-1.0 / 3.0) || in.freqs[i] > range.hi * std::exp2(1.0 / 3.0)) {
+                EXPECT_EQ(in.weight[i], 0.0) << in.freqs[i];
+            }
+        }
+    }
+}
+
+// The designs see the response smoothed over 1/6 octave at least, however
+// little the user smooths (the curves shown stay as asked); the user's wider
+// smoothing wins.
+TEST(IirDesign, DesignsSeeAtLeastOneSixthOctave)
+{
+    const std::vector<double> ir = RoomIr(15);
+    const auto& axis = DesignAxis();
+    auto shownOnAxis = [&](const ResultSet& r) {
+        std::vector<double> out(axis.size());
+        for (size_t k = 0; k < axis.size(); ++k) {
+            out[k] = InterpolateUniform(r.irCs.magn, r.irC.freqLin[1], axis[k]);
+        }
+        return out;
+    };
+    struct Case {
+        double userWidth, seenWidth;
+    };
+    for (const Case c : {Case{0.0, 1.0 / 6.0}, Case{1.0 / 12.0, 1.0 / 6.0}, Case{1.0 / 3.0, 1.0 / 3.0}}) {
+        ParamSnapshot p = IirOver(20.0, 20000.0);
+        p.smoothMagn.Widths = {c.userWidth};
+        CorrectionEngine engine;
+        const synth::Table t = synth::TableOf(ir);
+        engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+        test::RunOnce(engine, p);
+        const std::vector<double> seen = engine.LastDesign().designMagDb;
+        p.smoothMagn.Widths = {c.seenWidth};
+        const std::vector<double> expected = shownOnAxis(test::RunIr(ir, p));
+        // (Up to 20 kHz: the user's segment ends at 24 kHz, where its width
+        // blends away.)
+        for (size_t k = 0; k < axis.size() && axis[k] <= 20000.0; k += 7) {
+            EXPECT_NEAR(seen[k], expected[k], 1e-9) << c.userWidth << " at " << axis[k];
+        }
+    }
+}
+
+// An edit of the wanted curve (a post-EQ band dragged down step by step)
+// starts the IIR from the last design and lands no worse than a fresh
+// design would, even where the edit wants a band where none was; an edit of
+// the weights (the range) designs afresh.
+TEST(IirDesign, AnEditStartsFromTheLastDesign)
+{
+    CorrectionEngine engine;
+    const synth::Table t = synth::TableOf(RoomIr(16));
+    engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+    ParamSnapshot p = IirOver(20.0, 20000.0);
+    test::RunOnce(engine, p);
+    p.postEq.Bands[3].BandOn = true;
+    for (double gain = -0.5; gain >= -4.0; gain -= 0.5) {
+        p.postEq.Bands[3].BandGain = gain;
+        test::RunOnce(engine, p);
+        const auto& d = engine.LastDesign();
+        const IirDesignResult fresh = DesignIir(d.iir);
+        EXPECT_LE(d.iirResult.rmsDb, fresh.rmsDb + 0.05) << gain;
+    }
+    p.magnCorr.MinFreq = 30.0;
+    test::RunOnce(engine, p);
+    const auto& d = engine.LastDesign();
+    EXPECT_EQ(d.iirResult.bands, DesignIir(d.iir).bands);
+}
+
+// Needs or delays that are not finite end the scan like any other value:
+// a bounded list of finite points comes back, never a scan that stalls.
+TEST(Suggestions, ValuesThatAreNotFiniteEndTheScan)
+{
+    const auto& axis = DesignAxis();
+    const size_t n = axis.size();
+    struct Case {
+        const char* name;
+        double value;
+        bool everywhere;
+    };
+    const Case cases[] = {{"NaN at one point", NAN, false},  {"NaN everywhere", NAN, true},
+                          {"+inf at one point", INFINITY, false}, {"-inf everywhere", -INFINITY, true},
+                          {"+inf everywhere", INFINITY, true}};
+    for (const Case& c : cases) {
+        std::vector<double> needed(n, 3.0), gd(n, 0.1);
+        for (size_t i = 0; i < n; ++i) {
+            if (c.everywhere || i == 300) {
+                needed[i] = c.value;
+                gd[i] = c.value;
+            }
+        }
+        for (bool phase : {false, true}) {
+            SuggestInputs in;
+            in.freqs = axis;
+            in.neededDb = needed;
+            in.directNeedDb = needed;
+            in.excessGroupDelayMs = gd;
+            in.lo = 20.0;
+            in.hi = 20000.0;
+            in.maxBoost = 6.0;
+            in.latencyBudgetMs = 1.0;
+            in.phase = phase;
+            const std::vector<CorrBand> points = SuggestPoints(in);
+            EXPECT_GE(points.size(), 1u) << c.name << phase;
+            EXPECT_LE(points.size(), 10u) << c.name << phase;
+            for (const CorrBand& b : points) {
+                EXPECT_TRUE(std::isfinite(b.CorrFreq) && std::isfinite(b.CorrAmount) && std::isfinite(b.CorrBw))
+                    << c.name << phase;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace olvo::aeq

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace olvo::aeq {
 namespace {
@@ -156,7 +157,7 @@ TEST(Reference, FirstStrongArrival)
 }
 
 // The automatic windows: mode 1 stops just before the floor bounce; mode 0
-// runs to the noise but not past 100 ms; both starts keep -2 ms or earlier.
+// runs at least 100 ms and at most 500 ms; both starts keep -2 ms or earlier.
 TEST(AutoWindow, StopsBeforeTheFirstReflection)
 {
     for (double bounce : {0.0015, 0.003, 0.006}) {
@@ -177,10 +178,71 @@ TEST(AutoWindow, StopsBeforeTheFirstReflection)
         EXPECT_LE(w.stopB, tr) << bounce;
         EXPECT_LE(w.startB, -0.002);
         EXPECT_LE(w.startA, -0.02 + 1e-12);
-        EXPECT_LE(w.stopA, ref.sample / 48000.0 + 0.1 + 1e-9);
-        EXPECT_GE(w.taper, 5);
-        EXPECT_LE(w.taper, 25);
+        EXPECT_GE(w.stopA, ref.sample / 48000.0 + 0.1 - 1e-9);
+        EXPECT_LE(w.stopA, ref.sample / 48000.0 + 0.5 + 1e-9);
+        EXPECT_GE(w.taperB, 5);
+        EXPECT_LE(w.taperB, 25);
     }
+}
+
+// An exponential decay (a reverberation time) in white noise meets it where
+// the decay's level, extrapolated, falls to the noise's: Lundeby's crossing,
+// with the noise measured from the tail and the slope from the late decay.
+TEST(AutoWindow, DecayMeetsNoiseWhereTheLevelsCross)
+{
+    struct Case {
+        double rt60, noiseDb;  // s; noise re the decay's start
+    };
+    for (const Case c : {Case{0.3, -50.0}, Case{0.6, -45.0}, Case{0.8, -60.0}, Case{0.4, -30.0}}) {
+        std::mt19937_64 rng(static_cast<uint64_t>(c.rt60 * 1000 - c.noiseDb));
+        std::normal_distribution<double> gauss;
+        const size_t n = 48000;  // 1 s
+        std::vector<double> power(n);
+        const double noise = std::pow(10.0, c.noiseDb / 20.0);
+        for (size_t i = 0; i < n; ++i) {
+            const double t = static_cast<double>(i) / 48000.0;
+            const double v = gauss(rng) * std::pow(10.0, -3.0 * t / c.rt60) + noise * gauss(rng);
+            power[i] = v * v;
+        }
+        // Where -60 dB / rt60 of decay reaches the noise.
+        const double truth = -c.noiseDb / 60.0 * c.rt60;
+        const double found = DecayMeetsNoise(power) / 48000.0;
+        EXPECT_NEAR(found, std::min(truth, 1.0), 0.1 * truth + 0.01) << c.rt60 << " " << c.noiseDb;
+    }
+    // No decay at all: noise alone gives the whole length.
+    std::vector<double> flat(24000, 1.0);
+    EXPECT_EQ(DecayMeetsNoise(flat), 24000);
+}
+
+// A room whose first reflections come after quiet gaps, then a diffuse tail:
+// mode 0's window runs on to where the tail meets the noise, not to the first
+// quiet gap, and its taper comes from its own stop (mode 1's from its own).
+TEST(AutoWindow, RoomWindowRunsPastQuietGapsToTheNoise)
+{
+    synth::System sys;
+    sys.speaker = synth::RandomSpeaker(12);
+    sys.delay = 0.0;
+    for (double d : {0.004, 0.011, 0.019}) {
+        sys.room.reflections.push_back({d, 0.4, 6000.0});
+    }
+    sys.room.tailRt60 = 0.5;
+    sys.room.tailLevelDb = -30.0;
+    sys.room.tailStart = 0.025;
+    const size_t pre = 9600;
+    const std::vector<double> ir = synth::SystemIr(sys, 52800, -70.0, 4);
+    FftCache ffts;
+    const Reference ref = ReferenceFromEnvelope(BandEnvelope(ir, ffts), pre);
+    const AutoWindow w = FindAutoWindow(ir, pre, ref.sample);
+    const double stop = w.stopA - ref.sample / 48000.0;
+    // The tail starts 30 dB down and falls 60 dB in 0.5 s: it meets noise
+    // 40 dB below it after about 0.33 s (the tail's own sample variance
+    // blurs that by a few tens of ms).
+    EXPECT_GT(stop, 0.25);
+    EXPECT_LT(stop, 0.45);
+    EXPECT_EQ(w.Taper(0), w.taperA);
+    EXPECT_EQ(w.Taper(1), w.taperB);
+    EXPECT_EQ(w.taperA, 25);  // a long right side keeps a quarter
+    EXPECT_GT(w.reflection, 0.003);
 }
 
 } // namespace

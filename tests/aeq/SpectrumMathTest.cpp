@@ -156,6 +156,91 @@ TEST(SpectrumMath, RefusesWhatItCannotTake)
     EXPECT_TRUE(SpectrumToIr(V{0.0}, V{0.0}, V{0.0}).empty());
 }
 
+// Samples far outside the single-precision range still give their exact
+// spectrum, level shifted by the scale; a spectrum beyond the range of a
+// double is refused with empty outputs, never handed on as infinities.
+TEST(SpectrumMath, IrToSpectrumAtTheEdgesOfTheNumberRange)
+{
+    const std::vector<double> ir = synth::SpeakerIr(synth::RandomSpeaker(6), 0.004, 4800);
+    std::vector<double> freq, base, ph;
+    ASSERT_TRUE(IrToSpectrum(ir, 48000, freq, base, ph));
+    for (double scale : {3.0e38, 1.0e150}) {
+        std::vector<double> scaled(ir);
+        for (double& v : scaled) {
+            v *= scale;
+        }
+        std::vector<double> f, m, p;
+        ASSERT_TRUE(IrToSpectrum(scaled, 48000, f, m, p)) << scale;
+        ASSERT_EQ(m.size(), base.size());
+        for (double at : {100.0, 1000.0, 10000.0}) {
+            EXPECT_NEAR(At(f, m, at), At(freq, base, at) + 20.0 * std::log10(scale), 1e-3) << scale << " " << at;
+        }
+    }
+    // Finite samples whose sum is not: refused, and nothing left behind.
+    std::vector<double> f{1.0}, m{1.0}, p{1.0};
+    EXPECT_FALSE(IrToSpectrum(std::vector<double>(4096, 1.0e306), 48000, f, m, p));
+    EXPECT_TRUE(f.empty());
+    EXPECT_TRUE(m.empty());
+    EXPECT_TRUE(p.empty());
+
+    // The verification takes the same samples the same way.
+    IrWindow w = DefaultSnapshot().irWindow;
+    const Smoothing none;
+    std::vector<double> loud(ir);
+    for (double& v : loud) {
+        v *= 3.0e38;
+    }
+    const VerifyCurves v = Verify(loud, 1, w, none, none);
+    ASSERT_FALSE(v.magCS.empty());
+    for (const Curve* c : {&v.magC, &v.phaseUnwrC, &v.groupDlyC, &v.magCS, &v.phaseUnwrCS, &v.groupDlyCS}) {
+        EXPECT_TRUE(AllFinite(*c));
+    }
+    EXPECT_TRUE(Verify(std::vector<double>(4096, 1.0e306), 1, w, none, none).magC.empty());
+}
+
+// IRs of any length load as samples (odd, prime and tiny lengths included):
+// the same loudspeaker gives the same reference and spectrum as at an even
+// length, and every curve is finite.
+TEST(SpectrumMath, IrOfAnyLengthLoadsAsSamples)
+{
+    synth::System sys;
+    sys.speaker = synth::RandomSpeaker(8);
+    sys.room = synth::QuasiAnechoicRoom(8);
+    sys.delay = 0.004;
+    const std::vector<double> full = synth::SystemIr(sys, 52800, -90.0, 1);
+    ParamSnapshot p = DefaultSnapshot();
+    p.AeqMode = 1;
+    CorrectionEngine even;
+    even.LoadIrSamples(full);
+    const ResultSet reference = test::RunOnce(even, p);
+    ASSERT_TRUE(reference.aeq.present);
+    for (size_t n : {size_t{52799}, size_t{48337}, size_t{24001}}) {
+        CorrectionEngine engine;
+        engine.LoadIrSamples(std::span<const double>(full).first(n));
+        const ResultSet r = test::RunOnce(engine, p);
+        ASSERT_TRUE(r.ir.present) << n;
+        ASSERT_FALSE(r.ir.magn.empty()) << n;
+        EXPECT_EQ(r.ir.refOffset, reference.ir.refOffset) << n;
+        ASSERT_FALSE(r.irCs.magn.empty()) << n;
+        for (double at : {200.0, 1000.0, 8000.0}) {
+            EXPECT_NEAR(At(r.irC.freqLin, r.irCs.magn, at), At(reference.irC.freqLin, reference.irCs.magn, at), 0.1)
+                << n << " " << at;
+        }
+        EXPECT_FALSE(r.aeq.firTaps.empty()) << n;
+        for (const Curve* c : {&r.ir.magn, &r.ir.groupDly, &r.irC.magn, &r.aeq.magn, &r.aeq.eqMagn}) {
+            EXPECT_TRUE(AllFinite(*c)) << n;
+        }
+    }
+    for (size_t n : {size_t{3}, size_t{5}, size_t{7}}) {
+        CorrectionEngine engine;
+        engine.LoadIrSamples(std::span<const double>(full).first(n));
+        int reports = 0;
+        const ResultSet r = test::RunOnce(engine, p, &reports);
+        EXPECT_GE(reports, 1) << n;
+        EXPECT_TRUE(AllFinite(r.ir.magn)) << n;
+    }
+}
+
 // The default IR (6001 points 0..24 kHz, 0 dB, no phase) is an impulse at
 // time zero; a log-spaced table is resampled and keeps its magnitude.
 TEST(SpectrumMath, SpectrumTablesBackToIrs)

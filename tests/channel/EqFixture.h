@@ -50,7 +50,8 @@ protected:
     static EqCommandsSetup Setup(DeviceSession& s, const ViewState& v, const LanguageNameTables& n,
                                  const EqFirTools& tools)
     {
-        EqCommandsSetup setup{.session = &s, .view = &v, .names = &n};
+        // No latency link in these tests.
+        EqCommandsSetup setup{.session = &s, .view = &v, .names = &n, .checkLatencyLink = [](int) {}};
         UseFirUpload(setup, [tools] { return tools; });
         return setup;
     }
@@ -67,6 +68,10 @@ protected:
         setup.session = &session;
         setup.eq = &eq;
         setup.channel = &commands;
+        // No latency link and no plot here; the crossover question is answered yes.
+        setup.checkLatencyLink = [](int) {};
+        setup.resetPlotCursor = [] {};
+        setup.confirmXoverChange = [] { return true; };
         setup.redrawEq = [this](int slot, int channel) {
             display.Draw(slot, [&](ChannelView&, EqView& view) { eq.ShowChannelEq(view, slot, channel); });
         };

@@ -146,7 +146,10 @@ TEST_P(FailedPieceTest, AFailedPieceLeavesTheRecordAsItWas)
 INSTANTIATE_TEST_SUITE_P(Faults, FailedPieceTest,
                          ::testing::Values(EmulatorFault::DropLink, EmulatorFault::LongReply));
 
-TEST_F(DeviceMemoryTest, RefusedTransfersReportFailureAndChangeNothing)
+// A refused read never counts as read. A refused write fails for a device
+// off line; while the caller has suspended sending it sends nothing and
+// counts as done, as the caller asked for nothing to go out.
+TEST_F(DeviceMemoryTest, RefusedTransfersSendNothingAndChangeNothing)
 {
     AddLanDevice(kSlot, 1);
     emulator.SetMemory(0, 0, Ramp(192, 1));
@@ -155,8 +158,10 @@ TEST_F(DeviceMemoryTest, RefusedTransfersReportFailureAndChangeNothing)
         const char* name;
         bool active;
         bool suspended;
+        bool written;
     };
-    for (const Case c : {Case{"inactive", false, false}, Case{"suspended", true, true}}) {
+    for (const Case c : {Case{"inactive", false, false, false}, Case{"suspended", true, true, true},
+                         Case{"inactive and suspended", false, true, false}}) {
         SCOPED_TRACE(c.name);
         devices[kSlot].Active = c.active;
         hub.SuspendDeviceSend = c.suspended;
@@ -164,8 +169,9 @@ TEST_F(DeviceMemoryTest, RefusedTransfersReportFailureAndChangeNothing)
         EXPECT_FALSE(memory.ReadSettingsRecord(kSlot, kOwnRecord));
         EXPECT_EQ(hub.LastRequestStatus, -1);
         EXPECT_EQ(images.Settings(kSlot), before);
-        EXPECT_FALSE(memory.WriteSettingsRecord(kSlot, kOwnRecord));
-        EXPECT_EQ(hub.LastRequestStatus, 0);
+        EXPECT_EQ(memory.WriteSettingsRecord(kSlot, kOwnRecord), c.written);
+        EXPECT_EQ(hub.LastRequestStatus, c.written ? -1 : 0);
+        EXPECT_EQ(memory.WriteChannelFir(kSlot, 0), c.written);
         EXPECT_FALSE(memory.ReadChannelFir(kSlot, 0));
         EXPECT_FALSE(memory.ReadProgramSlotName(kSlot, 0));
     }

@@ -5,6 +5,7 @@
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,7 @@ protected:
         h.showPasswordPrompt = [](int, int) {};
         h.showAbout = h.showGenerator = h.showFirmwareUpdate = h.showRestore = h.showBackup = [](int) {};
         h.showSettings = [](int, int) {};
+        LeaveOutAroundEditor(host);
     }
 
     void AddDevice(int slot, int model)

@@ -22,6 +22,9 @@ class EditorPopupFixture : public EditorEmulatorFixture {
 protected:
     EditorPopupFixture()
     {
+        // The crossover-mode question was answered "do not ask again" (the
+        // end-to-end tests answer it).
+        context.warnings.dontAskAgain = 1;
         for (int k = 0; k < kGenericMenuItems; ++k) {
             QAction* item = generic.addAction(QString());
             QObject::connect(item, &QAction::triggered, [this, k] {

@@ -14,6 +14,7 @@
 #include "groups/GeneratorWindow.h"
 #include "groups/GroupWidgets.h"
 #include "shell/PopupMenus.h"
+#include "support/LeftOutWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,6 +199,7 @@ TEST_F(GeneratorWindowTest, TheMeterShowsTheGeneratorLevelAndClip)
 TEST_F(GeneratorWindowTest, TheEditorShowsGroupGainsAndTheGeneratorCaption)
 {
     EditorHost editors(context);
+    LeaveOutAroundEditor(editors);
     editors.Open(1);
     FrmEditDevice& e = *editors.Window();
     e.SetPageTab(1, 0);

@@ -10,6 +10,7 @@
 #include "editor/EditorHost.h"
 #include "groups/FrmViewAll.h"
 #include "groups/OverviewOpener.h"
+#include "support/LeftOutWindows.h"
 #include "support/FreshCurves.h"
 
 
@@ -180,6 +181,7 @@ TEST_F(OverviewWindowTest, TheChoiceComesBackAndResetClearsItAfterAQuestion)
 TEST_F(OverviewWindowTest, TheEditorsViewButtonOpensTheOverviewOfItsDevice)
 {
     EditorHost editors(context);
+    LeaveOutAroundEditor(editors);
     editors.Hooks().showOverview = [this, &editors](int slot) { overview.Show(slot, editors.Window()); };
     int opened = 0;
     bool busy = false;

@@ -12,6 +12,7 @@
 #include "maintenance/RestoreOperations.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
+#include "support/UnattendedRun.h"
 
 #include <QDir>
 
@@ -101,12 +102,13 @@ public:
     BackupOutcome Backup(int slot = kSourceSlot)
     {
         return RunBackup(BackupSetup{.session = &context.session, .passwords = &context.passwords, .slot = slot,
-                                     .path = BackupPath()});
+                                     .path = BackupPath(), .hooks = Unattended()});
     }
 
     RestoreRun Run(int slot = kTargetSlot)
     {
-        return RestoreRun{.session = &context.session, .passwords = &context.passwords, .slot = slot, .path = BackupPath()};
+        return RestoreRun{.session = &context.session, .passwords = &context.passwords, .slot = slot, .path = BackupPath(),
+                          .hooks = Unattended()};
     }
 
     // The files the test folder holds, besides the session's own.

@@ -333,7 +333,8 @@ TEST_F(BackupRestoreTest, AnAbortEndsTheRunAndKeepsWhatWasWritten)
     // A backup aborted at its third pause writes no file.
     QFile::remove(BackupPath());
     int backupPauses = 0;
-    BackupSetup setup{.session = &context.session, .passwords = &context.passwords, .slot = kSourceSlot, .path = BackupPath()};
+    BackupSetup setup{.session = &context.session, .passwords = &context.passwords, .slot = kSourceSlot, .path = BackupPath(),
+                      .hooks = Unattended()};
     setup.hooks.keepGoing = [&backupPauses] { return ++backupPauses < 3; };
     EXPECT_EQ(RunBackup(setup), BackupOutcome::Aborted);
     EXPECT_FALSE(QFile::exists(BackupPath()));

@@ -144,9 +144,7 @@ TEST(PopupMenus, ChoicesReachTheWindowThatOpenedTheMenu)
     t.genModeItemSelected = target("gen");
     t.peqMenuItemSelected = target("peq in");
     t.peqOutMenuItemSelected = target("peq out");
-    t.plotMenuItemSelected = target("plot");
     t.plotViewAllSelected = target("overview");
-    t.smoothingMenuItemSelected = target("smooth");
     t.presetMenuItemSelected = target("preset");
     struct Case {
         PopupMenu menu;
@@ -161,10 +159,9 @@ TEST(PopupMenus, ChoicesReachTheWindowThatOpenedTheMenu)
         {PopupMenu::Generic, 6, 8, "hplp 8"},     {PopupMenu::Generic, 10, 1, "gen 1"},
         {PopupMenu::Generic, 7, 1, ""},           {PopupMenu::Peq, 0, 16, "peq in 16"},
         {PopupMenu::Peq, 1, 0, "peq out 0"},      {PopupMenu::Peq, 3, 0, ""},
-        {PopupMenu::Plot, 0, 1, "plot 1"},        {PopupMenu::Plot, 2, 0, "overview 0"},
-        {PopupMenu::Plot, 1, 0, ""},              {PopupMenu::Smoothing, 9, 5, "smooth 5"},
-        {PopupMenu::Preset1, 0, 9, "preset 9"},   {PopupMenu::Preset2, 0, 0, "preset 10"},
-        {PopupMenu::Preset3, 0, 11, "preset 31"},
+        {PopupMenu::Plot, 0, 1, ""},              {PopupMenu::Plot, 2, 0, "overview 0"},
+        {PopupMenu::Plot, 1, 0, ""},              {PopupMenu::Preset1, 0, 9, "preset 9"},
+        {PopupMenu::Preset2, 0, 0, "preset 10"},  {PopupMenu::Preset3, 0, 11, "preset 31"},
     };
     for (const Case& c : cases) {
         calls.clear();

@@ -50,6 +50,7 @@ public:
     PayloadBuffer& Payload() override { return payload_; }
     const ReplyBuffer& Reply() const override { return reply_; }
     bool Refuses(int slot) const override { return suspended || !(*devices_)[slot].Active; }
+    bool SendSuspended() const override { return suspended; }
     // A probe: the reply set for the slot, of probeLength bytes (the whole
     // reply, or a device's short acknowledgement); a failing slot answers
     // nothing and stays on line.

@@ -673,11 +673,10 @@ TEST_F(IrFilesTest, ARefusedOrCancelledImportChangesNothing)
     EXPECT_EQ(h.window->CurrentIrName, name);
 }
 
-// Two samples near the largest float overflow the engine's transform into
-// infinite magnitudes: a spectrum that is not all finite numbers is refused
-// with its own message, and nothing of the current IR changes, whatever the
-// conversion gives: the engine's own, or one that hands back an infinity or
-// a NaN.
+// Samples near the largest double overflow any spectrum: a spectrum that is
+// not all finite numbers is refused with its own message, and nothing of the
+// current IR changes, whatever the conversion gives: the engine's own, or one
+// that hands back an infinity or a NaN.
 TEST_F(IrFilesTest, ASpectrumThatIsNotFiniteIsRefused)
 {
     MeasureHarness& h = Open();
@@ -685,8 +684,8 @@ TEST_F(IrFilesTest, ASpectrumThatIsNotFiniteIsRefused)
     const QString name = h.window->CurrentIrName;
     const size_t given = h.engine.given.size();
     std::vector<double> loud(1024, 0.0);
-    loud[10] = 3e38;
-    loud[11] = 3e38;
+    loud[10] = 1.7e308;
+    loud[11] = 1.7e308;
     const QString file = Write(QStringLiteral("Loud.irw"), Int32(1023) + Doubles(loud));
     const auto spoiled = [](size_t array, double value) {
         return [array, value](const std::vector<double>&) -> std::optional<IrResponse> {
@@ -734,6 +733,17 @@ TEST_F(IrFilesTest, ASpectrumThatIsNotFiniteIsRefused)
         EXPECT_EQ(CurrentIr().ir.magnitude, before.ir.magnitude);
         EXPECT_EQ(h.engine.given.size(), given);
     }
+
+    // Samples near the largest float are no fault: their spectrum is exact.
+    h.engine.spectrum = nullptr;
+    messages.shown.clear();
+    loud[10] = loud[11] = 3e38;
+    Choose(Write(QStringLiteral("NearFloatLimit.irw"), Int32(1023) + Doubles(loud)), 2);
+    ASSERT_TRUE(h.page->ImportIr()) << LastBox().toStdString();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    const IrResponse& ir = CurrentIr().ir;
+    ASSERT_FALSE(ir.magnitude.empty());
+    EXPECT_TRUE(std::all_of(ir.magnitude.begin(), ir.magnitude.end(), [](double v) { return std::isfinite(v); }));
 }
 
 TEST_F(IrFilesTest, ExportRoundTripAndTheIrAcrossARestart)

@@ -7,11 +7,16 @@
 #include "aeq/SpectrumMath.h"
 #include "device/Quantizers.h"
 
+#include <Eigen/Dense>
 #include <nlopt.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <numeric>
+#include <random>
+#include <tuple>
 
 namespace olvo::aeq::synth {
 
@@ -162,52 +167,151 @@ std::vector<IirBandCode> Round(const std::vector<Band>& bands)
     return out;
 }
 
-struct SlsqpData {
-    const IirDesignInput* in;
-    const GridTrig* trig;
-    size_t bands;
-    double weightSum;
+// SLSQP over (log2 f, Q, gain) of every band, within the device's bounds,
+// minimising the weighted squared error, with the bands' sum held at or
+// below Max Boost at every point. Gradients by differences of one band's
+// curve at a time.
+class SlsqpFit {
+public:
+    SlsqpFit(const IirDesignInput& in, const GridTrig& trig) : in_(in), trig_(trig)
+    {
+        weightSum_ = std::accumulate(in.weight.begin(), in.weight.end(), 0.0);
+    }
+
+    double Run(std::vector<Band>& bands, int maxEval)
+    {
+        const unsigned n = static_cast<unsigned>(bands.size() * 3);
+        if (n == 0) {
+            return 0.0;
+        }
+        nlopt_opt opt = nlopt_create(NLOPT_LD_SLSQP, n);
+        std::vector<double> lo, hi, x;
+        for (const Band& b : bands) {
+            lo.insert(lo.end(), {std::log2(20.0), 0.4, -15.0});
+            hi.insert(hi.end(), {std::log2(20000.0), 128.0, 15.0});
+            x.insert(x.end(), {std::clamp(b.u, lo[lo.size() - 3], hi[hi.size() - 3]),
+                               std::clamp(std::exp2(b.v), 0.4, 128.0), std::clamp(b.g, -15.0, 15.0)});
+        }
+        nlopt_set_lower_bounds(opt, lo.data());
+        nlopt_set_upper_bounds(opt, hi.data());
+        nlopt_set_min_objective(opt, &SlsqpFit::Objective, this);
+        const std::vector<double> tol(in_.freqs.size(), 1e-6);
+        nlopt_add_inequality_mconstraint(opt, static_cast<unsigned>(in_.freqs.size()), &SlsqpFit::Boost, this,
+                                         tol.data());
+        nlopt_set_ftol_rel(opt, 1e-9);
+        nlopt_set_maxeval(opt, maxEval);
+        double f = 0.0;
+        nlopt_optimize(opt, x.data(), &f);
+        nlopt_destroy(opt);
+        for (size_t i = 0; i < bands.size(); ++i) {
+            bands[i] = Band{x[3 * i], x[3 * i + 2], std::log2(x[3 * i + 1])};
+        }
+        return f;
+    }
+
+private:
+    // The bands' curves and their derivatives at x, computed once per x.
+    void At(const double* x, unsigned n)
+    {
+        if (x_.size() == n && std::equal(x_.begin(), x_.end(), x)) {
+            return;
+        }
+        x_.assign(x, x + n);
+        const size_t nb = n / 3, k = in_.freqs.size();
+        sum_.assign(k, 0.0);
+        curves_.assign(nb, {});
+        deriv_.assign(n, {});
+        for (size_t b = 0; b < nb; ++b) {
+            curves_[b] = CurveOf(Band{x[3 * b], x[3 * b + 2], std::log2(x[3 * b + 1])}, trig_);
+            for (size_t i = 0; i < k; ++i) {
+                sum_[i] += curves_[b][i];
+            }
+        }
+        for (unsigned j = 0; j < n; ++j) {
+            const size_t b = j / 3;
+            std::vector<double> xp(x + 3 * b, x + 3 * b + 3);
+            const double h = 1e-6 * std::max(1.0, std::fabs(xp[j % 3]));
+            xp[j % 3] += h;
+            const std::vector<double> after = CurveOf(Band{xp[0], xp[2], std::log2(xp[1])}, trig_);
+            deriv_[j].resize(k);
+            for (size_t i = 0; i < k; ++i) {
+                deriv_[j][i] = (after[i] - curves_[b][i]) / h;
+            }
+        }
+    }
+
+    static double Objective(unsigned n, const double* x, double* grad, void* data)
+    {
+        auto* self = static_cast<SlsqpFit*>(data);
+        self->At(x, n);
+        const IirDesignInput& in = self->in_;
+        double f = 0.0;
+        for (size_t i = 0; i < self->sum_.size(); ++i) {
+            const double e = self->sum_[i] - in.desiredDb[i];
+            f += in.weight[i] * e * e;
+        }
+        if (grad) {
+            for (unsigned j = 0; j < n; ++j) {
+                double g = 0.0;
+                for (size_t i = 0; i < self->sum_.size(); ++i) {
+                    g += 2.0 * in.weight[i] * (self->sum_[i] - in.desiredDb[i]) * self->deriv_[j][i];
+                }
+                grad[j] = g / self->weightSum_;
+            }
+        }
+        return f / self->weightSum_;
+    }
+
+    static void Boost(unsigned m, double* result, unsigned n, const double* x, double* grad, void* data)
+    {
+        auto* self = static_cast<SlsqpFit*>(data);
+        self->At(x, n);
+        for (unsigned i = 0; i < m; ++i) {
+            result[i] = self->sum_[i] - self->in_.maxBoost;
+            if (grad) {
+                for (unsigned j = 0; j < n; ++j) {
+                    grad[i * n + j] = self->deriv_[j][i];
+                }
+            }
+        }
+    }
+
+    const IirDesignInput& in_;
+    const GridTrig& trig_;
+    double weightSum_ = 1.0;
+    std::vector<double> x_, sum_;
+    std::vector<std::vector<double>> curves_, deriv_;
 };
 
-double SlsqpObjective(unsigned n, const double* x, double* grad, void* data)
+// Weighted squared error of codes against the problem; infinite where their
+// sum passes Max Boost.
+double CodeCost(const IirDesignInput& in, const std::vector<std::vector<double>>& curves)
 {
-    const auto* d = static_cast<const SlsqpData*>(data);
-    const IirDesignInput& in = *d->in;
-    std::vector<Band> b(d->bands);
-    for (size_t i = 0; i < d->bands; ++i) {
-        b[i] = Band{x[3 * i], x[3 * i + 2], std::log2(x[3 * i + 1])};
-    }
-    std::vector<std::vector<double>> curves;
-    std::vector<double> s(in.freqs.size(), 0.0);
-    for (const Band& band : b) {
-        curves.push_back(CurveOf(band, *d->trig));
-        for (size_t i = 0; i < s.size(); ++i) {
-            s[i] += curves.back()[i];
+    double c = 0.0;
+    for (size_t i = 0; i < in.freqs.size(); ++i) {
+        double s = 0.0;
+        for (const auto& curve : curves) {
+            s += curve[i];
         }
-    }
-    double f = 0.0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const double e = s[i] - in.desiredDb[i];
-        f += in.weight[i] * e * e;
-    }
-    f /= d->weightSum;
-    if (grad) {
-        for (unsigned j = 0; j < n; ++j) {
-            const size_t band = j / 3;
-            std::vector<double> xp(x, x + n);
-            const double h = 1e-6 * std::max(1.0, std::fabs(x[j]));
-            xp[j] += h;
-            const Band bp{xp[3 * band], xp[3 * band + 2], std::log2(xp[3 * band + 1])};
-            const std::vector<double> after = CurveOf(bp, *d->trig);
-            double g = 0.0;
-            for (size_t i = 0; i < s.size(); ++i) {
-                const double e = s[i] - in.desiredDb[i];
-                g += 2.0 * in.weight[i] * e * (after[i] - curves[band][i]) / h;
-            }
-            grad[j] = g / d->weightSum;
+        if (s > in.maxBoost + 1e-9) {
+            return std::numeric_limits<double>::infinity();
         }
+        const double e = s - in.desiredDb[i];
+        c += in.weight[i] * e * e;
     }
-    return f;
+    return c;
+}
+
+void GreedyBands(const IirDesignInput& in, const GridTrig& trig, std::vector<Band>& bands)
+{
+    for (int k = 0; k < in.count; ++k) {
+        Band seed;
+        if (!GreedySeed(in, SumOf(bands, trig), 15.0, seed)) {
+            break;
+        }
+        bands.push_back(seed);
+        Fit(in, trig, bands, {bands.size() - 1}, false, 15.0, 20);
+    }
 }
 
 } // namespace
@@ -234,42 +338,125 @@ std::vector<IirBandCode> BaselineB1(const IirDesignInput& in)
     return Round(bands);
 }
 
-std::vector<IirBandCode> BaselineB2(const IirDesignInput& in)
+std::vector<IirBandCode> BaselineB2(const IirDesignInput& in, double* roundingLossDb)
 {
     const GridTrig trig(in.freqs);
     std::vector<Band> bands;
-    for (int k = 0; k < in.count; ++k) {
-        Band seed;
-        if (!GreedySeed(in, SumOf(bands, trig), 15.0, seed)) {
-            break;
-        }
-        bands.push_back(seed);
-        Fit(in, trig, bands, {bands.size() - 1}, false, 15.0, 20);
-    }
+    GreedyBands(in, trig, bands);
     if (bands.empty()) {
         return {};
     }
-    const unsigned n = static_cast<unsigned>(bands.size() * 3);
-    nlopt_opt opt = nlopt_create(NLOPT_LD_SLSQP, n);
-    std::vector<double> lo, hi, x;
-    for (const Band& b : bands) {
-        lo.insert(lo.end(), {std::log2(20.0), 0.4, -15.0});
-        hi.insert(hi.end(), {std::log2(20000.0), 128.0, 15.0});
-        x.insert(x.end(), {b.u, std::exp2(b.v), b.g});
+    const double continuous = SlsqpFit(in, trig).Run(bands, 400);  // mean weighted squared error
+    const std::vector<IirBandCode> codes = Round(bands);
+    if (roundingLossDb) {
+        const double weights = std::accumulate(in.weight.begin(), in.weight.end(), 0.0);
+        *roundingLossDb = std::sqrt(IirCost(in, codes) / weights) - std::sqrt(std::max(continuous, 0.0));
     }
-    nlopt_set_lower_bounds(opt, lo.data());
-    nlopt_set_upper_bounds(opt, hi.data());
-    SlsqpData data{&in, &trig, bands.size(), std::accumulate(in.weight.begin(), in.weight.end(), 0.0)};
-    nlopt_set_min_objective(opt, SlsqpObjective, &data);
-    nlopt_set_ftol_rel(opt, 1e-8);
-    nlopt_set_maxeval(opt, 400);
-    double f = 0.0;
-    nlopt_optimize(opt, x.data(), &f);
-    nlopt_destroy(opt);
-    for (size_t i = 0; i < bands.size(); ++i) {
-        bands[i] = Band{x[3 * i], x[3 * i + 2], std::log2(x[3 * i + 1])};
+    return codes;
+}
+
+std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed)
+{
+    const GridTrig trig(in.freqs);
+    std::vector<Band> greedy;
+    GreedyBands(in, trig, greedy);
+    if (greedy.empty()) {
+        return {};
     }
-    return Round(bands);
+    // The continuous fit from several starts: the greedy bands, and the
+    // same bands moved at random by up to a tenth of an octave, a third of
+    // their Q and 3 dB.
+    std::mt19937_64 rng(seed);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    SlsqpFit fit(in, trig);
+    std::vector<Band> best;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (int start = 0; start < 6; ++start) {
+        std::vector<Band> bands = greedy;
+        if (start > 0) {
+            for (Band& b : bands) {
+                b.u += u(-0.1, 0.1);
+                b.v += u(-0.4, 0.4);
+                b.g += u(-3.0, 3.0);
+            }
+        }
+        const double cost = fit.Run(bands, 600);
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = bands;
+        }
+    }
+    // Then a search over neighbouring codes: each band's frequency, gain
+    // and Q a step or two either way, and pairs of overlapping bands'
+    // gains together, until no move lowers the error.
+    std::vector<IirBandCode> codes = Round(best);
+    std::map<std::tuple<int, int, int>, std::vector<double>> cache;
+    auto curve = [&](const IirBandCode& c) -> const std::vector<double>& {
+        auto [it, fresh] = cache.try_emplace({c.freq, c.gain, c.q});
+        if (fresh) {
+            it->second.assign(in.freqs.size(), 0.0);
+            AddSectionDb(BellBand(c.freq, PeqCodeQ(c.q), PeqCodeGainDb(c.gain)), trig, it->second);
+        }
+        return it->second;
+    };
+    auto cost = [&](const std::vector<IirBandCode>& cs) {
+        std::vector<std::vector<double>> curves;
+        for (const IirBandCode& c : cs) {
+            curves.push_back(curve(c));
+        }
+        return CodeCost(in, curves);
+    };
+    auto valid = [](const IirBandCode& c) {
+        return c.freq >= 20 && c.freq <= 20000 && c.gain >= 0 && c.gain <= 60 && c.q >= 0 && c.q <= 100;
+    };
+    double current = cost(codes);
+    for (bool improved = true; improved;) {
+        improved = false;
+        for (size_t b = 0; b < codes.size(); ++b) {
+            const int step = std::max(1, static_cast<int>(std::lround(codes[b].freq * 0.005)));
+            for (int d : {-2, -1, 1, 2}) {
+                for (const IirBandCode& c : {IirBandCode{codes[b].freq + d * step, codes[b].gain, codes[b].q},
+                                             IirBandCode{codes[b].freq, codes[b].gain + d, codes[b].q},
+                                             IirBandCode{codes[b].freq, codes[b].gain, codes[b].q + d}}) {
+                    if (!valid(c)) {
+                        continue;
+                    }
+                    std::vector<IirBandCode> trial = codes;
+                    trial[b] = c;
+                    const double t = cost(trial);
+                    if (t < current - 1e-12) {
+                        codes = trial;
+                        current = t;
+                        improved = true;
+                    }
+                }
+            }
+        }
+        for (size_t a = 0; a < codes.size(); ++a) {
+            for (size_t b = a + 1; b < codes.size(); ++b) {
+                if (std::fabs(std::log2(static_cast<double>(codes[a].freq) / codes[b].freq)) > 1.0) {
+                    continue;
+                }
+                for (int da : {-1, 1}) {
+                    for (int db : {-1, 1}) {
+                        std::vector<IirBandCode> trial = codes;
+                        trial[a].gain += da;
+                        trial[b].gain += db;
+                        if (!valid(trial[a]) || !valid(trial[b])) {
+                            continue;
+                        }
+                        const double t = cost(trial);
+                        if (t < current - 1e-12) {
+                            codes = trial;
+                            current = t;
+                            improved = true;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return codes;
 }
 
 std::vector<double> BaselineB3(const FirDesignInput& in, double delay)
@@ -279,12 +466,16 @@ std::vector<double> BaselineB3(const FirDesignInput& in, double delay)
     // taps with half-Hann fades at both ends.
     const size_t nfft = 1 << 15;
     const size_t nb = nfft / 2 + 1;
-    std::vector<double> f(in.freqs.begin(), in.freqs.begin() + kDesignPoints);
-    std::vector<double> mag(kDesignPoints), ph(kDesignPoints);
-    std::vector<double> raw(kDesignPoints);
-    for (int k = 0; k < kDesignPoints; ++k) {
-        mag[static_cast<size_t>(k)] = std::abs(in.desired[static_cast<size_t>(k)]);
-        raw[static_cast<size_t>(k)] = std::arg(in.desired[static_cast<size_t>(k)]);
+    // The design points: the rising log axis that leads the list.
+    size_t points = 1;
+    while (points < in.freqs.size() && in.freqs[points] > in.freqs[points - 1]) {
+        ++points;
+    }
+    std::vector<double> f(in.freqs.begin(), in.freqs.begin() + static_cast<std::ptrdiff_t>(points));
+    std::vector<double> mag(points), ph(points), raw(points);
+    for (size_t k = 0; k < points; ++k) {
+        mag[k] = std::abs(in.desired[k]);
+        raw[k] = std::arg(in.desired[k]);
     }
     Unwrap(raw, ph);
     std::vector<Complex> bins(nb);
@@ -315,15 +506,28 @@ std::vector<double> BaselineB3(const FirDesignInput& in, double delay)
 
 std::vector<double> BaselineB5(const FirDesignInput& in, double delay)
 {
-    FirDesignInput b = in;
-    b.mode = FirDelayMode::Fixed;
-    b.fixedDelay = delay;
-    b.preRingWeight = 0.0;
-    b.quantize = false;
-    std::fill(b.bound.begin(), b.bound.end(), 0.0);
-    b.cache = nullptr;
-    b.cancel = nullptr;
-    return DesignFir(b).taps;
+    // The normal equations of sum_k W_k |C_k(c) - D_k e^{-j w_k delay}|^2,
+    // solved directly: R[i][j] = sum_k W_k cos(w_k (i - j)),
+    // r[i] = sum_k W_k Re{D_k e^{j w_k (i - delay)}}.
+    const int n = in.taps;
+    std::vector<double> column(static_cast<size_t>(n), 0.0);
+    Eigen::VectorXd rhs = Eigen::VectorXd::Zero(n);
+    for (size_t k = 0; k < in.freqs.size(); ++k) {
+        const double w = 2.0 * kPi * in.freqs[k] / kRate;
+        for (int i = 0; i < n; ++i) {
+            column[static_cast<size_t>(i)] += in.weight[k] * std::cos(w * i);
+            rhs(i) += in.weight[k] * (in.desired[k] * std::polar(1.0, w * (i - delay))).real();
+        }
+    }
+    Eigen::MatrixXd r(n, n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            r(i, j) = column[static_cast<size_t>(std::abs(i - j))];
+        }
+        r(i, i) += 1e-9 * column[0];
+    }
+    const Eigen::VectorXd c = r.ldlt().solve(rhs);
+    return std::vector<double>(c.data(), c.data() + n);
 }
 
 double ResidualRms(const std::vector<double>& freqs, const std::vector<double>& errorDb, double lo, double hi)
@@ -351,6 +555,9 @@ double ResidualRms(const std::vector<double>& freqs, const std::vector<double>& 
 
 double PreRingingDb(const std::vector<double>& taps, double delay)
 {
+    if (delay < 48.0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     double peak = 0.0, early = 0.0;
     for (size_t i = 0; i < taps.size(); ++i) {
         peak = std::max(peak, taps[i] * taps[i]);
@@ -358,7 +565,7 @@ double PreRingingDb(const std::vector<double>& taps, double delay)
             early += taps[i] * taps[i];
         }
     }
-    return early > 0.0 && peak > 0.0 ? 10.0 * std::log10(early / peak) : -300.0;
+    return peak > 0.0 ? 10.0 * std::log10(early / peak) : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace olvo::aeq::synth

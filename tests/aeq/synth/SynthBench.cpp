@@ -156,6 +156,29 @@ Room ListeningRoom(uint64_t seed)
     return r;
 }
 
+Room RingingRoom(uint64_t seed)
+{
+    std::mt19937_64 rng(seed * 15485863 + 11);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    Room r;
+    const int modes = 3 + static_cast<int>(u(0.0, 3.99));
+    for (int i = 0; i < modes; ++i) {
+        const double freq = 30.0 * std::pow(200.0 / 30.0, u(0.0, 1.0));
+        const bool peak = u(0.0, 1.0) < 0.75;
+        r.modes.push_back({freq, u(3.0, 12.0), peak ? u(3.0, 12.0) : -u(3.0, 10.0)});
+    }
+    double t = u(0.0015, 0.004);
+    const int refl = 4 + static_cast<int>(u(0.0, 4.99));
+    for (int i = 0; i < refl; ++i) {
+        r.reflections.push_back({t, u(0.2, 0.6) * std::pow(0.85, i), u(2000.0, 10000.0)});
+        t += u(0.0015, 0.008);
+    }
+    r.tailStart = t + u(0.002, 0.01);
+    r.tailRt60 = u(0.3, 0.8);
+    r.tailLevelDb = u(-40.0, -30.0);
+    return r;
+}
+
 std::vector<double> SpeakerIr(const Speaker& s, double delay, size_t n)
 {
     return FromSpectrum(n, [&](double f) { return s.Response(f) * std::polar(1.0, -2.0 * kPi * f * delay); });
@@ -180,7 +203,7 @@ std::vector<double> SystemIr(const System& s, size_t n, double noiseDb, uint64_t
     std::normal_distribution<double> gauss(0.0, 1.0);
     if (s.room.tailRt60 > 0.0) {
         const double level = peak * std::pow(10.0, s.room.tailLevelDb / 20.0);
-        const size_t start = static_cast<size_t>((s.delay + 0.005) * kRate);
+        const size_t start = static_cast<size_t>((s.delay + s.room.tailStart) * kRate);
         for (size_t i = start; i < n; ++i) {
             const double t = static_cast<double>(i - start) / kRate;
             ir[i] += level * gauss(rng) * std::exp(-6.9078 * t / s.room.tailRt60);

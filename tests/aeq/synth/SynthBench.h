@@ -46,6 +46,7 @@ struct Room {
     std::vector<Mode> modes;
     double tailRt60 = 0.0;   // s; 0 = no diffuse tail
     double tailLevelDb = -40.0;
+    double tailStart = 0.005;  // s after the direct sound
     Complex ModeResponse(double f) const;
 };
 
@@ -53,6 +54,11 @@ struct Room {
 Room QuasiAnechoicRoom(uint64_t seed);
 // Mode 0: a shoebox: modes below 200 Hz, early reflections, a diffuse tail.
 Room ListeningRoom(uint64_t seed);
+// Mode 0, a room that rings like a real one: 3..6 modes of Q 3..12 between
+// 30 and 200 Hz (a Q-12 mode at 30 Hz rings for about a second), early
+// reflections from 1.5 ms on with quiet gaps between them, and a diffuse
+// tail after them.
+Room RingingRoom(uint64_t seed);
 
 struct System {
     Speaker speaker;

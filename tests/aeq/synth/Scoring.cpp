@@ -1,0 +1,201 @@
+#include "aeq/synth/Scoring.h"
+
+#include "aeq/DeviceBell.h"
+
+#include <kissfft/kissfft.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+namespace olvo::aeq::synth {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRate = 48000.0;
+constexpr double kPassLo = 300.0, kPassHi = 18000.0;
+
+std::vector<std::complex<double>> Spectrum(const std::vector<double>& x, size_t n)
+{
+    std::vector<std::complex<double>> in(n), out(n);
+    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), n)), in.begin());
+    kissfft<double>(n, false).transform(in.data(), out.data());
+    out.resize(n / 2 + 1);
+    return out;
+}
+
+// |H|^2 of a biquad at omega, straight from its coefficients.
+double SectionPowerAt(const FilterSection& s, double w)
+{
+    const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
+    const std::complex<double> num = s.B0 + s.B1 * z1 + s.B2 * z2;
+    const std::complex<double> den = 1.0 - s.NegA1 * z1 - s.NegA2 * z2;
+    return std::norm(num) / std::norm(den);
+}
+
+double Amount(double f, double lo, double hi)
+{
+    double x = 0.0;
+    if (f < lo) {
+        x = 3.0 * std::log2(lo / f);
+    } else if (f > hi) {
+        x = 3.0 * std::log2(f / hi);
+    }
+    return x < 1.0 ? 0.5 + 0.5 * std::cos(kPi * x) : 0.0;
+}
+
+} // namespace
+
+const std::vector<double>& ScoreGrid()
+{
+    static const std::vector<double> grid = [] {
+        std::vector<double> g;
+        for (int k = 0; 10.0 * std::exp2(k / 48.0) <= 24000.0; ++k) {
+            g.push_back(10.0 * std::exp2(k / 48.0));
+        }
+        return g;
+    }();
+    return grid;
+}
+
+double ErbWeight(double f) { return f > 0.0 ? f / (f + 228.8) : 0.0; }
+
+Loudspeaker::Loudspeaker(const std::vector<double>& ir) : nfft_(ir.size())
+{
+    const auto h = Spectrum(ir, nfft_);
+    power_.resize(h.size());
+    for (size_t k = 0; k < h.size(); ++k) {
+        power_[k] = std::norm(h[k]);
+    }
+}
+
+std::vector<double> Loudspeaker::Response(const std::vector<double>& taps, const std::vector<IirBandCode>& bands) const
+{
+    const size_t nb = power_.size();
+    const double binHz = kRate / static_cast<double>(nfft_);
+    std::vector<double> p(power_);
+    if (!taps.empty()) {
+        const auto f = Spectrum(taps, nfft_);
+        for (size_t k = 0; k < nb; ++k) {
+            p[k] *= std::norm(f[k]);
+        }
+    }
+    for (const IirBandCode& b : bands) {
+        const FilterSection s = BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain));
+        for (size_t k = 0; k < nb; ++k) {
+            p[k] *= SectionPowerAt(s, 2.0 * kPi * static_cast<double>(k) * binHz / kRate);
+        }
+    }
+    // Each bin's power spread evenly over its own width: the mean over any
+    // band, however narrow, is then exact.
+    std::vector<double> cum(nb + 1, 0.0);
+    for (size_t k = 0; k < nb; ++k) {
+        cum[k + 1] = cum[k] + p[k];
+    }
+    auto at = [&](double x) {  // integral from bin edge -0.5 to x (in bins)
+        const double y = std::clamp(x + 0.5, 0.0, static_cast<double>(nb));
+        const size_t j = std::min(static_cast<size_t>(y), nb - 1);
+        return cum[j] + (y - static_cast<double>(j)) * p[j];
+    };
+    const auto& grid = ScoreGrid();
+    std::vector<double> out(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const double x = grid[i] / binHz;
+        const double a = x * std::exp2(-1.0 / 12.0), b = x * std::exp2(1.0 / 12.0);
+        const double mean = (at(b) - at(a)) / (b - a);
+        out[i] = mean > 1e-30 ? 10.0 * std::log10(mean) : -300.0;
+    }
+    return out;
+}
+
+double PassbandLevel(const std::vector<double>& db)
+{
+    const auto& grid = ScoreGrid();
+    double num = 0.0, den = 0.0;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i] >= kPassLo && grid[i] <= kPassHi) {
+            num += ErbWeight(grid[i]) * db[i];
+            den += ErbWeight(grid[i]);
+        }
+    }
+    return num / den;
+}
+
+double Residual(const std::vector<double>& db, double level, double lo, double hi)
+{
+    const auto& grid = ScoreGrid();
+    double num = 0.0, den = 0.0;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i] >= lo && grid[i] <= hi) {
+            const double e = db[i] - level;
+            num += ErbWeight(grid[i]) * e * e;
+            den += ErbWeight(grid[i]);
+        }
+    }
+    return den > 0.0 ? std::sqrt(num / den) : 0.0;
+}
+
+double ScoreDesign(const Loudspeaker& speaker, const std::vector<double>& taps, const std::vector<IirBandCode>& bands,
+                   double lo, double hi, bool bassOnly)
+{
+    const std::vector<double> corrected = speaker.Response(taps, bands);
+    const double level = PassbandLevel(bassOnly ? speaker.Response() : corrected);
+    return Residual(corrected, level, lo, hi);
+}
+
+IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int count)
+{
+    const std::vector<double> s = speaker.Response();
+    const double level = PassbandLevel(s);
+    const auto& grid = ScoreGrid();
+    IirDesignInput in;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i] < 20.0 || grid[i] > 20000.0) {
+            continue;
+        }
+        const bool inside = grid[i] >= lo && grid[i] <= hi;
+        in.freqs.push_back(grid[i]);
+        in.desiredDb.push_back(inside ? std::min(level - s[i], maxBoost) : 0.0);
+        in.weight.push_back(inside ? ErbWeight(grid[i]) : 0.0);
+    }
+    in.maxBoost = maxBoost;
+    in.count = count;
+    return in;
+}
+
+FirDesignInput BaselineFirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int taps)
+{
+    const std::vector<double> s = speaker.Response();
+    const double level = PassbandLevel(s);
+    const auto& grid = ScoreGrid();
+    std::vector<double> desiredDb(grid.size()), weight(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const double a = Amount(grid[i], lo, hi);
+        desiredDb[i] = std::min(a * (level - s[i]), maxBoost);
+        weight[i] = ErbWeight(grid[i]) * (a + 0.05);
+    }
+    FirDesignInput in;
+    in.taps = taps;
+    in.maxDelay = taps - 48;
+    in.freqs = grid;
+    in.weight = weight;
+    // A uniform grid between the log points, where they are sparser than
+    // the filter's resolution, weighed lightly.
+    for (int i = 0; i <= 1024; ++i) {
+        const double f = i * 24000.0 / 1024.0;
+        const size_t j = std::min<size_t>(static_cast<size_t>(std::lower_bound(grid.begin(), grid.end(), f) - grid.begin()),
+                                          grid.size() - 1);
+        in.freqs.push_back(f);
+        in.weight.push_back(0.1 * weight[j]);
+        desiredDb.push_back(desiredDb[j]);
+    }
+    for (double d : desiredDb) {
+        in.desired.emplace_back(std::pow(10.0, d / 20.0), 0.0);
+    }
+    in.bound.assign(in.freqs.size(), 0.0);
+    return in;
+}
+
+} // namespace olvo::aeq::synth
