@@ -427,7 +427,7 @@ QImage GridsPicture(FrmWizQuelta& w)
     int width = 0, height = 0;
     std::vector<QImage> images;
     for (WheelTable t : order) {
-        images.push_back(aeqPage->Grid(t)->grab().toImage());
+        images.push_back(GridOf(w.Form(), t)->grab().toImage());
         width = std::max(width, images.back().width());
         height = std::max(height, images.back().height());
     }

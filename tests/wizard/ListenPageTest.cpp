@@ -640,7 +640,8 @@ TEST_F(ListenPageTest, TheNextRunFindsTheSessionsItemsAndTheCurrentSession)
     AeqWizardEngine engine2(next);
     ListenPlots plots2(Aeq(), engine2);
     InstallListenPlots(next, plots2);
-    FrmWizQuelta window2(next, engine2, plots2.Factory());
+    FrmWizQuelta window2(next, engine2, plots2.Factory(), MakeWizardTable);
+    AeqPage aeqPage2(window2, next);
     ConnectListenPlots(window2, plots2);
     ListenPage page2(next, window2, plots2);
     ASSERT_TRUE(window2.FormLoad());

@@ -550,7 +550,7 @@ TEST_F(MeasureEndToEnd, TheProgramsWiringLeavesNoHookUnwired)
     EXPECT_TRUE(IsWired(c.linkClient.readHandOffFile));
     for (WheelTable t : {kGridAEQMagn, kGridAEQPhase, kGridEQpostTarget, kGridEQTarget, kGridTargetSeg, kGridSmoothMagn,
                          kGridSmoothPhase}) {
-        GridTab* grid = h.aeqPage->Grid(t);
+        GridTab* grid = GridOf(h.window->Form(), t);
         ASSERT_NE(grid, nullptr) << t;
         EXPECT_TRUE(IsWired(grid->popupMenu)) << t;
     }
