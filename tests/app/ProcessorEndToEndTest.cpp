@@ -1,7 +1,7 @@
 // The main program as main() builds it (WireProcessor), offscreen, with an
 // emulated LAN device on loopback and the messages recorded instead of shown:
 // the only differences from the shipped program are at the platform's edge.
-#include "ProgramFolder.h"
+#include "ProcessorUnderTest.h"
 
 #include "app/ProcessorWiring.h"
 #include "channel/EqHandlers.h"
@@ -50,26 +50,9 @@ uint32_t CurrentProgramAddress(const ParamField& field, int element)
 
 class ProcessorEndToEnd : public ::testing::Test {
 protected:
-    ProcessorEndToEnd()
-    {
-        device.FillFactoryImage(0);
-        test::MakeProgramFolder(home.path(), device.StartTcp());
-        context = std::make_unique<ProcessorContext>(home.path());
-        services = std::make_unique<ScopedServices>(&context->language.table, &messages);
-        program = WireProcessor(*context, ProcessorRun{.app = static_cast<QApplication*>(QCoreApplication::instance())});
-    }
+    ProcessorEndToEnd() { device.FillFactoryImage(0); }
 
-    ~ProcessorEndToEnd() override
-    {
-        program.reset();
-        services.reset();
-    }
-
-    void Start()
-    {
-        program->Start();
-        QTRY_VERIFY_WITH_TIMEOUT(program->MainWindow().isVisible(), 15000);
-    }
+    void Start() { run.Start(); }
 
     // Adds the emulated device through the add dialog and connects it through
     // the connect dialog, as a user does from the main window's tool bar.
@@ -109,11 +92,10 @@ protected:
     }
 
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "E2E"}};
-    QTemporaryDir home;
-    std::unique_ptr<ProcessorContext> context;
-    test::FakeMessageSink messages;
-    std::unique_ptr<ScopedServices> services;
-    std::unique_ptr<ProcessorProgram> program;
+    test::ProcessorUnderTest run{device};
+    std::unique_ptr<ProcessorContext>& context = run.context;
+    test::FakeMessageSink& messages = run.messages;
+    std::unique_ptr<ProcessorProgram>& program = run.program;
 };
 
 TEST_F(ProcessorEndToEnd, EveryHookOfTheProgramIsWired)

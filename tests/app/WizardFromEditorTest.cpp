@@ -6,7 +6,7 @@
 // loopback card its settings list, design FIR and IIR, save an item, STORE).
 // Afterwards the editor shows the channel's new FIR and PEQ bands without a
 // redraw of its own, and the device holds what the image holds.
-#include "ProgramFolder.h"
+#include "ProcessorUnderTest.h"
 
 #include "app/ProcessorWiring.h"
 #include "controls/Buttons.h"
@@ -52,29 +52,20 @@ protected:
                          ProgramFieldAddress(kCurrentProgram, param::OutputXoverMode.image, param::OutputXoverMode.cols,
                                              0, kChannel - 4),
                          std::span<const uint8_t>(&mode, 1));
-        test::MakeProgramFolder(home.path(), device.StartTcp(), QStringLiteral("[Audio]\nLoopbackDevice=1\n"));
-        QDir(home.path()).mkpath(QStringLiteral("Bin"));
-        QDir(home.path()).mkpath(QStringLiteral("TS"));
-        const QString wizard = home.filePath(QStringLiteral("Bin/Tiralo"));
+        QDir(run.home.path()).mkpath(QStringLiteral("Bin"));
+        QDir(run.home.path()).mkpath(QStringLiteral("TS"));
+        const QString wizard = run.home.filePath(QStringLiteral("Bin/Tiralo"));
         EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_WIZARD_DRIVER_PATH), wizard));
         QFile(wizard).setPermissions(QFile(wizard).permissions() | QFileDevice::ExeOwner);
         for (const char* name : {"SW.wav", "ISW.wav"}) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_SWEEP_DIR "/") + QLatin1String(name),
-                                    home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
+                                    run.home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
         }
         qputenv("OLVO_WIZARD_DRIVER_REPORT", Report().toLocal8Bit());
-        context = std::make_unique<ProcessorContext>(home.path());
-        services = std::make_unique<ScopedServices>(&context->language.table, &messages);
-        program = WireProcessor(*context, ProcessorRun{.app = static_cast<QApplication*>(QCoreApplication::instance())});
     }
-    ~WizardFromEditor() override
-    {
-        program.reset();
-        services.reset();
-        qunsetenv("OLVO_WIZARD_DRIVER_REPORT");
-    }
+    ~WizardFromEditor() override { qunsetenv("OLVO_WIZARD_DRIVER_REPORT"); }
 
-    QString Report() const { return home.filePath(QStringLiteral("driver-report.txt")); }
+    QString Report() const { return run.home.filePath(QStringLiteral("driver-report.txt")); }
 
     // What the output page's band columns show (a column without a Q box
     // shows none).
@@ -96,17 +87,14 @@ protected:
     std::vector<uint8_t> DeviceFir() const { return device.Memory(0, ChannelFirAddress(kChannel), kFirBytes); }
 
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "E2E"}};
-    QTemporaryDir home;
-    std::unique_ptr<ProcessorContext> context;
-    test::FakeMessageSink messages;
-    std::unique_ptr<ScopedServices> services;
-    std::unique_ptr<ProcessorProgram> program;
+    test::ProcessorUnderTest run{device, QStringLiteral("[Audio]\nLoopbackDevice=1\n")};
+    std::unique_ptr<ProcessorContext>& context = run.context;
+    std::unique_ptr<ProcessorProgram>& program = run.program;
 };
 
 TEST_F(WizardFromEditor, AStoredDesignShowsInTheEditorAndLivesInTheDevice)
 {
-    program->Start();
-    QTRY_VERIFY_WITH_TIMEOUT(program->MainWindow().isVisible(), 15000);
+    run.Start();
     test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut);
     ASSERT_TRUE(context->session.Device(kSlot).Active);
     program->Hooks().openEditor(kSlot);

@@ -1,0 +1,71 @@
+#pragma once
+// The main program as main() builds it (WireProcessor), offscreen, in a
+// temporary program folder laid out as the install tree lays it out, with
+// its Settings.ini pointing the LAN link and the discovery at an emulated
+// device on loopback, and the messages recorded instead of shown: the only
+// differences from the shipped program are at the platform's edge.
+#include "app/ProcessorWiring.h"
+#include "common/Services.h"
+#include "shell/MDIFrmMain.h"
+#include "shell/ProcessorContext.h"
+#include "support/DeviceEmulator.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace olvo::test {
+
+inline void MakeProgramFolder(const QString& home, uint16_t port, const QString& moreSettings = {})
+{
+    const QString source = qEnvironmentVariable("OLVO_SOURCE_DIR") + QStringLiteral("/data/");
+    QDir().mkpath(home + QStringLiteral("/data"));
+    for (const char* name : {"OlvoLanguages.ini", "OlvoLanguagesAeq.ini"}) {
+        QFile::copy(source + QLatin1String(name), home + QLatin1Char('/') + QLatin1String(name));
+    }
+    QFile::copy(source + QStringLiteral("sysdata.bin"), home + QStringLiteral("/data/sysdata.bin"));
+    QFile ini(home + QStringLiteral("/Settings.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write((QStringLiteral("[Link]\nDeviceTcpPort=%1\n[Discovery]\nBroadcastAddress=127.0.0.1\nDevicePort=%1\nListenPort=0\n")
+                   .arg(port) +
+               moreSettings)
+                  .toLatin1());
+}
+
+// `device` answers on loopback from the program folder's settings on.
+struct ProcessorUnderTest {
+    explicit ProcessorUnderTest(DeviceEmulator& device, const QString& moreSettings = {})
+    {
+        MakeProgramFolder(home.path(), device.StartTcp(), moreSettings);
+        context = std::make_unique<ProcessorContext>(home.path());
+        services = std::make_unique<ScopedServices>(&context->language.table, &messages);
+        program = WireProcessor(*context, ProcessorRun{.app = static_cast<QApplication*>(QCoreApplication::instance())});
+    }
+    ~ProcessorUnderTest()
+    {
+        program.reset();
+        services.reset();
+    }
+
+    // The splash and the start-up, until the main window shows.
+    void Start()
+    {
+        program->Start();
+        QTRY_VERIFY_WITH_TIMEOUT(program->MainWindow().isVisible(), 15000);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<ProcessorContext> context;
+    FakeMessageSink messages;
+    std::unique_ptr<ScopedServices> services;
+    std::unique_ptr<ProcessorProgram> program;
+};
+
+} // namespace olvo::test
