@@ -31,11 +31,6 @@ uint32_t ToBgr(const QColor& c)
            static_cast<uint32_t>(c.blue()) << 16;
 }
 
-QString Text(const char* key)
-{
-    return GetLanguageText(QString::fromLatin1(key));
-}
-
 SkinLabel* Heading(QWidget* parent, const QString& caption, double points, double left, double top, double width = 0)
 {
     auto* l = new SkinLabel(parent);

@@ -1,5 +1,6 @@
 #include "wizard/state/ChannelCapabilities.h"
 
+#include "common/ChannelLabels.h"
 #include "link/WizardDevices.h"
 #include "wizard/formats/WizardStartup.h"
 
@@ -12,9 +13,6 @@ namespace {
 // Index: the mode byte (group A) or the mode byte + 4 (group B).
 constexpr std::array<int, 8> kInputMaxIir = {31, 24, 13, 6, 31, 24, 17, 10};
 constexpr std::array<int, 8> kOutputMaxIir = {8, 8, 8, 4, 8, 8, 8, 4};
-
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstWizardOutput; }
-bool IsChannel(int channel) { return channel >= 0 && channel < kWizardChannels; }
 
 // Group A types 0..4 of each count row; B types t + 5 and t + 37.
 constexpr std::array<int, 5> kInputs = {2, 4, 2, 3, 4};

@@ -1,5 +1,6 @@
 #include "wizard/state/CorrectionUpload.h"
 
+#include "common/ChannelLabels.h"
 #include "common/Services.h"
 #include "session/DeviceSession.h"
 #include "wizard/state/LinkClient.h"
@@ -10,8 +11,6 @@
 namespace olvo::wizard {
 
 namespace {
-
-QString Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
 
 bool FitsByte(int32_t v) { return v >= 0 && v <= 255; }
 
@@ -24,15 +23,13 @@ constexpr BandFields kInputBands{param::InputPeqType, param::InputPeqFreqHigh, p
 constexpr BandFields kOutputBands{param::OutputPeqType, param::OutputPeqFreqHigh, param::OutputPeqFreqLow,
                                   param::OutputPeqQ, param::OutputPeqGain};
 
-bool IsInputChannel(int channel) { return channel >= 0 && channel < kFirstWizardOutput; }
-
 // Writes the planned bands into the image (the main program has them).
 void WritePlannedBands(DeviceSession& session, int slot, int channel, const PeqUploadPlan& plan)
 {
     if (plan.bands.empty()) {
         return;
     }
-    const bool input = IsInputChannel(channel);
+    const bool input = IsInput(channel);
     const BandFields& f = input ? kInputBands : kOutputBands;
     const int row = input ? channel : channel - kFirstWizardOutput;
     const auto column = [&plan](uint8_t PeqBandRecord::*member) {
@@ -89,7 +86,7 @@ std::optional<PeqUploadPlan> PlanPeqUpload(int modelCode, int channel, const Par
     if (!mode) {
         return std::nullopt;
     }
-    const bool input = IsInputChannel(channel);
+    const bool input = IsInput(channel);
     const PeqBandRange range = PeqBandRangeFor(WizardGroupOf(modelCode), input, *mode);
     const size_t designed = std::min({iir.freq.size(), iir.gain.size(), iir.q.size()});
     const int used = static_cast<int>(std::min<size_t>(designed, static_cast<size_t>(range.last - range.first + 1)));
