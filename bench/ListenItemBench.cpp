@@ -4,7 +4,7 @@
 // 20 ms an item. The item is of the engine's sizes: a 6001-point IR, 4097-
 // point spectra, 4800-sample impulse responses and a 512-tap FIR.
 #include "platform/BlockCodecObject.h"
-#include "wizard/AeqItemStore.h"
+#include "wizard/listen/AeqItemStore.h"
 
 #include <QDir>
 #include <QFile>

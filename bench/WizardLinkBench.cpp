@@ -11,7 +11,7 @@
 #include "shell/WizardLink.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
-#include "wizard/WizardContext.h"
+#include "wizard/state/WizardContext.h"
 
 #include <benchmark/benchmark.h>
 

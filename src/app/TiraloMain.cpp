@@ -5,7 +5,7 @@
 #include "app/WizardWiring.h"
 #include "controls/ApplicationSkin.h"
 #include "platform/WizardClient.h"
-#include "wizard/FrmWizQuelta.h"
+#include "wizard/frame/FrmWizQuelta.h"
 
 #include <QApplication>
 

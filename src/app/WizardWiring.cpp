@@ -2,14 +2,16 @@
 
 #include "device/ProgramSettings.h"
 #include "language/QtMessageSink.h"
-#include "wizard/AeqWizardEngine.h"
-#include "wizard/FrmAEQSettings.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/ListenPage.h"
-#include "wizard/ListenPlots.h"
-#include "wizard/MeasurePage.h"
-#include "wizard/WizardContext.h"
-#include "wizard/WizardParts.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/state/AeqWizardEngine.h"
+#include "wizard/frame/FrmAEQSettings.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/listen/ListenPage.h"
+#include "wizard/listen/ListenPlots.h"
+#include "wizard/measure/MeasurePage.h"
+#include "wizard/state/WizardContext.h"
 
 #include <QDir>
 
@@ -58,9 +60,11 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
     // The calculation part of every plot hook first, then the listen page's.
     InstallCalcPlots(context);
     InstallListenPlots(context, *w->listenPlots_);
-    w->window_ = std::make_unique<FrmWizQuelta>(context, *w->engine_,
-                                                w->listenPlots_->Factory(MeasurePlotFactory(MakeWizardPlot)));
+    w->window_ = std::make_unique<FrmWizQuelta>(
+        context, *w->engine_, w->listenPlots_->Factory(MeasurePlotFactory(MakeWizardPlot)), MakeWizardTable);
     FrmWizQuelta& window = *w->window_;
+    // The AEQ page first: it takes its plots' events and shows the rows.
+    w->aeqPage_ = std::make_unique<AeqPage>(window, context);
     ConnectListenPlots(window, *w->listenPlots_);
     // The wizard's files, sessions and the listen page's panel.
     w->listenPage_ = std::make_unique<ListenPage>(context, window, *w->listenPlots_);

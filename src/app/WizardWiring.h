@@ -19,6 +19,7 @@
 
 namespace olvo::wizard {
 
+class AeqPage;
 class AeqWizardEngine;
 class FrmWizQuelta;
 class LinkTransport;
@@ -50,6 +51,7 @@ public:
     WizardContext& Context() { return *context_; }
     AeqWizardEngine& Engine() { return *engine_; }
     FrmWizQuelta& Window() { return *window_; }
+    AeqPage& Aeq() { return *aeqPage_; }
     ListenPlots& ListenPlotSet() { return *listenPlots_; }
     ListenPage& Listen() { return *listenPage_; }
     MeasurePage& Measure() { return *measure_; }
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<AeqWizardEngine> engine_;
     std::unique_ptr<ListenPlots> listenPlots_;
     std::unique_ptr<FrmWizQuelta> window_;
+    std::unique_ptr<AeqPage> aeqPage_;
     std::unique_ptr<ListenPage> listenPage_;
     std::unique_ptr<MeasurePage> measure_;
 };

@@ -22,26 +22,12 @@ int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 
 } // namespace
 
 ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup)
-    : session_(*setup.session), view_(*setup.view), names_(*setup.names),
+    : ImageStore(*setup.session), session_(*setup.session), view_(*setup.view), names_(*setup.names),
       checkLatencyLink_(setup.checkLatencyLink)
 {
 }
 
 // ---- Shared steps ----
-
-const ParameterRecord& ChannelCommands::Record(int slot) const { return session_.Parameters(slot); }
-
-void ChannelCommands::Store(int slot, const ParamField& field, int row, int col, uint8_t value)
-{
-    session_.SetParameterCell(slot, field, row, col, value, WriteMode::ImageOnly);
-}
-
-void ChannelCommands::StoreBit(int slot, const ParamField& mask, int bit, int value)
-{
-    uint8_t byte = Record(slot)[mask.record];
-    SetBit(bit, value, byte);
-    Store(slot, mask, 0, 0, byte);
-}
 
 void ChannelCommands::CopyCell(int slot, const ParamField& field, int from, int to)
 {
@@ -71,13 +57,6 @@ bool ChannelCommands::TakePolledBit(int slot, const ParamField& mask, int bit, c
     }
     StoreBit(slot, mask, bit, now);
     return true;
-}
-
-void ChannelCommands::MarkOutputEdited(int slot, int channel)
-{
-    if (IsOutput(channel)) {
-        session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
-    }
 }
 
 void ChannelCommands::Send(int slot, uint8_t command, std::initializer_list<int> params, Transmit transmit)

@@ -24,6 +24,7 @@
 
 #include "common/Hook.h"
 #include "channel/ChannelView.h"
+#include "channel/ImageStore.h"
 #include "device/ParameterRecord.h"
 
 #include <cstdint>
@@ -70,7 +71,7 @@ enum class ChannelShow {
     DelayUnit,     // the unit buttons and the page's delay text
 };
 
-class ChannelCommands {
+class ChannelCommands : private ImageStore {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
@@ -199,16 +200,12 @@ private:
     void ShowLink(int slot, int channel);
     void ShowInputEqMode(int slot, int input);
     void ShowDelayUnit(int slot);
-    const ParameterRecord& Record(int slot) const;
-    void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
-    void StoreBit(int slot, const ParamField& mask, int bit, int value);
     void CopyCell(int slot, const ParamField& field, int from, int to);
     // Element k of the fields: whether `polled` holds other values, and taking them.
     bool Differs(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled) const;
     void StorePolled(int slot, std::span<const ParamField* const> fields, int k, const ParameterRecord& polled);
     // The polled bit of the channel in a mask pair, stored when it differs.
     bool TakePolledBit(int slot, const ParamField& mask, int bit, const ParameterRecord& polled);
-    void MarkOutputEdited(int slot, int channel);
     // Calls copy(k) for every other linked channel k of the source's side.
     void ForEachLinked(int slot, int source, const std::function<void(int)>& copy);
     // Present flag, and the editor-open flag where the block needs it.

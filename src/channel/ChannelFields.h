@@ -79,6 +79,29 @@ constexpr const CompressorFields& CompressorOf(int channel)
     return IsInput(channel) ? kInputCompressor : kOutputCompressor;
 }
 
+// The FIR fields of one side of the record: the on/off bits, the names, the
+// tap counts, the latencies and the state mask (one option bit a channel);
+// with the side's channel count and its side byte.
+struct FirFields {
+    const ParamField& onMask;
+    const ParamField& names;
+    const ParamField& tapsHigh;
+    const ParamField& tapsLow;
+    const ParamField& latencyHigh;
+    const ParamField& latencyLow;
+    const ParamField& stateMask;
+    int count;
+    uint8_t side;
+};
+constexpr FirFields kInputFir{param::InputFirOnMask,      param::InputFirNames,       param::InputFirTapsHigh,
+                              param::InputFirTapsLow,     param::InputFirLatencyHigh, param::InputFirLatencyLow,
+                              param::InputFirStateMask,   4,                          0};
+constexpr FirFields kOutputFir{param::OutputFirOnMask,      param::OutputFirNames,       param::OutputFirTapsHigh,
+                               param::OutputFirTapsLow,     param::OutputFirLatencyHigh, param::OutputFirLatencyLow,
+                               param::OutputFirStateMask,   8,                           1};
+
+constexpr const FirFields& FirFieldsOf(int channel) { return IsInput(channel) ? kInputFir : kOutputFir; }
+
 // The image bytes of neighbouring fields first..last, in image order, as one
 // memory write carries them.
 inline std::vector<uint8_t> ImageSpanBytes(const ParameterRecord& r, const ParamField& first, const ParamField& last)

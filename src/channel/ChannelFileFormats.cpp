@@ -3,7 +3,6 @@
 #include "device/RecordStream.h"
 #include "platform/BlockCodecObject.h"
 
-#include <QFile>
 
 #include <cstring>
 
@@ -268,33 +267,6 @@ std::optional<ProgramFileData> ReadProgramFile(const QByteArray& bytes)
     }
     data.work = std::move(*work);
     return data;
-}
-
-// ---- Files on disk ----
-
-std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize, FileReadError* error)
-{
-    QFile file(path);
-    auto fail = [error](FileReadError e) {
-        if (error) {
-            *error = e;
-        }
-        return std::nullopt;
-    };
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fail(FileReadError::NotFound);
-    }
-    if (file.size() > maxSize) {
-        return fail(FileReadError::TooLarge);
-    }
-    QByteArray bytes = file.read(maxSize + 1);
-    if (bytes.size() > maxSize) {
-        return fail(FileReadError::TooLarge);
-    }
-    if (error) {
-        *error = FileReadError::None;
-    }
-    return bytes;
 }
 
 } // namespace olvo

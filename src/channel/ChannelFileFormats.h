@@ -99,9 +99,4 @@ std::optional<std::pair<int16_t, int16_t>> ReadProgramFileHeader(const QByteArra
 // 24-bit code.
 std::optional<ProgramFileData> ReadProgramFile(const QByteArray& bytes);
 
-// ---- Files on disk ----
-enum class FileReadError { None, NotFound, TooLarge };
-// The whole file when it exists and is at most maxSize bytes.
-std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize, FileReadError* error = nullptr);
-
 } // namespace olvo

@@ -3,6 +3,7 @@
 #include "channel/EqCommands.h"
 #include "common/AtomicFile.h"
 #include "common/Services.h"
+#include "common/WholeFile.h"
 #include "device/BitPacking.h"
 #include "device/DeviceRequester.h"
 #include "device/StartupTables.h"

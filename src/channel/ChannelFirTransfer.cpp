@@ -1,5 +1,6 @@
 #include "channel/ChannelFirTransfer.h"
 
+#include "channel/ChannelFields.h"
 #include "device/DeviceRequester.h"
 #include "device/ParameterRecord.h"
 #include "dsp/FirDesign.h"
@@ -17,9 +18,6 @@ constexpr int kOutputs = 8;
 constexpr int kFirstOutput = 4;
 constexpr int kXoverModeWithIir = 3;   // IIR + FIR + 4 PEQ: its FIR is always an imported one
 constexpr int kImportedFirType = 4;
-
-bool IsInputChannel(int channel) { return channel >= 0 && channel < kFirstOutput; }
-bool IsOutputChannel(int channel) { return channel >= kFirstOutput && channel < kFirstOutput + kOutputs; }
 
 uint8_t High(int value) { return static_cast<uint8_t>((value >> 8) & 0xFF); }
 uint8_t Low(int value) { return static_cast<uint8_t>(value & 0xFF); }
@@ -43,29 +41,6 @@ void PutFirIntoWorkRecord(DeviceSession& session, int slot, int channel, const C
         codes[t] = fir.codes[t] & 0xFFFFFF;
     }
     session.SetChannelFir(slot, channel, codes, nameText);
-}
-
-// The fields of one side that a write carries whole: tap counts, latencies.
-struct SideFields {
-    const ParamField& name;
-    const ParamField& tapsHigh;
-    const ParamField& tapsLow;
-    const ParamField& latencyHigh;
-    const ParamField& latencyLow;
-    const ParamField& stateMask;
-    int count;
-    uint8_t side;
-};
-
-const SideFields& FieldsOf(int channel)
-{
-    static const SideFields inputs{param::InputFirNames,      param::InputFirTapsHigh,  param::InputFirTapsLow,
-                                   param::InputFirLatencyHigh, param::InputFirLatencyLow, param::InputFirStateMask,
-                                   kInputs,                    0};
-    static const SideFields outputs{param::OutputFirNames,      param::OutputFirTapsHigh,  param::OutputFirTapsLow,
-                                    param::OutputFirLatencyHigh, param::OutputFirLatencyLow, param::OutputFirStateMask,
-                                    kOutputs,                    1};
-    return IsInputChannel(channel) ? inputs : outputs;
 }
 
 // High bytes of every channel of the side, then low bytes, with channel k's
@@ -117,12 +92,12 @@ bool SendDesign(DeviceSession& session, int slot, int o, const OutputFirDesign& 
 // The channel's FIR as the image holds it, for its linked partners.
 ChannelFir StoredFir(const DeviceSession& session, int slot, int channel)
 {
-    const SideFields& f = FieldsOf(channel);
-    const int k = IsInputChannel(channel) ? channel : channel - kFirstOutput;
+    const channel::FirFields& f = channel::FirFieldsOf(channel);
+    const int k = IsInput(channel) ? channel : channel - kFirstOutput;
     const ParameterRecord& r = session.Parameters(slot);
     ChannelFir fir;
     for (int j = 0; j < 16; ++j) {
-        fir.name.push_back(static_cast<char>(r.Cell(f.name, k, j)));
+        fir.name.push_back(static_cast<char>(r.Cell(f.names, k, j)));
     }
     const DeviceWorkRecord& work = session.Work(slot);
     for (int t = 0; t < kFirTapsPerChannel; ++t) {
@@ -131,7 +106,7 @@ ChannelFir StoredFir(const DeviceSession& session, int slot, int channel)
     fir.tapCount = r.Elem(f.tapsHigh, k) * 256 + r.Elem(f.tapsLow, k);
     fir.latency = r.Elem(f.latencyHigh, k) * 256 + r.Elem(f.latencyLow, k);
     fir.optionBit = ((r.Elem(f.stateMask, 0) >> k) & 1) != 0;
-    if (IsOutputChannel(channel)) {
+    if (IsOutput(channel)) {
         fir.design = StoredDesign(r, k);
     }
     return fir;
@@ -143,11 +118,11 @@ FirStoreResult StoreChannelFir(DeviceSession& session, int slot, int channel, co
                                const FirStoreProgress& progress)
 {
     auto failed = [channel](FirStoreStep step) { return FirStoreResult{step, channel}; };
-    if (!IsInputChannel(channel) && !IsOutputChannel(channel)) {
+    if (!IsInput(channel) && !IsOutput(channel)) {
         return failed(FirStoreStep::Name);
     }
-    const bool output = IsOutputChannel(channel);
-    const SideFields& f = FieldsOf(channel);
+    const bool output = IsOutput(channel);
+    const channel::FirFields& f = channel::FirFieldsOf(channel);
     const int k = output ? channel - kFirstOutput : channel;
     const int steps = output ? 6 : 5;
     int done = 0;
@@ -161,7 +136,7 @@ FirStoreResult StoreChannelFir(DeviceSession& session, int slot, int channel, co
     }
 
     const std::array<uint8_t, 16> name = FirNameField(fir.name);
-    if (session.SetParameterField(slot, f.name, k, 0, name) != RequestResult::Ok) {
+    if (session.SetParameterField(slot, f.names, k, 0, name) != RequestResult::Ok) {
         return failed(FirStoreStep::Name);
     }
     advance();
@@ -200,14 +175,14 @@ FirStoreResult StoreChannelFir(DeviceSession& session, int slot, int channel, co
 FirStoreResult CopyChannelFirToLinked(DeviceSession& session, int slot, int channel, const FirStoreProgress& progress,
                                       const std::function<void(int)>& copied)
 {
-    if (!IsInputChannel(channel) && !IsOutputChannel(channel)) {
+    if (!IsInput(channel) && !IsOutput(channel)) {
         return {};
     }
     const auto& links = session.Work(slot).ChannelLinkFlags;
     if (links.at(static_cast<size_t>(channel)) != 1) {
         return {};
     }
-    const bool output = IsOutputChannel(channel);
+    const bool output = IsOutput(channel);
     const int first = output ? kFirstOutput : 0;
     const int last = output ? kFirstOutput + kOutputs : kInputs;
     const auto mode = [&](int c) {

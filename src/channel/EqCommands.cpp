@@ -48,31 +48,10 @@ QString FirLatencyText(int samples)
 // ---- Shared steps ----
 
 EqCommands::EqCommands(const EqCommandsSetup& setup)
-    : session_(*setup.session), view_(*setup.view), names_(*setup.names),
+    : ImageStore(*setup.session), session_(*setup.session), view_(*setup.view), names_(*setup.names),
       checkLatencyLink_(setup.checkLatencyLink),
       computeAndSendFir_(setup.computeAndSendFir), designXoverFir_(setup.designXoverFir)
 {
-}
-
-const ParameterRecord& EqCommands::Record(int slot) const { return session_.Parameters(slot); }
-
-void EqCommands::Store(int slot, const ParamField& field, int row, int col, uint8_t value)
-{
-    session_.SetParameterCell(slot, field, row, col, value, WriteMode::ImageOnly);
-}
-
-void EqCommands::StoreBit(int slot, const ParamField& mask, int bit, int value)
-{
-    uint8_t byte = Record(slot)[mask.record];
-    SetBit(bit, value, byte);
-    Store(slot, mask, 0, 0, byte);
-}
-
-void EqCommands::MarkOutputEdited(int slot, int channel)
-{
-    if (IsOutput(channel)) {
-        session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
-    }
 }
 
 bool EqCommands::Linked(int slot, int channel) const

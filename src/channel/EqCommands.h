@@ -21,6 +21,7 @@
 
 #include "common/Hook.h"
 #include "channel/EqView.h"
+#include "channel/ImageStore.h"
 #include "device/ParameterRecord.h"
 
 #include <cstdint>
@@ -53,7 +54,7 @@ double PeqQValue(int type, int q);
 QString FirLatencyNumber(int samples);
 QString FirLatencyText(int samples);
 
-class EqCommands {
+class EqCommands : private ImageStore {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
@@ -125,10 +126,6 @@ public:
 private:
     void Send(int slot, uint8_t command, std::initializer_list<int> params);
     void SendPeqBand(int slot, int channel, int band);
-    const ParameterRecord& Record(int slot) const;
-    void Store(int slot, const ParamField& field, int row, int col, uint8_t value);
-    void StoreBit(int slot, const ParamField& mask, int bit, int value);
-    void MarkOutputEdited(int slot, int channel);
     bool Linked(int slot, int channel) const;
     bool MayReconcile(int slot) const;
     // A band's stored frequency outside 20..20000 Hz corrected in the image.

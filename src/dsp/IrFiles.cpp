@@ -72,9 +72,9 @@ void Put(std::string& out, uint64_t v, size_t n)
 
 // UTF-8 to character codes; what lies beyond the Latin-1 range, or is no
 // UTF-8, becomes '?'.
-std::vector<uint16_t> NameCodes(std::string_view name)
+std::u16string NameCodes(std::string_view name)
 {
-    std::vector<uint16_t> codes;
+    std::u16string codes;
     for (size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 0x80) {
@@ -90,16 +90,16 @@ std::vector<uint16_t> NameCodes(std::string_view name)
             ok = (d & 0xC0) == 0x80;
             cp = (cp << 6) | (d & 0x3F);
         }
-        codes.push_back(ok && cp <= 0xFF ? static_cast<uint16_t>(cp) : uint16_t{'?'});
+        codes.push_back(ok && cp <= 0xFF ? static_cast<char16_t>(cp) : u'?');
         i += ok ? length : 1;
     }
     return codes;
 }
 
-std::string NameText(const std::vector<uint16_t>& codes)
+std::string NameText(std::u16string_view codes)
 {
     std::string text;
-    for (uint16_t c : codes) {
+    for (char16_t c : codes) {
         if (c < 0x80) {
             text.push_back(static_cast<char>(c));
         } else if (c <= 0xFF) {
@@ -154,39 +154,55 @@ std::optional<std::vector<double>> ParseIrwFile(std::string_view bytes)
     return samples;
 }
 
-std::optional<IrSpectrum> ParseIrFile(std::string_view bytes)
+IrFileDecoded DecodeIrFile(std::string_view bytes)
 {
     Reader r(bytes);
+    IrFileDecoded read;
     int16_t format = 0;
+    if (!r.I16(format))
+        return read;
+    if (format != kIrFileFormat) {
+        read.status = IrFileStatus::WrongFormat;
+        return read;
+    }
     int32_t n = 0;
-    if (!r.I16(format) || format != kIrFileFormat || !r.I32(n) || n < 0 || n >= kMaxIrFilePoints)
-        return std::nullopt;
-    IrSpectrum ir;
+    if (!r.I32(n) || n < 0 || n >= kMaxIrFilePoints)
+        return read;
+    IrSpectrum& ir = read.spectrum;
     const size_t points = static_cast<size_t>(n) + 1;
     if (!r.Doubles(points, ir.frequency) || !r.Doubles(points, ir.magnitude) || !r.Doubles(points, ir.phase))
-        return std::nullopt;
+        return read;
     int16_t length = 0;
     if (!r.I16(length) || length < 0 || r.Left() != static_cast<size_t>(length) * 2)
-        return std::nullopt;
-    std::vector<uint16_t> codes(static_cast<size_t>(length));
-    for (uint16_t& c : codes) {
+        return read;
+    read.nameCodes.resize(static_cast<size_t>(length));
+    for (char16_t& c : read.nameCodes) {
         int16_t v = 0;
         r.I16(v);
-        c = static_cast<uint16_t>(v);
+        c = static_cast<char16_t>(v);
     }
-    ir.name = NameText(codes);
-    return ir;
+    ir.name = NameText(read.nameCodes);
+    read.status = IrFileStatus::Ok;
+    return read;
 }
 
-std::optional<std::string> EncodeIrFile(const IrSpectrum& ir)
+std::optional<IrSpectrum> ParseIrFile(std::string_view bytes)
+{
+    IrFileDecoded read = DecodeIrFile(bytes);
+    if (read.status != IrFileStatus::Ok)
+        return std::nullopt;
+    return std::move(read.spectrum);
+}
+
+std::optional<std::string> EncodeIrFile(const IrSpectrum& ir) { return EncodeIrFile(ir, NameCodes(ir.name)); }
+
+std::optional<std::string> EncodeIrFile(const IrSpectrum& ir, std::u16string_view nameCodes)
 {
     const size_t points = ir.frequency.size();
     if (points == 0 || points > static_cast<size_t>(kMaxIrFilePoints) || ir.magnitude.size() != points ||
         ir.phase.size() != points)
         return std::nullopt;
-    std::vector<uint16_t> codes = NameCodes(ir.name);
-    if (codes.size() > 32767)
-        codes.resize(32767);
+    const std::u16string_view codes = nameCodes.substr(0, 32767);
     std::string out;
     out.reserve(6 + points * 24 + 2 + codes.size() * 2);
     Put(out, static_cast<uint16_t>(kIrFileFormat), 2);
@@ -196,7 +212,7 @@ std::optional<std::string> EncodeIrFile(const IrSpectrum& ir)
             Put(out, std::bit_cast<uint64_t>(d), 8);
     }
     Put(out, codes.size(), 2);
-    for (uint16_t c : codes)
+    for (char16_t c : codes)
         Put(out, c, 2);
     return out;
 }

@@ -42,9 +42,22 @@ std::optional<IrSpectrum> ParseIrTextTable(std::string_view bytes);
 std::optional<std::vector<double>> ParseIrwFile(std::string_view bytes);
 std::optional<IrSpectrum> ParseIrFile(std::string_view bytes);
 
+// An IR file read whole: a file of another format is told apart from a
+// damaged one. The name comes as the codes stored (every code kept); the
+// spectrum's own name is their reading in the Latin-1 range.
+enum class IrFileStatus { Ok, WrongFormat, Broken };
+struct IrFileDecoded {
+    IrFileStatus status = IrFileStatus::Broken;
+    IrSpectrum spectrum;
+    std::u16string nameCodes;
+};
+IrFileDecoded DecodeIrFile(std::string_view bytes);
+
 // An IR file of `ir` (format 2); nothing when the three arrays differ in
-// length, are empty or too long.
+// length, are empty or too long. The name is stored as `nameCodes` (at most
+// 32767 of them) where given, else as the Latin-1 codes of `ir.name`.
 std::optional<std::string> EncodeIrFile(const IrSpectrum& ir);
+std::optional<std::string> EncodeIrFile(const IrSpectrum& ir, std::u16string_view nameCodes);
 
 // A file title less its last four characters (the dot and a three-letter
 // extension); nothing for a title of four characters or fewer.

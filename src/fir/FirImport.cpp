@@ -3,6 +3,7 @@
 #include "channel/ChannelFileFormats.h"
 #include "channel/ChannelFiles.h"
 #include "common/Services.h"
+#include "common/WholeFile.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

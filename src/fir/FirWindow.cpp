@@ -211,8 +211,6 @@ FirWindow::FirWindow(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidg
 
 FirWindow::~FirWindow() = default;
 
-QString FirWindow::Text(const char* key) { return GetLanguageText(QString::fromLatin1(key)); }
-
 QLabel* FirWindow::Label(const QString& text, const QRect& geometry, QWidget* parent)
 {
     auto* label = new QLabel(text, parent ? parent : this);

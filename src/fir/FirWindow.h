@@ -119,7 +119,6 @@ protected:
     // Control helpers of the window's own layout.
     QLabel* Label(const QString& text, const QRect& geometry, QWidget* parent = nullptr);
     SkinLabel* ImageButton(const QPixmap& picture, const QString& tip, const QRect& geometry);
-    static QString Text(const char* key);
 
     // Where the derived window lays out its own controls.
     static constexpr int kControlsTop = 426;

@@ -1,5 +1,6 @@
 #include "fir/FormExternalFIRPhase.h"
 
+#include "common/Services.h"
 #include "controls/SkinCommon.h"
 #include "session/DeviceSession.h"
 

@@ -1,6 +1,6 @@
 #include "maintenance/BackupFile.h"
 
-#include "channel/ChannelFileFormats.h"
+#include "common/WholeFile.h"
 #include "device/RecordStream.h"
 #include "platform/BlockCodecObject.h"
 

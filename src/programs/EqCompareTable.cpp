@@ -1,5 +1,6 @@
 #include "programs/EqCompareTable.h"
 
+#include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
 
 namespace olvo {
@@ -11,8 +12,6 @@ constexpr int kInputs = 4;
 constexpr int kOutputs = 8;
 constexpr int kFirstOutput = 4;
 
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutput; }
-bool IsOutput(int channel) { return channel >= kFirstOutput && channel < kFirstOutput + kOutputs; }
 bool ValidMemory(int memory) { return memory >= 0 && memory < kEqMemories; }
 size_t At(int i) { return static_cast<size_t>(i); }
 
@@ -34,33 +33,16 @@ constexpr const ParamField* kOutputBandFields[5] = {&param::OutputPeqType, &para
                                                     &param::OutputPeqFreqLow, &param::OutputPeqQ,
                                                     &param::OutputPeqGain};
 
-// The FIR fields of one side of the record.
-struct FirFields {
-    const ParamField& bypass;
-    const ParamField& tapsHigh;
-    const ParamField& tapsLow;
-    const ParamField& names;
-    const ParamField& latencyHigh;
-    const ParamField& latencyLow;
-    const ParamField& option;
-};
-const FirFields kInputFir{param::InputFirOnMask,      param::InputFirTapsHigh,   param::InputFirTapsLow,
-                          param::InputFirNames,       param::InputFirLatencyHigh, param::InputFirLatencyLow,
-                          param::InputFirStateMask};
-const FirFields kOutputFir{param::OutputFirOnMask,      param::OutputFirTapsHigh,   param::OutputFirTapsLow,
-                           param::OutputFirNames,       param::OutputFirLatencyHigh, param::OutputFirLatencyLow,
-                           param::OutputFirStateMask};
-
 // Element k of the side's fields; the taps of the work record's channel.
-SnapshotFir TakeFir(const ParameterRecord& r, const DeviceWorkRecord& work, const FirFields& f, int k, int channel)
+SnapshotFir TakeFir(const ParameterRecord& r, const DeviceWorkRecord& work, const channel::FirFields& f, int k, int channel)
 {
     SnapshotFir fir;
-    fir.bypassBit = Bit(r, f.bypass, k);
+    fir.bypassBit = Bit(r, f.onMask, k);
     fir.tapsHigh = r.Elem(f.tapsHigh, k);
     fir.tapsLow = r.Elem(f.tapsLow, k);
     fir.latencyHigh = r.Elem(f.latencyHigh, k);
     fir.latencyLow = r.Elem(f.latencyLow, k);
-    fir.optionBit = Bit(r, f.option, k);
+    fir.optionBit = Bit(r, f.stateMask, k);
     for (int c = 0; c < 16; ++c) {
         fir.name[At(c)] = r.Cell(f.names, k, c);
     }
@@ -83,7 +65,7 @@ InputEqSnapshot TakeInputSnapshot(const ParameterRecord& r, const DeviceWorkReco
         s.eqBypassBit2 = Bit(r, param::InputEqOnMask, in);
     }
     TakeBands(r, kInputBandFields, in, s.bands);
-    s.fir = TakeFir(r, work, kInputFir, in, in);
+    s.fir = TakeFir(r, work, channel::kInputFir, in, in);
     return s;
 }
 
@@ -115,7 +97,7 @@ OutputEqSnapshot TakeOutputSnapshot(const ParameterRecord& r, const DeviceWorkRe
     default:
         break;
     }
-    s.fir = TakeFir(r, work, kOutputFir, o, channel);
+    s.fir = TakeFir(r, work, channel::kOutputFir, o, channel);
     s.firType = r.Elem(param::OutputFirXoverKind, o);
     s.firLpFreqHigh = r.Cell(param::OutputFirXoverFreqA, o, 0);
     s.firLpFreqLow = r.Cell(param::OutputFirXoverFreqA, o, 1);

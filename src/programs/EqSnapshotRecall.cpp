@@ -4,6 +4,7 @@
 #include "channel/ChannelFirTransfer.h"
 #include "channel/EqCommands.h"
 #include "channel/LatencyAlign.h"
+#include "common/ChannelLabels.h"
 #include "common/Services.h"
 #include "controls/SkinCommon.h"
 #include "device/BitPacking.h"
@@ -23,8 +24,6 @@ constexpr int kChannels = 12;
 constexpr double kSamplesPerMs = 48.0;
 
 size_t At(int i) { return static_cast<size_t>(i); }
-bool IsInput(int channel) { return channel >= 0 && channel < kFirstOutput; }
-bool IsOutput(int channel) { return channel >= kFirstOutput && channel < kChannels; }
 
 constexpr const ParamField* kInputBand[5] = {&param::InputPeqType, &param::InputPeqFreqHigh, &param::InputPeqFreqLow,
                                              &param::InputPeqQ, &param::InputPeqGain};

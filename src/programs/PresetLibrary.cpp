@@ -1,6 +1,7 @@
 #include "programs/PresetLibrary.h"
 
 #include "channel/ChannelFiles.h"
+#include "common/WholeFile.h"
 #include "device/DeviceProtocol.h"
 #include "session/DeviceSession.h"
 

@@ -1,5 +1,6 @@
 #include "shell/WizardResults.h"
 
+#include "channel/ChannelFields.h"
 #include "device/FieldLayout.h"
 #include "dsp/FirResponse.h"
 #include "platform/DspToolObject.h"
@@ -31,24 +32,6 @@ constexpr double kPhaseTestRangeDb = 60.0;
 constexpr double kPhaseTolerance = 0.1;
 
 int SideIndex(int channel) { return IsInput(channel) ? channel : channel - kFirstOutputChannel; }
-
-struct FirFields {
-    const ParamField& names;
-    const ParamField& tapsHigh;
-    const ParamField& tapsLow;
-    const ParamField& latencyHigh;
-    const ParamField& latencyLow;
-    const ParamField& stateMask;
-};
-
-const FirFields& FirFieldsOf(int channel)
-{
-    static const FirFields input{param::InputFirNames,       param::InputFirTapsHigh,   param::InputFirTapsLow,
-                                 param::InputFirLatencyHigh, param::InputFirLatencyLow, param::InputFirStateMask};
-    static const FirFields output{param::OutputFirNames,       param::OutputFirTapsHigh,   param::OutputFirTapsLow,
-                                  param::OutputFirLatencyHigh, param::OutputFirLatencyLow, param::OutputFirStateMask};
-    return IsInput(channel) ? input : output;
-}
 
 std::array<const ParamField*, 5> PeqFields(int channel)
 {
@@ -207,7 +190,7 @@ bool WizardResults::WriteTaps(int slot, int channel, const UploadTaps& taps)
 
     const bool input = IsInput(channel);
     const int k = SideIndex(channel);
-    const FirFields& f = FirFieldsOf(channel);
+    const channel::FirFields& f = channel::FirFieldsOf(channel);
     const std::string name = input ? "Quelta IN" : "Quelta OUT";
     session_.SetParameterRow(slot, f.names, k, TextToFieldBytes(name, kFirNameLength));
 
@@ -240,7 +223,7 @@ void WizardResults::CopyFir(int slot, int from, int to)
     const bool input = IsInput(from);
     const int a = SideIndex(from);
     const int b = SideIndex(to);
-    const FirFields& f = FirFieldsOf(from);
+    const channel::FirFields& f = channel::FirFieldsOf(from);
     const ParameterRecord& record = session_.Parameters(slot);
 
     std::vector<uint8_t> name(kFirNameLength);

@@ -10,7 +10,7 @@
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "support/WizardTestClient.h"
-#include "wizard/MeasureProcesses.h"
+#include "wizard/measure/MeasureProcesses.h"
 #include "common/AtomicFile.h"
 
 #include <QDir>

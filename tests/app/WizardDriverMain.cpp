@@ -12,17 +12,18 @@
 #include "controls/SkinCommon.h"
 #include "platform/LoopbackAudioBackend.h"
 #include "platform/WizardClient.h"
-#include "wizard/AeqWizardEngine.h"
-#include "wizard/ChannelCapabilities.h"
-#include "wizard/FrmNameDialog.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/GridTabFile.h"
-#include "wizard/ListenPage.h"
-#include "wizard/MeasureDialogs.h"
-#include "wizard/MeasurePage.h"
+#include "wizard/state/AeqWizardEngine.h"
+#include "wizard/state/ChannelCapabilities.h"
+#include "wizard/listen/FrmNameDialog.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/grids/GridTabFile.h"
+#include "wizard/listen/ListenPage.h"
+#include "wizard/measure/MeasureDialogs.h"
+#include "wizard/measure/MeasurePage.h"
 #include "language/FrmWarning.h"
-#include "wizard/UploadConfirm.h"
-#include "wizard/WizardContext.h"
+#include "wizard/frame/UploadConfirm.h"
+#include "wizard/state/WizardContext.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -117,7 +118,7 @@ public:
                 row = static_cast<int>(i);
         if (row < 0)
             return "the saved item is not listed";
-        window.GridTabSession()->setSelection(row);
+        SessionGrid(window.Form())->setSelection(row);
         AnswerUploadQuestions();
         listen.SessionButtonClick(4);
         if (!listen.ItemInDevice())

@@ -8,7 +8,9 @@
 namespace olvo::test {
 namespace {
 
-const std::vector<std::string> kOrder = {"platform", "common", "device", "session", "channel", "editor", "app"};
+const std::vector<std::string> kOrder = {"platform",     "common",       "device",       "session",
+                                         "channel",      "editor",       "wizard/plots", "wizard/state",
+                                         "wizard/frame", "wizard/correction", "app"};
 
 // A small tree that keeps every rule; each case plants one change into it.
 SourceTree CleanTree()
@@ -21,6 +23,9 @@ SourceTree CleanTree()
         {"src/channel/EqCommands.cpp",
          "#include \"channel/EqCommands.h\"\n#include \"session/DeviceSession.h\"\n// editor/ shows it\n"},
         {"src/editor/FrmEditDevice.cpp", "#include \"channel/EqCommands.h\"\n#include <QWidget>\n"},
+        {"src/wizard/state/WizardContext.h", "#pragma once\n#include \"wizard/plots/CalcPlotHost.h\"\n"},
+        {"src/wizard/correction/AeqPage.cpp",
+         "#include \"wizard/frame/FrmWizQuelta.h\"\n#include \"wizard/state/WizardContext.h\"\n"},
         {"tests/support/SessionTestAccess.h", "DeviceTable& Devices() { return session_.MutableDevices(); }\n"},
         {"tests/editor/EditorTest.cpp",
          "#include \"support/SessionTestAccess.h\"\n#include \"device/DeviceMemory.h\"\n"
@@ -48,6 +53,16 @@ TEST(SourceRules, CatchWhatIsPlantedAndNothingElse)
         {"a commented include is no include", "src/device/X.cpp", "// #include \"app/Main.h\"\n", false, false},
         {"an include of no folder of src", "src/channel/X.cpp", "#include \"support/FakeRequester.h\"\n", true, true},
         {"a folder the build does not list", "src/bind/Binding.cpp", "#include \"session/DeviceSession.h\"\n", true,
+         false},
+        {"a room includes a later room", "src/wizard/frame/X.cpp", "#include \"wizard/correction/AeqPage.h\"\n",
+         true, false},
+        {"a room includes an earlier room and the plots", "src/wizard/frame/Y.cpp",
+         "#include \"wizard/state/WizardContext.h\"\n#include \"wizard/plots/UCPlotCalcolate.h\"\n", false, false},
+        {"the plots include a room", "src/wizard/plots/P.cpp", "#include \"wizard/state/WizardContext.h\"\n", true,
+         false},
+        {"a room includes a later folder", "src/wizard/state/Z.cpp", "#include \"app/WizardWiring.h\"\n", true, false},
+        {"a file in no room", "src/wizard/Loose.cpp", "#include \"wizard/state/WizardContext.h\"\n", true, false},
+        {"an include of a file in no room", "src/app/Main.cpp", "#include \"wizard/FrmWizQuelta.h\"\n", true,
          false},
         {"a window drives the device memory", "src/channel/X.cpp", "#include \"device/DeviceMemory.h\"\n", false,
          true},
@@ -79,22 +94,43 @@ TEST(SourceRules, BuildOrderIsReadFromTheForeachList)
                               "  add_subdirectory(src/${dir})\nendforeach()\n";
     EXPECT_EQ(BuildOrder(lists), (std::vector<std::string>{"platform", "common", "device", "app"}));
     EXPECT_TRUE(BuildOrder("project(X)\n").empty());
+    const std::string rooms = "add_library(w)\nforeach(room formats state\n  frame)\n  add_subdirectory(${room})\n";
+    EXPECT_EQ(BuildOrder(rooms, "room"), (std::vector<std::string>{"formats", "state", "frame"}));
+    EXPECT_TRUE(BuildOrder(rooms).empty());
+}
+
+TEST(SourceRules, RoomsTakeTheirFoldersPlace)
+{
+    EXPECT_EQ(WithRooms({"common", "wizard/plots", "wizard", "app"}, "wizard", {"formats", "state"}),
+              (std::vector<std::string>{"common", "wizard/plots", "wizard/formats", "wizard/state", "app"}));
+    EXPECT_EQ(WithRooms({"common", "app"}, "wizard", {"formats"}), (std::vector<std::string>{"common", "app"}));
 }
 
 std::string SourceRoot() { return OLVO_SOURCE_ROOT; }
 
-std::vector<std::string> TreeOrder()
+std::string ReadText(const std::string& path)
 {
-    std::ifstream in(SourceRoot() + "/CMakeLists.txt");
+    std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
-    return BuildOrder(text.str());
+    return text.str();
+}
+
+std::vector<std::string> WizardRooms()
+{
+    return BuildOrder(ReadText(SourceRoot() + "/src/wizard/CMakeLists.txt"), "room");
+}
+
+std::vector<std::string> TreeOrder()
+{
+    return WithRooms(BuildOrder(ReadText(SourceRoot() + "/CMakeLists.txt")), "wizard", WizardRooms());
 }
 
 TEST(SourceTree, FoldersIncludeOnlyEarlierFolders)
 {
     const std::vector<std::string> order = TreeOrder();
     ASSERT_GT(order.size(), 10u);
+    ASSERT_GE(WizardRooms().size(), 7u);
     const SourceTree tree = ReadSourceTree(SourceRoot());
     ASSERT_GT(tree.size(), 100u);
     for (const std::string& fault : LayeringFaults(tree, order)) {

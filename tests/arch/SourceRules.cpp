@@ -26,20 +26,32 @@ const std::regex kInclude(R"(^\s*#\s*include\s+"([A-Za-z0-9_]+)/([^"]+)\")");
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// "src/editor/x.cpp" -> "editor"; empty outside src/.
-std::string SrcFolder(const std::string& path)
+int Rank(const std::vector<std::string>& order, const std::string& folder)
+{
+    const auto it = std::find(order.begin(), order.end(), folder);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+}
+
+// The folder of the order that "a/b/..." names: "a/b" where the order has
+// it (a room), else "a".
+std::string FolderOf(const std::vector<std::string>& order, const std::string& a, const std::string& rest)
+{
+    const size_t slash = rest.find('/');
+    if (slash != std::string::npos && Rank(order, a + "/" + rest.substr(0, slash)) >= 0) {
+        return a + "/" + rest.substr(0, slash);
+    }
+    return a;
+}
+
+// "src/editor/x.cpp" -> "editor", "src/wizard/state/x.h" -> "wizard/state";
+// empty outside src/.
+std::string SrcFolder(const std::string& path, const std::vector<std::string>& order)
 {
     if (!StartsWith(path, "src/")) {
         return {};
     }
     const size_t end = path.find('/', 4);
-    return end == std::string::npos ? std::string() : path.substr(4, end - 4);
-}
-
-int Rank(const std::vector<std::string>& order, const std::string& folder)
-{
-    const auto it = std::find(order.begin(), order.end(), folder);
-    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+    return end == std::string::npos ? std::string() : FolderOf(order, path.substr(4, end - 4), path.substr(end + 1));
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -54,18 +66,36 @@ std::vector<std::string> Lines(const std::string& text)
 
 } // namespace
 
-std::vector<std::string> BuildOrder(const std::string& cmakeLists)
+std::vector<std::string> BuildOrder(const std::string& cmakeLists, const std::string& variable)
 {
-    const size_t at = cmakeLists.find("foreach(dir ");
+    const std::string head = "foreach(" + variable + " ";
+    const size_t at = cmakeLists.find(head);
     if (at == std::string::npos) {
         return {};
     }
+    const size_t start = at + head.size();
     const size_t end = cmakeLists.find(')', at);
-    std::istringstream words(cmakeLists.substr(at + 12, end - at - 12));
+    std::istringstream words(cmakeLists.substr(start, end - start));
     std::vector<std::string> order;
     for (std::string word; words >> word;) {
         order.push_back(word);
     }
+    return order;
+}
+
+std::vector<std::string> WithRooms(std::vector<std::string> order, const std::string& folder,
+                                   const std::vector<std::string>& rooms)
+{
+    const auto it = std::find(order.begin(), order.end(), folder);
+    if (it == order.end()) {
+        return order;
+    }
+    std::vector<std::string> named;
+    for (const std::string& room : rooms) {
+        named.push_back(folder + "/" + room);
+    }
+    const auto at = order.erase(it);
+    order.insert(at, named.begin(), named.end());
     return order;
 }
 
@@ -96,7 +126,7 @@ std::vector<std::string> LayeringFaults(const SourceTree& tree, const std::vecto
 {
     std::vector<std::string> faults;
     for (const auto& [path, text] : tree) {
-        const std::string folder = SrcFolder(path);
+        const std::string folder = SrcFolder(path, order);
         if (folder.empty()) {
             continue;
         }
@@ -110,12 +140,13 @@ std::vector<std::string> LayeringFaults(const SourceTree& tree, const std::vecto
             if (!std::regex_search(line, m, kInclude)) {
                 continue;
             }
-            const std::string used = m[1].str();
+            const std::string used = FolderOf(order, m[1].str(), m[2].str());
             const int rank = Rank(order, used);
             if (rank < 0) {
                 faults.push_back(path + ": includes " + used + "/, which is no folder of src/");
             } else if (rank > own) {
-                faults.push_back(path + ": includes " + used + "/" + m[2].str() + ", a folder built after " + folder);
+                faults.push_back(path + ": includes " + m[1].str() + "/" + m[2].str() + ", a folder built after " +
+                                 folder);
             }
         }
     }
@@ -127,7 +158,7 @@ std::vector<std::string> SealFaults(const SourceTree& tree, const std::vector<st
     std::vector<std::string> faults;
     const int session = Rank(order, "session");
     for (const auto& [path, text] : tree) {
-        const std::string folder = SrcFolder(path);
+        const std::string folder = SrcFolder(path, order);
         const bool inSession = folder == "session";
         const bool support = StartsWith(path, "tests/support/") || StartsWith(path, "tests/arch/");
         if (inSession || support) {

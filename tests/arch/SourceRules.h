@@ -1,7 +1,9 @@
 #pragma once
 // The rules the source tree keeps, read from its files: folders of src/
-// include only folders before them in the top-level build order, and only
-// the device session drives the device's memory and request routine.
+// include only folders before them in the top-level build order (a folder
+// built in rooms, such as the wizard's, counts each room as a folder in the
+// rooms' own order), and only the device session drives the device's memory
+// and request routine.
 
 #include <map>
 #include <string>
@@ -13,9 +15,15 @@ namespace olvo::test {
 // the file's text.
 using SourceTree = std::map<std::string, std::string>;
 
-// The folder names of the `foreach(dir ...)` list of a top-level
-// CMakeLists.txt, in their order; empty when there is none.
-std::vector<std::string> BuildOrder(const std::string& cmakeLists);
+// The names of the `foreach(VARIABLE ...)` list of a CMakeLists.txt, in
+// their order: the top level's folders ("dir"), a folder's rooms ("room");
+// empty when there is none.
+std::vector<std::string> BuildOrder(const std::string& cmakeLists, const std::string& variable = "dir");
+
+// `order` with `folder` replaced by its rooms, each as "folder/room", in
+// their order.
+std::vector<std::string> WithRooms(std::vector<std::string> order, const std::string& folder,
+                                   const std::vector<std::string>& rooms);
 
 // Every .h and .cpp below src/, tests/, bench/ and tools/ of the root.
 SourceTree ReadSourceTree(const std::string& root);

@@ -3,6 +3,7 @@
 
 #include "channel/ChannelFileFormats.h"
 #include "common/AtomicFile.h"
+#include "common/WholeFile.h"
 #include "device/RecordStream.h"
 
 #include <QTemporaryDir>

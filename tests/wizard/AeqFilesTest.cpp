@@ -5,10 +5,10 @@
 
 #include "AeqItemSamples.h"
 #include "support/FakeServices.h"
-#include "wizard/AeqItemStore.h"
-#include "wizard/ChannelEnable.h"
-#include "wizard/LoadEdit.h"
-#include "wizard/SessionFolders.h"
+#include "wizard/listen/AeqItemStore.h"
+#include "wizard/listen/ChannelEnable.h"
+#include "wizard/listen/LoadEdit.h"
+#include "wizard/formats/SessionFolders.h"
 
 #include "device/RecordStream.h"
 #include "platform/BlockCodecObject.h"

@@ -3,7 +3,7 @@
 // file's content, written on 7 March 2026 at 09:05.
 
 #include "platform/BlockCodecObject.h"
-#include "wizard/AeqItemFile.h"
+#include "wizard/formats/AeqItemFile.h"
 
 #include <QDateTime>
 

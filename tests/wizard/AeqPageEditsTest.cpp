@@ -18,12 +18,13 @@
 #include "controls/Combos.h"
 #include "controls/SkinCommon.h"
 #include "controls/UpDown.h"
-#include "wizard/AeqPageHandlers.h"
-#include "wizard/AeqPlot.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/GridTab.h"
-#include "wizard/GridTabFile.h"
-#include "wizard/WindowGeometry.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridTab.h"
+#include "wizard/grids/GridTabFile.h"
+#include "wizard/frame/WindowGeometry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,7 +77,9 @@ protected:
         if (record) {
             context.aeqState.UseEngineCalls(&recorded);
         }
-        window = std::make_unique<FrmWizQuelta>(context, engine);
+        aeqPage.reset();
+        window = std::make_unique<FrmWizQuelta>(context, engine, MakeWizardPlot, MakeWizardTable);
+        aeqPage = std::make_unique<AeqPage>(*window, context);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
@@ -87,8 +90,8 @@ protected:
     }
 
     WizardForm& F() { return window->Form(); }
-    AeqPage& Page() { return window->Page(); }
-    GridTab& G(WheelTable t) { return *window->Grid(t); }
+    AeqPage& Page() { return *aeqPage; }
+    GridTab& G(WheelTable t) { return *aeqPage->Grid(t); }
     const aeq::Param& W() { return context.aeqState.Working(); }
     void Enter(QLineEdit* box, const char* text)
     {
@@ -140,6 +143,7 @@ protected:
 
     RecordingEngine recorded;
     std::unique_ptr<FrmWizQuelta> window;
+    std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
 };
 
 TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows)
@@ -147,7 +151,7 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
     Open();
     messages.answer = kMessageYes;
     using Op = AeqEngineOp;
-    const auto plot = [this](int i) { return window->UCPlot1(i); };
+    const auto plot = [this](int i) { return aeqPage->Plot(i); };
     const Edit edits[] = {
         {"target level stepped", [&] { Step(F().UCUpDownTargetLevel, 93); }, Op::Target,
          [&](const aeq::Param& p) {
@@ -170,7 +174,7 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
              EXPECT_EQ(context.aeqState.Rows(AeqRowTable::TargetSeg).Rows[0].strCol1, "1000.4");
              EXPECT_EQ(F().UCLabelFileList->MyCaption(), QStringLiteral("FLAT *"));
          }},
-        {"segment dragged on plot 1", [&] { window->CursorSegChanged(1, 0, "500", "4000", "-1.5"); }, Op::Target,
+        {"segment dragged on plot 1", [&] { aeqPage->CursorSegChanged(1, 0, "500", "4000", "-1.5"); }, Op::Target,
          [&](const aeq::Param& p) {
              EXPECT_EQ(p.target.SegmentStarts, std::vector<double>{500.0});
              EXPECT_EQ(G(kGridTargetSeg).Row(0).strCol2, QStringLiteral("4000"));
@@ -181,14 +185,14 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
              EXPECT_TRUE(plot(1)->ucShowCursor());
              EXPECT_TRUE(plot(2)->ucShowCursor());
          }},
-        {"target band dragged on plot 2", [&] { window->SendPEQ(2, 0, 1250.04, 3.26); }, Op::Target,
+        {"target band dragged on plot 2", [&] { aeqPage->SendPEQ(2, 0, 1250.04, 3.26); }, Op::Target,
          [&](const aeq::Param& p) {
              EXPECT_DOUBLE_EQ(p.target.Bands[0].BandFreq, 1250.04);
              EXPECT_DOUBLE_EQ(p.target.Bands[0].BandGain, 3.26);
              EXPECT_EQ(G(kGridEQTarget).Row(0).strCol1, QStringLiteral("1250"));
              EXPECT_EQ(G(kGridEQTarget).Row(0).strCol2, QStringLiteral("3.3"));
          }},
-        {"target band dragged without a change", [&] { window->SendPEQ(2, 0, 1250.2, 3.3); }, std::nullopt,
+        {"target band dragged without a change", [&] { aeqPage->SendPEQ(2, 0, 1250.2, 3.3); }, std::nullopt,
          [&](const aeq::Param&) { EXPECT_EQ(context.aeqState.Rows(AeqRowTable::TargetPeq).SelectedItem, 0); }},
         {"post band typed", [&] { emit G(kGridEQpostTarget).CurveChanged(1, "3150", "-2", "1.5"); }, Op::PostEq,
          [&](const aeq::Param& p) {
@@ -196,7 +200,7 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
              EXPECT_EQ(F().UCLabelFileListPPeq->MyCaption(), QStringLiteral("FLAT *"));
              EXPECT_TRUE(plot(2)->ucShowCursorPost());
          }},
-        {"post band dragged", [&] { window->SendPEQPost(0, 1, 4000.0, -4.0); }, Op::PostEq,
+        {"post band dragged", [&] { aeqPage->SendPEQPost(0, 1, 4000.0, -4.0); }, Op::PostEq,
          [&](const aeq::Param& p) { EXPECT_DOUBLE_EQ(p.postEq.Bands[1].BandFreq, 4000.0); }},
         {"magnitude smoothing typed", [&] { emit G(kGridSmoothMagn).CurveChanged(0, "100", "8000", "1/3"); },
          Op::SmoothMagn,
@@ -209,23 +213,23 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
          Op::SmoothPhase, [&](const aeq::Param& p) { EXPECT_EQ(p.smoothPhase.Widths, std::vector<double>{0.166}); }},
         {"magnitude smoothing row chosen", [&] { emit G(kGridSmoothMagn).SendItemSelect(0); }, std::nullopt,
          [&](const aeq::Param&) { EXPECT_EQ(context.aeqState.Rows(AeqRowTable::SmoothMagn).SelectedItem, 0); }},
-        {"magnitude smoothing dragged", [&] { window->SendSmoothVal(1, 0, 200.4, 9000); }, Op::SmoothMagn,
+        {"magnitude smoothing dragged", [&] { aeqPage->SendSmoothVal(1, 0, 200.4, 9000); }, Op::SmoothMagn,
          [&](const aeq::Param& p) {
              EXPECT_EQ(p.smoothMagn.Starts, std::vector<double>{200.0});
              EXPECT_EQ(p.smoothMagn.Stops, std::vector<double>{9000.0});
          }},
-        {"phase smoothing dragged with no row chosen", [&] { window->SendSmoothPhaseVal(1, 0, 30, 400); },
+        {"phase smoothing dragged with no row chosen", [&] { aeqPage->SendSmoothPhaseVal(1, 0, 30, 400); },
          std::nullopt, [&](const aeq::Param& p) { EXPECT_EQ(p.smoothPhase.Starts, std::vector<double>{20.0}); }},
         {"magnitude band typed", [&] { emit G(kGridAEQMagn).CurveChanged(0, "250", "1/2", "50"); }, Op::MagnCorr,
          [&](const aeq::Param& p) { EXPECT_EQ(p.magnCorr.Bands[0], (aeq::CorrBand{250.0, 0.5, 0.5})); }},
         {"phase band typed", [&] { emit G(kGridAEQPhase).CurveChanged(0, "125", "1", "80"); }, Op::PhaseCorr,
          [&](const aeq::Param& p) { EXPECT_EQ(p.phaseCorr.Bands[0], (aeq::CorrBand{125.0, 0.8, 1.0})); }},
-        {"magnitude point dragged on plot 0", [&] { window->SendAeqCorrCurVal(0, 0, 300, 75); }, Op::MagnCorr,
+        {"magnitude point dragged on plot 0", [&] { aeqPage->SendAeqCorrCurVal(0, 0, 300, 75); }, Op::MagnCorr,
          [&](const aeq::Param& p) {
              EXPECT_EQ(p.magnCorr.Bands[0], (aeq::CorrBand{300.0, 0.75, 0.5}));
              EXPECT_EQ(G(kGridAEQMagn).Row(0).strCol3, QStringLiteral("75"));
          }},
-        {"magnitude point dragged to the same place", [&] { window->SendAeqCorrCurVal(0, 0, 300, 75); }, std::nullopt,
+        {"magnitude point dragged to the same place", [&] { aeqPage->SendAeqCorrCurVal(0, 0, 300, 75); }, std::nullopt,
          [](const aeq::Param&) {}},
         {"magnitude points automatic", [&] { emit G(kGridAEQMagn).SendAutoCorr(); }, Op::MagnCorr,
          [&](const aeq::Param& p) {
@@ -249,7 +253,7 @@ TEST_F(AeqEditsTest, EveryEditReachesTheEngineOnceWithItsValuesAndThePageFollows
              EXPECT_DOUBLE_EQ(p.phaseCorr.MaxFreq, 20000.0);
              EXPECT_FALSE(p.phaseCorr.AutoRange);
          }},
-        {"magnitude range dropped on plot 0", [&] { window->SendCorrMagnVal(0, 0, 150, 12000); }, Op::MagnCorr,
+        {"magnitude range dropped on plot 0", [&] { aeqPage->SendCorrMagnVal(0, 0, 150, 12000); }, Op::MagnCorr,
          [&](const aeq::Param& p) {
              EXPECT_DOUBLE_EQ(p.magnCorr.MinFreq, 150.0);
              EXPECT_DOUBLE_EQ(p.magnCorr.MaxFreq, 12000.0);
@@ -473,7 +477,7 @@ TEST_F(AeqEditsTest, IrWindowEditsReachTheEngineOnceAndRefusedTextsPutTheStoredV
          }},
         {"taper stepped", [&] { Step(F().UCUpDownTaper, 1); }, Op::IrWindow,
          [&](const aeq::Param& p) { EXPECT_EQ(p.irWindow.Taper, 5); }},
-        {"markers dragged on plot 1", [&] { window->UpdateIrCutWindow(1, -0.0301f, 0.2f); }, Op::IrWindow,
+        {"markers dragged on plot 1", [&] { aeqPage->UpdateIrCutWindow(1, -0.0301f, 0.2f); }, Op::IrWindow,
          [&](const aeq::Param& p) {
              // The plot hands its markers over as singles.
              EXPECT_NEAR(p.irWindow.CutStartA, -0.0301, 1e-8);
@@ -482,9 +486,9 @@ TEST_F(AeqEditsTest, IrWindowEditsReachTheEngineOnceAndRefusedTextsPutTheStoredV
              EXPECT_EQ(box(stop), QStringLiteral("200"));
              EXPECT_TRUE(context.aeqState.Store().FlagIrCWinMoved);
          }},
-        {"markers dragged without a change of the texts", [&] { window->UpdateIrCutWindow(0, -0.0301f, 0.2f); },
+        {"markers dragged without a change of the texts", [&] { aeqPage->UpdateIrCutWindow(0, -0.0301f, 0.2f); },
          std::nullopt, [](const aeq::Param&) {}},
-        {"markers dragged across the reference point", [&] { window->UpdateIrCutWindow(0, 0.004f, 0.001f); },
+        {"markers dragged across the reference point", [&] { aeqPage->UpdateIrCutWindow(0, 0.004f, 0.001f); },
          Op::IrWindow,
          [&](const aeq::Param& p) {
              EXPECT_DOUBLE_EQ(p.irWindow.CutStartA, -0.002);
@@ -535,7 +539,7 @@ TEST_F(AeqEditsTest, ARefusedOrVanishedPresetChangesNothing)
     EXPECT_EQ(context.aeqState.Rows(AeqRowTable::TargetPeq).LastItem, 2);
     EXPECT_EQ(W().target.TargetKind, 1);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(window->UCPlot1(i)->ucShowCursor());
+        EXPECT_TRUE(aeqPage->Plot(i)->ucShowCursor());
     }
     ASSERT_EQ(recorded.calls.size(), 1u);
     const aeq::Param before = W();
@@ -650,9 +654,9 @@ TEST_F(AeqEditsTest, InAutomaticModeAPointDragComparesWithTheProposalOnShow)
     proposal.LastItem = 1;
     context.aeqState.SetRows(AeqRowTable::AutoCorrMagn, proposal);
     recorded.calls.clear();
-    window->SendAeqCorrCurVal(1, 0, 500, 40);
+    aeqPage->SendAeqCorrCurVal(1, 0, 500, 40);
     EXPECT_TRUE(recorded.calls.empty()) << "the point stands where the proposal puts it";
-    window->SendAeqCorrCurVal(1, 0, 600, 40);
+    aeqPage->SendAeqCorrCurVal(1, 0, 600, 40);
     ASSERT_EQ(recorded.calls.size(), 1u);
     const aeq::Correction& sent = recorded.calls[0].second.magnCorr;
     EXPECT_FALSE(sent.AutoPoints);
@@ -711,7 +715,9 @@ TEST_F(AeqEditsTest, IirCountsTypedOnAnInputChannelOf31Filters)
     HandOffContent c = MakeHandOff(4, 0, [](ParameterRecord& p) { p.Elem(param::InputEqMode, 0) = 0; });
     context.CommitHandOff(c);
     context.aeqState.UseEngineCalls(&recorded);
-    window = std::make_unique<FrmWizQuelta>(context, engine);
+    aeqPage.reset();
+    window = std::make_unique<FrmWizQuelta>(context, engine, MakeWizardPlot, MakeWizardTable);
+    aeqPage = std::make_unique<AeqPage>(*window, context);
     ASSERT_TRUE(window->FormLoad());
     struct Case {
         const char* typed;
@@ -787,8 +793,8 @@ TEST_F(AeqEditsTest, TheToolBarsSessionChoiceKeepsTheListenPageInStep)
     Page().SessionMenuItemSelect(1);
     EXPECT_EQ(F().UCComboLabelSession->MyCaption(), QStringLiteral("Stage"));
     EXPECT_EQ(F().UCComboSession->MyCaption(), QStringLiteral("Stage"));
-    EXPECT_EQ(window->GridTabSession()->CountUsedRows(), 4);
-    EXPECT_EQ(window->GridTabSession()->Row(4).name, QStringLiteral("item4"));
+    EXPECT_EQ(SessionGrid(window->Form())->CountUsedRows(), 4);
+    EXPECT_EQ(SessionGrid(window->Form())->Row(4).name, QStringLiteral("item4"));
     EXPECT_EQ(context.sessions.selected, 1);
     // The current session again: only the tool bar's caption is written.
     F().UCComboSession->cCaption(QStringLiteral("other"));
@@ -796,7 +802,7 @@ TEST_F(AeqEditsTest, TheToolBarsSessionChoiceKeepsTheListenPageInStep)
     EXPECT_EQ(F().UCComboSession->MyCaption(), QStringLiteral("other"));
     // A session without items leaves the list as it was.
     Page().SessionMenuItemSelect(0);
-    EXPECT_EQ(window->GridTabSession()->CountUsedRows(), 4);
+    EXPECT_EQ(SessionGrid(window->Form())->CountUsedRows(), 4);
 }
 
 // ---- the real engine with a synthetic loudspeaker ----
@@ -1048,6 +1054,7 @@ TEST_F(AeqEditsTest, PicturesOfTheWelcomePageAndEachPanelOpen)
 {
     for (int language = 0; language < 2; ++language) {
         for (int modeByte : {2, 0}) {
+            aeqPage.reset();
             window.reset();
             Open(modeByte, language);
             const QString suffix = QStringLiteral("_%1_%2.png")

@@ -11,15 +11,17 @@
 #include "controls/Buttons.h"
 #include "controls/Cursors.h"
 #include "controls/SkinCommon.h"
-#include "wizard/AeqPlot.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/GridRowOps.h"
-#include "wizard/GridTab.h"
-#include "wizard/GridTabFile.h"
-#include "wizard/ListenPlots.h"
-#include "wizard/WindowGeometry.h"
-#include "wizard/WizardParts.h"
-#include "wizard/WizardTraceColors.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridRowOps.h"
+#include "wizard/grids/GridTab.h"
+#include "wizard/grids/GridTabFile.h"
+#include "wizard/listen/ListenPlots.h"
+#include "wizard/frame/WindowGeometry.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/state/WizardTraceColors.h"
 #include "wizard/plots/CalcPlotDemo.h"
 #include "wizard/plots/FakePeqBands.h"
 
@@ -49,7 +51,9 @@ protected:
         HandOffContent c = MakeHandOff(4, 5);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context, engine, plots);
+        aeqPage.reset();
+        window = std::make_unique<FrmWizQuelta>(context, engine, plots, MakeWizardTable);
+        aeqPage = std::make_unique<AeqPage>(*window, context);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
@@ -61,7 +65,7 @@ protected:
         return *window;
     }
 
-    GridTab& G(WheelTable t) { return *window->Grid(t); }
+    GridTab& G(WheelTable t) { return *aeqPage->Grid(t); }
 
     static std::vector<StoredRow> Rows(std::initializer_list<std::array<const char*, 3>> rows)
     {
@@ -134,11 +138,11 @@ protected:
 
         std::array<UCPlotCalcolate*, 3> plots{};
         for (int i = 0; i < 3; ++i)
-            plots[static_cast<size_t>(i)] = w.UCPlot1(i);
+            plots[static_cast<size_t>(i)] = aeqPage->Plot(i);
         context.plotShared.showCorrectionAmount = {true, true};
         olvo::test::HandResults(context.plotShared, result, plots);
         // The target and post-EQ curves switched on in the magnitude plot's selector.
-        AeqPlot& magnitude = *w.UCPlot1(1);
+        AeqPlot& magnitude = *aeqPage->Plot(1);
         magnitude.RefreshColorCurve();
         for (int t : {4, 7})
             context.plotShared.selectorList.entries[static_cast<size_t>(t)].Visible = -1;
@@ -161,7 +165,7 @@ protected:
         choose(AeqRowTable::CorrMagn, G(kGridAEQMagn), 2);
         choose(AeqRowTable::CorrPhase, G(kGridAEQPhase), 1);
         for (int i = 0; i < 3; ++i) {
-            AeqPlot& p = *w.UCPlot1(i);
+            AeqPlot& p = *aeqPage->Plot(i);
             p.SetUcShowCursor(true);
             p.SetUcShowCursorPost(true);
             p.Markers().SetCursorSeg(0);
@@ -177,6 +181,7 @@ protected:
     }
 
     std::unique_ptr<FrmWizQuelta> window;
+    std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
     SampleBands target, post;
     olvo::test::SyntheticResult result = olvo::test::MakeSyntheticResult(2049);
 };
@@ -186,8 +191,8 @@ TEST_F(AeqPageTest, TheGridsAreSetUpWithTheResetsRows)
     FrmWizQuelta& w = Open();
     for (WheelTable t : {kGridTargetSeg, kGridEQTarget, kGridEQpostTarget, kGridSmoothMagn, kGridSmoothPhase,
                          kGridAEQMagn, kGridAEQPhase, kGridIIRAeq}) {
-        ASSERT_NE(w.Grid(t), nullptr) << t;
-        EXPECT_GE(w.Grid(t)->nItemMax(), 9) << t;
+        ASSERT_NE(aeqPage->Grid(t), nullptr) << t;
+        EXPECT_GE(aeqPage->Grid(t)->nItemMax(), 9) << t;
     }
     EXPECT_EQ(G(kGridTargetSeg).Label1(0)->Caption(), GetLanguageText(QStringLiteral("StrSTART")));
     EXPECT_EQ(G(kGridEQTarget).LabelBtn(0)->Caption(), GetLanguageText(QStringLiteral("StrADD")));
@@ -202,12 +207,12 @@ TEST_F(AeqPageTest, TheGridsAreSetUpWithTheResetsRows)
         EXPECT_EQ(row.RowAdded + row.RowEnabled + row.RowSelected, 3 * kRowFlagOn) << t;
     }
     EXPECT_FALSE(G(kGridEQTarget).Row(0).InUse());
-    ASSERT_NE(w.GridTabSession(), nullptr);
-    EXPECT_EQ(w.GridTabSession()->nItemMax(), 0);
+    ASSERT_NE(SessionGrid(w.Form()), nullptr);
+    EXPECT_EQ(SessionGrid(w.Form())->nItemMax(), 0);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_NE(w.UCPlot1(i), nullptr);
-        EXPECT_EQ(w.UCPlot1(i)->ucPlotType(), i);
-        EXPECT_EQ(w.UCPlot1(i)->ucPlotIdx(), i);
+        ASSERT_NE(aeqPage->Plot(i), nullptr);
+        EXPECT_EQ(aeqPage->Plot(i)->ucPlotType(), i);
+        EXPECT_EQ(aeqPage->Plot(i)->ucPlotIdx(), i);
     }
 }
 
@@ -233,13 +238,13 @@ TEST_F(AeqPageTest, TheWindowsMenusGoBackToTheGridOrPlotThatOpenedThem)
     EXPECT_EQ(smooth.TextCol(3, 0)->text(), QStringLiteral("1/2"));
 
     // The plot-kind menu, opened from the third plot's title.
-    w.UCPlot1(2)->ClickPlotType();
+    aeqPage->Plot(2)->ClickPlotType();
     EXPECT_EQ(w.PopupOwner, 0);
     EXPECT_EQ(w.PopupPlotIndex, 2);
     w.MenuPopUp()->actions().at(3)->trigger();
     w.MenuPopUp()->hide();
-    EXPECT_EQ(w.UCPlot1(2)->ucPlotType(), 3);
-    EXPECT_EQ(w.UCPlot1(1)->ucPlotType(), 1);
+    EXPECT_EQ(aeqPage->Plot(2)->ucPlotType(), 3);
+    EXPECT_EQ(aeqPage->Plot(1)->ucPlotType(), 1);
 }
 
 // A target segment typed cell by cell: a click into the next cell selects
@@ -285,7 +290,7 @@ TEST_F(AeqPageTest, PanelsMakeRoomForGrowingGridsAndMarkersShowOnThePlots)
     EXPECT_GT(w.Column(kAeqColumn).panels.at(2).height[1], openBefore);
     EXPECT_GE(w.Form().UCLabelShow[0]->y(), G(kGridAEQMagn).y() + G(kGridAEQMagn).height());
 
-    CalcParamMarkers& magnitude = w.UCPlot1(1)->Markers();
+    CalcParamMarkers& magnitude = aeqPage->Plot(1)->Markers();
     EXPECT_TRUE(magnitude.SegmentShown());
     EXPECT_TRUE(magnitude.PeqGrip(0, 2)->isVisible());
     EXPECT_TRUE(magnitude.PeqGrip(1, 1)->isVisible());
@@ -293,12 +298,12 @@ TEST_F(AeqPageTest, PanelsMakeRoomForGrowingGridsAndMarkersShowOnThePlots)
     EXPECT_TRUE(magnitude.CorrPair(0).Visible());
     EXPECT_TRUE(magnitude.AmountPoint(0, 2)->isVisible());
     EXPECT_EQ(magnitude.AmountPoint(0, 2)->ShownPicture(), 1);
-    CalcParamMarkers& phase = w.UCPlot1(2)->Markers();
+    CalcParamMarkers& phase = aeqPage->Plot(2)->Markers();
     EXPECT_TRUE(phase.SmoothPair(1).Visible());
     EXPECT_TRUE(phase.CorrPair(1).Visible());
     EXPECT_TRUE(phase.AmountPoint(1, 1)->isVisible());
-    EXPECT_TRUE(w.UCPlot1(0)->Markers().IrWindowLine(0)->isVisible());
-    EXPECT_DOUBLE_EQ(magnitude.CorrPair(0).LineColumn(0), w.UCPlot1(1)->FrequencyToX(40));
+    EXPECT_TRUE(aeqPage->Plot(0)->Markers().IrWindowLine(0)->isVisible());
+    EXPECT_DOUBLE_EQ(magnitude.CorrPair(0).LineColumn(0), aeqPage->Plot(1)->FrequencyToX(40));
 
     // A point that loses the focus takes the focus mark off its grid row.
     w.activateWindow();
@@ -335,14 +340,14 @@ TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPat
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const size_t at = static_cast<size_t>(i);
-        ASSERT_NE(w.UCPlot1(i), nullptr);
-        EXPECT_EQ(context.calcPlots[at].data(), w.UCPlot1(i));
+        ASSERT_NE(aeqPage->Plot(i), nullptr);
+        EXPECT_EQ(context.calcPlots[at].data(), aeqPage->Plot(i));
         EXPECT_EQ(w.Form().UCPlotListen1[at]->Widget(), plots.listenPlots[at]);
         EXPECT_EQ(w.Form().UCPlotVerify1[at]->Widget(), plots.verifyPlots[at]);
     }
 
     // The window's one plot-kind menu answers whichever family opened it.
-    w.UCPlot1(2)->ClickPlotType();
+    aeqPage->Plot(2)->ClickPlotType();
     EXPECT_EQ(w.PopupOwner, kMenuOwnerCalculation);
     w.MenuPopUp()->actions().at(4)->trigger();
     plots.listenPlots[1]->ClickPlotType();
@@ -351,7 +356,7 @@ TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPat
     EXPECT_FALSE(w.MenuPopUp()->actions().at(5)->isVisible());
     w.MenuPopUp()->actions().at(3)->trigger();
     w.MenuPopUp()->hide();
-    EXPECT_EQ(w.UCPlot1(2)->ucPlotType(), 4);
+    EXPECT_EQ(aeqPage->Plot(2)->ucPlotType(), 4);
     EXPECT_EQ(plots.listenPlots[1]->ucPlotType(), 3);
     EXPECT_EQ(plots.listenPlots[0]->ucPlotType(), 0);
 
@@ -367,14 +372,14 @@ TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPat
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const size_t at = static_cast<size_t>(i);
-        EXPECT_EQ(w.UCPlot1(i)->Traces().Curve(1, 5).CurveColor, aeqColour);
-        EXPECT_EQ(w.UCPlot1(i)->Traces().Trace(4, 4).TraceColorText, ColourText(aeqColour));
+        EXPECT_EQ(aeqPage->Plot(i)->Traces().Curve(1, 5).CurveColor, aeqColour);
+        EXPECT_EQ(aeqPage->Plot(i)->Traces().Trace(4, 4).TraceColorText, ColourText(aeqColour));
         EXPECT_EQ(plots.listenPlots[at]->Traces().Curve(1, 3).CurveColor, aeqColour);
         EXPECT_EQ(plots.verifyPlots[at]->Traces().Curve(1, 1).CurveColor, aeqColour);
     }
 
     // A trace switched off in a calculation plot and in a listen plot.
-    AeqPlot& magnitude = *w.UCPlot1(1);
+    AeqPlot& magnitude = *aeqPage->Plot(1);
     UCPlotListen& listen = *plots.listenPlots[2];
     const std::vector<int16_t> calcDefault = magnitude.Traces().KindVisibility(1);
     const std::vector<int16_t> listenDefault = listen.Traces().KindVisibility(listen.ucPlotType());
@@ -408,6 +413,7 @@ TEST_F(AeqPageTest, TheCalculationAndListenPlotsShareOneFactoryChainOneColourPat
     EXPECT_EQ(listen.Traces().KindVisibility(listen.ucPlotType()), listenChosen);
 
     // The window gone, its calculation plots leave the context.
+    aeqPage.reset();
     window.reset();
     for (const auto& p : context.calcPlots)
         EXPECT_TRUE(p.isNull());
@@ -421,7 +427,7 @@ QImage GridsPicture(FrmWizQuelta& w)
     int width = 0, height = 0;
     std::vector<QImage> images;
     for (WheelTable t : order) {
-        images.push_back(w.Grid(t)->grab().toImage());
+        images.push_back(GridOf(w.Form(), t)->grab().toImage());
         width = std::max(width, images.back().width());
         height = std::max(height, images.back().height());
     }
@@ -442,10 +448,10 @@ TEST_F(AeqPageTest, Pictures)
         FillSamples();
         const QString folder = PictureFolder() + QLatin1Char('/');
         EXPECT_TRUE(GridsPicture(w).save(folder + QStringLiteral("grids") + suffix));
-        EXPECT_TRUE(w.UCPlot1(1)->grab().save(folder + QStringLiteral("magnitude_markers") + suffix));
-        EXPECT_TRUE(w.UCPlot1(2)->grab().save(folder + QStringLiteral("phase_markers") + suffix));
-        EXPECT_TRUE(w.UCPlot1(0)->grab().save(folder + QStringLiteral("time_ir_window") + suffix));
-        GridTabFile& list = *w.GridTabSession();
+        EXPECT_TRUE(aeqPage->Plot(1)->grab().save(folder + QStringLiteral("magnitude_markers") + suffix));
+        EXPECT_TRUE(aeqPage->Plot(2)->grab().save(folder + QStringLiteral("phase_markers") + suffix));
+        EXPECT_TRUE(aeqPage->Plot(0)->grab().save(folder + QStringLiteral("time_ir_window") + suffix));
+        GridTabFile& list = *SessionGrid(w.Form());
         list.RemoveAllRow();
         for (int i = 0; i < 7; ++i)
             list.AddAllRowUsed(i, i == 0 ? QStringLiteral("0_AutoSavedAeq") : QStringLiteral("FOH_take_%1").arg(i),
@@ -465,6 +471,7 @@ TEST_F(AeqPageTest, Pictures)
             QApplication::processEvents();
             EXPECT_TRUE(w.grab().save(folder + QString::fromLatin1(name) + suffix));
         }
+        aeqPage.reset();
         window.reset();
     }
 }

@@ -6,7 +6,7 @@
 #include "EventLoopWait.h"
 #include "SyntheticLoudspeaker.h"
 #include "aeq/EngineRun.h"
-#include "wizard/AeqWorkStateOwner.h"
+#include "wizard/state/AeqWorkStateOwner.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,7 +8,10 @@
 #include "WizardFixture.h"
 
 #include "aeq/AeqStateFiles.h"
-#include "wizard/FrmWizQuelta.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/frame/FrmWizQuelta.h"
 #include "wizard/plots/UCPlotCalcolate.h"
 
 #include <QApplication>
@@ -101,7 +104,9 @@ protected:
         HandOffContent c = MakeHandOff(4, kChannel);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context, engine);
+        aeqPage.reset();
+        window = std::make_unique<FrmWizQuelta>(context, engine, MakeWizardPlot, MakeWizardTable);
+        aeqPage = std::make_unique<AeqPage>(*window, context);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         return *window;
@@ -160,6 +165,7 @@ protected:
     }
 
     std::unique_ptr<FrmWizQuelta> window;
+    std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
 };
 
 TEST_F(AeqWorkStateWindowTest, StartRestoresTheStateAndTheEngineFeedsThePlots) { RunOnce(0); }

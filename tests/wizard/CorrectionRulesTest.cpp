@@ -1,7 +1,7 @@
 // The correction type, switches and FIR options as one state machine: what
 // each channel capability allows, the options' exclusions, the goals of the
 // automatic latency, the taps and latency limits, and the panel's blocks.
-#include "wizard/CorrectionTypeRules.h"
+#include "wizard/formats/CorrectionTypeRules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // checked as well as the tables they leave.
 
 #include "aeq/GridRowRestore.h"
-#include "wizard/GridRowOps.h"
+#include "wizard/grids/GridRowOps.h"
 #include "wizard/plots/FakePeqBands.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "controls/ControlTestSupport.h"
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
-#include "wizard/GridTab.h"
-#include "wizard/GridTabFile.h"
+#include "wizard/grids/GridTab.h"
+#include "wizard/grids/GridTabFile.h"
 
 #include <QSignalSpy>
 #include <QTest>

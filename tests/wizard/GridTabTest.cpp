@@ -6,8 +6,8 @@
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
 #include "support/FakeServices.h"
-#include "wizard/GridInstances.h"
-#include "wizard/GridTab.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/grids/GridTab.h"
 
 #include <QApplication>
 #include <QSignalSpy>

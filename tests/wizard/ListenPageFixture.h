@@ -10,8 +10,8 @@
 // engine, see the end-to-end tests).
 
 #include "support/FakeServices.h"
-#include "wizard/ListenPlots.h"
-#include "wizard/WizardEngine.h"
+#include "wizard/listen/ListenPlots.h"
+#include "wizard/state/WizardEngine.h"
 #include "wizard/plots/PlotKindMenu.h"
 #include "wizard/plots/SyntheticCurves.h"
 

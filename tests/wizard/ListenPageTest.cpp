@@ -13,12 +13,15 @@
 #include "common/AtomicFile.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
-#include "wizard/ChannelEnable.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/GridTabFile.h"
-#include "wizard/ListenPage.h"
-#include "wizard/ListenPlots.h"
-#include "wizard/TraceColorFile.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/listen/ChannelEnable.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridTabFile.h"
+#include "wizard/listen/ListenPage.h"
+#include "wizard/listen/ListenPlots.h"
+#include "wizard/formats/TraceColorFile.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -39,6 +42,7 @@ protected:
     ~ListenPageTest() override
     {
         page.reset();
+        aeqPage.reset();
         window.reset();
         plots.reset();
     }
@@ -59,7 +63,9 @@ protected:
         context.CommitHandOff(c);
         plots = std::make_unique<ListenPlots>(Aeq(), engine);
         InstallListenPlots(context, *plots);
-        window = std::make_unique<FrmWizQuelta>(context, engine, plots->Factory());
+        aeqPage.reset();
+        window = std::make_unique<FrmWizQuelta>(context, engine, plots->Factory(), MakeWizardTable);
+        aeqPage = std::make_unique<AeqPage>(*window, context);
         ConnectListenPlots(*window, *plots);
         page = std::make_unique<ListenPage>(context, *window, *plots);
         page->showNameDialog = [this](int mode) { RunDialog(mode); };
@@ -125,6 +131,7 @@ protected:
 
     std::unique_ptr<ListenPlots> plots;
     std::unique_ptr<FrmWizQuelta> window;
+    std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
     std::unique_ptr<ListenPage> page;
     std::vector<QString> typed;
 };
@@ -343,7 +350,7 @@ TEST_F(ListenPageTest, EachDialogModesAction)
     EXPECT_TRUE(RunDialog(kNameRenameItem));
     EXPECT_EQ(page->ListenItemName(), QStringLiteral("front fill"));
     EXPECT_GE(RowOf(QStringLiteral("front fill")), 0);
-    EXPECT_EQ(window->GridTabSession()->Row(RowOf(QStringLiteral("front fill"))).name, QStringLiteral("front fill"));
+    EXPECT_EQ(SessionGrid(window->Form())->Row(RowOf(QStringLiteral("front fill"))).name, QStringLiteral("front fill"));
     EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("Main stage"), QStringLiteral("front fill"))));
 
     // Mode 6: a project with its colours; an existing one asks, No keeps it.
@@ -633,7 +640,8 @@ TEST_F(ListenPageTest, TheNextRunFindsTheSessionsItemsAndTheCurrentSession)
     AeqWizardEngine engine2(next);
     ListenPlots plots2(Aeq(), engine2);
     InstallListenPlots(next, plots2);
-    FrmWizQuelta window2(next, engine2, plots2.Factory());
+    FrmWizQuelta window2(next, engine2, plots2.Factory(), MakeWizardTable);
+    AeqPage aeqPage2(window2, next);
     ConnectListenPlots(window2, plots2);
     ListenPage page2(next, window2, plots2);
     ASSERT_TRUE(window2.FormLoad());
@@ -753,7 +761,7 @@ TEST_F(ListenPageTest, TheSessionMenuSwitchesTheListedSession)
     menu->actions().at(1)->trigger();
     EXPECT_EQ(context.sessions.Selected(), QStringLiteral("B"));
     EXPECT_FALSE(page->SessionListShown());
-    EXPECT_FALSE(window->GridTabSession()->isVisibleTo(window.get()));
+    EXPECT_FALSE(SessionGrid(window->Form())->isVisibleTo(window.get()));
     EXPECT_EQ(window->Form().LabelInfos[0]->Caption(), QStringLiteral("--"));
     menu->hide();
 }
@@ -783,7 +791,7 @@ void ListenPageTest::Pictures(int language)
     }
     window->SelectPage(3);
     window->show();
-    window->GridTabSession()->setSelection(RowOf(QStringLiteral("stage left")));
+    SessionGrid(window->Form())->setSelection(RowOf(QStringLiteral("stage left")));
     ASSERT_EQ(page->ListenItemName(), QStringLiteral("stage left"));
     QApplication::processEvents();
     const QString suffix = QLatin1String(language == 0 ? "en" : "es");

@@ -9,7 +9,7 @@
 
 #include "controls/SkinCommon.h"
 #include "plotcore/PlotKindGrid.h"
-#include "wizard/WizardTexts.h"
+#include "wizard/state/WizardTexts.h"
 #include "wizard/plots/UCSelTrace.h"
 
 #include <QApplication>

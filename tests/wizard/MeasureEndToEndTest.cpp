@@ -21,15 +21,18 @@
 #include "shell/WizardLink.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
-#include "wizard/AeqWizardEngine.h"
-#include "wizard/ChannelEnable.h"
-#include "wizard/FrmNameDialog.h"
-#include "wizard/GridTab.h"
-#include "wizard/GridTabFile.h"
-#include "wizard/ListenPage.h"
-#include "wizard/ListenPlots.h"
-#include "wizard/MeasureDialogs.h"
-#include "wizard/WindowGeometry.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/state/AeqWizardEngine.h"
+#include "wizard/listen/ChannelEnable.h"
+#include "wizard/listen/FrmNameDialog.h"
+#include "wizard/grids/GridTab.h"
+#include "wizard/grids/GridTabFile.h"
+#include "wizard/listen/ListenPage.h"
+#include "wizard/listen/ListenPlots.h"
+#include "wizard/measure/MeasureDialogs.h"
+#include "wizard/frame/WindowGeometry.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -449,7 +452,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     EXPECT_EQ(page.ListenItemName(), autosave) << "the item on show stays";
     const int row = RowOf(page, QStringLiteral("stage left"));
     ASSERT_GE(row, 0);
-    h.window->GridTabSession()->setSelection(row);
+    SessionGrid(h.window->Form())->setSelection(row);
     ASSERT_EQ(page.ListenItemName(), QStringLiteral("stage left"));
     EXPECT_EQ(page.Item().summary.firTaps, 512);
     EXPECT_GT(listen.listenCurves.aeq.magnitude.size(), 100u);
@@ -547,7 +550,7 @@ TEST_F(MeasureEndToEnd, TheProgramsWiringLeavesNoHookUnwired)
     EXPECT_TRUE(IsWired(c.linkClient.readHandOffFile));
     for (WheelTable t : {kGridAEQMagn, kGridAEQPhase, kGridEQpostTarget, kGridEQTarget, kGridTargetSeg, kGridSmoothMagn,
                          kGridSmoothPhase}) {
-        GridTab* grid = h.window->Grid(t);
+        GridTab* grid = GridOf(h.window->Form(), t);
         ASSERT_NE(grid, nullptr) << t;
         EXPECT_TRUE(IsWired(grid->popupMenu)) << t;
     }
@@ -682,7 +685,7 @@ TEST_F(MeasureEndToEnd, Pictures)
         h.window->SelectPage(kPageListen);
         const int row = RowOf(page, QStringLiteral("stage left"));
         ASSERT_GE(row, 0);
-        h.window->GridTabSession()->setSelection(row);
+        SessionGrid(h.window->Form())->setSelection(row);
         WaitForTheEngine();
         page.SessionButtonClick(4);
         EXPECT_TRUE(page.ItemInDevice()) << LastBox().toStdString();

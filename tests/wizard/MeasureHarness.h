@@ -11,9 +11,12 @@
 #include "platform/SweepFiles.h"
 #include "platform/SweepSignal.h"
 #include "support/WizardTestClient.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/MeasurePage.h"
-#include "wizard/WizardEngine.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/measure/MeasurePage.h"
+#include "wizard/state/WizardEngine.h"
 
 #include <QDialog>
 #include <QDir>
@@ -139,7 +142,9 @@ struct MeasureHarness {
         loopback = fake.get();
         std::vector<std::unique_ptr<AudioBackend>> backends;
         backends.push_back(std::move(fake));
-        window = std::make_unique<FrmWizQuelta>(context, engine, MeasurePlotFactory(std::move(plots)));
+        aeqPage.reset();
+        window = std::make_unique<FrmWizQuelta>(context, engine, MeasurePlotFactory(std::move(plots)), MakeWizardTable);
+        aeqPage = std::make_unique<AeqPage>(*window, context);
         page = std::make_unique<MeasurePage>(context, *window, engine, std::move(backends));
         page->dialogTickMs = 10;
         page->execDialog = DialogsDrivenBy(drive);
@@ -164,6 +169,7 @@ struct MeasureHarness {
     ObservedEngine engine;
     LoopbackAudioBackend* loopback = nullptr;
     std::unique_ptr<FrmWizQuelta> window;
+    std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
     std::unique_ptr<MeasurePage> page;
     std::function<void(QDialog&)> drive;
 };

@@ -13,9 +13,9 @@
 #include "controls/Combos.h"
 #include "dsp/IrFiles.h"
 #include "platform/LoopbackAudioBackend.h"
-#include "wizard/IrStateFile.h"
-#include "wizard/MeasureDialogs.h"
-#include "wizard/WindowGeometry.h"
+#include "wizard/formats/IrStateFile.h"
+#include "wizard/measure/MeasureDialogs.h"
+#include "wizard/frame/WindowGeometry.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -8,10 +8,10 @@
 
 #include "common/AtomicFile.h"
 #include "plotcore/PlotKindGrid.h"
-#include "wizard/AsioSelection.h"
-#include "wizard/MeasureDialogs.h"
-#include "wizard/MeasureProcesses.h"
-#include "wizard/ResultPlotRefresh.h"
+#include "wizard/measure/AsioSelection.h"
+#include "wizard/measure/MeasureDialogs.h"
+#include "wizard/measure/MeasureProcesses.h"
+#include "wizard/frame/ResultPlotRefresh.h"
 
 #include <QFile>
 #include <QTemporaryDir>

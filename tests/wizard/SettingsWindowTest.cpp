@@ -9,11 +9,14 @@
 
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
-#include "wizard/FrmAEQSettings.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/TraceColorFile.h"
-#include "wizard/WindowGeometry.h"
-#include "wizard/WizardTexts.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/frame/FrmAEQSettings.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/formats/TraceColorFile.h"
+#include "wizard/frame/WindowGeometry.h"
+#include "wizard/state/WizardTexts.h"
 #include "wizard/plots/UCPlotCalcolate.h"
 
 #include <QApplication>
@@ -286,7 +289,8 @@ TEST_F(SettingsWindowTest, TheWindowHoldsTheListenPlotsAndOpensTheSettingsFromIt
     ListenPlots plots(Aeq(), engine);
     InstallListenPlots(context, plots);
     context.CommitHandOff(MakeHandOff(4, 5));
-    FrmWizQuelta window(context, engine, plots.Factory());
+    FrmWizQuelta window(context, engine, plots.Factory(), MakeWizardTable);
+    AeqPage aeqPage(window, context);
     ConnectListenPlots(window, plots);
     InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; },
                           [](QWidget*) { return std::optional<QColor>(); });

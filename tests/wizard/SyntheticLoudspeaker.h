@@ -4,7 +4,7 @@
 // and the folder of their pictures.
 
 #include "aeq/synth/SynthBench.h"
-#include "wizard/IrStateFile.h"
+#include "wizard/formats/IrStateFile.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 // refusal, both separators, the sections and the kind line), the writers
 // read back, what a read applies, the preset lists of a folder and the
 // names a save may take.
-#include "wizard/SessionFolders.h"
-#include "wizard/TargetFiles.h"
+#include "wizard/formats/SessionFolders.h"
+#include "wizard/formats/TargetFiles.h"
 
 #include <QDir>
 #include <QFile>

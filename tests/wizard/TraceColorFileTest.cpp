@@ -1,8 +1,8 @@
 // The trace colour file and the colours' state: a hand-made file, the round
 // trip, refused files that leave the colours in use, and the order in which
 // the plot families follow new colours.
-#include "wizard/TraceColorFile.h"
-#include "wizard/WizardTraceColors.h"
+#include "wizard/formats/TraceColorFile.h"
+#include "wizard/state/WizardTraceColors.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "controls/TextBoxes.h"
 #include "controls/UpDown.h"
 #include "support/FakeServices.h"
-#include "wizard/KeyHandlers.h"
+#include "wizard/frame/KeyHandlers.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -6,10 +6,10 @@
 #include "common/AtomicFile.h"
 #include "device/RecordStream.h"
 #include "language/LanguageTable.h"
-#include "wizard/AeqItemFile.h"
-#include "wizard/IrStateFile.h"
-#include "wizard/SessionFolders.h"
-#include "wizard/WizardTexts.h"
+#include "wizard/formats/AeqItemFile.h"
+#include "wizard/formats/IrStateFile.h"
+#include "wizard/formats/SessionFolders.h"
+#include "wizard/state/WizardTexts.h"
 
 #include <bit>
 

@@ -6,8 +6,8 @@
 
 #include "device/ParameterRecord.h"
 #include "support/FakeServices.h"
-#include "wizard/AeqWizardEngine.h"
-#include "wizard/WizardContext.h"
+#include "wizard/state/AeqWizardEngine.h"
+#include "wizard/state/WizardContext.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "common/AtomicFile.h"
 #include "support/MisbehavingWizardServer.h"
 #include "support/WizardTestClient.h"
-#include "wizard/LinkClient.h"
+#include "wizard/state/LinkClient.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 // The wizard frame's rules without a window: channel capabilities, the
 // upload blocks, the accordion, the window geometry, the wheel, the key
 // handlers of the wizard's text controls.
-#include "wizard/ChannelCapabilities.h"
-#include "wizard/CorrectionUpload.h"
-#include "wizard/KeyHandlers.h"
-#include "wizard/PanelAccordion.h"
-#include "wizard/WheelRouting.h"
-#include "wizard/WindowGeometry.h"
+#include "wizard/state/ChannelCapabilities.h"
+#include "wizard/state/CorrectionUpload.h"
+#include "wizard/frame/KeyHandlers.h"
+#include "wizard/frame/PanelAccordion.h"
+#include "wizard/frame/WheelRouting.h"
+#include "wizard/frame/WindowGeometry.h"
 
 #include "common/NumericText.h"
 #include "support/FakeServices.h"

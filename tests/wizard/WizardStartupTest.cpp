@@ -3,7 +3,7 @@
 #include "WizardFixture.h"
 
 #include "common/AtomicFile.h"
-#include "wizard/WizardStartup.h"
+#include "wizard/formats/WizardStartup.h"
 
 #include <QSignalSpy>
 

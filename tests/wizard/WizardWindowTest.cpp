@@ -14,10 +14,13 @@
 #include "controls/SkinCommon.h"
 #include "controls/RoutingCell.h"
 #include "controls/TextBoxes.h"
-#include "wizard/FrmWizQuelta.h"
-#include "wizard/KeyHandlers.h"
-#include "wizard/UploadConfirm.h"
-#include "wizard/WindowGeometry.h"
+#include "wizard/correction/AeqPage.h"
+#include "wizard/correction/AeqPlot.h"
+#include "wizard/grids/GridInstances.h"
+#include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/frame/KeyHandlers.h"
+#include "wizard/frame/UploadConfirm.h"
+#include "wizard/frame/WindowGeometry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,7 +54,9 @@ protected:
         HandOffContent c = MakeHandOff(4, kChannel, OutputFirCrossover);
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
-        window = std::make_unique<FrmWizQuelta>(context, engine);
+        aeqPage.reset();
+        window = std::make_unique<FrmWizQuelta>(context, engine, MakeWizardPlot, MakeWizardTable);
+        aeqPage = std::make_unique<AeqPage>(*window, context);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
         window->show();
@@ -60,6 +65,7 @@ protected:
     }
 
     std::unique_ptr<FrmWizQuelta> window;
+    std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
 };
 
 TEST_F(WizardWindowTest, StartsOnTheWelcomePageWithItsControlsSetUp)
@@ -264,7 +270,8 @@ TEST_F(WizardWindowTest, ClosingSavesTheStateDisconnectsAndEndsTheProgram)
     EXPECT_EQ(transport.disconnects, 1);
     EXPECT_EQ(ended.count(), 1);
     // Losing the link ends the program without a disconnect call.
-    FrmWizQuelta other(context, engine);
+    FrmWizQuelta other(context, engine, MakeWizardPlot, MakeWizardTable);
+    AeqPage otherAeq(other, context);
     QSignalSpy otherEnded(&other, &FrmWizQuelta::Ended);
     ASSERT_TRUE(context.linkClient.ConnectToServer(50123));
     context.linkClient.ServerDisconnected();
@@ -368,6 +375,7 @@ TEST_F(WizardWindowTest, Pictures)
             QApplication::processEvents();
             Save(box, QString::fromLatin1(boxes[k]) + suffix);
         }
+        aeqPage.reset();
         window.reset();
         context.linkClient.Disconnect();
     }

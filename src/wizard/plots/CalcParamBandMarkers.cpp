@@ -20,12 +20,6 @@ using plot::DragMove;
 
 namespace {
 
-void SetShown(QWidget* w, bool shown)
-{
-    if (w->isHidden() == shown)
-        w->setVisible(shown);
-}
-
 QChar Separator() { return DecimalCommaFlag() ? QLatin1Char(',') : QLatin1Char('.'); }
 
 } // namespace
@@ -63,7 +57,7 @@ void VerticalPairMarker::Place(double low, double high)
 void VerticalPairMarker::SetVisible(bool visible)
 {
     for (UCverticalLine* line : lines_)
-        SetShown(line, visible);
+        markers::SetShown(line, visible);
 }
 
 bool VerticalPairMarker::Visible() const { return lines_[0]->isVisible(); }
@@ -210,8 +204,8 @@ void CalcParamMarkers::SetFocusCorr(int family)
     const bool kindMatches = family == 0 ? Kind() == plot::kKindMagnitude : PhaseKind(Kind());
     if (!kindMatches)
         return;
-    const std::optional<double> low = ReadLocaleNumber(host_.TextFreqMinMax(2 * family));
-    const std::optional<double> high = ReadLocaleNumber(host_.TextFreqMinMax(2 * family + 1));
+    const std::optional<double> low = ReadLocaleNumber(host_->TextFreqMinMax(2 * family));
+    const std::optional<double> high = ReadLocaleNumber(host_->TextFreqMinMax(2 * family + 1));
     if (low && high)
         SetCursorCorr(family, *low, *high);
 }
@@ -248,13 +242,13 @@ void CalcParamMarkers::PairStep(bool correction, int family, const DragMove& mov
         return;
     const double low = plot::RoundHalfEven(b->low) + 0.0, high = plot::RoundHalfEven(b->high) + 0.0;
     if (correction && family == 0)
-        host_.SendCorrMagnVal(Index(), 0, low, high);
+        host_->SendCorrMagnVal(Index(), 0, low, high);
     else if (correction)
-        host_.SendCorrPhaseVal(Index(), 1, low, high);
+        host_->SendCorrPhaseVal(Index(), 1, low, high);
     else if (family == 0)
-        host_.SendSmoothVal(Index(), 0, low, high);
+        host_->SendSmoothVal(Index(), 0, low, high);
     else
-        host_.SendSmoothPhaseVal(Index(), 0, low, high);
+        host_->SendSmoothPhaseVal(Index(), 0, low, high);
 }
 
 void CalcParamMarkers::PairUp(bool correction, int family)
@@ -263,15 +257,15 @@ void CalcParamMarkers::PairUp(bool correction, int family)
     HideReadout();
     if (correction) {
         if (family == 1)
-            host_.SendFocusToCorrPhase(Index(), 0);
+            host_->SendFocusToCorrPhase(Index(), 0);
         return;
     }
     (family == 0 ? shared_.smoothMagnDragActive : shared_.smoothPhaseDragActive) = false;
     const int selected = Rows() != nullptr ? Rows()->SmoothRows(family).SelectedItem : -1;
     if (family == 0)
-        host_.SendFocusToGridSmoothMagn(Index(), selected);
+        host_->SendFocusToGridSmoothMagn(Index(), selected);
     else
-        host_.SendFocusToGridSmoothPhase(Index(), selected);
+        host_->SendFocusToGridSmoothPhase(Index(), selected);
 }
 
 // ---- correction amount points ------------------------------------------------------------
@@ -324,7 +318,7 @@ void CalcParamMarkers::ShowAmount(int family)
         if (row != nullptr && InForce(*row) && f && a)
             SetAmountCursor(family, i, *f, *a);
         else
-            SetShown(point, false);
+            markers::SetShown(point, false);
         point->FillColor(row != nullptr && row->RowSelected ? 1 : 0);
     }
 }
@@ -363,7 +357,7 @@ void CalcParamMarkers::UpdateAmountPoints(int family)
             if (f && a)
                 SetAmountCursor(family, i, *f, *a);
         }
-        SetShown(AmountPoint(family, i), inForce);
+        markers::SetShown(AmountPoint(family, i), inForce);
     }
 }
 
@@ -372,7 +366,7 @@ void CalcParamMarkers::HideAmountPoints(int family)
     if (family != 0 && family != 1)
         return;
     for (UCCursor* p : amount_[static_cast<size_t>(family)])
-        SetShown(p, false);
+        markers::SetShown(p, false);
 }
 
 void CalcParamMarkers::AmountDown(int family, int index, QPointF t)
@@ -390,9 +384,9 @@ void CalcParamMarkers::AmountDown(int family, int index, QPointF t)
     o.dragLeft = at.left;
     SetFocusAmount(family, index);
     if (family == 0)
-        host_.SendAeqCorrCurSelected(Index(), index);
+        host_->SendAeqCorrCurSelected(Index(), index);
     else
-        host_.SendAeqCorrCurPhaseSelected(Index(), index);
+        host_->SendAeqCorrCurPhaseSelected(Index(), index);
     drag_.Press();
 }
 
@@ -415,9 +409,9 @@ void CalcParamMarkers::AmountStep(int family, const DragMove& move)
     plot_.SetShowAxis(Number(plot::RoundHalfEven(o.readoutValue1)) + QStringLiteral("Hz; ") + Number(amount) +
                       QStringLiteral("%"));
     if (family == 0)
-        host_.SendAeqCorrCurVal(Index(), i, o.readoutValue1, amount);
+        host_->SendAeqCorrCurVal(Index(), i, o.readoutValue1, amount);
     else
-        host_.SendAeqCorrCurPhaseVal(Index(), i, o.readoutValue1, amount);
+        host_->SendAeqCorrCurPhaseVal(Index(), i, o.readoutValue1, amount);
 }
 
 void CalcParamMarkers::AmountUp(int family, int index)
@@ -426,9 +420,9 @@ void CalcParamMarkers::AmountUp(int family, int index)
     (family == 0 ? shared_.amountMagnDragActive : shared_.amountPhaseDragActive) = false;
     HideReadout();
     if (family == 0)
-        host_.SendFocusToAeqCorrCur(Index(), index);
+        host_->SendFocusToAeqCorrCur(Index(), index);
     else
-        host_.SendFocusToAeqCorrCurPhase(Index(), index);
+        host_->SendFocusToAeqCorrCurPhase(Index(), index);
 }
 
 } // namespace olvo

@@ -32,6 +32,11 @@
 
 namespace olvo {
 
+namespace markers {
+// A marker shown or hidden, touched only when that changes.
+void SetShown(QWidget* w, bool shown);
+} // namespace markers
+
 class UCPlotCalcolate;
 class UCverticalLine;
 class UCCursor;
@@ -132,6 +137,8 @@ class CalcParamMarkers : public QObject, public CalcPlotMarkers {
 public:
     CalcParamMarkers(UCPlotCalcolate& plot, CalcPlotShared& shared, CalcPlotHost& host);
     ~CalcParamMarkers() override;
+    // Whoever takes the markers' events from now on (the page that shows them).
+    void SetHost(CalcPlotHost& host) { host_ = &host; }
 
     // ---- Target segment ----
     void HideCursorSeg();
@@ -296,7 +303,7 @@ private:
 
     UCPlotCalcolate& plot_;
     CalcPlotShared& shared_;
-    CalcPlotHost& host_;
+    CalcPlotHost* host_;
     plot::DeferredDrag& drag_;
     Held held_;
 

@@ -138,7 +138,12 @@ std::optional<CalcCurve> CalcTraceCurve(const EngineResultCurves& c, int kind, i
 }
 
 UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWidget* parent)
-    : WizardPlotView(CalcStyle(), shared, host, parent), shared_(shared), calcHost_(host)
+    : UCPlotCalcolate(shared, host, host, parent)
+{
+}
+
+UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, WizardPlotHost& window, CalcPlotHost& host, QWidget* parent)
+    : WizardPlotView(CalcStyle(), shared, window, parent), shared_(shared), calcHost_(&host)
 {
     frameInternal_ = new ScaleFrame({"+15", "0", "-15"}, BgrColour(kTargetFrameColour), BgrColour(0x008000), pic_);
     frameAeq_ = new ScaleFrame({"100", "50", "0"}, BgrColour(kAmountColour), BgrColour(kAmountColour), pic_);
@@ -310,7 +315,7 @@ void UCPlotCalcolate::AfterScaleModeChanged()
 {
     if (plotType_ == kKindTime)
         return;
-    auto limit = [this](int box) { return ReadNumber(calcHost_.TextFreqMinMax(box)).value_or(0.0); };
+    auto limit = [this](int box) { return ReadNumber(calcHost_->TextFreqMinMax(box)).value_or(0.0); };
     if (shared_.showCorrectionAmount[0] && plotType_ == kKindMagnitude) {
         markers_->SetCursorCorr(0, limit(0), limit(1));
         markers_->ShowCursorAeqCorrCur();
@@ -329,8 +334,8 @@ bool UCPlotCalcolate::FitRange(int kind, PlotRangeRecord& rec)
 {
     switch (kind) {
     case kKindMagnitude: FitMagnitudeToLevels(rec, shared_.levels); return true;
-    case kKindUnwrappedPhase: calcHost_.CheckMinMaxPlotUnWrap(); return true;
-    case kKindGroupDelay: calcHost_.CheckMinMaxPlotGroupDly(); return true;
+    case kKindUnwrappedPhase: calcHost_->CheckMinMaxPlotUnWrap(); return true;
+    case kKindGroupDelay: calcHost_->CheckMinMaxPlotGroupDly(); return true;
     default: return false;
     }
 }
@@ -438,10 +443,10 @@ void UCPlotCalcolate::RedrawMagnitudeOverlay()
 void UCPlotCalcolate::DrawMagnitudeOverlay(QPainter& painter)
 {
     bool gainFrame = false;
-    if (TraceVisible(kKindMagnitude, 4) && calcHost_.PeqRowsReady(0) && markers_->IsPEQSelected()) {
+    if (TraceVisible(kKindMagnitude, 4) && calcHost_->PeqRowsReady(0) && markers_->IsPEQSelected()) {
         SetScaleFrameColors(0);
         gainFrame = true;
-    } else if (TraceVisible(kKindMagnitude, 7) && calcHost_.PeqRowsReady(1) && markers_->IsPEQPostSelected()) {
+    } else if (TraceVisible(kKindMagnitude, 7) && calcHost_->PeqRowsReady(1) && markers_->IsPEQPostSelected()) {
         SetScaleFrameColors(1);
         gainFrame = true;
     }

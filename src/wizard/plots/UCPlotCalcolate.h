@@ -41,10 +41,15 @@ class UCPlotCalcolate : public WizardPlotView {
     Q_OBJECT
 public:
     UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWidget* parent = nullptr);
+    // `window` serves what every wizard plot asks (the plot-kind menu);
+    // `host` the calculation plot's own events until SetCalcHost.
+    UCPlotCalcolate(CalcPlotShared& shared, WizardPlotHost& window, CalcPlotHost& host, QWidget* parent = nullptr);
     ~UCPlotCalcolate() override;
 
     // The markers over the plot (none: the plot runs alone).
     void SetMarkers(CalcPlotMarkers* markers);
+    // Whoever takes the plot's events from now on (the page that shows it).
+    void SetCalcHost(CalcPlotHost& host) { calcHost_ = &host; }
 
     // An instance made from a stored description: the six properties under
     // their names, defaults where absent, and no side effects.
@@ -99,7 +104,7 @@ private:
     void DrawCurve(QPainter& painter, int trace, std::span<const double> y, std::span<const double> x, uint32_t colour);
 
     CalcPlotShared& shared_;
-    CalcPlotHost& calcHost_;
+    CalcPlotHost* calcHost_;
     CalcPlotMarkers defaultMarkers_;
     CalcPlotMarkers* markers_ = &defaultMarkers_;
 
