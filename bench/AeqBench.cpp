@@ -57,9 +57,9 @@ void RunAll(CorrectionEngine& engine, const ParamSnapshot& p)
     engine.Run(p, nullptr, [](ResultSet&& r) { benchmark::DoNotOptimize(r); });
 }
 
-void BM_FullRecompute(benchmark::State& state)
+// A running engine takes the two IRs in turn: each round a full recompute.
+void AlternateIrs(benchmark::State& state, const ParamSnapshot& p)
 {
-    const ParamSnapshot p = Params(static_cast<int>(state.range(0)));
     CorrectionEngine engine;
     engine.LoadIr(Ir(1).freq, Ir(1).magnDb, Ir(1).phaseDeg);
     RunAll(engine, p);
@@ -70,6 +70,12 @@ void BM_FullRecompute(benchmark::State& state)
         engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
         RunAll(engine, p);
     }
+}
+
+void BM_FullRecompute(benchmark::State& state)
+{
+    const ParamSnapshot p = Params(static_cast<int>(state.range(0)));
+    AlternateIrs(state, p);
 }
 BENCHMARK(BM_FullRecompute)->Arg(0)->Arg(1)->Arg(2)->ArgName("type")->Unit(benchmark::kMillisecond);
 
@@ -92,16 +98,7 @@ void BM_WideIir(benchmark::State& state)
     p.magnCorr.AutoRange = false;
     p.magnCorr.MinFreq = 20.0;
     p.magnCorr.MaxFreq = 20000.0;
-    CorrectionEngine engine;
-    engine.LoadIr(Ir(1).freq, Ir(1).magnDb, Ir(1).phaseDeg);
-    RunAll(engine, p);
-    int which = 0;
-    for (auto _ : state) {
-        const synth::Table& t = Ir(which);
-        which = 1 - which;
-        engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
-        RunAll(engine, p);
-    }
+    AlternateIrs(state, p);
 }
 BENCHMARK(BM_WideIir)->Arg(10)->Arg(50)->ArgName("bands")->Unit(benchmark::kMillisecond);
 

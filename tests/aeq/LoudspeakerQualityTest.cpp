@@ -197,20 +197,6 @@ SystemFigures Judge(uint64_t seed)
     return f;
 }
 
-double Median(std::vector<double> v)
-{
-    std::erase_if(v, [](double x) { return std::isnan(x); });
-    std::sort(v.begin(), v.end());
-    return v.empty() ? NAN : v[v.size() / 2];
-}
-
-double Percentile95(std::vector<double> v)
-{
-    std::erase_if(v, [](double x) { return std::isnan(x); });
-    std::sort(v.begin(), v.end());
-    return v.empty() ? NAN : v[std::min(v.size() - 1, v.size() * 95 / 100)];
-}
-
 template <typename Get>
 std::vector<double> Column(const std::vector<SystemFigures>& all, Get get)
 {

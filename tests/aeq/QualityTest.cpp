@@ -10,6 +10,7 @@
 #include "aeq/SpectrumMath.h"
 #include "aeq/SweepDeconvolution.h"
 #include "aeq/synth/Baselines.h"
+#include "aeq/synth/Scoring.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,6 @@ int CorpusSize(int fallback)
 {
     const char* v = std::getenv("OLVO_AEQ_CORPUS");
     return v ? std::max(1, std::atoi(v)) : fallback;
-}
-
-// Over the figures there are (a pre-ringing figure is NaN where the delay
-// leaves no room for one).
-double Median(std::vector<double> v)
-{
-    std::erase_if(v, [](double x) { return std::isnan(x); });
-    std::sort(v.begin(), v.end());
-    return v.empty() ? NAN : v[v.size() / 2];
-}
-
-double Percentile95(std::vector<double> v)
-{
-    std::erase_if(v, [](double x) { return std::isnan(x); });
-    std::sort(v.begin(), v.end());
-    return v.empty() ? NAN : v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
 constexpr size_t kIrLength = 52800;  // 1.1 s

@@ -198,4 +198,18 @@ FirDesignInput BaselineFirProblem(const Loudspeaker& speaker, double lo, double 
     return in;
 }
 
+double Median(std::vector<double> v)
+{
+    std::erase_if(v, [](double x) { return std::isnan(x); });
+    std::sort(v.begin(), v.end());
+    return v.empty() ? NAN : v[v.size() / 2];
+}
+
+double Percentile95(std::vector<double> v)
+{
+    std::erase_if(v, [](double x) { return std::isnan(x); });
+    std::sort(v.begin(), v.end());
+    return v.empty() ? NAN : v[std::min(v.size() - 1, v.size() * 95 / 100)];
+}
+
 } // namespace olvo::aeq::synth

@@ -53,4 +53,9 @@ double ScoreDesign(const Loudspeaker& speaker, const std::vector<double>& taps,
 IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int count);
 FirDesignInput BaselineFirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int taps);
 
+// A corpus's figures over those there are (a pre-ringing figure is NaN
+// where the delay leaves no room for one); NaN when none is.
+double Median(std::vector<double> v);
+double Percentile95(std::vector<double> v);
+
 } // namespace olvo::aeq::synth
