@@ -9,6 +9,7 @@
 #include "plot/PlotWindowHost.h"
 #include "session/ViewState.h"
 #include "shell/ProcessorContext.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,8 @@ constexpr int kFourInEightOut = 4;
 struct Bench {
     QTemporaryDir dir;
     ProcessorContext context{dir.path()};
-    EditorHost host{context};
+    test::EditorAround around;
+    EditorHost host{context, around.Parts()};
 
     Bench()
     {
@@ -80,7 +82,7 @@ void BM_ViewStateWord(benchmark::State& state)
     DspToolObject fft;
     QWidget mainWindow;
     PlotWindowHost plots(bench.context, &fft, &mainWindow);
-    InstallEditorPlotHooks(bench.host.Hooks(), plots);
+    bench.around.plot = &plots;
     bench.host.Open(kSlot);
     bench.host.Window()->SetPageTab(kSlot, 6);
     if (!plots.Exists()) {

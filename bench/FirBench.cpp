@@ -45,6 +45,9 @@ void OpenOutputWindow(benchmark::State& state)
         work.FirTap(t, kOutput) = fir.codes[static_cast<size_t>(t)];
     }
     test::Access(context.session).Images().Parameters(kDevice).Elem(param::OutputFirXoverKind, kOutput - 4) = 2;
+    struct : FirEqChanges {
+        void FirStored(int, int) override {}  // no A/B memories here
+    } noMemories;
     FirWindowSetup setup;
     setup.session = &context.session;
     setup.slot = kDevice;
@@ -53,7 +56,7 @@ void OpenOutputWindow(benchmark::State& state)
     setup.xoverDesigner = &designer;
     setup.names = &context.language.names;
     for (auto _ : state) {
-        FormExternalFIRPhaseOut window(setup);
+        FormExternalFIRPhaseOut window(setup, noMemories);
         const QPixmap first = window.grab();
         benchmark::DoNotOptimize(first.cacheKey());
     }

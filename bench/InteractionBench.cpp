@@ -22,10 +22,11 @@
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
 #include "shell/PopupMenus.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QAction>
@@ -88,14 +89,15 @@ struct Program {
     QTemporaryDir dir;
     test::FakeServices services;
     ProcessorContext context{dir.path()};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
     DspToolObject fft;
-    MDIFrmMain window{context, hooks, objects};
+    MDIFrmMain window{context, hooks.Parts(), objects};
     PlotWindowHost plots{context, &fft, &window};
-    EditorHost editors{context};
-    DeviceList list{context, hooks, window.MdiArea(), [this] { return &generic; }, &window.menuTargets, &window};
+    test::EditorAround around;
+    EditorHost editors{context, around.Parts()};
+    DeviceList list{context, editors, window.MdiArea(), [this] { return &generic; }, &window.menuTargets, &window};
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "BENCH"}};
     QMenu generic, peq;
 
@@ -120,11 +122,11 @@ struct Program {
             });
         }
         editors.UseMenus(EditorMenus{[this] { return &generic; }, [this] { return &peq; }}, window.menuTargets);
-        InstallEditorPlotHooks(editors.Hooks(), plots);
+        around.plot = &plots;
         InstallPlotPanelHooks(plots, editors);
-        hooks.openEditor = [this](int slot) { editors.Open(slot); };
+        hooks.editor = &editors;
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
-        list.Install();
+        hooks.devices = &list;
         device.FillDefaultImage(0);
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
         test::Access(context.session).Links().Lan().SetDevicePort(device.StartTcp());
@@ -138,7 +140,7 @@ struct Program {
     // The editor on output 1, its plot docked and its band handles shown.
     FrmEditDevice& OpenOnOutput()
     {
-        hooks.openEditor(1);
+        editors.Open(1);
         FrmEditDevice& e = *editors.Window();
         emit e.UCBtnPage[kOutput1]->Click();
         QCoreApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "programs/ProgramSlots.h"
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QFile>
@@ -79,19 +80,15 @@ void BM_RecallStoredProgram(benchmark::State& state)
     test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
     DspToolObject fft;  // every FIR read gets its response, as in the program
     context.session.SetFftObject(&fft);
-    EditorHost host(context);
+    test::EditorAround around;
+    EditorHost host(context, around.Parts());
+    test::LeaveOutAroundEditor(host);  // no A/B memories here
     host.Open(kSlot);
     host.Window()->SetPageTab(kSlot, 6);
     if (state.range(0) == 0) {
         host.Close();  // the recall alone, without an editor to show it
     }
-    ProgramSlots programs(ProgramSlotsSetup{.session = &context.session,
-                                            .apply = &host.Apply(),
-                                            .titleChanged = [&host](int slot) {
-                                                if (FrmEditDevice* editor = host.EditorFor(slot)) {
-                                                    editor->ShowProgramTitle(slot);
-                                                }
-                                            }});
+    ProgramSlots programs(context.session, host);
 
     size_t exchanges = 0;
     double ownMs = 0;

@@ -21,9 +21,10 @@
 #include "shell/MDIFrmMain.h"
 #include "shell/MeterPollTimer.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include "shell/FakeStartupObjects.h"
@@ -201,15 +202,16 @@ struct Program {
     QTemporaryDir dir;
     test::FakeServices services;
     ProcessorContext context{dir.path()};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
     DspToolObject fft;
-    MDIFrmMain window{context, hooks, objects};
-    PollMeters meters{context.session};
+    MDIFrmMain window{context, hooks.Parts(), objects};
+    PollMeters meters{context.session, context.view, hooks};
     PlotWindowHost plots{context, &fft, &window};
-    EditorHost editors{context};
-    DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
+    test::EditorAround around;
+    EditorHost editors{context, around.Parts()};
+    DeviceList list{context, editors, window.MdiArea(), {}, &window.menuTargets, &window};
     double residentBefore = 0.0;
 
     // `devicePort`: where the emulated devices listen; 0 for none.
@@ -221,12 +223,11 @@ struct Program {
         }
         context.language.RefreshLanguage();
         context.session.SetFftObject(&fft);
-        InstallEditorPlotHooks(editors.Hooks(), plots);
+        around.plot = &plots;
         InstallPlotPanelHooks(plots, editors);
-        meters.editorPage = [this](int slot) { return context.view.EditorPage(slot); };
-        hooks.openEditor = [this](int slot) { editors.Open(slot); };
+        hooks.editor = &editors;
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
-        list.Install();
+        hooks.devices = &list;
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
         test::Access(context.session).Links().Lan().SetDevicePort(devicePort);
         residentBefore = ResidentMb();
@@ -284,7 +285,7 @@ struct Program {
     // The editor of the first device on an output page, its plot docked.
     void OpenEditorAndPlot()
     {
-        hooks.openEditor(1);
+        editors.Open(1);
         emit editors.Window()->UCBtnPage[6]->Click();
         QCoreApplication::processEvents();
     }

@@ -6,6 +6,7 @@
 
 #include "device/FactoryRecords.h"
 #include "device/ProgramSettings.h"
+#include "devicelist/DeviceTiles.h"
 #include "groups/GroupOperations.h"
 #include "maintenance/DeviceUsageLock.h"
 #include "maintenance/FrmSettings.h"
@@ -14,9 +15,11 @@
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
+#include "support/ShellAround.h"
 
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,7 +38,10 @@ struct SettingsBench {
     ProcessorContext context{dir.path()};
     test::DeviceEmulator emulator{test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
     PasswordThrottle throttle;
-    DeviceUsageLock usageLock{context};
+    test::ShellAround shellParts;
+    QMdiArea tileArea;
+    DeviceTiles tiles{context, shellParts, &tileArea};
+    DeviceUsageLock usageLock{context, tiles};
     GroupOperations groups{context.session, context.store};
     bool ok = false;
 
@@ -126,7 +132,10 @@ void BM_DeviceLockTickNoActiveLock(benchmark::State& state)
     QTemporaryDir dir;
     ProcessorContext context{dir.path(), &fake};
     test::Attach(fake, context.session);
-    DeviceUsageLock usageLock(context);
+    test::ShellAround shellParts;
+    QMdiArea tileArea;
+    DeviceTiles tiles(context, shellParts, &tileArea);
+    DeviceUsageLock usageLock(context, tiles);
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         DeviceRecord& d = test::Access(context.session).Devices()[slot];
         d.Present = true;

@@ -19,6 +19,7 @@
 #include "programs/PresetLibrary.h"
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QFile>
@@ -37,7 +38,8 @@ struct Bench {
     QTemporaryDir dir;
     ProcessorContext context{dir.path()};
     test::DeviceEmulator emulator{test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
-    EditorHost host{context};
+    test::EditorAround around;
+    EditorHost host{context, around.Parts()};
     EqCompareTable table;
     EqCompareFollower follower{context.session, table};
     EqSnapshotRecall recall{context.session, table, RecallCommandsOf(host)};
@@ -53,6 +55,7 @@ struct Bench {
 
     explicit Bench(bool editorOpen)
     {
+        around.eqMemories = &buttons;
         QFile language(QStringLiteral(OLVO_LANGUAGE_FILE));
         if (language.open(QIODevice::ReadOnly)) {
             context.language.table.LoadFromBytes(language.readAll());
@@ -95,7 +98,11 @@ struct Bench {
         });
         ok = true;
     }
-    ~Bench() { InstallTextLookup(nullptr); }
+    ~Bench()
+    {
+        around.eqMemories = nullptr;
+        InstallTextLookup(nullptr);
+    }
 };
 
 void Flip(benchmark::State& state, bool editorOpen)

@@ -22,6 +22,10 @@ constexpr size_t kEqFftMin = size_t{1} << 16;
 constexpr size_t kCorrectionFft = size_t{1} << 14;
 constexpr long kIirTail = 2400;  // samples of an IIR's decay shown after the FIR
 constexpr double kExcessDelayCapMs = 1.0;
+// The gate the excess phase is seen through: this many periods after the
+// first arrival, and at most this long before it.
+constexpr double kExcessCycles = 8.0;
+constexpr double kExcessLeft = 0.001;
 
 size_t PowerOfTwoAtLeast(size_t n)
 {
@@ -59,7 +63,7 @@ struct CutStage {
     size_t nfft = 0;
     size_t pre = 0;
     double binHz = 1.0;
-    double windowRight = 0.1;
+    double windowLeft = 0.02, windowRight = 0.1;  // s either side of the reference
     std::vector<double> circ;  // the cut IR, circular over nfft
     std::vector<Complex> bins;
     IrCFamily family;
@@ -192,6 +196,7 @@ CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
     const auto sides = CutWindowSides(w.start, w.stop, ref);
     const size_t count = win.gain.size();
     st.first = ir.ref - sides->nl - 1;
+    st.windowLeft = static_cast<double>(sides->nl) / kRate;
     st.windowRight = static_cast<double>(sides->nr) / kRate;
     IrCFamily& f = st.family;
     f.present = true;
@@ -251,6 +256,30 @@ CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
     return st;
 }
 
+// A complex response on the design axis (its delay taken out) averaged over
+// the smoothing's widths, triangular weights in log frequency.
+void SmoothOnDesignAxis(std::vector<Complex>& response, const Smoothing& smoothing, std::span<const double> axis)
+{
+    const std::vector<double> widths = WidthsAt(smoothing, axis);
+    const std::vector<Complex> in = response;
+    const long n = static_cast<long>(in.size());
+    for (long k = 0; k < n; ++k) {
+        const double half = 24.0 * widths[static_cast<size_t>(k)];  // points: 48 an octave
+        if (!(half > 0.5)) {
+            continue;
+        }
+        const long reach = static_cast<long>(half);
+        Complex sum(0.0, 0.0);
+        double den = 0.0;
+        for (long j = std::max(0L, k - reach); j <= std::min(n - 1, k + reach); ++j) {
+            const double g = 1.0 - std::fabs(static_cast<double>(j - k)) / (half + 1.0);
+            sum += g * in[static_cast<size_t>(j)];
+            den += g;
+        }
+        response[static_cast<size_t>(k)] = sum / den;
+    }
+}
+
 SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothing& phase, long ref, FftCache& ffts)
 {
     SmoothStage st;
@@ -278,19 +307,40 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
     }
     st.designMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
 
-    // Excess phase: the smoothed phase less the minimum phase of the
-    // smoothed magnitude, less its best-fitting pure delay.
-    std::vector<double> minPhase;
-    MinimumPhase(f.magn, ffts, minPhase);
-    const std::vector<double> minOnAxis = OnDesignAxis(minPhase, cut.binHz);
+    // Excess phase, as the corrections see it: the response through a gate
+    // of a few periods (high frequencies see the first arrival only, never
+    // the room's fine detail, which holds at one place and no other), less
+    // the minimum phase of its own magnitude, less its best-fitting pure
+    // delay. The user's phase smoothing applies on top.
     const auto& axis = DesignAxis();
+    std::vector<Complex> gated = GatedResponse(cut.circ, cut.pre, ref, axis, kExcessCycles,
+                                               std::min(kExcessLeft, cut.windowLeft), cut.windowRight);
+    SmoothOnDesignAxis(gated, phase, axis);
+    std::vector<double> gatedDb(axis.size()), gatedPhase(axis.size()), gatedUnwr;
+    for (size_t k = 0; k < axis.size(); ++k) {
+        gatedDb[k] = MagDb(gated[k]);
+        gatedPhase[k] = std::arg(gated[k]);
+    }
+    Unwrap(gatedPhase, gatedUnwr);
+    std::vector<double> minOnAxis(axis.size());
+    {
+        constexpr size_t kMinPhaseFft = 16384;
+        std::vector<double> uni(kMinPhaseFft / 2 + 1), mp;
+        for (size_t b = 0; b < uni.size(); ++b) {
+            uni[b] = InterpolateSorted(axis, gatedDb, static_cast<double>(b) * kRate / kMinPhaseFft);
+        }
+        MinimumPhase(uni, ffts, mp);
+        for (size_t k = 0; k < axis.size(); ++k) {
+            minOnAxis[k] = InterpolateUniform(mp, kRate / kMinPhaseFft, axis[k]);
+        }
+    }
     st.excess.resize(axis.size());
     // Least-squares line a + b w over 200 Hz .. 10 kHz: the delay b is no
     // excess phase, nor is the offset a as far as it is whole half turns (a
     // polarity the correction must not flip within its range only).
     double sw = 0.0, sww = 0.0, sp = 0.0, swp = 0.0, count = 0.0;
     for (size_t k = 0; k < axis.size(); ++k) {
-        st.excess[k] = st.designUnwr[k] - minOnAxis[k];
+        st.excess[k] = gatedUnwr[k] - minOnAxis[k];
         if (axis[k] >= 200.0 && axis[k] <= 10000.0) {
             const double w = 2.0 * kPi * axis[k];
             sw += w;

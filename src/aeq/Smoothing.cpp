@@ -28,10 +28,11 @@ double SegmentWidth(const Smoothing& s, double f)
 
 } // namespace
 
-std::vector<double> BinWidths(const Smoothing& segments, size_t bins, double binHz)
+std::vector<double> WidthsAt(const Smoothing& segments, std::span<const double> freqs)
 {
-    std::vector<double> widths(bins, 0.0);
-    // The blended width on a 1/96-octave table from 1 Hz, then read per bin.
+    std::vector<double> widths(freqs.size(), 0.0);
+    // The blended width on a 1/96-octave table from 1 Hz, then read per
+    // frequency.
     constexpr double kStep = 1.0 / 96.0;
     constexpr int kTable = 96 * 15 + 1;  // 1 Hz .. 32 kHz
     std::vector<double> table(kTable);
@@ -45,14 +46,26 @@ std::vector<double> BinWidths(const Smoothing& segments, size_t bins, double bin
         }
         table[static_cast<size_t>(t)] = sum / kTaps;
     }
-    for (size_t k = 1; k < bins; ++k) {
-        const double x = std::log2(static_cast<double>(k) * binHz) / kStep;
+    for (size_t k = 0; k < freqs.size(); ++k) {
+        if (!(freqs[k] > 0.0)) {
+            continue;
+        }
+        const double x = std::log2(freqs[k]) / kStep;
         const double xi = std::clamp(x, 0.0, static_cast<double>(kTable - 1));
         const size_t i = std::min(static_cast<size_t>(xi), static_cast<size_t>(kTable - 2));
         const double t = xi - static_cast<double>(i);
         widths[k] = table[i] + t * (table[i + 1] - table[i]);
     }
     return widths;
+}
+
+std::vector<double> BinWidths(const Smoothing& segments, size_t bins, double binHz)
+{
+    std::vector<double> freqs(bins);
+    for (size_t k = 0; k < bins; ++k) {
+        freqs[k] = static_cast<double>(k) * binHz;
+    }
+    return WidthsAt(segments, freqs);
 }
 
 std::vector<double> SmoothReal(std::span<const double> values, std::span<const double> widths,
@@ -138,6 +151,61 @@ std::vector<Complex> SmoothComplex(std::span<const Complex> bins, std::span<cons
     for (size_t k = 0; k < n; ++k) {
         const double w = 2.0 * kPi * static_cast<double>(k) / static_cast<double>(fftLength);
         out[k] = Complex(sr[k], si[k]) * std::polar(1.0, -w * delaySamples);
+    }
+    return out;
+}
+
+std::vector<Complex> GatedResponse(std::span<const double> circular, size_t pre, long ref,
+                                   std::span<const double> freqs, double cycles, double left, double right)
+{
+    std::vector<Complex> out(freqs.size(), Complex(0.0, 0.0));
+    const long n = static_cast<long>(circular.size());
+    if (n == 0) {
+        return out;
+    }
+    const long first = -static_cast<long>(std::min(pre, circular.size()));
+    const long last = n - 1 + first;
+    // The samples any gate can reach, in time order.
+    const long reachLeft = std::max(1L, std::lround(left * kRate));
+    const long reachRight = std::max(2L, std::lround(right * kRate));
+    std::vector<double> span(static_cast<size_t>(reachLeft + reachRight + 1), 0.0);
+    for (long i = -reachLeft; i <= reachRight; ++i) {
+        const long t = ref + i;
+        if (t >= first && t <= last) {
+            span[static_cast<size_t>(i + reachLeft)] = circular[static_cast<size_t>((t % n + n) % n)];
+        }
+    }
+    auto sample = [&](long i) { return span[static_cast<size_t>(i + reachLeft)]; };
+    for (size_t k = 0; k < freqs.size(); ++k) {
+        const double f = freqs[k];
+        const double length = f > 0.0 ? std::min(cycles / f, right) : right;
+        const long r = std::clamp(std::lround(length * kRate), 2L, reachRight);
+        const long l = std::clamp(std::lround(std::min(left, 0.5 * length) * kRate), 1L, reachLeft);
+        // Rising over the l samples before the reference, flat over the
+        // first half after it, falling over the second: half Hann sides,
+        // their cosines turned by a phasor as the signal's is.
+        const long hold = r / 2;
+        const double w = 2.0 * kPi * f / kRate;
+        const Complex step = std::polar(1.0, -w);
+        Complex rot = std::polar(1.0, w * static_cast<double>(l));
+        Complex sum(0.0, 0.0);
+        auto taper = [&](long from, long to, double sign) {
+            const double m = static_cast<double>(to - from);
+            const Complex turn = std::polar(1.0, kPi / m);
+            Complex c(1.0, 0.0);
+            for (long i = from; i < to; ++i) {
+                sum += (0.5 + sign * 0.5 * c.real()) * sample(i) * rot;
+                rot *= step;
+                c *= turn;
+            }
+        };
+        taper(-l, 0, -1.0);
+        for (long i = 0; i < hold; ++i) {
+            sum += sample(i) * rot;
+            rot *= step;
+        }
+        taper(hold, r, 1.0);
+        out[k] = sum;
     }
     return out;
 }

@@ -13,6 +13,8 @@
 
 namespace olvo::aeq {
 
+// Width in octaves at each frequency (0 Hz has none).
+std::vector<double> WidthsAt(const Smoothing& segments, std::span<const double> freqs);
 // Width in octaves of every bin of a uniform axis (binHz apart).
 std::vector<double> BinWidths(const Smoothing& segments, size_t bins, double binHz);
 
@@ -29,5 +31,14 @@ std::vector<double> SmoothMagnitudeDb(std::span<const Complex> bins, std::span<c
 // and put back after.
 std::vector<Complex> SmoothComplex(std::span<const Complex> bins, std::span<const double> widths,
                                    double binHz, double delaySamples, size_t fftLength);
+
+// The response of a circular IR (its last `pre` samples the negative times)
+// at each of `freqs`, seen through a gate that follows the frequency: it
+// opens over at most `left` seconds before the reference sample `ref`,
+// holds, and closes by `cycles` periods after it (never later than `right`
+// seconds), so that high frequencies see only the first arrival and low
+// ones the room. The reference delay is taken out of the result.
+std::vector<Complex> GatedResponse(std::span<const double> circular, size_t pre, long ref,
+                                   std::span<const double> freqs, double cycles, double left, double right);
 
 } // namespace olvo::aeq

@@ -125,12 +125,14 @@ Deconvolved Deconvolve(const std::vector<double>& recorded, const Sweep& played)
     for (size_t k = 0; k < x.size(); ++k) {
         const double f = static_cast<double>(k) * played.rate / static_cast<double>(nfft);
         // Regularisation rises outside 15 Hz .. 22 kHz, where the sweep
-        // carries little energy.
+        // carries little energy; it rises from nothing and slowly, since a
+        // sharp edge rings before the arrival, where a window cuts it off
+        // and a room's notches show what was cut.
         double eps = 1e-10;
         if (f < 15.0) {
-            eps = 1e-2 * std::pow(15.0 / std::max(f, 1.0), 2.0);
+            eps = 1e-10 + 1e-2 * (std::pow(15.0 / std::max(f, 1.0), 2.0) - 1.0);
         } else if (f > 22000.0) {
-            eps = 1e-2 * std::pow(f / 22000.0, 8.0);
+            eps = 1e-10 + 1e-2 * std::pow((f - 22000.0) / 2000.0, 6.0);
         }
         y[k] = y[k] * std::conj(x[k]) / (std::norm(x[k]) + eps * peak);
     }

@@ -3,12 +3,12 @@
 #include "editor/EditorHost.h"
 #include "programs/FrmPresetChDevice.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
 
 namespace olvo {
 
-ProcessorPresets::ProcessorPresets(ProcessorContext& context, EditorHost& editors, ShellHooks& hooks, QWidget* mainWindow)
-    : follower_(context.session, table_), recall_(context.session, table_, RecallCommandsOf(editors)),
+ProcessorPresets::ProcessorPresets(ProcessorContext& context, EditorHost& editors, QWidget* mainWindow)
+    : context_(context), editors_(editors), mainWindow_(mainWindow), follower_(context.session, table_),
+      recall_(context.session, table_, RecallCommandsOf(editors)),
       buttons_(EqMemoryButtonsSetup{.session = &context.session,.view = &context.view,
                                     .table = &table_,
                                     .follower = &follower_,
@@ -16,25 +16,26 @@ ProcessorPresets::ProcessorPresets(ProcessorContext& context, EditorHost& editor
                                     .host = &editors,
                                     .showNotice = {}})
 {
-    hooks.initCompareEqTable = [this] { follower_.InitCompareEqTable(); };
     editors.clearEqCompare = [this](int slot, int channel) { table_.ClearCompareState(slot, channel); };
-    hooks.showChannelPresets = [this, &context, &editors, mainWindow] {
-        FrmPresetChDevice window(
-            FrmPresetChDeviceSetup{.session = &context.session,
-                                   .passwords = &context.passwords,
-                                   .lastPresetFolder = &context.shell.lastPath,
-                                   .programFolder = context.ProgramFolder(),
-                                   .browseFolder = {},
-                                   .showNotice = {},
-                                   .computeAndSendFir = [&editors](int slot, int channel) {
-                                       return editors.computeAndSendFir(slot, channel);
-                                   },
-                                   .clearEqCompare = [this](int slot, int channel) {
-                                       table_.ClearCompareState(slot, channel);
-                                   }},
-            mainWindow);
-        window.exec();
-    };
+}
+
+void ProcessorPresets::ShowChannelPresets()
+{
+    FrmPresetChDevice window(
+        FrmPresetChDeviceSetup{.session = &context_.session,
+                               .passwords = &context_.passwords,
+                               .lastPresetFolder = &context_.shell.lastPath,
+                               .programFolder = context_.ProgramFolder(),
+                               .browseFolder = {},
+                               .showNotice = {},
+                               .computeAndSendFir = [this](int slot, int channel) {
+                                   return editors_.computeAndSendFir(slot, channel);
+                               },
+                               .clearEqCompare = [this](int slot, int channel) {
+                                   table_.ClearCompareState(slot, channel);
+                               }},
+        mainWindow_);
+    window.exec();
 }
 
 } // namespace olvo

@@ -4,6 +4,7 @@
 // the devices, the editor's memory buttons, and the main window's preset
 // tool, which opens the preset window on every device of the project.
 
+#include "fir/FirWindow.h"
 #include "programs/EqCompareFollower.h"
 #include "programs/EqCompareTable.h"
 #include "programs/EqMemoryButtons.h"
@@ -15,19 +16,26 @@ namespace olvo {
 
 class EditorHost;
 class ProcessorContext;
-struct ShellHooks;
 
-class ProcessorPresets {
+class ProcessorPresets final : public FirEqChanges {
 public:
-    // Fills the shell's start-up and preset hooks and the editor's memory
-    // and copy hooks.
-    ProcessorPresets(ProcessorContext& context, EditorHost& editors, ShellHooks& hooks, QWidget* mainWindow);
+    // Fills the editor's copy hook.
+    ProcessorPresets(ProcessorContext& context, EditorHost& editors, QWidget* mainWindow);
+
+    // The shell's start-up step and its preset tool.
+    void InitCompareEqTable() { follower_.InitCompareEqTable(); }
+    void ShowChannelPresets();
 
     // A FIR window stored a channel's FIR.
-    void MarkEqChanged(int slot, int channel) { table_.MarkChanged(slot, channel); }
+    void FirStored(int slot, int channel) override { table_.MarkChanged(slot, channel); }
     const EqCompareTable& Table() const { return table_; }
+    // The editor's memory buttons.
+    EqMemoryButtons& Memories() { return buttons_; }
 
 private:
+    ProcessorContext& context_;
+    EditorHost& editors_;
+    QWidget* mainWindow_;
     EqCompareTable table_;
     EqCompareFollower follower_;
     EqSnapshotRecall recall_;

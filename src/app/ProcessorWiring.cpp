@@ -37,7 +37,20 @@ namespace olvo {
 
 // Declared in the order they are built: they go in the reverse order.
 struct ProcessorProgram::Parts {
-    ShellHooks hooks;
+    class EditorAround;
+    class ShellAround;
+
+    Parts(ProcessorContext& context, int quitAfter);
+    // The identify mark on a device's tile while a group strip's or the editor's button is held.
+    void HighlightTile(int slot, bool held);
+    FirWindowSetup FirSetup(int slot, int channel);
+
+    ProcessorContext& context;
+    const int quitAfter;
+    // False while the program goes down: the editor, going last, reaches none of the parts around it.
+    bool running = true;
+    std::unique_ptr<ShellAround> shellAround;
+    std::unique_ptr<EditorAround> editorAround;
     std::unique_ptr<PollMeters> meters;
     std::unique_ptr<PlatformStartupObjects> objects;
     std::unique_ptr<MDIFrmMain> window;
@@ -62,29 +75,229 @@ struct ProcessorProgram::Parts {
     int exitCode = 0;
 };
 
-ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun& run) : parts_(std::make_unique<Parts>())
+// What the editor reaches around it. Most of these parts are built after the
+// editor, for they use it: each call finds its part when it is made.
+class ProcessorProgram::Parts::EditorAround final : public EditorSurroundings,
+                                                    public EditorAccess,
+                                                    public EditorProgramWindows,
+                                                    public EditorMaintenanceWindows,
+                                                    public EditorEqMemories {
+public:
+    explicit EditorAround(Parts& parts) : p_(parts) {}
+
+    EditorParts ForEditor() { return EditorParts{*p_.plots, *this, *this, *this, *this, *this}; }
+
+    void TileEditorClosed(int slot) override
+    {
+        if (p_.running) {
+            p_.generator->EditorLeft(slot);
+        }
+    }
+    void HighlightTile(int slot, bool held) override { p_.HighlightTile(slot, held); }
+    void SetMeterSurface(MeterSurface* surface) override
+    {
+        if (p_.running) {
+            p_.meterSurface->SetEditor(surface);
+            p_.meters->Invalidate();
+        }
+    }
+    void ShowGuiUpdating(bool shown) override { p_.window->ShowGuiUpdating(shown); }
+    bool StartWizard(int slot) override { return p_.window->Wizard().StartWizard(slot); }
+    void NotifyWizard(int slot, int channel, int value) override
+    {
+        p_.window->NotifyWizardOfDeviceChange(slot, channel, value);
+    }
+    void ShowOverview(int slot) override { p_.overview->Show(slot, p_.editors->Window()); }
+    void ShowGenerator(int slot) override { p_.generator->Open(slot); }
+    void ShowCopyDialog(int slot) override
+    {
+        FrmCopyCh dialog(FrmCopyChSetup{.session = &p_.context.session,
+                                        .passwords = &p_.context.passwords,
+                                        .names = &p_.context.language.names,
+                                        .memory = &p_.copyDialogMemory,
+                                        .copy = &p_.editors->Copy()},
+                         slot, p_.editors->Window());
+        dialog.exec();
+    }
+    void ShowInputFirWindow(int slot, int channel) override
+    {
+        FormExternalFIRPhase firWindow(p_.FirSetup(slot, channel), *p_.presets, p_.editors->Window());
+        firWindow.exec();
+    }
+    void ShowOutputFirWindow(int slot, int channel) override
+    {
+        FormExternalFIRPhaseOut firWindow(p_.FirSetup(slot, channel), *p_.presets, p_.editors->Window());
+        firWindow.exec();
+    }
+
+    void ShowSettings(int slot, int page) override { p_.accessWindows->ShowSettings(slot, page); }
+    void ShowPasswordPrompt(int slot, int mode) override { p_.accessWindows->ShowPasswordPrompt(slot, mode); }
+    bool DeviceReportsLocked(int slot) override { return p_.accessWindows->DeviceReportsLocked(slot); }
+    void ShowUnlockDialog(int slot) override { p_.accessWindows->ShowUnlockDialog(slot); }
+
+    void ShowStore(int slot, int mode) override { p_.programDialogs->ShowStore(slot, mode); }
+    std::optional<ProgramExport> ShowExport(int slot) override { return p_.programDialogs->ShowExport(slot); }
+    void ShowProgramPassword(int slot) override { p_.programDialogs->ShowProgramPassword(slot); }
+
+    void ShowAbout(int slot) override { p_.maintenance->ShowAbout(slot); }
+    void ShowBackup(int slot) override { p_.maintenance->ShowBackup(slot); }
+    void ShowRestore(int slot) override { p_.maintenance->ShowRestore(slot); }
+    void ShowFirmwareUpdate(int slot) override { p_.maintenance->ShowFirmwareUpdate(slot); }
+
+    void MemoryClick(int slot, int index, bool save) override
+    {
+        if (p_.running) {
+            p_.presets->Memories().MemoryClick(slot, index, save);
+        }
+    }
+    void ShowLooks(int slot, int channel) override
+    {
+        if (p_.running) {
+            p_.presets->Memories().ShowLooks(slot, channel);
+        }
+    }
+
+private:
+    ProcessorProgram::Parts& p_;
+};
+
+// What the shell reaches around it. These parts are built after the main
+// window, for they use it: each call finds its part when it is made.
+class ProcessorProgram::Parts::ShellAround final : public ShellDeviceList,
+                                                  public ShellGroups,
+                                                  public ShellEditor,
+                                                  public ShellProgram,
+                                                  public MeteredGenerator {
+public:
+    explicit ShellAround(Parts& parts) : p_(parts) {}
+
+    ShellParts ForShell() { return ShellParts{*this, *this, *this, *this}; }
+
+    void OpenDeviceTile(int slot) override { p_.deviceList->OpenDeviceTile(slot); }
+    void CloseDeviceTile(int slot) override { p_.deviceList->CloseDeviceTile(slot); }
+    void AssignTileCell(int slot) override { p_.deviceList->AssignTileCell(slot); }
+    bool ShowAddDeviceDialog(int slot) override { return p_.deviceList->ShowAddDeviceDialog(slot); }
+    void ShowConnectDialog() override { p_.deviceList->ShowConnectDialog(false, 0); }
+    std::optional<std::array<DeviceRecord, kDeviceSlots>> RunSearchDialog() override
+    {
+        return p_.deviceList->RunSearchDialog();
+    }
+
+    void InitGroups() override { p_.groupWindows->InitGroups(); }
+    void ShowGroupWindow(int group, int32_t top, int32_t left) override
+    {
+        p_.groupWindows->ShowGroupWindow(group, top, left);
+    }
+    void CloseGroupWindow(int group) override { p_.groupWindows->CloseGroupWindow(group); }
+    void DeleteGroup(int group) override { p_.groupWindows->DeleteGroup(group); }
+    void ShowAddGroupDialog() override { p_.groupWindows->ShowAddGroupDialog(); }
+
+    void OpenEditor(int slot) override { p_.editors->Open(slot); }
+    void CloseEditor(int slot) override { p_.editors->HandOverClose(slot); }
+
+    bool ShowMainWindow() override;
+    void EndProgram() override
+    {
+        p_.exitCode = 1;
+        QCoreApplication::exit(1);
+    }
+    void InitCompareEqTable() override { p_.presets->InitCompareEqTable(); }
+    void ShowChannelPresets() override { p_.presets->ShowChannelPresets(); }
+    void ExitStarts() override { p_.generator->StopStarted(); }
+    int GeneratorDevice() const override { return p_.generator->Device(); }
+    QString ChooseFile(FileDialogKind kind, const QString& folder, const QString& filter) override
+    {
+        const bool save = kind == FileDialogKind::SaveProject || kind == FileDialogKind::SaveBackup;
+        return ChooseFileName(p_.window.get(), save, folder, filter);
+    }
+    void SetBusyPointer(bool busy) override
+    {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+
+private:
+    ProcessorProgram::Parts& p_;
+};
+
+bool ProcessorProgram::Parts::ShellAround::ShowMainWindow()
+{
+    MDIFrmMain& window = *p_.window;
+    const LoadResult result = window.Load();
+    if (result == LoadResult::EndProgram) {
+        return false;
+    }
+    // The channels' FIR responses (a FIR stored, a device read) are
+    // computed with the analysis object the load made.
+    p_.context.session.SetFftObject(p_.objects->FftAnalyzer());
+    if (DiscoveryObject* discovery = p_.objects->Discovery()) {
+        QObject::connect(discovery, &DiscoveryObject::DeviceAnnounce, &window,
+                         [&announcements = *p_.announcements](const QString& address, const QByteArray& data,
+                                                              int reachable) {
+                             announcements.DeviceAnnounce(address, data, reachable);
+                         });
+    }
+    window.show();
+    // Counted from the end of the start-up, so the exit saves a loaded session.
+    if (result == LoadResult::Loaded && p_.quitAfter >= 0) {
+        window.SetQuietExit(true);
+        QTimer::singleShot(p_.quitAfter, &window, [&window] {
+            if (!window.QueryUnload()) {
+                QCoreApplication::exit(2);
+            }
+        });
+    }
+    return result == LoadResult::Loaded;
+}
+
+ProcessorProgram::Parts::Parts(ProcessorContext& programContext, int quitAfterMs)
+    : context(programContext), quitAfter(quitAfterMs)
+{
+}
+
+void ProcessorProgram::Parts::HighlightTile(int slot, bool held)
+{
+    deviceList->Tiles().HighlightTile(slot, held);
+}
+
+// The FIR windows work with the main window's analysis objects, made at its load.
+FirWindowSetup ProcessorProgram::Parts::FirSetup(int slot, int channel)
+{
+    return FirWindowSetup{.session = &context.session,
+                          .slot = slot,
+                          .channel = channel,
+                          .fft = objects->FftAnalyzer(),
+                          .xoverDesigner = objects->XoverFirDesigner(),
+                          .names = &context.language.names,
+                          .programFolder = context.ProgramFolder(),
+                          .chooseFile = {},
+                          .confirmStoreInFirMode = [this] { return AskExternalFirLoad(context.warnings); }};
+}
+
+ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun& run)
+    : parts_(std::make_unique<Parts>(context, run.quitAfter))
 {
     Parts& p = *parts_;
-    ShellHooks& hooks = p.hooks;
-    PollMeters& meters = *(p.meters = std::make_unique<PollMeters>(context.session));
+    Parts::ShellAround& shell = *(p.shellAround = std::make_unique<Parts::ShellAround>(p));
+    PollMeters& meters = *(p.meters = std::make_unique<PollMeters>(context.session, context.view, shell));
     PlatformStartupObjects& objects = *(p.objects = std::make_unique<PlatformStartupObjects>(run.app, context.session));
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
-    MDIFrmMain& window = *(p.window = std::make_unique<MDIFrmMain>(context, hooks, objects));
+    MDIFrmMain& window = *(p.window = std::make_unique<MDIFrmMain>(context, shell.ForShell(), objects));
     // Before the editor: it unloads the plot docked in it when it goes.
     PlotWindowHost& plots = *(p.plots = std::make_unique<PlotWindowHost>(context, objects.FftAnalyzer(), &window));
-    InstallPlotHooks(hooks, plots);
-    EditorHost& editors = *(p.editors = std::make_unique<EditorHost>(context));
+    Parts::EditorAround& around = *(p.editorAround = std::make_unique<Parts::EditorAround>(p));
+    EditorHost& editors = *(p.editors = std::make_unique<EditorHost>(context, around.ForEditor()));
     // The analysis objects exist from the main window's load on.
     editors.SetFirTools([&objects] {
         return EqFirTools{objects.FftAnalyzer(), objects.ChannelFirDesigner(), objects.XoverFirDesigner()};
     });
     editors.UseMenus(EditorMenus{[&window] { return window.GenericMenu(); }, [&window] { return window.PeqMenu(); }},
                      window.menuTargets);
-    InstallEditorPlotHooks(editors.Hooks(), plots);
     InstallPlotPanelHooks(plots, editors);
-    meters.editorPage = [&context](int slot) { return context.view.EditorPage(slot); };
-    editors.Hooks().startWizard = [&window](int slot) { return window.Wizard().StartWizard(slot); };
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
         if (FrmEditDevice* editor = editors.EditorFor(slot)) {
             editor->WizardConnected();
@@ -97,50 +310,14 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     };
     // The wizard's results changed a channel's FIR or delay: the latency link follows.
     window.WizardView().checkLatencyLink = [&editors](int slot) { editors.Latency().CheckLatencyLink(slot); };
-    editors.Hooks().showGuiUpdating = [&window](bool shown) { window.ShowGuiUpdating(shown); };
-    editors.Hooks().notifyWizard = [&window](int slot, int channel, int value) {
-        window.NotifyWizardOfDeviceChange(slot, channel, value);
-    };
-    editors.Hooks().showCopyDialog = [&context, &editors, &memory = p.copyDialogMemory](int slot) {
-        FrmCopyCh dialog(FrmCopyChSetup{.session = &context.session,
-                                        .passwords = &context.passwords,
-                                        .names = &context.language.names,
-                                        .memory = &memory,
-                                        .copyChannel = editors.Hooks().copyChannel},
-                         slot, editors.Window());
-        dialog.exec();
-    };
     // The A/B EQ memories and the channel preset window.
-    ProcessorPresets& presets = *(p.presets = std::make_unique<ProcessorPresets>(context, editors, hooks, &window));
-    // The FIR windows work with the main window's analysis objects, made at its load.
-    const auto firSetup = [&context, &objects, &presets](int slot, int channel) {
-        return FirWindowSetup{.session = &context.session,
-                              .slot = slot,
-                              .channel = channel,
-                              .fft = objects.FftAnalyzer(),
-                              .xoverDesigner = objects.XoverFirDesigner(),
-                              .names = &context.language.names,
-                              .programFolder = context.ProgramFolder(),
-                              .chooseFile = {},
-                              .confirmStoreInFirMode = [&context] { return AskExternalFirLoad(context.warnings); },
-                              .eqChanged = [&presets](int s, int c) { presets.MarkEqChanged(s, c); }};
-    };
-    editors.Hooks().showInputFirWindow = [firSetup, &editors](int slot, int channel) {
-        FormExternalFIRPhase firWindow(firSetup(slot, channel), editors.Window());
-        firWindow.exec();
-    };
-    editors.Hooks().showOutputFirWindow = [firSetup, &editors](int slot, int channel) {
-        FormExternalFIRPhaseOut firWindow(firSetup(slot, channel), editors.Window());
-        firWindow.exec();
-    };
-    hooks.closeEditor = [&editors](int slot) { editors.HandOverClose(slot); };
+    p.presets = std::make_unique<ProcessorPresets>(context, editors, &window);
     window.resize(1024, 700);
     // The device list: tiles in the main window, the add, search and connect
     // dialogs behind the tool buttons, LAN announcements.
     DeviceList& deviceList = *(p.deviceList = std::make_unique<DeviceList>(
-                                   context, hooks, window.MdiArea(), [&window] { return window.GenericMenu(); },
+                                   context, editors, window.MdiArea(), [&window] { return window.GenericMenu(); },
                                    &window.menuTargets, &window));
-    deviceList.Install();
     // The program windows of the editor's tool bar; the connect dialog offers the program password too.
     ProgramDialogs& programDialogs = *(p.programDialogs = std::make_unique<ProgramDialogs>(ProgramDialogsSetup{
                                            .context = &context,
@@ -149,7 +326,6 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                                            .presetItems = [&window](int submenu) { return window.PresetMenuItems(submenu); },
                                            .targets = &window.menuTargets,
                                            .runModal = {}}));
-    programDialogs.Install();
     deviceList.showProgramPassword = [&programDialogs](int slot) { programDialogs.ShowProgramPassword(slot); };
     deviceList.Tiles().muteChannel = [&editors](int slot, int channel) { editors.Handlers().BlockMuteClick(slot, channel); };
     // The editor's backup, restore, about and firmware windows, and the
@@ -178,24 +354,12 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
         .makeLoader = [&context]() -> std::unique_ptr<FirmwareLoader> {
             return std::make_unique<LanFirmwareLoader>(LinkSettingsFrom(context.settings).deviceTcpPort);
         }}));
-    editors.Hooks().showAbout = [&maintenance](int slot) { maintenance.ShowAbout(slot); };
-    editors.Hooks().showBackup = [&maintenance](int slot) { maintenance.ShowBackup(slot); };
-    editors.Hooks().showRestore = [&maintenance](int slot) { maintenance.ShowRestore(slot); };
-    editors.Hooks().showFirmwareUpdate = [&maintenance](int slot) { maintenance.ShowFirmwareUpdate(slot); };
     AnnounceActions announceActions = deviceList.Actions();
     announceActions.showFirmwareLoader = [&maintenance](const QString& address, const QString& uniqueId) {
         return maintenance.ShowFirmwareLoader(address, uniqueId);
     };
-    AnnounceHandler& announcements = *(p.announcements = std::make_unique<AnnounceHandler>(context, announceActions));
+    p.announcements = std::make_unique<AnnounceHandler>(context, announceActions);
 
-    // The identify mark on a device's tile while a group strip's or the editor's button is held.
-    const auto highlightTile = [&deviceList, &context](int slot, bool held) {
-        context.shell.identifyHeld = held;
-        if (FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-            tile->SetPresenceShape(held);
-        }
-    };
-    editors.Hooks().highlightTile = highlightTile;
 
     // Groups, the signal generator and the overview.
     GroupOperations& groupOps = *(p.groupOps = std::make_unique<GroupOperations>(context.session, context.store));
@@ -203,48 +367,23 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
         .context = &context,
         .ops = &groupOps,
         .area = window.MdiArea(),
-        .dialogParent = &window,
-        .linkText = [&deviceList, &context](int slot) {
-            FrmDevice* tile = deviceList.Tiles().Tile(slot);
-            return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context.session.Device(slot).IpAddress);
-        },
-        .highlightTile = highlightTile,
-        .openEditor = [&hooks](int slot) { hooks.openEditor(slot); }}));
-    groupWindows.Install(hooks);
+        .dialogParent = &window},
+        deviceList.Tiles(), meters));
     GeneratorWindow& generator = *(p.generator = std::make_unique<GeneratorWindow>(
                                        GeneratorOpenerSetup{.context = &context,
                                                             .parent = &window,
                                                             .genericMenu = [&window] { return window.GenericMenu(); },
                                                             .targets = &window.menuTargets}));
-    hooks.exitStarts = [&generator] { generator.StopStarted(); };
-    OverviewOpener& overview = *(p.overview = std::make_unique<OverviewOpener>(
+    p.overview = std::make_unique<OverviewOpener>(
                                      OverviewOpenerSetup{.context = &context,
                                                          .plotMenu = [&window] { return window.PlotMenu(); },
                                                          .targets = &window.menuTargets,
-                                                         .icon = window.windowIcon()}));
-    editors.Hooks().showOverview = [&overview, &editors](int slot) { overview.Show(slot, editors.Window()); };
-    // The editor lets a device go: the generator window serving it closes.
-    editors.Hooks().tileEditorClosed = [&generator](int slot) { generator.EditorLeft(slot); };
-    editors.Hooks().showGenerator = [&generator](int slot) { generator.Open(slot); };
-    hooks.openEditor = [&editors](int slot) { editors.Open(slot); };
+                                                         .icon = window.windowIcon()});
 
     // The settings window, the access prompts and the usage lock.
-    DeviceUsageLock& usageLock = *(p.usageLock = std::make_unique<DeviceUsageLock>(context));
-    usageLock.showLines = [&deviceList](int slot, const LockLines& lines) {
-        if (FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-            // Written only when they differ: the tile must not flicker.
-            if (tile->Label1(0)->Caption() != lines.cycles || tile->Label1(1)->Caption() != lines.time) {
-                tile->SetLockLines(lines.cycles, lines.time);
-            }
-        }
-    };
-    usageLock.refreshTile = [&deviceList](int slot) {
-        if (FrmDevice* tile = deviceList.Tiles().Tile(slot)) {
-            tile->RefreshDevLockWin(slot);
-        }
-    };
+    DeviceUsageLock& usageLock = *(p.usageLock = std::make_unique<DeviceUsageLock>(context, deviceList.Tiles()));
     deviceList.Tiles().lockRecord = [&usageLock](int slot) { return usageLock.TileBytes(slot); };
-    AccessWindows& accessWindows = *(p.accessWindows = std::make_unique<AccessWindows>(AccessWindowsSetup{
+    p.accessWindows = std::make_unique<AccessWindows>(AccessWindowsSetup{
         .context = &context,
         .usageLock = &usageLock,
         .groups = &groupOps,
@@ -256,18 +395,11 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                 return nullptr;
             }
             return editor->ImageBtn[mode == 0 ? 4 : mode == 1 ? 5 : 15];
-        }}));
-    accessWindows.Install(editors.Hooks());
+        }});
 
     // One meter surface for the editor, the group strips and the generator.
     ProcessorMeterSurface& meterSurface = *(p.meterSurface = std::make_unique<ProcessorMeterSurface>(groupWindows, generator));
     meters.SetMeterSurface(&meterSurface);
-    meters.generatorDevice = [&generator] { return generator.Device(); };
-    editors.Hooks().setMeterSurface = [&meterSurface, &meters](MeterSurface* surface) {
-        meterSurface.SetEditor(surface);
-        meters.Invalidate();
-    };
-    groupWindows.metersInvalidated = [&meters] { meters.Invalidate(); };
 
     // The window lock while a wizard is linked.
     ProcessorWindows& programWindows = *(p.programWindows = std::make_unique<ProcessorWindows>(ProcessorWindowsSetup{
@@ -280,58 +412,14 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     QObject::connect(&window.Poll(), &MeterPollTimer::WindowsLockChanged, &window, [&context, &programWindows](bool locked) {
         LockAllWindows(context.session.Devices(), programWindows, locked);
     });
-    hooks.chooseFile = [&window](FileDialogKind kind, const QString& folder, const QString& filter) {
-        const bool save = kind == FileDialogKind::SaveProject || kind == FileDialogKind::SaveBackup;
-        return ChooseFileName(&window, save, folder, filter);
-    };
-    hooks.setBusyPointer = [](bool busy) {
-        if (busy) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else {
-            QApplication::restoreOverrideCursor();
-        }
-    };
-
-    FrmSplash& splash = *(p.splash = std::make_unique<FrmSplash>(context, hooks));
-    splash.showMainWindow = [&window, &objects, &announcements, &context, quitAfter = run.quitAfter] {
-        const LoadResult result = window.Load();
-        if (result == LoadResult::EndProgram) {
-            return false;
-        }
-        // The channels' FIR responses (a FIR stored, a device read) are
-        // computed with the analysis object the load made.
-        context.session.SetFftObject(objects.FftAnalyzer());
-        if (DiscoveryObject* discovery = objects.Discovery()) {
-            QObject::connect(discovery, &DiscoveryObject::DeviceAnnounce, &window,
-                             [&announcements](const QString& address, const QByteArray& data, int reachable) {
-                                 announcements.DeviceAnnounce(address, data, reachable);
-                             });
-        }
-        window.show();
-        // Counted from the end of the start-up, so the exit saves a loaded session.
-        if (result == LoadResult::Loaded && quitAfter >= 0) {
-            window.SetQuietExit(true);
-            QTimer::singleShot(quitAfter, &window, [&window] {
-                if (!window.QueryUnload()) {
-                    QCoreApplication::exit(2);
-                }
-            });
-        }
-        return result == LoadResult::Loaded;
-    };
-    splash.endProgram = [&exitCode = p.exitCode] {
-        exitCode = 1;
-        QCoreApplication::exit(1);
-    };
+    p.splash = std::make_unique<FrmSplash>(context, shell.ForShell());
     QObject::connect(&window, &MDIFrmMain::ExitRequested, run.app, [] { QCoreApplication::exit(0); });
 }
 
 ProcessorProgram::~ProcessorProgram()
 {
-    // The editor outlives the meter surface and the generator: it must not reach them as it goes.
-    EditorHooks& hooks = parts_->editors->Hooks();
-    hooks.setMeterSurface = [](MeterSurface*) {};
-    hooks.tileEditorClosed = [](int) {};
+    // The editor outlives the meter surface, the generator and the memories: it must not reach them as it goes.
+    parts_->running = false;
 }
 
 void ProcessorProgram::Start()
@@ -351,22 +439,16 @@ GroupWindows& ProcessorProgram::Groups() { return *parts_->groupWindows; }
 GeneratorWindow& ProcessorProgram::Generator() { return *parts_->generator; }
 DeviceUsageLock& ProcessorProgram::UsageLock() { return *parts_->usageLock; }
 PlatformStartupObjects& ProcessorProgram::Objects() { return *parts_->objects; }
-ShellHooks& ProcessorProgram::Hooks() { return parts_->hooks; }
 FrmSplash& ProcessorProgram::Splash() { return *parts_->splash; }
 
 std::vector<std::string> ProcessorProgram::UnwiredHooks() const
 {
     const Parts& p = *parts_;
     HookAudit audit;
-    AuditHooks(audit, p.hooks);
-    p.meters->AuditHooks(audit);
     AuditHooks(audit, p.window->WizardView());
     p.editors->AuditHooks(audit);
     p.deviceList->AuditHooks(audit);
     p.maintenance->AuditHooks(audit);
-    p.groupWindows->AuditHooks(audit);
-    p.usageLock->AuditHooks(audit);
-    p.splash->AuditHooks(audit);
     return audit.unwired;
 }
 

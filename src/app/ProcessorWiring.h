@@ -1,8 +1,9 @@
 #pragma once
-// The main program's object graph, built in one place: the shell's hooks,
-// the main window and its plots, the editor, the device list, the program,
-// maintenance, group, generator, overview, settings and access windows, the
-// usage lock, the level meters, the window lock and the start-up's actions.
+// The main program's object graph, built in one place: what the shell and the
+// editor reach around them, the main window and its plots, the editor, the
+// device list, the program, maintenance, group, generator, overview, settings
+// and access windows, the usage lock, the level meters, the window lock and
+// the start-up's actions.
 // main() and the end-to-end tests both build the program through
 // WireProcessor; what stays outside is the process's own (the application
 // object, the program folder, the single-instance lock, the message sink).
@@ -27,7 +28,6 @@ class PlatformStartupObjects;
 class PlotWindowHost;
 class ProcessorContext;
 class ProgramDialogs;
-struct ShellHooks;
 
 struct ProcessorRun {
     QApplication* app = nullptr;  // required: owns the start-up's platform objects
@@ -59,7 +59,6 @@ public:
     GeneratorWindow& Generator();
     DeviceUsageLock& UsageLock();
     PlatformStartupObjects& Objects();
-    ShellHooks& Hooks();
     FrmSplash& Splash();
 
     // Every hook of the program's parts that nothing wired, by name.

@@ -5,20 +5,19 @@
 #include "platform/LanLink.h"
 #include "shell/PopupMenus.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellParts.h"
 
 #include <QMdiArea>
 
 namespace olvo {
 
-DeviceList::DeviceList(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
+DeviceList::DeviceList(ProcessorContext& context, ShellEditor& editor, QMdiArea* area,
                        std::function<QMenu*()> genericMenu, MenuTargets* targets, QWidget* dialogParent)
     : context_(context),
-      hooks_(hooks),
       genericMenu_(genericMenu),
       targets_(targets),
       dialogParent_(dialogParent),
-      tiles_(std::make_unique<DeviceTiles>(context, hooks, area, genericMenu))
+      tiles_(std::make_unique<DeviceTiles>(context, editor, area, genericMenu))
 {
     runModal = [](QDialog& dialog) { return dialog.exec(); };
     localAddresses = [] { return LanLink::LocalAddresses(); };
@@ -29,16 +28,9 @@ DeviceList::DeviceList(ProcessorContext& context, ShellHooks& hooks, QMdiArea* a
 
 DeviceList::~DeviceList() = default;
 
-void DeviceList::Install()
-{
-    hooks_.initTileGrid = [] {};  // the grid is fixed when the tiles are made
-    hooks_.openDeviceTile = [this](int slot) { tiles_->OpenDeviceTile(slot); };
-    hooks_.closeDeviceTile = [this](int slot) { tiles_->CloseTile(slot); };
-    hooks_.assignTileCell = [this](int slot) { tiles_->AssignTileCell(slot); };
-    hooks_.showAddDeviceDialog = [this](int slot) { return ShowAddDeviceDialog(slot); };
-    hooks_.showConnectDialog = [this] { ShowConnectDialog(false, 0); };
-    hooks_.runSearchDialog = [this] { return RunSearchDialog(); };
-}
+void DeviceList::OpenDeviceTile(int slot) { tiles_->OpenDeviceTile(slot); }
+void DeviceList::CloseDeviceTile(int slot) { tiles_->CloseTile(slot); }
+void DeviceList::AssignTileCell(int slot) { tiles_->AssignTileCell(slot); }
 
 AnnounceActions DeviceList::Actions()
 {

@@ -9,6 +9,7 @@
 #include "devicelist/FrmAddDevice.h"
 #include "devicelist/FrmConnect.h"
 #include "shell/DeviceAnnounce.h"
+#include "shell/ShellParts.h"
 
 #include <QObject>
 
@@ -25,9 +26,9 @@ namespace olvo {
 
 class ProcessorContext;
 struct MenuTargets;
-struct ShellHooks;
+class ShellEditor;
 
-class DeviceList : public QObject {
+class DeviceList : public QObject, public ShellDeviceList {
     Q_OBJECT
 public:
     // Its hooks, for the program's wiring check.
@@ -38,21 +39,24 @@ public:
     }
     // The menu and its routing are the main window's shared pop-up menu
     // (either may be null); dialogs open over `dialogParent`.
-    DeviceList(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area, std::function<QMenu*()> genericMenu,
+    DeviceList(ProcessorContext& context, ShellEditor& editor, QMdiArea* area, std::function<QMenu*()> genericMenu,
                MenuTargets* targets, QWidget* dialogParent);
     ~DeviceList() override;
 
-    // Fills the shell's hooks of tiles and device dialogs.
-    void Install();
     // What the announcement handling does to tiles and the connect dialog.
     AnnounceActions Actions();
 
     DeviceTiles& Tiles() { return *tiles_; }
     AddDeviceChoice& Choice() { return choice_; }
 
-    bool ShowAddDeviceDialog(int slot);
+    // The shell's tiles and device dialogs.
+    void OpenDeviceTile(int slot) override;
+    void CloseDeviceTile(int slot) override;
+    void AssignTileCell(int slot) override;
+    bool ShowAddDeviceDialog(int slot) override;
+    void ShowConnectDialog() override { ShowConnectDialog(false, 0); }
     void ShowConnectDialog(bool singleDevice, int slot);
-    std::optional<std::array<DeviceRecord, kDeviceSlots>> RunSearchDialog();
+    std::optional<std::array<DeviceRecord, kDeviceSlots>> RunSearchDialog() override;
 
     // Shows a modal dialog and returns its result; a test replaces it to
     // drive the real dialog without a nested event loop.
@@ -65,7 +69,6 @@ public:
 
 private:
     ProcessorContext& context_;
-    ShellHooks& hooks_;
     std::function<QMenu*()> genericMenu_;
     MenuTargets* targets_;
     QWidget* dialogParent_;

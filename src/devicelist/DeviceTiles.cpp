@@ -5,16 +5,16 @@
 #include "devicelist/FrmDevice.h"
 #include "platform/LanLink.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellParts.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace olvo {
 
-DeviceTiles::DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
+DeviceTiles::DeviceTiles(ProcessorContext& context, ShellEditor& editor, QMdiArea* area,
                          std::function<QMenu*()> genericMenu)
-    : QObject(area), context_(context), hooks_(hooks), area_(area), genericMenu_(std::move(genericMenu))
+    : QObject(area), context_(context), editor_(editor), area_(area), genericMenu_(std::move(genericMenu))
 {
     localAddresses = [] { return LanLink::LocalAddresses(); };
     DeviceSession& session = context_.session;
@@ -128,10 +128,34 @@ void DeviceTiles::CloseTile(int slot)
     placed->close();
 }
 
+void DeviceTiles::HighlightTile(int slot, bool held)
+{
+    context_.shell.identifyHeld = held;
+    if (FrmDevice* tile = Tile(slot)) {
+        tile->SetPresenceShape(held);
+    }
+}
+
+void DeviceTiles::ShowLockLines(int slot, const QString& cycles, const QString& time)
+{
+    FrmDevice* tile = Tile(slot);
+    // Written only when they differ: the tile must not flicker.
+    if (tile && (tile->Label1(0)->Caption() != cycles || tile->Label1(1)->Caption() != time)) {
+        tile->SetLockLines(cycles, time);
+    }
+}
+
+void DeviceTiles::RefreshLockLines(int slot)
+{
+    if (FrmDevice* tile = Tile(slot)) {
+        tile->RefreshDevLockWin(slot);
+    }
+}
+
 void DeviceTiles::RemoveDevice(int slot)
 {
     if (context_.session.Device(slot).EditorOpen) {
-        hooks_.closeEditor(slot);
+        editor_.CloseEditor(slot);
     }
     context_.session.ClearDevice(slot);
     CloseTile(slot);

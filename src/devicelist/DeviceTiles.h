@@ -23,7 +23,7 @@ namespace olvo {
 
 class FrmDevice;
 class ProcessorContext;
-struct ShellHooks;
+class ShellEditor;
 
 class DeviceTiles : public QObject {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     }
     // `genericMenu` is the main window's shared pop-up menu (the information
     // box shows there); without one the tile shows its own.
-    DeviceTiles(ProcessorContext& context, ShellHooks& hooks, QMdiArea* area,
+    DeviceTiles(ProcessorContext& context, ShellEditor& editor, QMdiArea* area,
                 std::function<QMenu*()> genericMenu = {});
     ~DeviceTiles() override;
 
@@ -66,8 +66,15 @@ public:
     void RefreshEditorStates();
 
     FrmDevice* Tile(int slot) const;
+    // A group strip's or the editor's identify button held: the device's
+    // tile shows its identify mark until it is released.
+    void HighlightTile(int slot, bool held);
+    // The usage lock's two lines on the device's tile, and the tile showing
+    // or hiding them from the lock record's first bytes (lockRecord).
+    void ShowLockLines(int slot, const QString& cycles, const QString& time);
+    void RefreshLockLines(int slot);
     QMenu* GenericMenu() const { return genericMenu_ ? genericMenu_() : nullptr; }
-    ShellHooks& Hooks() { return hooks_; }
+    ShellEditor& Editor() { return editor_; }
 
     // Opens the connect dialog for one device (the tile and the announcement
     // handling raise the busy flags around it).
@@ -85,7 +92,7 @@ public:
 
 private:
     ProcessorContext& context_;
-    ShellHooks& hooks_;
+    ShellEditor& editor_;
     QMdiArea* area_;
     std::function<QMenu*()> genericMenu_;
     TileGrid grid_;

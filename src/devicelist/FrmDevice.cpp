@@ -8,7 +8,7 @@
 #include "devicelist/DeviceTiles.h"
 #include "common/Services.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -525,7 +525,7 @@ void FrmDevice::OpenTileEditor()
     }
     BusyGuard busy = context_.session.Busy(BusyFlag::PollHold | BusyFlag::DialogBusy);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    host_.Hooks().openEditor(slot);
+    host_.Editor().OpenEditor(slot);
     QApplication::restoreOverrideCursor();
     host_.RefreshEditorStates();
 }

@@ -12,8 +12,8 @@
 
 namespace olvo {
 
-EditorHost::EditorHost(ProcessorContext& context)
-    : context_(context),
+EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
+    : context_(context), parts_(parts),
       latency_(LatencyAlignSetup{
           .session = &context.session,
           .side = [this](int slot) { return static_cast<int>(context_.shell.latencyViewSide.at(static_cast<size_t>(slot))); },
@@ -33,7 +33,7 @@ EditorHost::EditorHost(ProcessorContext& context)
                                   .eq = &eq_,
                                   .channel = &commands_,
                                   .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); },
-                                  .resetPlotCursor = [this] { hooks_.resetPlotCursor(); },
+                                  .resetPlotCursor = [this] { parts_.plot.ResetPlotCursor(); },
                                   .redrawEq =
                                       [this](int slot, int channel) {
                                           Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
@@ -58,12 +58,14 @@ EditorHost::EditorHost(ProcessorContext& context)
           .eq = &eq_,
           .apply = &apply_,
           .latency = &latency_,
-          .showUpdating = [this](bool shown) { hooks_.showGuiUpdating(shown); },
+          .showUpdating = [this](bool shown) { parts_.surroundings.ShowGuiUpdating(shown); },
           .wizard = [this] {
               const ShellState& shell = context_.shell;
               return WizardTarget{shell.wizardLinked, shell.wizardDevice, shell.wizardChannel};
           },
-          .notifyWizard = [this](int device, int channel, int value) { hooks_.notifyWizard(device, channel, value); },
+          .notifyWizard = [this](int device, int channel, int value) {
+              parts_.surroundings.NotifyWizard(device, channel, value);
+          },
           .refreshEditorChannelLabel =
               [this](int slot, int channel) {
                   if (FrmEditDevice* editor = EditorForChannel(slot, channel)) {
@@ -93,14 +95,14 @@ EditorHost::EditorHost(ProcessorContext& context)
                   busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();
               }
           }}),
-      fileButtons_(context, files_, state_, [this] { hooks_.resetPlotCursor(); },
+      fileButtons_(context, files_, state_, [this] { parts_.plot.ResetPlotCursor(); },
                    [this](int slot, const QString& caption) {
                        if (FrmEditDevice* editor = EditorFor(slot)) {
                            editor->SetProgramCaption(slot, caption);
                        }
                    }),
       toolBar_(EditorToolBarSetup{.context = &context,
-                                  .hooks = &hooks_,
+                                  .parts = &parts_,
                                   .files = &fileButtons_,
                                   .apply = &apply_,
                                   .editorFor = [this](int slot) { return EditorFor(slot); }}),
@@ -114,29 +116,27 @@ EditorHost::EditorHost(ProcessorContext& context)
     chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
         return ChooseFileName(window_.get(), save, folder, filter);
     };
-    hooks_.channelShown = [this](int slot, int channel) {
-        Draw(slot, [&](ChannelView& view, EqView& eq) {
-            commands_.Show(view, slot, ChannelShow::Channel, channel);
-            commands_.Show(view, slot, ChannelShow::Links);
-            commands_.Show(view, slot, ChannelShow::DelayUnit);
-            eq_.ShowChannelEq(eq, slot, channel);
-        });
-    };
-    hooks_.alignLinkedLatency = [this](int slot) { latency_.AlignLinkedLatency(slot); };
-    hooks_.firWindowClosed = [this](int slot, int channel) {
-        Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
-        latency_.CheckLatencyLink(slot);
-        context_.session.RecomputeChannelCurves(slot, channel);
-    };
-    hooks_.applyDeviceState = [this](int slot) { apply_.ApplyDeviceState(slot); };
     sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
                                              [this](int slot) { changePoll_.StatusPollArrived(slot); }));
     sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollDone, &context.session,
                                              [this](int slot) { PollDone(slot); }));
-    hooks_.latencyLinkClick = [this](int slot, int side, int row) { eqHandlers_.LatencyLinkClick(slot, side, row); };
-    hooks_.copyChannel = [this](int slot, int source, int destination, const CopySections& sections) {
-        return copy_.CopyChannel(slot, source, destination, sections);
-    };
+}
+
+void EditorHost::ChannelShown(int slot, int channel)
+{
+    Draw(slot, [&](ChannelView& view, EqView& eq) {
+        commands_.Show(view, slot, ChannelShow::Channel, channel);
+        commands_.Show(view, slot, ChannelShow::Links);
+        commands_.Show(view, slot, ChannelShow::DelayUnit);
+        eq_.ShowChannelEq(eq, slot, channel);
+    });
+}
+
+void EditorHost::FirWindowClosed(int slot, int channel)
+{
+    Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
+    latency_.CheckLatencyLink(slot);
+    context_.session.RecomputeChannelCurves(slot, channel);
 }
 
 EqCommandsSetup EditorHost::EqSetup()
@@ -210,7 +210,7 @@ void EditorHost::Open(int slot)
     }
     state_.RequestedEditorDevice = slot;
     if (!window_) {
-        window_ = std::make_unique<FrmEditDevice>(context_, state_, hooks_);
+        window_ = std::make_unique<FrmEditDevice>(context_, state_, *this);
         QObject::connect(window_.get(), &FrmEditDevice::Closed, window_.get(), [this](int) {
             // Deleted once its close has returned.
             window_.release()->deleteLater();
@@ -239,7 +239,7 @@ void EditorHost::Open(int slot)
             released.EditorOpen = false;
             released.EditorWindow = kNoHandle;
             context_.session.SetDeviceRecord(previous, released);
-            hooks_.tileEditorClosed(previous);
+            parts_.surroundings.TileEditorClosed(previous);
         }
         int requested = slot;
         window_->InitGUI(requested);

@@ -23,10 +23,12 @@
 #include "editor/EditorChannelSeam.h"
 #include "editor/EditorEqMenus.h"
 #include "editor/EditorEqSeam.h"
+#include "editor/EditorParts.h"
 #include "editor/EditorFileButtons.h"
 #include "channel/EqHandlers.h"
 #include "editor/EditorToolBar.h"
 #include "editor/FrmEditDevice.h"
+#include "shell/ShellParts.h"
 
 #include <QMetaObject>
 
@@ -38,12 +40,11 @@ namespace olvo {
 class ProcessorContext;
 struct MenuTargets;
 
-class EditorHost {
+class EditorHost final : public ShellEditor {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
     {
-        olvo::AuditHooks(audit, hooks_);
         audit.Check("EditorHost::chooseChannelFile", chooseChannelFile);
         audit.Check("EditorHost::computeAndSendFir", computeAndSendFir);
         audit.Check("EditorHost::clearEqCompare", clearEqCompare);
@@ -60,8 +61,8 @@ public:
         files_.AuditHooks(audit);
         toolBar_.AuditHooks(audit);
     }
-    explicit EditorHost(ProcessorContext& context);
-    ~EditorHost();
+    EditorHost(ProcessorContext& context, const EditorParts& parts);
+    ~EditorHost() override;
 
     // Shows the editor for the slot: creates it when closed, hands it over
     // from the device it shows otherwise.
@@ -70,6 +71,9 @@ public:
     void Close();
     // Closes it because the slot's device goes away (removal, project load).
     void HandOverClose(int slot);
+    // The shell's editor: a tile's edit action, a device that goes away.
+    void OpenEditor(int slot) override { Open(slot); }
+    void CloseEditor(int slot) override { HandOverClose(slot); }
 
     FrmEditDevice* Window() const { return window_.get(); }
     FrmEditDevice* EditorFor(int slot) const;
@@ -78,7 +82,13 @@ public:
 
     EditorState& State() { return state_; }
     const EditorState& State() const { return state_; }
-    EditorHooks& Hooks() { return hooks_; }
+    const EditorParts& Parts() const { return parts_; }
+    // The channel page of the device has just been filled from the image: the
+    // channel commands show their blocks on it (nothing is sent).
+    void ChannelShown(int slot, int channel);
+    // A FIR window has closed: the channel's FIR labels, the latency link
+    // and the channel's curves follow what it may have stored.
+    void FirWindowClosed(int slot, int channel);
     // The channel commands (tiles and group windows call them too) and the
     // editor's handlers of the channel controls.
     ChannelCommands& Commands() { return commands_; }
@@ -128,7 +138,7 @@ private:
     EditorMenus menus_;
     int peqMenuBand_ = 0;
     EditorState state_;
-    EditorHooks hooks_;
+    EditorParts parts_;
     LatencyAlign latency_;
     ChannelCommands commands_;
     ChannelHandlers handlers_;

@@ -5,6 +5,7 @@
 #include "controls/SkinCommon.h"
 #include "device/FactoryRecords.h"
 #include "editor/EditorFileButtons.h"
+#include "editor/EditorParts.h"
 #include "editor/FrmEditDevice.h"
 #include "shell/ProcessorContext.h"
 
@@ -38,7 +39,7 @@ bool Confirmed(const QString& text, const char* title)
 } // namespace
 
 EditorToolBar::EditorToolBar(const EditorToolBarSetup& setup)
-    : context_(*setup.context), hooks_(*setup.hooks), files_(*setup.files),
+    : context_(*setup.context), parts_(*setup.parts), files_(*setup.files),
       apply_(*setup.apply), editorFor_(setup.editorFor)
 {
 }
@@ -60,7 +61,7 @@ void EditorToolBar::Click(int slot, int item)
     if (!ValidSlot(slot)) {
         return;
     }
-    hooks_.resetPlotCursor();
+    parts_.plot.ResetPlotCursor();
     const BusyGuard busy = context_.session.Busy(BusyFlag::PollHold | BusyFlag::DialogBusy);
     Act(slot, item);
 }
@@ -92,29 +93,24 @@ void EditorToolBar::Act(int slot, int item)
         Administrator(slot);
         break;
     case 6:
-        if (hooks_.showAbout) {
-            hooks_.showAbout(slot);
-        }
+        parts_.maintenance.ShowAbout(slot);
         break;
     case 7:
-        if (hooks_.showGenerator) {
-            hooks_.showGenerator(slot);
-        }
+        parts_.surroundings.ShowGenerator(slot);
         break;
     case 12:
         if (device.Link != LinkType::Lan) {
             Refuse("StrFunctionavailableinTCPIPmodeonly", "StrFirmwareUpdate", MessageIcon::Information);
-        } else if (hooks_.showFirmwareUpdate) {
-            hooks_.showFirmwareUpdate(slot);
+        } else {
+            parts_.maintenance.ShowFirmwareUpdate(slot);
         }
         break;
-    case 13:
-        if (hooks_.showSettings) {
-            // The poll goes on while the settings window is up: it shows what the device changes.
-            const BusyGuard polling = context_.session.Busy(BusyFlag::PollHold, false);
-            hooks_.showSettings(slot, kSettingsFirstPage);
-        }
+    case 13: {
+        // The poll goes on while the settings window is up: it shows what the device changes.
+        const BusyGuard polling = context_.session.Busy(BusyFlag::PollHold, false);
+        parts_.access.ShowSettings(slot, kSettingsFirstPage);
         break;
+    }
     case kFactoryRecallItem:
         FactoryRecall(slot);
         break;
@@ -122,13 +118,13 @@ void EditorToolBar::Act(int slot, int item)
         PasswordWindow(slot, kPanelLockMode);
         break;
     case 16:
-        hooks_.showCopyDialog(slot);
+        parts_.surroundings.ShowCopyDialog(slot);
         break;
     case 17:
         if (!device.Active) {
             Refuse("StrCantrestoreDeviceoffline", "StrRestorelc");
-        } else if (hooks_.showRestore) {
-            hooks_.showRestore(slot);
+        } else {
+            parts_.maintenance.ShowRestore(slot);
         }
         break;
     case 18:
@@ -137,8 +133,8 @@ void EditorToolBar::Act(int slot, int item)
         } else if (context_.session.Work(slot).AdminFlag == 0 &&
                    IsUserFunctionLocked(context_.session.Images(), slot, kExportLock) == 1) {
             Refuse("StrCantBackuplockedfunction", "StrBackuplc");
-        } else if (hooks_.showBackup) {
-            hooks_.showBackup(slot);
+        } else {
+            parts_.maintenance.ShowBackup(slot);
         }
         break;
     default:
@@ -156,13 +152,9 @@ void EditorToolBar::SaveProgram(int slot)
         files_.SaveProgram(slot, nullptr);
         return;
     }
-    if (!hooks_.showProgramExport) {
-        files_.SaveProgram(slot, nullptr);
-        return;
-    }
     // The administrator chooses the file's password and locks first; a
     // cancelled choice saves nothing.
-    const std::optional<ProgramExport> exported = hooks_.showProgramExport(slot);
+    const std::optional<ProgramExport> exported = parts_.programs.ShowExport(slot);
     if (exported) {
         files_.SaveProgram(slot, &*exported);
     }
@@ -170,21 +162,15 @@ void EditorToolBar::SaveProgram(int slot)
 
 void EditorToolBar::StoreOrRecall(int slot, int mode)
 {
-    if (!hooks_.showProgramStore) {
-        return;
-    }
-    hooks_.showProgramStore(slot, mode);
+    parts_.programs.ShowStore(slot, mode);
     OfferProgramPassword(slot);
 }
 
 void EditorToolBar::PasswordWindow(int slot, int mode)
 {
-    if (!hooks_.showPasswordPrompt) {
-        return;
-    }
     const SettingsFieldId lock = mode == kPanelLockMode ? SettingsFieldId::PanelLock : SettingsFieldId::GuiLock;
     const uint8_t before = context_.session.Settings(slot).At(lock);
-    hooks_.showPasswordPrompt(slot, mode);
+    parts_.access.ShowPasswordPrompt(slot, mode);
     // The panel lock's look follows its byte whatever the window did; the
     // GUI lock lays the editor out again only when it changed.
     if (mode == kPanelLockMode || context_.session.Settings(slot).At(lock) != before) {
@@ -199,10 +185,7 @@ void EditorToolBar::Administrator(int slot)
         context_.session.SetWorkWord(slot, WorkWord::AdminFlag, 0, 0);
         return;
     }
-    if (!hooks_.showPasswordPrompt) {
-        return;
-    }
-    hooks_.showPasswordPrompt(slot, kLoginMode);
+    parts_.access.ShowPasswordPrompt(slot, kLoginMode);
     if (context_.session.Work(slot).AdminFlag == 0) {
         return;
     }
@@ -221,9 +204,8 @@ void EditorToolBar::OfferProgramPassword(int slot)
         return;
     }
     if (Confirmed(Text("StrPleaseinserttheprogrampassword") + QStringLiteral("\r\n") + Text("Strdoyouwanttocontinue"),
-                  "StrProgramLockedLc") &&
-        hooks_.showProgramPassword) {
-        hooks_.showProgramPassword(slot);
+                  "StrProgramLockedLc")) {
+        parts_.programs.ShowProgramPassword(slot);
     }
 }
 
@@ -285,7 +267,7 @@ void EditorToolBar::IdentifyDown(int slot)
     if (FrmEditDevice* editor = editorFor_(slot)) {
         editor->LblButtonIdentify->SetTextColour(kEngagedOrange);
     }
-    hooks_.highlightTile(slot, true);
+    parts_.surroundings.HighlightTile(slot, true);
     context_.session.SendCommand(slot, kCmdIdentifyBlink, DeviceParams{});
 }
 
@@ -297,38 +279,8 @@ void EditorToolBar::IdentifyUp(int slot)
     if (FrmEditDevice* editor = editorFor_(slot)) {
         editor->LblButtonIdentify->SetTextColour(kIdleSilver);
     }
-    hooks_.highlightTile(slot, false);
+    parts_.surroundings.HighlightTile(slot, false);
     context_.shell.identifyHeld = false;
-}
-
-void ShowToolBarAvailability(EditorForm& f, const EditorHooks& hooks)
-{
-    const struct {
-        int item;
-        bool ready;
-    } items[] = {
-        {2, static_cast<bool>(hooks.showProgramStore)},   {3, static_cast<bool>(hooks.showProgramStore)},
-        {4, static_cast<bool>(hooks.showPasswordPrompt)}, {5, static_cast<bool>(hooks.showPasswordPrompt)},
-        {6, static_cast<bool>(hooks.showAbout)},          {7, static_cast<bool>(hooks.showGenerator)},
-        {12, static_cast<bool>(hooks.showFirmwareUpdate)}, {13, static_cast<bool>(hooks.showSettings)},
-        {15, static_cast<bool>(hooks.showPasswordPrompt)}, {16, static_cast<bool>(hooks.showCopyDialog)},
-        {17, static_cast<bool>(hooks.showRestore)},       {18, static_cast<bool>(hooks.showBackup)},
-    };
-    const QString notYet = QStringLiteral("\n") + Text("StrNotAvailableYet");
-    for (const auto& [item, ready] : items) {
-        SkinLabel* image = f.ImageBtn[static_cast<size_t>(item)];
-        if (ready) {
-            // The lock pass leaves these alone: nothing else disables them.
-            if (item == 5 || item == 6 || item == 15) {
-                image->setEnabled(true);
-            }
-            continue;
-        }
-        image->setEnabled(false);
-        if (!image->toolTip().endsWith(notYet)) {
-            image->setToolTip(image->toolTip() + notYet);
-        }
-    }
 }
 
 void ConnectToolBar(EditorForm& f, QObject* owner, EditorToolBar& bar, const std::function<int()>& slot)

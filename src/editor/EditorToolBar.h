@@ -4,7 +4,7 @@
 // go, the poll keeps off the device and announcements wait while the item
 // runs (one guard, whatever way the item ends), then the item's guard (a
 // lock, an offline device, a link that is not the LAN) refuses with its
-// message, or its window opens through its EditorHooks entry. The items:
+// message, or its window opens through the part that owns it. The items:
 //
 //   0 load and 1 save (export) the program file, 2 store and 3 recall a
 //   stored program, 4 GUI lock, 5 administrator login or logout, 6 about,
@@ -24,11 +24,11 @@ class FrmEditDevice;
 class ProcessorContext;
 class WholeApply;
 struct EditorForm;
-struct EditorHooks;
+struct EditorParts;
 
 struct EditorToolBarSetup {
     ProcessorContext* context = nullptr;  // required
-    EditorHooks* hooks = nullptr;         // required
+    const EditorParts* parts = nullptr;   // required
     EditorFileButtons* files = nullptr;   // required: the program file's load and save
     WholeApply* apply = nullptr;          // required: the editor shown again after a factory recall
     // The editor while it shows the slot's device; nullptr otherwise.
@@ -66,16 +66,11 @@ private:
     void Refresh(int slot);
 
     ProcessorContext& context_;
-    EditorHooks& hooks_;
+    const EditorParts& parts_;
     EditorFileButtons& files_;
     WholeApply& apply_;
     std::function<FrmEditDevice*(int)> editorFor_;
 };
-
-// Items whose window has not joined the program (its hook unset) are
-// disabled, and their tips say so. Runs after every lock pass, which
-// enables the items by the GUI lock.
-void ShowToolBarAvailability(EditorForm& form, const EditorHooks& hooks);
 
 // Connects the tool bar items and the identify button of the form; `slot`
 // gives the device shown at the moment of the click.

@@ -1,5 +1,7 @@
 #include "editor/FrmEditDevice.h"
 
+#include "editor/EditorHost.h"
+
 #include "controls/BarMeter.h"
 #include "controls/Buttons.h"
 #include "controls/ChannelBlocks.h"
@@ -44,8 +46,8 @@ constexpr int32_t WindowHandle() { return 1; }
 
 EditorState::EditorState() { CaptionProgram.fill(-1); }
 
-FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent)
-    : QWidget(parent), context_(context), session_(context.session), state_(state), hooks_(hooks)
+FrmEditDevice::FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHost& host, QWidget* parent)
+    : QWidget(parent), context_(context), session_(context.session), state_(state), host_(host)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     BuildEditorForm(*this, this);
@@ -123,10 +125,10 @@ void FrmEditDevice::ConnectSession()
 FrmEditDevice::~FrmEditDevice()
 {
     // Gone without a close (program end): the docked plot must not go down as
-    // our child. After a close the hooks may be gone before this deferred delete.
+    // our child. After a close the parts may be gone before this deferred delete.
     if (!closed_) {
-        hooks_.setMeterSurface(nullptr);
-        hooks_.unloadPlot();
+        host_.Parts().surroundings.SetMeterSurface(nullptr);
+        host_.Parts().plot.UnloadPlot();
     }
 }
 
@@ -161,14 +163,14 @@ void FrmEditDevice::ConnectControls()
     }
     connect(UCLatencyShow, &UCLatencyLink::LatencyClick, this, [this](short row) {
         if (ValidSlot(editorDevice_)) {
-            hooks_.latencyLinkClick(editorDevice_, context_.shell.latencyViewSide[At(editorDevice_)] != 0 ? 1 : 0, row);
+            host_.EqControls().LatencyLinkClick(editorDevice_, context_.shell.latencyViewSide[At(editorDevice_)] != 0 ? 1 : 0, row);
         }
     });
     for (int k = 0; k < 4; ++k) {
         for (const bool save : {true, false}) {
             connect((save ? UCBtnSaveEq : UCBtnLoadEq)[At(k)], &ButtonBase::Click, this, [this, k, save] {
                 if (ValidSlot(editorDevice_)) {
-                    hooks_.eqMemoryClick(editorDevice_, k, save);
+                    host_.Parts().eqMemories.MemoryClick(editorDevice_, k, save);
                 }
             });
         }
@@ -232,7 +234,7 @@ void FrmEditDevice::InitGUI(int& slot)
     MarkEditorOf(slot, session_.Device(slot).EditorOpen, WindowHandle());
     const DeviceRecord& device = session_.Device(slot);
     // Again on every device: the meters forget what they drew for the last one.
-    hooks_.setMeterSurface(this);
+    host_.Parts().surroundings.SetMeterSurface(this);
     for (int i = 0; i < 4; ++i) {
         UCBlockInp[At(i)]->Initialize(QStringLiteral("M"), 0, ChannelColour(i),
                                       QStringLiteral("CH-") + QString(QChar('A' + i)), 0);
@@ -245,7 +247,7 @@ void FrmEditDevice::InitGUI(int& slot)
                                   static_cast<short>(side));
     };
     latency();
-    hooks_.alignLinkedLatency(slot);
+    host_.Latency().AlignLinkedLatency(slot);
     RefreshEditorLayout(*this, state_.anchors, slot, device.ModelCode, session_.Devices().GetInputCount(slot),
                         session_.Devices().GetOutputCount(slot));
     refreshLanguageFrm(slot);
@@ -255,12 +257,12 @@ void FrmEditDevice::InitGUI(int& slot)
     LabelLatencySel[1]->SetCaption(GetLanguageText(QStringLiteral("StrOUT")));
     ShowLatencySide(side);
     latency();
-    hooks_.alignLinkedLatency(slot);
+    host_.Latency().AlignLinkedLatency(slot);
 
     {
         const BusyGuard suspend = context_.session.Busy(BusyFlag::SuspendSend);
         MarkEditorOf(slot, true, device.EditorWindow);
-        hooks_.applyDeviceState(slot);
+        host_.Apply().ApplyDeviceState(slot);
         ApplyDeviceState(slot);
     }
 
@@ -434,9 +436,9 @@ void FrmEditDevice::SetPageTab(int slot, int page)
         const ValueSources src{session_.Parameters(slot), context_.language.names, state_.anchors, slot,
                                inputs, outputs, session_.Work(slot).DelayUnitWord};
         ShowChannelValues(*this, src, page);
-        hooks_.channelShown(slot, page);
-        hooks_.showEqMemories(slot, page);
-        hooks_.showPlot(slot, page, FrameParPlot);
+        host_.ChannelShown(slot, page);
+        host_.Parts().eqMemories.ShowLooks(slot, page);
+        host_.Parts().plot.ShowPlot(slot, page, FrameParPlot);
         if (page < 4) {
             RefreshStripBlocks(*this, session_.Parameters(slot), page, context_.language.names.offOnNames);
         }
@@ -505,7 +507,6 @@ void FrmEditDevice::LayoutEditorPage(int slot)
     if (out.forcedPage >= 0) {
         SetPageTab(slot, out.forcedPage);
     }
-    ShowToolBarAvailability(*this, hooks_);
 }
 
 void FrmEditDevice::PlotClickTrakes(int index)
@@ -516,7 +517,7 @@ void FrmEditDevice::PlotClickTrakes(int index)
     if (ch < 0 || ch > 3 || index < 0 || index > 4) {
         return;
     }
-    hooks_.toggleTrace(editorDevice_, ch, index);
+    host_.Parts().plot.ToggleTrace(editorDevice_, ch, index);
 }
 
 void FrmEditDevice::PlotClickView()
@@ -527,7 +528,7 @@ void FrmEditDevice::PlotClickView()
     }
     {
         const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
-        hooks_.showOverview(slot);
+        host_.Parts().surroundings.ShowOverview(slot);
     }
     context_.session.RecomputeChannelCurves(slot, context_.view.EditorChannel(slot));
 }
@@ -552,7 +553,7 @@ void FrmEditDevice::BlockTitleClick(int channel)
 
 void FrmEditDevice::WizardButtonClick()
 {
-    hooks_.resetPlotCursor();
+    host_.Parts().plot.ResetPlotCursor();
     if (context_.shell.wizardLinked || !ValidSlot(editorDevice_)) {
         return;
     }
@@ -562,7 +563,7 @@ void FrmEditDevice::WizardButtonClick()
     setCursor(Qt::WaitCursor);
     UCButtonAEQ->eStatus(1, caption);
     const int slot = editorDevice_;
-    if (hooks_.startWizard(slot)) {
+    if (host_.Parts().surroundings.StartWizard(slot)) {
         // Pressed until the wizard goes; its connect event restores the pointers.
         context_.shell.wizardDevice = static_cast<int16_t>(slot);
         context_.shell.wizardChannel = static_cast<int16_t>(context_.view.EditorChannel(slot));
@@ -598,7 +599,7 @@ void FrmEditDevice::LatencySideClick(int side)
     UCLatencyShow->Inizialize(static_cast<short>(side == 0 ? session_.Devices().GetInputCount(slot)
                                                            : session_.Devices().GetOutputCount(slot)),
                               static_cast<short>(side));
-    hooks_.alignLinkedLatency(slot);
+    host_.Latency().AlignLinkedLatency(slot);
     SetLeft(UCLatencyShow, Width(FrameParam[28]) - Width(UCLatencyShow));
 }
 
@@ -616,9 +617,9 @@ void FrmEditDevice::InputFirClick()
     }
     {
         const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
-        hooks_.showInputFirWindow(slot, channel);
+        host_.Parts().surroundings.ShowInputFirWindow(slot, channel);
     }
-    hooks_.firWindowClosed(slot, channel);
+    host_.FirWindowClosed(slot, channel);
 }
 
 void FrmEditDevice::OutputFirEditClick()
@@ -632,10 +633,10 @@ void FrmEditDevice::OutputFirEditClick()
     UCBtnFirEdit->eStatus(1, edit);
     {
         const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
-        hooks_.resetPlotCursor();
-        hooks_.showOutputFirWindow(slot, channel);
+        host_.Parts().plot.ResetPlotCursor();
+        host_.Parts().surroundings.ShowOutputFirWindow(slot, channel);
     }
-    hooks_.firWindowClosed(slot, channel);
+    host_.FirWindowClosed(slot, channel);
     UCBtnFirEdit->eStatus(0, edit);
 }
 
@@ -656,8 +657,8 @@ void FrmEditDevice::DevLockTimerTick()
         return;
     }
     if (context_.shell.deviceUsageLocked[At(editorDevice_)] && session_.Device(editorDevice_).EditorOpen &&
-        hooks_.deviceReportsLocked(editorDevice_) && !lockPasswordShown_) {
-        hooks_.showDeviceLockPassword(editorDevice_);
+        host_.Parts().access.DeviceReportsLocked(editorDevice_) && !lockPasswordShown_) {
+        host_.Parts().access.ShowUnlockDialog(editorDevice_);
         lockPasswordShown_ = true;
     }
     TimerDevLockPwd->setInterval(1000);
@@ -713,13 +714,13 @@ void FrmEditDevice::closeEvent(QCloseEvent* event)
     const int slot = state_.EditorHandOver ? state_.EditorHandOverDevice : editorDevice_;
     if (ValidSlot(slot)) {
         MarkEditorOf(slot, false, kNoHandle);
-        hooks_.tileEditorClosed(slot);
+        host_.Parts().surroundings.TileEditorClosed(slot);
     }
     TimerDevLockPwd->stop();
     relabel_.Reset();
     // Before the form goes: the plot may sit in its plot frame.
-    hooks_.setMeterSurface(nullptr);
-    hooks_.unloadPlot();
+    host_.Parts().surroundings.SetMeterSurface(nullptr);
+    host_.Parts().plot.UnloadPlot();
     closed_ = true;
     event->accept();
     emit Closed(slot);

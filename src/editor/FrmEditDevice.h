@@ -27,6 +27,7 @@ namespace olvo {
 
 class ProcessorContext;
 class DeviceSession;
+class EditorHost;
 class EditorSettingsLabels;
 struct DeviceRecord;
 
@@ -46,127 +47,13 @@ struct EditorState {
     EditorState();
 };
 
-// The calls the editor makes into windows that other parts of the program
-// own; the program's wiring sets each (one left unset names itself when called).
-struct EditorHooks {
-    std::function<void(int slot)> tileEditorClosed = Unwired{"EditorHooks::tileEditorClosed"};
-    // True while the device of the slot reports itself locked by its usage lock.
-    std::function<bool(int slot)> deviceReportsLocked = Unwired{"EditorHooks::deviceReportsLocked"};
-    std::function<void(int slot)> showDeviceLockPassword = Unwired{"EditorHooks::showDeviceLockPassword"};
-    // The channel page of the device has just been filled from the image: the
-    // channel commands show their blocks on it (nothing is sent).
-    std::function<void(int slot, int channel)> channelShown = Unwired{"EditorHooks::channelShown"};
-    // The response plot follows the channel page on show, docked in `frame`;
-    // it goes away with the editor.
-    std::function<void(int slot, int channel, QWidget* frame)> showPlot = Unwired{"EditorHooks::showPlot"};
-    std::function<void()> unloadPlot = Unwired{"EditorHooks::unloadPlot"};
-    // The plot drops its highlighted cursor.
-    std::function<void()> resetPlotCursor = Unwired{"EditorHooks::resetPlotCursor"};
-    // The plot toggles trace 0..4 of the input and redraws.
-    std::function<void(int slot, int input, int trace)> toggleTrace = Unwired{"EditorHooks::toggleTrace"};
-    // The overview of all channels, shown modally; nothing until that window exists.
-    std::function<void(int slot)> showOverview = Unwired{"EditorHooks::showOverview"};
-    // The meter poll draws on the editor while it is open; nullptr on close.
-    std::function<void(MeterSurface* surface)> setMeterSurface = Unwired{"EditorHooks::setMeterSurface"};
-    // Starts the auto-EQ wizard for the device's editor channel; false when it
-    // did not start (nothing of it is left behind then).
-    std::function<bool(int slot)> startWizard = Unwired{"EditorHooks::startWizard"};
-    // The latency link aligns the device's linked delays and fills the panel.
-    std::function<void(int slot)> alignLinkedLatency = Unwired{"EditorHooks::alignLinkedLatency"};
-    // The device-wide apply after the editor has shown the device's values.
-    std::function<void(int slot)> applyDeviceState = Unwired{"EditorHooks::applyDeviceState"};
-    // Copies sections of a channel onto another (the copy dialog); false
-    // when a request failed.
-    std::function<bool(int slot, int source, int destination, const CopySections& sections)> copyChannel =
-        Unwired{"EditorHooks::copyChannel"};
-    // A channel of the latency panel clicked: it joins or leaves the link.
-    std::function<void(int slot, int side, int row)> latencyLinkClick = Unwired{"EditorHooks::latencyLinkClick"};
-    // The channel copy dialog for the device (modal).
-    std::function<void(int slot)> showCopyDialog = Unwired{"EditorHooks::showCopyDialog"};
-    // The FIR windows of an input (0..3) and of an output (4..11), modal.
-    std::function<void(int slot, int channel)> showInputFirWindow = Unwired{"EditorHooks::showInputFirWindow"};
-    std::function<void(int slot, int channel)> showOutputFirWindow = Unwired{"EditorHooks::showOutputFirWindow"};
-    // A FIR window has closed: the channel's FIR labels, the latency link
-    // and the channel's curves follow what it may have stored.
-    std::function<void(int slot, int channel)> firWindowClosed = Unwired{"EditorHooks::firWindowClosed"};
-    // The main window's "GUI updating" label while a poll takes a device's changes.
-    std::function<void(bool shown)> showGuiUpdating = Unwired{"EditorHooks::showGuiUpdating"};
-    // The wizard serving the device is told that its channel changed.
-    std::function<void(int slot, int channel, int value)> notifyWizard = Unwired{"EditorHooks::notifyWizard"};
-    // The A/B EQ memories: save (true) or load button 0..3 clicked (0, 1 the
-    // input page's A and B, 2, 3 the output page's), and the page's load
-    // buttons drawn for a channel the editor has just shown.
-    std::function<void(int slot, int index, bool save)> eqMemoryClick = Unwired{"EditorHooks::eqMemoryClick"};
-    std::function<void(int slot, int channel)> showEqMemories = Unwired{"EditorHooks::showEqMemories"};
-    // The tile shows the device's identify mark while the button is held.
-    std::function<void(int slot, bool held)> highlightTile = Unwired{"EditorHooks::highlightTile"};
-
-    // The tool bar's windows, each modal. They join the program one by one:
-    // until its entry is filled, a window's tool bar item is disabled and its
-    // tip says that it is not available yet (EditorToolBar.h).
-    // Store (mode 1) or recall (mode 0) of a stored program.
-    std::function<void(int slot, int mode)> showProgramStore;
-    // The program lock window of an export: the password and locks the file
-    // carries; nothing when the user cancelled (then nothing is saved).
-    std::function<std::optional<ProgramExport>(int slot)> showProgramExport;
-    // The current program's password typed once for the rest of the run.
-    std::function<void(int slot)> showProgramPassword;
-    // The password window: mode 0 GUI lock, 1 administrator login, 10 panel lock.
-    std::function<void(int slot, int mode)> showPasswordPrompt;
-    std::function<void(int slot)> showAbout;
-    std::function<void(int slot)> showGenerator;
-    std::function<void(int slot)> showFirmwareUpdate;
-    std::function<void(int slot, int page)> showSettings;
-    std::function<void(int slot)> showRestore;
-    std::function<void(int slot)> showBackup;
-};
-
-// The hooks of a EditorHooks, for the program's wiring check.
-inline void AuditHooks(HookAudit& audit, const EditorHooks& hooks)
-{
-    audit.Check("EditorHooks::tileEditorClosed", hooks.tileEditorClosed);
-    audit.Check("EditorHooks::deviceReportsLocked", hooks.deviceReportsLocked);
-    audit.Check("EditorHooks::showDeviceLockPassword", hooks.showDeviceLockPassword);
-    audit.Check("EditorHooks::channelShown", hooks.channelShown);
-    audit.Check("EditorHooks::showPlot", hooks.showPlot);
-    audit.Check("EditorHooks::unloadPlot", hooks.unloadPlot);
-    audit.Check("EditorHooks::resetPlotCursor", hooks.resetPlotCursor);
-    audit.Check("EditorHooks::toggleTrace", hooks.toggleTrace);
-    audit.Check("EditorHooks::showOverview", hooks.showOverview);
-    audit.Check("EditorHooks::setMeterSurface", hooks.setMeterSurface);
-    audit.Check("EditorHooks::startWizard", hooks.startWizard);
-    audit.Check("EditorHooks::alignLinkedLatency", hooks.alignLinkedLatency);
-    audit.Check("EditorHooks::applyDeviceState", hooks.applyDeviceState);
-    audit.Check("EditorHooks::copyChannel", hooks.copyChannel);
-    audit.Check("EditorHooks::latencyLinkClick", hooks.latencyLinkClick);
-    audit.Check("EditorHooks::showCopyDialog", hooks.showCopyDialog);
-    audit.Check("EditorHooks::showInputFirWindow", hooks.showInputFirWindow);
-    audit.Check("EditorHooks::showOutputFirWindow", hooks.showOutputFirWindow);
-    audit.Check("EditorHooks::firWindowClosed", hooks.firWindowClosed);
-    audit.Check("EditorHooks::showGuiUpdating", hooks.showGuiUpdating);
-    audit.Check("EditorHooks::notifyWizard", hooks.notifyWizard);
-    audit.Check("EditorHooks::eqMemoryClick", hooks.eqMemoryClick);
-    audit.Check("EditorHooks::showEqMemories", hooks.showEqMemories);
-    audit.Check("EditorHooks::highlightTile", hooks.highlightTile);
-    audit.Check("EditorHooks::showProgramStore", hooks.showProgramStore);
-    audit.Check("EditorHooks::showProgramExport", hooks.showProgramExport);
-    audit.Check("EditorHooks::showProgramPassword", hooks.showProgramPassword);
-    audit.Check("EditorHooks::showPasswordPrompt", hooks.showPasswordPrompt);
-    audit.Check("EditorHooks::showAbout", hooks.showAbout);
-    audit.Check("EditorHooks::showGenerator", hooks.showGenerator);
-    audit.Check("EditorHooks::showFirmwareUpdate", hooks.showFirmwareUpdate);
-    audit.Check("EditorHooks::showSettings", hooks.showSettings);
-    audit.Check("EditorHooks::showRestore", hooks.showRestore);
-    audit.Check("EditorHooks::showBackup", hooks.showBackup);
-}
-
 // The page the settings window shows first (its names).
 constexpr int kSettingsFirstPage = 1;
 
 class FrmEditDevice : public QWidget, public EditorForm, public MeterSurface {
     Q_OBJECT
 public:
-    FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHooks& hooks, QWidget* parent = nullptr);
+    FrmEditDevice(ProcessorContext& context, EditorState& state, EditorHost& host, QWidget* parent = nullptr);
     ~FrmEditDevice() override;
 
     // Form_Load: set-up, then InitGUI for RequestedEditorDevice.
@@ -248,7 +135,7 @@ private:
     ProcessorContext& context_;
     const DeviceSession& session_;
     EditorState& state_;
-    EditorHooks& hooks_;
+    EditorHost& host_;
     EditorTexts texts_;
     RelabelRegistry::Handle relabel_;
     int editorDevice_ = 0;

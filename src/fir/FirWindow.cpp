@@ -157,8 +157,8 @@ QPixmap FirTypePicture(int type, bool on)
     return pixmap;
 }
 
-FirWindow::FirWindow(const FirWindowSetup& setup, QWidget* parent)
-    : QDialog(parent), setup_(setup), session_(*setup.session), slot_(setup.slot), channel_(setup.channel),
+FirWindow::FirWindow(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidget* parent)
+    : QDialog(parent), setup_(setup), eqChanges_(eqChanges), session_(*setup.session), slot_(setup.slot), channel_(setup.channel),
       import_(setup.chooseFile ? setup.chooseFile
                                : FirFileChooser([this](const QString& folder, const QString& filter, int index) {
                                      return ChooseFirFile(this, folder, filter, index);
@@ -496,7 +496,7 @@ void FirWindow::MarkStored(int channel)
     if (channel >= 4) {
         session_.SetWorkWord(slot_, WorkWord::OutputMark, channel - 4, 1);
     }
-    setup_.eqChanged(slot_, channel);
+    eqChanges_.FirStored(slot_, channel);
 }
 
 void FirWindow::StoreClick()

@@ -47,8 +47,14 @@ struct FirWindowSetup {
     FirFileChooser chooseFile;                   // none: the common open dialog
     // An output in crossover mode 2 asks before a store; none: the warning box.
     std::function<bool()> confirmStoreInFirMode;
-    // A channel's EQ changed under its A/B memories (each channel stored).
-    std::function<void(int slot, int channel)> eqChanged = Unwired{"FirWindowSetup::eqChanged"};
+};
+
+// The A/B memories, told of each channel a FIR window stored: its EQ
+// changed under them.
+class FirEqChanges {
+public:
+    virtual ~FirEqChanges() = default;
+    virtual void FirStored(int slot, int channel) = 0;
 };
 
 class FirWindow : public QDialog {
@@ -83,7 +89,7 @@ public:
     QProgressBar* Progress() const { return progressBar1_; }
 
 protected:
-    FirWindow(const FirWindowSetup& setup, QWidget* parent);
+    FirWindow(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidget* parent);
 
     // The FIR shown becomes `fir` (taps as the device will hold them): its
     // response is computed and drawn. False, nothing changed, when there is
@@ -119,6 +125,7 @@ protected:
     static constexpr QSize kPictureSize{882, 384};
 
     FirWindowSetup setup_;
+    FirEqChanges& eqChanges_;
     DeviceSession& session_;
     const int slot_;
     const int channel_;

@@ -8,7 +8,8 @@
 
 namespace olvo {
 
-FormExternalFIRPhase::FormExternalFIRPhase(const FirWindowSetup& setup, QWidget* parent) : FirWindow(setup, parent)
+FormExternalFIRPhase::FormExternalFIRPhase(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidget* parent)
+    : FirWindow(setup, eqChanges, parent)
 {
     imageBtn0_ = ImageButton(FirLoadPicture(), Text("StrLoadlc") + QStringLiteral(" FIR"),
                              QRect(16, kControlsTop + 2, 44, 32));

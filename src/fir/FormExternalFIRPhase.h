@@ -12,7 +12,7 @@ class SkinLabel;
 class FormExternalFIRPhase : public FirWindow {
     Q_OBJECT
 public:
-    explicit FormExternalFIRPhase(const FirWindowSetup& setup, QWidget* parent = nullptr);
+    FormExternalFIRPhase(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidget* parent = nullptr);
 
     // ImageBtn(0): a coefficient file becomes the window's FIR.
     void LoadClick();

@@ -27,7 +27,8 @@ bool Designed(int type) { return type == kFirLowPass || type == kFirHighPass || 
 
 } // namespace
 
-FormExternalFIRPhaseOut::FormExternalFIRPhaseOut(const FirWindowSetup& setup, QWidget* parent) : FirWindow(setup, parent)
+FormExternalFIRPhaseOut::FormExternalFIRPhaseOut(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidget* parent)
+    : FirWindow(setup, eqChanges, parent)
 {
     for (int k = 0; k < static_cast<int>(kTypeButtons.size()); ++k) {
         const int type = kTypeButtons[static_cast<size_t>(k)];

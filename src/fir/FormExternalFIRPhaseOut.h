@@ -21,7 +21,7 @@ class SkinLabel;
 class FormExternalFIRPhaseOut : public FirWindow {
     Q_OBJECT
 public:
-    explicit FormExternalFIRPhaseOut(const FirWindowSetup& setup, QWidget* parent = nullptr);
+    FormExternalFIRPhaseOut(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidget* parent = nullptr);
 
     // ImgFirType element 0, 1, 2 (design) or 4 (load a file).
     void TypeClick(int index);

@@ -7,6 +7,7 @@
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
 #include "groups/GroupPictures.h"
+#include "groups/GroupWindows.h"
 #include "groups/GroupWidgets.h"
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
@@ -63,12 +64,9 @@ struct FrmGroupEdit::Strip {
     int row = -1;
 };
 
-FrmGroupEdit::FrmGroupEdit(const GroupWindowSetup& setup, int group, QWidget* parent)
-    : QWidget(parent), setup_(setup), ops_(*setup.ops), session_(*setup.session), group_(group)
+FrmGroupEdit::FrmGroupEdit(GroupWindows& owner, const GroupWindowSetup& setup, int group, QWidget* parent)
+    : QWidget(parent), owner_(owner), setup_(setup), ops_(*setup.ops), session_(*setup.session), group_(group)
 {
-    if (!setup_.linkText) {
-        setup_.linkText = [this](int slot) { return QString::fromStdString(session_.Device(slot).IpAddress); };
-    }
     Build();
     for (int m = kFirstMember; m <= kLastMember; ++m) {
         if (ops_.IsMember(group_, m)) {
@@ -193,7 +191,7 @@ void FrmGroupEdit::Build()
         }
         QWidget* placed = Placed();
         placed->move(placed->pos() + (at - dragOrigin_).toPoint());
-        setup_.moved(group_, Nearest(PixelsToTwips(placed->y())), Nearest(PixelsToTwips(placed->x())));
+        owner_.WindowMoved(group_, Nearest(PixelsToTwips(placed->y())), Nearest(PixelsToTwips(placed->x())));
     });
     connect(labelMoveFrm_, &SkinLabel::MouseUp, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF) {
         dragging_ = false;
@@ -290,7 +288,7 @@ void FrmGroupEdit::InitFrmGroup()
         s->frame->show();
         s->frame->raise();
         s->labelName->SetCaption(QString::fromStdString(session_.Device(MemberSlot(m)).Name));
-        s->labelIp->SetCaption(setup_.linkText(MemberSlot(m)));
+        s->labelIp->SetCaption(owner_.LinkText(MemberSlot(m)));
         s->labelCh->SetCaption(QStringLiteral("CH-") + Letter(MemberInput(m)));
         s->imageVuMeter->hide();
         ShowStripLook(m);
@@ -368,7 +366,7 @@ void FrmGroupEdit::RefreshListFrmGroup(int slot)
         const int m = MemberIndex(slot, input);
         if (Strip* s = strips_[static_cast<size_t>(m)]; s != nullptr && ops_.IsMember(group_, m)) {
             s->labelName->SetCaption(QString::fromStdString(session_.Device(slot).Name));
-            s->labelIp->SetCaption(setup_.linkText(slot));
+            s->labelIp->SetCaption(owner_.LinkText(slot));
             ShowStripLook(m);
         }
     }
@@ -414,7 +412,7 @@ void FrmGroupEdit::CollapseClick()
     }
 }
 
-void FrmGroupEdit::SettingsClick() { setup_.editSettings(group_); }
+void FrmGroupEdit::SettingsClick() { owner_.EditGroupDialog(group_); }
 
 void FrmGroupEdit::ScrollTo(int value)
 {
@@ -424,7 +422,7 @@ void FrmGroupEdit::ScrollTo(int value)
     frameMobile_->move(0, -TwipsToPixels(kRowPitch * value));
 }
 
-void FrmGroupEdit::StripPressed(int member, bool held) { setup_.highlightTile(MemberSlot(member), held); }
+void FrmGroupEdit::StripPressed(int member, bool held) { owner_.HighlightTile(MemberSlot(member), held); }
 
 void FrmGroupEdit::StripDoubleClicked(int member)
 {
@@ -432,7 +430,7 @@ void FrmGroupEdit::StripDoubleClicked(int member)
     if (s != nullptr) {
         s->labelDev->setCursor(Qt::WaitCursor);
     }
-    setup_.openEditor(MemberSlot(member));
+    owner_.OpenEditor(MemberSlot(member));
     if (s != nullptr && strips_[static_cast<size_t>(member)] == s) {
         s->labelDev->SetHandPointer(true);
     }

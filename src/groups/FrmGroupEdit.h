@@ -7,7 +7,6 @@
 // editor, and deletes the group by closing the window. It keeps no group
 // data: it draws the group record and the devices as the session has them.
 
-#include "common/Hook.h"
 #include "groups/GroupOperations.h"
 #include "language/Relabel.h"
 #include "shell/LevelMeters.h"
@@ -15,12 +14,12 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace olvo {
 
 class DeviceSession;
+class GroupWindows;
 class RelabelRegistry;
 class ShapeBox;
 class SkinLabel;
@@ -33,21 +32,14 @@ struct GroupWindowSetup {
     const DeviceSession* session = nullptr;       // required
     RelabelRegistry* relabel = nullptr;           // required
     const LanguageNameTables* names = nullptr;    // required: the mute caption
-    // The device's link text as its tile shows it (default: its address).
-    std::function<QString(int slot)> linkText;
-    // A strip held down marks its device's tile until it is released.
-    std::function<void(int slot, bool held)> highlightTile = Unwired{"GroupWindowSetup::highlightTile"};
-    std::function<void(int slot)> openEditor = Unwired{"GroupWindowSetup::openEditor"};
-    // The group's settings in the add-group dialog (modal).
-    std::function<void(int group)> editSettings = Unwired{"GroupWindowSetup::editSettings"};
-    // The title bar dragged: the window's new top and left in twips.
-    std::function<void(int group, int top, int left)> moved = Unwired{"GroupWindowSetup::moved"};
 };
 
 class FrmGroupEdit : public QWidget {
     Q_OBJECT
 public:
-    FrmGroupEdit(const GroupWindowSetup& setup, int group, QWidget* parent = nullptr);
+    // The owner shows the link texts, marks tiles, opens the editor and the
+    // settings dialog, and keeps the window's place.
+    FrmGroupEdit(GroupWindows& owner, const GroupWindowSetup& setup, int group, QWidget* parent = nullptr);
     ~FrmGroupEdit() override;
 
     int Group() const { return group_; }
@@ -112,6 +104,7 @@ private:
     // The window or its MDI frame, whichever the user moves.
     QWidget* Placed();
 
+    GroupWindows& owner_;
     GroupWindowSetup setup_;
     GroupOperations& ops_;
     const DeviceSession& session_;

@@ -1,17 +1,19 @@
 #include "groups/GroupWindows.h"
 
 #include "controls/SkinCommon.h"
+#include "devicelist/DeviceTiles.h"
+#include "devicelist/FrmDevice.h"
 #include "groups/FrmAddGroup.h"
+#include "shell/MeterPollTimer.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace olvo {
 
-GroupWindows::GroupWindows(const GroupWindowsSetup& setup, QObject* parent)
-    : QObject(parent), setup_(setup), context_(*setup.context), ops_(*setup.ops)
+GroupWindows::GroupWindows(const GroupWindowsSetup& setup, DeviceTiles& tiles, PollMeters& meters, QObject* parent)
+    : QObject(parent), setup_(setup), context_(*setup.context), ops_(*setup.ops), tiles_(tiles), meters_(meters)
 {
 }
 
@@ -25,17 +27,15 @@ GroupWindows::~GroupWindows()
     }
 }
 
-void GroupWindows::Install(ShellHooks& hooks)
+void GroupWindows::InitGroups() { ops_.InitGroups(); }
+
+void GroupWindows::ShowGroupWindow(int group, int32_t top, int32_t left)
 {
-    hooks.initGroups = [this] { ops_.InitGroups(); };
-    hooks.showGroupWindow = [this](int group, int32_t top, int32_t left) {
-        Show(group);
-        Place(group, top, left);
-    };
-    hooks.closeGroupWindow = [this](int group) { CloseQuietly(group); };
-    hooks.deleteGroup = [this](int group) { ops_.DeleteGroup(group); };
-    hooks.showAddGroupDialog = [this] { AddGroupDialog(); };
+    Show(group);
+    Place(group, top, left);
 }
+
+void GroupWindows::DeleteGroup(int group) { ops_.DeleteGroup(group); }
 
 GroupWindowSetup GroupWindows::WindowSetup()
 {
@@ -44,16 +44,24 @@ GroupWindowSetup GroupWindows::WindowSetup()
     s.session = &context_.session;
     s.relabel = &context_.language.windows;
     s.names = &context_.language.names;
-    s.linkText = setup_.linkText;
-    s.highlightTile = setup_.highlightTile;
-    s.openEditor = setup_.openEditor;
-    s.editSettings = [this](int group) { EditGroupDialog(group); };
-    s.moved = [this](int group, int top, int left) {
-        context_.store.groupWindowTop.at(static_cast<size_t>(group)) = top;
-        context_.store.groupWindowLeft.at(static_cast<size_t>(group)) = left;
-    };
     return s;
 }
+
+void GroupWindows::WindowMoved(int group, int top, int left)
+{
+    context_.store.groupWindowTop.at(static_cast<size_t>(group)) = top;
+    context_.store.groupWindowLeft.at(static_cast<size_t>(group)) = left;
+}
+
+QString GroupWindows::LinkText(int slot) const
+{
+    const FrmDevice* tile = tiles_.Tile(slot);
+    return tile ? tile->LabelIP()->Caption() : QString::fromStdString(context_.session.Device(slot).IpAddress);
+}
+
+void GroupWindows::HighlightTile(int slot, bool held) { tiles_.HighlightTile(slot, held); }
+
+void GroupWindows::OpenEditor(int slot) { tiles_.Editor().OpenEditor(slot); }
 
 FrmGroupEdit* GroupWindows::Window(int group) const
 {
@@ -67,13 +75,13 @@ FrmGroupEdit* GroupWindows::Show(int group)
     }
     FrmGroupEdit* window = Window(group);
     if (window == nullptr) {
-        window = new FrmGroupEdit(WindowSetup(), group);
+        window = new FrmGroupEdit(*this, WindowSetup(), group);
         windows_[static_cast<size_t>(group)] = window;
         connect(window, &FrmGroupEdit::Closed, this, [this](int g) {
             windows_[static_cast<size_t>(g)] = nullptr;
-            metersInvalidated();
+            meters_.Invalidate();
         });
-        connect(window, &FrmGroupEdit::Rebuilt, this, [this] { metersInvalidated(); });
+        connect(window, &FrmGroupEdit::Rebuilt, this, [this] { meters_.Invalidate(); });
         if (setup_.area != nullptr) {
             QMdiSubWindow* frame = setup_.area->addSubWindow(window, Qt::FramelessWindowHint);
             frame->setAttribute(Qt::WA_DeleteOnClose);
@@ -81,7 +89,7 @@ FrmGroupEdit* GroupWindows::Show(int group)
         } else {
             window->setAttribute(Qt::WA_DeleteOnClose);
         }
-        metersInvalidated();
+        meters_.Invalidate();
     }
     QWidget* placed = window->parentWidget() && setup_.area ? window->parentWidget() : window;
     placed->show();

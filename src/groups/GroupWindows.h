@@ -1,12 +1,13 @@
 #pragma once
 // The eight group windows of the main window and the add-group dialog: the
-// shell's group hooks (start-up reset, restored windows at their saved
+// shell's groups (start-up reset, restored windows at their saved
 // places, quiet close and deletion at project open and close, the new-group
 // button), the settings of a group from its window, and the group meters of
-// each status poll.
+// each status poll. A strip reaches its device's tile and editor through the
+// device tiles.
 
-#include "common/Hook.h"
 #include "groups/FrmGroupEdit.h"
+#include "shell/ShellParts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,9 +20,10 @@ class QMdiArea;
 
 namespace olvo {
 
+class DeviceTiles;
 class FrmAddGroup;
+class PollMeters;
 class ProcessorContext;
-struct ShellHooks;
 
 struct GroupWindowsSetup {
     ProcessorContext* context = nullptr;  // required
@@ -29,27 +31,21 @@ struct GroupWindowsSetup {
     // The windows stand in the main window's MDI area; none: windows of their own.
     QMdiArea* area = nullptr;
     QWidget* dialogParent = nullptr;
-    std::function<QString(int slot)> linkText;
-    std::function<void(int slot, bool held)> highlightTile = Unwired{"GroupWindowsSetup::highlightTile"};
-    std::function<void(int slot)> openEditor = Unwired{"GroupWindowsSetup::openEditor"};
 };
 
-class GroupWindows : public QObject {
+class GroupWindows : public QObject, public ShellGroups {
     Q_OBJECT
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("GroupWindowsSetup::linkText", setup_.linkText);
-        audit.Check("GroupWindowsSetup::highlightTile", setup_.highlightTile);
-        audit.Check("GroupWindowsSetup::openEditor", setup_.openEditor);
-        audit.Check("GroupWindows::metersInvalidated", metersInvalidated);
-    }
-    explicit GroupWindows(const GroupWindowsSetup& setup, QObject* parent = nullptr);
+    // The meters draw the group strips again when a window is rebuilt.
+    GroupWindows(const GroupWindowsSetup& setup, DeviceTiles& tiles, PollMeters& meters, QObject* parent = nullptr);
     ~GroupWindows() override;
 
-    // Fills the shell's group hooks and the new-group button.
-    void Install(ShellHooks& hooks);
+    // The shell's groups and the new-group button.
+    void InitGroups() override;
+    void ShowGroupWindow(int group, int32_t top, int32_t left) override;
+    void CloseGroupWindow(int group) override { CloseQuietly(group); }
+    void DeleteGroup(int group) override;
+    void ShowAddGroupDialog() override { AddGroupDialog(); }
 
     // Shows the group's window (made when missing); with a place, moves it there.
     FrmGroupEdit* Show(int group);
@@ -60,13 +56,18 @@ public:
     void AddGroupDialog();
     // A group window's settings image: the dialog in mode 1, then the window again.
     void EditGroupDialog(int group);
+    // The title bar dragged: the window's new top and left in twips.
+    void WindowMoved(int group, int top, int left);
+    // The device's link text as its tile shows it (its address without a tile).
+    QString LinkText(int slot) const;
+    // A strip held down marks its device's tile until it is released.
+    void HighlightTile(int slot, bool held);
+    void OpenEditor(int slot);
     // The dialog a test answers instead of the user (it is shown modally otherwise).
     std::function<void(FrmAddGroup& dialog)> runDialog;
 
     // A strip's meter (the level meters' group surface).
     void SetMeter(int group, int member, LedPicture led, std::optional<double> widthTwips);
-    // Windows are drawn again: the meters forget what they drew.
-    std::function<void()> metersInvalidated = Unwired{"GroupWindows::metersInvalidated"};
 
 private:
     GroupWindowSetup WindowSetup();
@@ -75,6 +76,8 @@ private:
     GroupWindowsSetup setup_;
     ProcessorContext& context_;
     GroupOperations& ops_;
+    DeviceTiles& tiles_;
+    PollMeters& meters_;
     std::array<QPointer<FrmGroupEdit>, kGroupCount> windows_{};
 };
 

@@ -57,12 +57,6 @@ void AccessWindows::ShowUnlockDialog(int slot)
     window.exec();
 }
 
-void AccessWindows::Install(EditorHooks& hooks)
-{
-    hooks.showSettings = [this](int slot, int page) { ShowSettings(slot, page); };
-    hooks.showPasswordPrompt = [this](int slot, int mode) { ShowPasswordPrompt(slot, mode); };
-    hooks.deviceReportsLocked = [lock = setup_.usageLock](int slot) { return lock->ReportsLocked(slot); };
-    hooks.showDeviceLockPassword = [this](int slot) { ShowUnlockDialog(slot); };
-}
+bool AccessWindows::DeviceReportsLocked(int slot) { return setup_.usageLock->ReportsLocked(slot); }
 
 } // namespace olvo

@@ -4,6 +4,8 @@
 // dialog of a device that has locked itself; and the usage lock's answer to
 // the editor's question whether its device reports itself locked.
 
+#include "editor/EditorParts.h"
+
 #include <functional>
 
 class QWidget;
@@ -14,7 +16,6 @@ class DeviceUsageLock;
 class GroupOperations;
 class PasswordThrottle;
 class ProcessorContext;
-struct EditorHooks;
 
 struct AccessWindowsSetup {
     ProcessorContext* context = nullptr;   // required
@@ -27,20 +28,18 @@ struct AccessWindowsSetup {
     std::function<QWidget*(int mode)> promptAnchor;
 };
 
-class AccessWindows {
+class AccessWindows final : public EditorAccess {
 public:
     explicit AccessWindows(const AccessWindowsSetup& setup);
 
     // Modal; the meter-and-poll tick goes on meanwhile, so that the window
     // follows changes made on the device.
-    void ShowSettings(int slot, int page);
+    void ShowSettings(int slot, int page) override;
     // Mode 0 GUI lock, 10 panel lock, 1 administrator login; with the
     // administrator logged in, mode 1 logs out at once without a prompt.
-    void ShowPasswordPrompt(int slot, int mode);
-    void ShowUnlockDialog(int slot);
-
-    // The editor's tool bar entries and its usage-lock questions.
-    void Install(EditorHooks& hooks);
+    void ShowPasswordPrompt(int slot, int mode) override;
+    void ShowUnlockDialog(int slot) override;
+    bool DeviceReportsLocked(int slot) override;
 
 private:
     QWidget* Parent() const;

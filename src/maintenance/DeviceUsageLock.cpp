@@ -1,6 +1,7 @@
 #include "maintenance/DeviceUsageLock.h"
 
 #include "common/Services.h"
+#include "devicelist/DeviceTiles.h"
 #include "shell/ProcessorContext.h"
 
 #include <stdexcept>
@@ -21,7 +22,8 @@ DeviceLockRecord RecordOfReply(std::span<const uint8_t> reply)
 
 } // namespace
 
-DeviceUsageLock::DeviceUsageLock(ProcessorContext& context, QObject* parent) : QObject(parent), context_(context)
+DeviceUsageLock::DeviceUsageLock(ProcessorContext& context, DeviceTiles& tiles, QObject* parent)
+    : QObject(parent), context_(context), tiles_(tiles)
 {
     DeviceSession& session = context_.session;
     connect(&session, &DeviceSession::ConnectionChanged, this, [this](int slot, bool active) {
@@ -74,7 +76,7 @@ void DeviceUsageLock::ProbeDevice(int slot)
     } else {
         Store(slot, DeviceLockRecord{});
     }
-    refreshTile(slot);
+    tiles_.RefreshLockLines(slot);
 }
 
 RequestResult DeviceUsageLock::ReadDeviceLock(int slot)
@@ -118,7 +120,7 @@ void DeviceUsageLock::ClearAfterUnlock(int slot)
     record.bytes[0] = 0;
     record.bytes[1] = 0;
     Store(slot, record);
-    refreshTile(slot);
+    tiles_.RefreshLockLines(slot);
 }
 
 void DeviceUsageLock::ShowDeviceLockStatus(int slot)
@@ -126,8 +128,9 @@ void DeviceUsageLock::ShowDeviceLockStatus(int slot)
     if (!Available(slot)) {
         return;
     }
-    showLines(slot, DeviceLockLines(Record(slot), GetLanguageText(QStringLiteral("StrAVAILABLEONOFF")),
-                                    GetLanguageText(QStringLiteral("StrMAXTIMEON"))));
+    const LockLines lines = DeviceLockLines(Record(slot), GetLanguageText(QStringLiteral("StrAVAILABLEONOFF")),
+                                            GetLanguageText(QStringLiteral("StrMAXTIMEON")));
+    tiles_.ShowLockLines(slot, lines.cycles, lines.time);
 }
 
 void DeviceUsageLock::StatusPollArrived(int slot)
@@ -139,7 +142,7 @@ void DeviceUsageLock::StatusPollArrived(int slot)
     const uint8_t bits = context_.session.Status(slot)[kLockStatusRow] & kLockStatusBits;
     record.bytes[0] = static_cast<uint8_t>((record.bytes[0] & ~kLockStatusBits) | bits);
     Store(slot, record);
-    refreshTile(slot);
+    tiles_.RefreshLockLines(slot);
 }
 
 void DeviceUsageLock::PollDue(int slot)

@@ -13,9 +13,9 @@
 //   device whose lock is active and writes its tile's lines.
 //
 // The settings window's lock page, the unlock dialog, the tiles and the
-// editor read the records here and follow RecordChanged.
+// editor read the records here and follow RecordChanged; the device tiles
+// are told when a tile's lock lines change.
 
-#include "common/Hook.h"
 #include "device/DeviceRequester.h"
 #include "device/DeviceTable.h"
 #include "maintenance/UsageLockRecord.h"
@@ -23,27 +23,16 @@
 #include <QObject>
 
 #include <array>
-#include <functional>
 
 namespace olvo {
 
+class DeviceTiles;
 class ProcessorContext;
 
 class DeviceUsageLock : public QObject {
     Q_OBJECT
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("DeviceUsageLock::showLines", showLines);
-        audit.Check("DeviceUsageLock::refreshTile", refreshTile);
-    }
-    explicit DeviceUsageLock(ProcessorContext& context, QObject* parent = nullptr);
-
-    // The tile's two lines; called by ShowDeviceLockStatus.
-    std::function<void(int slot, const LockLines& lines)> showLines = Unwired{"DeviceUsageLock::showLines"};
-    // The tile shows or hides its lock lines from the record's bytes 0 and 1.
-    std::function<void(int slot)> refreshTile = Unwired{"DeviceUsageLock::refreshTile"};
+    DeviceUsageLock(ProcessorContext& context, DeviceTiles& tiles, QObject* parent = nullptr);
 
     // The device has a usage lock the program handles.
     bool Available(int slot) const;
@@ -81,6 +70,7 @@ private:
     DeviceLockRecord& At(int slot);
 
     ProcessorContext& context_;
+    DeviceTiles& tiles_;
     std::array<DeviceLockRecord, kDeviceSlots> records_{};
 };
 

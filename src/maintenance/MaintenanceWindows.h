@@ -2,9 +2,10 @@
 // Opens the maintenance windows for a device: the about box, the backup
 // (after its file is chosen), the restore, the firmware update of a LAN
 // device, and the boot-loader window of a device announced in loader mode.
-// main() fills the editor's tool-bar hooks and the announce action with it.
+// The editor's tool bar opens them through it; the announce action too.
 
 #include "common/Hook.h"
+#include "editor/EditorParts.h"
 #include "maintenance/FrmFirmware.h"
 #include "maintenance/FrmRestore.h"
 
@@ -30,7 +31,7 @@ struct MaintenanceWindowsSetup {
     std::function<std::unique_ptr<FirmwareLoader>()> makeLoader{};
 };
 
-class MaintenanceWindows {
+class MaintenanceWindows final : public EditorMaintenanceWindows {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
@@ -45,10 +46,10 @@ public:
     }
     explicit MaintenanceWindows(MaintenanceWindowsSetup setup);
 
-    void ShowAbout(int slot);
-    void ShowBackup(int slot);
-    void ShowRestore(int slot);
-    void ShowFirmwareUpdate(int slot);
+    void ShowAbout(int slot) override;
+    void ShowBackup(int slot) override;
+    void ShowRestore(int slot) override;
+    void ShowFirmwareUpdate(int slot) override;
     // True when the firmware was loaded.
     bool ShowFirmwareLoader(const QString& address, const QString& uniqueId);
 

@@ -3,7 +3,6 @@
 #include "controls/ScreenPlacement.h"
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
 
 namespace olvo {
 
@@ -52,22 +51,14 @@ void PlotWindowHost::Unload()
     shown_.Release();
 }
 
-void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host)
+void PlotWindowHost::ResetPlotCursor()
 {
-    hooks.openPlotWindow = [&host](int slot, int channel) { host.Open(slot, channel); };
+    if (Exists()) {
+        Window().ResetCursorBig();
+    }
 }
 
-void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host)
-{
-    hooks.showPlot = [&host](int slot, int channel, QWidget* frame) { host.Open(slot, channel, frame); };
-    hooks.unloadPlot = [&host] { host.Unload(); };
-    hooks.resetPlotCursor = [&host] {
-        if (host.Exists()) {
-            host.Window().ResetCursorBig();
-        }
-    };
-    hooks.toggleTrace = [&host](int slot, int input, int trace) { host.Window().ToggleTrace(slot, input, trace); };
-}
+void PlotWindowHost::ToggleTrace(int slot, int input, int trace) { Window().ToggleTrace(slot, input, trace); }
 
 void InstallPlotPanelHooks(PlotWindowHost& host, EditorHost& editors)
 {

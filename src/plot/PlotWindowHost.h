@@ -3,6 +3,7 @@
 // with the editor, and opens it for a device's channel.
 
 #include "plot/FrmPlotEdit.h"
+#include "editor/EditorParts.h"
 #include "plot/PlotEditorState.h"
 #include "session/DeviceSession.h"
 
@@ -10,11 +11,9 @@
 
 namespace olvo {
 
-struct ShellHooks;
-struct EditorHooks;
 class EditorHost;
 
-class PlotWindowHost {
+class PlotWindowHost final : public EditorPlotPanel {
 public:
     PlotWindowHost(ProcessorContext& context, DspToolObject* fft, QWidget* mainWindow)
         : context_(context), fft_(fft), mainWindow_(mainWindow) {}
@@ -32,6 +31,12 @@ public:
     // Only the editor's unload removes the window, and lets its curves go.
     void Unload();
 
+    // The editor's plot panel.
+    void ShowPlot(int slot, int channel, QWidget* frame) override { Open(slot, channel, frame); }
+    void UnloadPlot() override { Unload(); }
+    void ResetPlotCursor() override;
+    void ToggleTrace(int slot, int input, int trace) override;
+
 private:
     ProcessorContext& context_;
     DspToolObject* fft_;
@@ -40,11 +45,6 @@ private:
     std::unique_ptr<FrmPlotEdit> window_;
 };
 
-// Lets the shell's openPlotWindow hook open the host's window.
-void InstallPlotHooks(ShellHooks& hooks, PlotWindowHost& host);
-// Lets the editor dock the window in its plot panel for the channel it shows,
-// and unload it with itself. The host must outlive the editor window.
-void InstallEditorPlotHooks(EditorHooks& hooks, PlotWindowHost& host);
 // The plot panel's trace and view buttons act through the editor while it
 // shows the plot's device, and on the plot alone otherwise. Both hosts must
 // outlive the windows.

@@ -29,11 +29,6 @@ EqMemoryButtons::EqMemoryButtons(const EqMemoryButtonsSetup& setup) : setup_(set
             ShowTimedNotice(text, topLeft, parent);
         };
     }
-    EditorHooks& hooks = setup_.host->Hooks();
-    hooks.eqMemoryClick = [this](int slot, int index, bool save) {
-        save ? SaveClick(slot, index) : LoadClick(slot, index);
-    };
-    hooks.showEqMemories = [this](int slot, int channel) { ShowLooks(slot, channel); };
     pollDone_ = QObject::connect(setup_.session, &DeviceSession::StatusPollDone, setup_.session,
                                  [this](int slot) { PollDone(slot); });
 }
@@ -41,9 +36,6 @@ EqMemoryButtons::EqMemoryButtons(const EqMemoryButtonsSetup& setup) : setup_(set
 EqMemoryButtons::~EqMemoryButtons()
 {
     QObject::disconnect(pollDone_);
-    EditorHooks& hooks = setup_.host->Hooks();
-    hooks.eqMemoryClick = [](int, int, bool) {};
-    hooks.showEqMemories = [](int, int) {};
 }
 
 int EqMemoryButtons::ChannelFor(int slot, int index) const

@@ -6,6 +6,8 @@
 // channel's EQ changes: the editor's part of the device's next status poll
 // then draws both normal again.
 
+#include "editor/EditorParts.h"
+
 #include <QMetaObject>
 #include <QPoint>
 #include <QString>
@@ -35,19 +37,20 @@ struct EqMemoryButtonsSetup {
     std::function<void(const QString& text, QPoint topLeft, QWidget* parent)> showNotice;
 };
 
-class EqMemoryButtons {
+class EqMemoryButtons final : public EditorEqMemories {
 public:
-    // Fills the editor's hooks and follows the session's status polls.
+    // Follows the session's status polls.
     explicit EqMemoryButtons(const EqMemoryButtonsSetup& setup);
-    ~EqMemoryButtons();
+    ~EqMemoryButtons() override;
     EqMemoryButtons(const EqMemoryButtons&) = delete;
     EqMemoryButtons& operator=(const EqMemoryButtons&) = delete;
 
     // Button 0..3: 0, 1 memory A and B of the input page, 2, 3 of the output page.
     void SaveClick(int slot, int index);
     void LoadClick(int slot, int index);
+    void MemoryClick(int slot, int index, bool save) override { save ? SaveClick(slot, index) : LoadClick(slot, index); }
     // The page's load buttons for the channel the editor shows.
-    void ShowLooks(int slot, int channel);
+    void ShowLooks(int slot, int channel) override;
     // The editor's part of a status poll of its device.
     void PollDone(int slot);
 

@@ -97,7 +97,7 @@ RecallCommands RecallCommandsOf(EditorHost& host)
     c.eq = &host.Eq();
     c.latency = &host.Latency();
     c.computeAndSendFir = [&host](int slot, int channel) { return host.computeAndSendFir(slot, channel); };
-    c.resetPlotCursor = [&host] { host.Hooks().resetPlotCursor(); };
+    c.resetPlotCursor = [&host] { host.Parts().plot.ResetPlotCursor(); };
     c.showXoverLatency = [&host](int slot, int channel, const QString& text) {
         if (FrmEditDevice* editor = host.EditorForChannel(slot, channel); editor && editor->LabelLatency) {
             editor->LabelLatency->SetCaption(text);

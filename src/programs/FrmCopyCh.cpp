@@ -40,7 +40,7 @@ constexpr int kHideOutputsBit = 15;
 
 FrmCopyCh::FrmCopyCh(const FrmCopyChSetup& setup, int slot, QWidget* parent)
     : QDialog(parent), session_(*setup.session), passwords_(*setup.passwords), names_(*setup.names),
-      memory_(*setup.memory), copyChannel_(setup.copyChannel), slot_(slot)
+      memory_(*setup.memory), copy_(*setup.copy), slot_(slot)
 {
     setModal(true);
     QPalette pal = palette();
@@ -287,8 +287,8 @@ void FrmCopyCh::CopyClick()
     UCBtn[0]->eStatus(1, Text("StrCOPY"));
     bool complete = true;
     for (int k = 0; k < n; ++k) {
-        if (destination_[static_cast<size_t>(k)] == 1 && k != memory_.source && copyChannel_) {
-            complete = copyChannel_(slot_, ChannelOf(memory_.source), ChannelOf(k), current_) && complete;
+        if (destination_[static_cast<size_t>(k)] == 1 && k != memory_.source) {
+            complete = copy_.CopyChannel(slot_, ChannelOf(memory_.source), ChannelOf(k), current_) && complete;
         }
     }
     UCBtn[0]->eStatus(0, Text("StrCOPY"));

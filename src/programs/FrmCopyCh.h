@@ -9,7 +9,6 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
 
 namespace olvo {
 
@@ -31,8 +30,7 @@ struct FrmCopyChSetup {
     const EnteredPasswords* passwords = nullptr;  // required
     const LanguageNameTables* names = nullptr;    // required
     CopyDialogMemory* memory = nullptr;           // required
-    // The copy of one destination; false when a request failed.
-    std::function<bool(int slot, int source, int destination, const CopySections& sections)> copyChannel;
+    ChannelCopy* copy = nullptr;                  // required: the copy of each destination
 };
 
 class FrmCopyCh : public QDialog {
@@ -78,7 +76,7 @@ private:
     const EnteredPasswords& passwords_;
     const LanguageNameTables& names_;
     CopyDialogMemory& memory_;
-    std::function<bool(int, int, int, const CopySections&)> copyChannel_;
+    ChannelCopy& copy_;
     int slot_;
     int inputs_ = 0;
     int outputs_ = 0;

@@ -10,14 +10,7 @@ namespace olvo {
 
 ProgramDialogs::ProgramDialogs(const ProgramDialogsSetup& setup)
     : setup_(setup),
-      programs_(ProgramSlotsSetup{.session = &setup.context->session,
-                                  .apply = &setup.editors->Apply(),
-                                  .titleChanged =
-                                      [editors = setup.editors](int slot) {
-                                          if (FrmEditDevice* editor = editors->EditorFor(slot)) {
-                                              editor->ShowProgramTitle(slot);
-                                          }
-                                      }})
+      programs_(setup.context->session, *setup.editors)
 {
     if (!setup_.runModal) {
         setup_.runModal = [](QDialog& dialog) { return dialog.exec(); };
@@ -25,14 +18,6 @@ ProgramDialogs::ProgramDialogs(const ProgramDialogsSetup& setup)
 }
 
 PasswordAttempts* ProgramDialogs::Attempts(int slot) { return &attempts_.at(static_cast<size_t>(slot)); }
-
-void ProgramDialogs::Install()
-{
-    EditorHooks& hooks = setup_.editors->Hooks();
-    hooks.showProgramStore = [this](int slot, int mode) { ShowStore(slot, mode); };
-    hooks.showProgramExport = [this](int slot) { return ShowExport(slot); };
-    hooks.showProgramPassword = [this](int slot) { ShowProgramPassword(slot); };
-}
 
 void ProgramDialogs::ShowStore(int slot, int mode)
 {

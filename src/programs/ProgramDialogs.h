@@ -2,11 +2,12 @@
 // The program windows as the editor's tool bar and the connect dialog open
 // them: store and recall, the program lock window of an export, and the
 // program password prompt, each modal over the editor, each for one device.
-// Install() fills the editor's entries; the wrong program passwords of each
-// device are counted across the windows for the run.
+// The wrong program passwords of each device are counted across the windows
+// for the run.
 
 #include "channel/ChannelFiles.h"
 #include "device/DeviceTable.h"
+#include "editor/EditorParts.h"
 #include "programs/ProgramLocks.h"
 #include "programs/ProgramSlots.h"
 
@@ -39,18 +40,15 @@ struct ProgramDialogsSetup {
     std::function<int(QDialog& dialog)> runModal;
 };
 
-class ProgramDialogs {
+class ProgramDialogs final : public EditorProgramWindows {
 public:
     explicit ProgramDialogs(const ProgramDialogsSetup& setup);
 
-    // The editor's showProgramStore, showProgramExport and showProgramPassword.
-    void Install();
-
-    void ShowStore(int slot, int mode);
-    std::optional<ProgramExport> ShowExport(int slot);
+    void ShowStore(int slot, int mode) override;
+    std::optional<ProgramExport> ShowExport(int slot) override;
     // A password taken opens the program's locked functions at once: the
     // editor's locks and the device's curves follow.
-    void ShowProgramPassword(int slot);
+    void ShowProgramPassword(int slot) override;
 
     ProgramSlots& Programs() { return programs_; }
 

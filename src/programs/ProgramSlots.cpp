@@ -1,6 +1,7 @@
 #include "programs/ProgramSlots.h"
 
 #include "channel/WholeApply.h"
+#include "editor/EditorHost.h"
 #include "session/DeviceSession.h"
 
 #include <algorithm>
@@ -68,9 +69,13 @@ LockSource ReadLockSource(const DeviceSession& session, int slot)
     return source;
 }
 
-ProgramSlots::ProgramSlots(const ProgramSlotsSetup& setup)
-    : session_(*setup.session), apply_(*setup.apply), titleChanged_(setup.titleChanged)
+ProgramSlots::ProgramSlots(DeviceSession& session, EditorHost& editors) : session_(session), editors_(editors) {}
+
+void ProgramSlots::ShowTitle(int slot)
 {
+    if (FrmEditDevice* editor = editors_.EditorFor(slot)) {
+        editor->ShowProgramTitle(slot);
+    }
 }
 
 ProgramTransfer ProgramSlots::Store(int slot, int program, const QString& name, const std::optional<AdminStore>& admin)
@@ -131,7 +136,7 @@ ProgramTransfer ProgramSlots::Store(int slot, int program, const QString& name, 
     }
     session_.SetSettingsByte(slot, SettingsFieldId::ChangeCounter, 0, static_cast<uint8_t>(program),
                              WriteMode::ImageOnly);
-    titleChanged_(slot);
+    ShowTitle(slot);
     return ProgramTransfer::Done;
 }
 
@@ -164,8 +169,8 @@ ProgramTransfer ProgramSlots::Recall(int slot, int program)
     }
     session_.SetSettingsByte(slot, SettingsFieldId::ChangeCounter, 0, static_cast<uint8_t>(program),
                              WriteMode::ImageOnly);
-    apply_.ApplyRecalledProgram(slot);
-    titleChanged_(slot);
+    editors_.Apply().ApplyRecalledProgram(slot);
+    ShowTitle(slot);
     return read == RequestResult::Ok ? ProgramTransfer::Done : ProgramTransfer::Failed;
 }
 

@@ -8,22 +8,20 @@
 //
 // A store or recall that the device did not take leaves the program's name,
 // the stored programs' names, the program number and the editor's title as
-// they were.
+// they were. The editor shows the recalled program and the new title.
 
-#include "common/Hook.h"
 #include "programs/ProgramLocks.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace olvo {
 
 class DeviceSession;
-class WholeApply;
+class EditorHost;
 struct DeviceSettings;
 struct DeviceWorkRecord;
 
@@ -52,16 +50,9 @@ struct AdminStore {
     LockChoice locks;
 };
 
-struct ProgramSlotsSetup {
-    DeviceSession* session = nullptr;  // required
-    WholeApply* apply = nullptr;       // required: the editor shown again after a recall
-    // The editor's title names the device's program again.
-    std::function<void(int slot)> titleChanged = Unwired{"ProgramSlotsSetup::titleChanged"};
-};
-
 class ProgramSlots {
 public:
-    explicit ProgramSlots(const ProgramSlotsSetup& setup);
+    ProgramSlots(DeviceSession& session, EditorHost& editors);
 
     // The current program into slot `program` under `name` (as typed, blanks included).
     ProgramTransfer Store(int slot, int program, const QString& name, const std::optional<AdminStore>& admin);
@@ -70,9 +61,11 @@ public:
     ProgramTransfer Recall(int slot, int program);
 
 private:
+    // The editor's title names the device's program again.
+    void ShowTitle(int slot);
+
     DeviceSession& session_;
-    WholeApply& apply_;
-    std::function<void(int)> titleChanged_;
+    EditorHost& editors_;
 };
 
 } // namespace olvo

@@ -25,8 +25,8 @@ constexpr double kDesignHeightTwips = 4995;
 
 } // namespace
 
-FrmSplash::FrmSplash(ProcessorContext& context, ShellHooks& hooks, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen), context_(context), hooks_(hooks), timer1_(new QTimer(this))
+FrmSplash::FrmSplash(ProcessorContext& context, const ShellParts& parts, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen), context_(context), parts_(parts), timer1_(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmSplash"));
     timer1_->setSingleShot(true);
@@ -120,11 +120,11 @@ void FrmSplash::Timer1Tick()
     timer1_->stop();
     ShellState& s = context_.shell;
     s.fatalStart = false;
-    if (!showMainWindow() || s.fatalStart) {
-        endProgram();
+    if (!parts_.program.ShowMainWindow() || s.fatalStart) {
+        parts_.program.EndProgram();
         return;
     }
-    OpenRestoredWindows(context_, hooks_, RestoredDevices::AsLoaded);
+    OpenRestoredWindows(context_, parts_, RestoredDevices::AsLoaded);
     close();
 }
 

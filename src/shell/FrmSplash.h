@@ -4,13 +4,10 @@
 // and two seconds later shows the main window and opens the restored tiles
 // and group windows.
 
-#include "common/Hook.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellParts.h"
 
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 class QTimer;
@@ -24,24 +21,13 @@ constexpr int kSplashDelay = 2000;
 class FrmSplash : public QWidget {
     Q_OBJECT
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("FrmSplash::showMainWindow", showMainWindow);
-        audit.Check("FrmSplash::endProgram", endProgram);
-    }
-    FrmSplash(ProcessorContext& context, ShellHooks& hooks, QWidget* parent = nullptr);
+    FrmSplash(ProcessorContext& context, const ShellParts& parts, QWidget* parent = nullptr);
 
     // The load: sizes, locale, paths, folders; starts Timer1.
     void FormLoad();
-    // Timer1's tick. `showMain` loads and shows the main window; it returns
-    // false when the program must end.
+    // Timer1's tick: the program loads and shows the main window, or ends
+    // when that fails.
     void Timer1Tick();
-
-    // Loads and shows the main window; false when its load failed.
-    std::function<bool()> showMainWindow = Unwired{"FrmSplash::showMainWindow"};
-    // Called when the program must end after a failed start.
-    std::function<void()> endProgram = Unwired{"FrmSplash::endProgram"};
 
     QTimer* Timer1() const { return timer1_; }
 
@@ -50,7 +36,7 @@ public:
 
 private:
     ProcessorContext& context_;
-    ShellHooks& hooks_;
+    ShellParts parts_;
     QTimer* timer1_;
     QLabel* versionLabel_ = nullptr;
 };

@@ -30,12 +30,12 @@ constexpr int kToolFrameHeightTwips = 615;
 
 } // namespace
 
-MDIFrmMain::MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, QWidget* parent)
+MDIFrmMain::MDIFrmMain(ProcessorContext& context, const ShellParts& parts, StartupObjects& objects, QWidget* parent)
     : QMainWindow(parent),
       context_(context),
-      hooks_(hooks),
+      parts_(parts),
       objects_(objects),
-      sessions_(context, hooks),
+      sessions_(context, parts_),
       poll_(context),
       wizard_(context, wizardView_)
 {
@@ -242,27 +242,13 @@ void MDIFrmMain::ApplyMainWindowTexts()
         }
         return nullptr;
     };
-    // A tool whose window has not joined the program yet is shown disabled
-    // and says so; it enables itself once its hook is filled.
-    const std::pair<QAction*, bool> windows[] = {
-        {named(QStringLiteral("ImageAdd"), -1), static_cast<bool>(hooks_.showAddDeviceDialog)},
-        {named(QStringLiteral("ImgSearchDev"), -1), static_cast<bool>(hooks_.runSearchDialog)},
-        {named(QStringLiteral("ImageConnect"), -1), static_cast<bool>(hooks_.showConnectDialog)},
-        {ToolAction(ToolImage::ChannelPresets), static_cast<bool>(hooks_.showChannelPresets)},
-        {ToolAction(ToolImage::AddGroup), static_cast<bool>(hooks_.showAddGroupDialog)},
-    };
-    const QString notYet = context_.language.table.Text(QStringLiteral("StrNotAvailableYet"));
     for (const ControlText& tip : texts.toolTips) {
         QAction* action = named(tip.control, tip.index);
         if (action == nullptr) {
             continue;
         }
-        bool available = true;
-        for (const auto& [tool, ready] : windows) {
-            available = available && (tool != action || ready);
-        }
-        action->setEnabled(available);
-        action->setToolTip(available ? tip.text : tip.text + QStringLiteral("\n") + notYet);
+        action->setEnabled(true);
+        action->setToolTip(tip.text);
     }
 }
 
@@ -325,14 +311,13 @@ LoadResult MDIFrmMain::Load()
     // layouts are constant tables.
     InitFilterTables();
     s.latencyViewSide.fill(1);
-    hooks_.initTileGrid();
-    hooks_.initGroups();
+    parts_.groups.InitGroups();
     sessions_.LoadSession();
     objects_.CreateDiscovery();
     s.disconnectedLanIds.assign(kDeviceSlots, {});
     s.removedLanIds.assign(kDeviceSlots, {});
     timerDiscovery_->start(1000);
-    hooks_.initCompareEqTable();
+    parts_.program.InitCompareEqTable();
     timerVuMeter_->start(kMeterPollInterval);
     timerDevLock_->start(kDevLockInterval);
     return LoadResult::Loaded;
@@ -369,18 +354,15 @@ void MDIFrmMain::ImageButtonClick(int index)
             ShowMessage(Text("StrCantaddnewGroupmaxGroupnumberreached"), Text("StrAddGroup"), MessageIcon::Exclamation);
             return;
         }
-        if (!hooks_.showAddGroupDialog) {
-            return;
-        }
         const BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
-        hooks_.showAddGroupDialog();
+        parts_.groups.ShowAddGroupDialog();
         return;
     }
     case ToolImage::OpenProject: {
         if (!sessions_.OpenProject()) {
             return;
         }
-        OpenRestoredWindows(context_, hooks_, RestoredDevices::Offline);
+        OpenRestoredWindows(context_, parts_, RestoredDevices::Offline);
         return;
     }
     case ToolImage::SaveProject: {
@@ -408,11 +390,8 @@ void MDIFrmMain::ImageButtonClick(int index)
         return;
     }
     case ToolImage::ChannelPresets: {
-        if (!hooks_.showChannelPresets) {
-            return;
-        }
         const BusyGuard busy = session.Busy(BusyFlag::DialogBusy);
-        hooks_.showChannelPresets();
+        parts_.program.ShowChannelPresets();
         return;
     }
     case ToolImage::MeterMute:
@@ -423,12 +402,9 @@ void MDIFrmMain::ImageButtonClick(int index)
 
 void MDIFrmMain::ImgSearchDevClick()
 {
-    if (!hooks_.runSearchDialog) {
-        return;
-    }
     const BusyGuard hold = context_.session.Busy(BusyFlag::PollHold);
     BusyGuard dialog = context_.session.Busy(BusyFlag::DialogBusy);
-    const auto found = hooks_.runSearchDialog();
+    const auto found = parts_.devices.RunSearchDialog();
     dialog.Release();
     if (!found) {
         return;
@@ -475,8 +451,8 @@ void MDIFrmMain::ImgSearchDevClick()
         d.TileWindow = d.EditorWindow = kNoHandle;
         context_.session.SetDeviceRecord(slot, d);
         context_.session.ResetDeviceToFactory(slot);
-        hooks_.assignTileCell(slot);
-        hooks_.openDeviceTile(slot);
+        parts_.devices.AssignTileCell(slot);
+        parts_.devices.OpenDeviceTile(slot);
         nothingAdded = false;
     }
     if (nothingAdded) {
@@ -490,27 +466,24 @@ void MDIFrmMain::ImageConnectClick()
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         anyPresent = anyPresent || context_.session.Device(slot).Present;
     }
-    if (!anyPresent || !hooks_.showConnectDialog) {
+    if (!anyPresent) {
         return;
     }
     const BusyGuard busy = context_.session.Busy(BusyFlag::ConnectBusy | BusyFlag::PollHold | BusyFlag::DialogBusy);
-    hooks_.showConnectDialog();
+    parts_.devices.ShowConnectDialog();
 }
 
 void MDIFrmMain::ImageAddClick()
 {
-    if (!hooks_.showAddDeviceDialog) {
-        return;
-    }
     const int slot = context_.session.Devices().FirstFreeDeviceSlot();
     if (slot == kNoSlot) {
         ShowMessage(Text("StrCantaddnewDevicemaxdevicenumberreached"), Text("StrAddevice"), MessageIcon::Information);
         return;
     }
     const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
-    if (hooks_.showAddDeviceDialog(slot)) {
-        hooks_.assignTileCell(slot);
-        hooks_.openDeviceTile(slot);
+    if (parts_.devices.ShowAddDeviceDialog(slot)) {
+        parts_.devices.AssignTileCell(slot);
+        parts_.devices.OpenDeviceTile(slot);
     }
 }
 
@@ -562,7 +535,7 @@ bool MDIFrmMain::QueryUnload()
     timerDevLock_->stop();
     timerDiscovery_->stop();
     objects_.StopDiscovery();
-    hooks_.exitStarts();
+    parts_.program.ExitStarts();
     session.LeaveAllGroups();
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (session.Device(slot).Active) {

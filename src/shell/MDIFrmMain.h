@@ -7,7 +7,7 @@
 #include "shell/PopupMenus.h"
 #include "shell/ProcessorContext.h"
 #include "shell/SessionService.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellParts.h"
 #include "shell/StartupObjects.h"
 #include "shell/WizardLink.h"
 
@@ -36,7 +36,7 @@ enum class ToolImage { AddGroup = 0, OpenProject = 1, SaveProject = 2, MeterMute
 class MDIFrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    MDIFrmMain(ProcessorContext& context, ShellHooks& hooks, StartupObjects& objects, QWidget* parent = nullptr);
+    MDIFrmMain(ProcessorContext& context, const ShellParts& parts, StartupObjects& objects, QWidget* parent = nullptr);
     ~MDIFrmMain() override;
 
     LoadResult Load();
@@ -103,7 +103,7 @@ private:
     void ApplyMainWindowTexts();
 
     ProcessorContext& context_;
-    ShellHooks& hooks_;
+    ShellParts parts_;
     StartupObjects& objects_;
     SessionService sessions_;
     MeterPollTimer poll_;

@@ -38,8 +38,8 @@ void MeterPollTimer::MeterPollTick()
     }
 }
 
-PollMeters::PollMeters(DeviceSession& session)
-    : session_(session), meters_(std::make_unique<LevelMeters>(session, noSurface_))
+PollMeters::PollMeters(DeviceSession& session, const ViewState& view, const MeteredGenerator& generator)
+    : session_(session), view_(view), generator_(generator), meters_(std::make_unique<LevelMeters>(session, noSurface_))
 {
     connection_ = QObject::connect(&session, &DeviceSession::StatusPollArrived, &session,
                                    [this](int slot) { DrawStatus(slot); });
@@ -61,13 +61,14 @@ void PollMeters::DrawStatus(int slot)
     for (int input = 0; input < session_.Devices().GetInputCount(slot); ++input) {
         PrintMeterInputGroup(slot, input);
     }
-    if (generatorDevice() == slot) {
+    if (generator_.GeneratorDevice() == slot) {
         PrintMeterTSG(slot);
     }
     if (!device.EditorOpen) {
         return;
     }
-    const int page = editorPage(slot);
+    // 0..11 a channel, 13 the level page.
+    const int page = view_.EditorPage(slot);
     if (page >= 0 && page < kFirstOutputChannel) {
         PrintMeterInput(slot, page);
     } else if (page >= kFirstOutputChannel && page < kMaxChannels) {

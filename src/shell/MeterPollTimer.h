@@ -6,7 +6,6 @@
 // change poll on StatusPollArrived, the editor on StatusPollDone, the usage
 // lock on DeviceLockPollDue).
 
-#include "common/Hook.h"
 #include "shell/LevelMeters.h"
 #include "shell/ProcessorContext.h"
 
@@ -14,7 +13,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace olvo {
@@ -22,18 +20,21 @@ namespace olvo {
 constexpr int kMeterPollInterval = 100;
 constexpr int kDevLockInterval = 1000;
 
+// The generator window, whose device's generator meter each poll draws.
+class MeteredGenerator {
+public:
+    virtual ~MeteredGenerator() = default;
+    // 0 while the window shows no device.
+    virtual int GeneratorDevice() const = 0;
+};
+
 // The level meters of the group windows, the editor and the generator
 // window, drawn from each status poll the session signals
-// (StatusPollArrived); the windows that carry them set the surface.
+// (StatusPollArrived); the windows that carry them set the surface. The
+// editor's meters follow its page in the session's view state.
 class PollMeters {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("PollMeters::editorPage", editorPage);
-        audit.Check("PollMeters::generatorDevice", generatorDevice);
-    }
-    explicit PollMeters(DeviceSession& session);
+    PollMeters(DeviceSession& session, const ViewState& view, const MeteredGenerator& generator);
     ~PollMeters();
     PollMeters(const PollMeters&) = delete;
     PollMeters& operator=(const PollMeters&) = delete;
@@ -41,21 +42,18 @@ public:
     void SetMeterSurface(MeterSurface* surface);
     // The meters draw everything again at the next poll (a window was rebuilt).
     void Invalidate() { meters_->Invalidate(); }
-    // The editor's page of the device (0..11 a channel, 13 the level page).
-    std::function<int(int slot)> editorPage = Unwired{"PollMeters::editorPage"};
-    // The generator window's device (0 none).
-    std::function<int()> generatorDevice = Unwired{"PollMeters::generatorDevice"};
-
     // What one status poll of the device draws.
     void DrawStatus(int slot);
     void PrintMeterInputGroup(int slot, int input) { meters_->PrintMeterInputGroup(slot, input); }
     void PrintMeterInput(int slot, int page) { meters_->PrintMeterInput(slot, page); }
     void PrintMeterOutput(int slot, int page) { meters_->PrintMeterOutput(slot, page); }
     void PrintMeterLevels(int slot) { meters_->PrintMeterLevels(slot); }
-    void PrintMeterTSG(int slot) { meters_->PrintMeterTSG(slot, generatorDevice()); }
+    void PrintMeterTSG(int slot) { meters_->PrintMeterTSG(slot, generator_.GeneratorDevice()); }
 
 private:
     DeviceSession& session_;
+    const ViewState& view_;
+    const MeteredGenerator& generator_;
     MeterSurface noSurface_;
     std::unique_ptr<LevelMeters> meters_;
     QMetaObject::Connection connection_;

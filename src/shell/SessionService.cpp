@@ -52,7 +52,7 @@ void LoadLanguageChoice(ProcessorContext& context)
     language.Load(context.ProgramFolder());
 }
 
-void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredDevices devices)
+void OpenRestoredWindows(ProcessorContext& context, const ShellParts& parts, RestoredDevices devices)
 {
     ProjectStore& store = context.store;
     std::array<int16_t, kGroupCount> enabled{};
@@ -72,7 +72,7 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
             d.EditorOpen = false;
             context.session.SetDeviceRecord(slot, d);
         }
-        hooks.openDeviceTile(slot);
+        parts.devices.OpenDeviceTile(slot);
     }
     for (size_t g = 0; g < kGroupCount; ++g) {
         store.groups[g].used = enabled[g];
@@ -80,13 +80,13 @@ void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredD
     for (int g = 0; g < kGroupCount; ++g) {
         const auto gi = static_cast<size_t>(g);
         if (store.groups[gi].used != 0) {
-            hooks.showGroupWindow(g, store.groupWindowTop[gi], store.groupWindowLeft[gi]);
+            parts.groups.ShowGroupWindow(g, store.groupWindowTop[gi], store.groupWindowLeft[gi]);
             store.groups[gi].windowState = 0;
         }
     }
 }
 
-SessionService::SessionService(ProcessorContext& context, ShellHooks& hooks) : context_(context), hooks_(hooks) {}
+SessionService::SessionService(ProcessorContext& context, const ShellParts& parts) : context_(context), parts_(parts) {}
 
 SessionContent SessionService::CollectContent() const
 {
@@ -252,7 +252,7 @@ bool SessionService::NameAccepted(const QString& path) const
 
 void SessionService::SaveProject()
 {
-    QString name = hooks_.chooseFile(FileDialogKind::SaveProject, context_.PathInProgram("/Project"), kProjectFilter);
+    QString name = parts_.program.ChooseFile(FileDialogKind::SaveProject, context_.PathInProgram("/Project"), kProjectFilter);
     if (name.isEmpty()) {
         return;
     }
@@ -273,16 +273,16 @@ void SessionService::CloseCurrentProject()
     ProjectStore& store = context_.store;
     for (int g = 0; g < kGroupCount; ++g) {
         if (store.groups[static_cast<size_t>(g)].used != 0) {
-            hooks_.deleteGroup(g);
-            hooks_.closeGroupWindow(g);
+            parts_.groups.DeleteGroup(g);
+            parts_.groups.CloseGroupWindow(g);
             store.groups[static_cast<size_t>(g)].used = 0;
         }
     }
     store.groups.fill(GroupRecordData{});
-    hooks_.initGroups();
+    parts_.groups.InitGroups();
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.session.Device(slot).EditorOpen) {
-            hooks_.closeEditor(slot);
+            parts_.editor.CloseEditor(slot);
             DeviceRecord d = context_.session.Device(slot);
             d.EditorOpen = false;
             context_.session.SetDeviceRecord(slot, d);
@@ -300,7 +300,7 @@ void SessionService::CloseCurrentProject()
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         if (context_.session.Device(slot).Present) {
             context_.session.ClearDevice(slot);
-            hooks_.closeDeviceTile(slot);
+            parts_.devices.CloseDeviceTile(slot);
         }
     }
 }
@@ -314,7 +314,7 @@ bool SessionService::CloseProject()
 
 bool SessionService::OpenProject()
 {
-    const QString name = hooks_.chooseFile(FileDialogKind::OpenProject, context_.PathInProgram("/Project"), kProjectFilter);
+    const QString name = parts_.program.ChooseFile(FileDialogKind::OpenProject, context_.PathInProgram("/Project"), kProjectFilter);
     if (name.isEmpty() || !NameAccepted(name)) {
         return false;
     }
@@ -324,7 +324,7 @@ bool SessionService::OpenProject()
         ShowMessage(QStringLiteral(" File not found. Try again."), errorTitle, MessageIcon::Exclamation);
         return false;
     }
-    hooks_.setBusyPointer(true);
+    parts_.program.SetBusyPointer(true);
     // The whole file is read and checked before the current project is
     // closed: a bad file leaves the open project exactly as it was.
     // A project with a device left out is refused too: opening it would
@@ -334,19 +334,19 @@ bool SessionService::OpenProject()
     file.close();
     if (!read.content || !read.droppedSlots.empty()) {
         ShowMessage(GetLanguageText(QStringLiteral("StrWrongFileFormat")), errorTitle, MessageIcon::Exclamation);
-        hooks_.setBusyPointer(false);
+        parts_.program.SetBusyPointer(false);
         return false;
     }
     CloseCurrentProject();
     ApplyContent(*read.content, GroupBits::Keep);
     context_.store.views.fill(OverviewViewState{});
-    hooks_.setBusyPointer(false);
+    parts_.program.SetBusyPointer(false);
     return true;
 }
 
 bool SessionService::ChooseBackupFile(int /*slot*/)
 {
-    const QString name = hooks_.chooseFile(FileDialogKind::SaveBackup, context_.PathInProgram("/Backup"), kBackupFilter);
+    const QString name = parts_.program.ChooseFile(FileDialogKind::SaveBackup, context_.PathInProgram("/Backup"), kBackupFilter);
     if (name.isEmpty()) {
         return false;
     }
@@ -356,7 +356,7 @@ bool SessionService::ChooseBackupFile(int /*slot*/)
 
 QString SessionService::OpenBackupFile(int slot)
 {
-    const QString name = hooks_.chooseFile(FileDialogKind::OpenBackup, context_.PathInProgram("/Backup"), kBackupFilter);
+    const QString name = parts_.program.ChooseFile(FileDialogKind::OpenBackup, context_.PathInProgram("/Backup"), kBackupFilter);
     if (name.isEmpty()) {
         return {};
     }

@@ -5,7 +5,7 @@
 #include "common/AtomicFile.h"
 #include "shell/ProcessorContext.h"
 #include "shell/SessionFile.h"
-#include "shell/ShellHooks.h"
+#include "shell/ShellParts.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ namespace olvo {
 class SessionService {
 public:
     // Requests go through the context's session.
-    SessionService(ProcessorContext& context, ShellHooks& hooks);
+    SessionService(ProcessorContext& context, const ShellParts& parts);
 
     // Writes the session file, the language index, view and last-path files
     // into the program folder as one set (all new, or all old after a crash);
@@ -57,7 +57,7 @@ private:
     void KeepUnreadableSession(const QString& why);
 
     ProcessorContext& context_;
-    ShellHooks& hooks_;
+    ShellParts parts_;
     QString backupPath_;
     bool unreadSessionKept_ = false;  // the session file on disk was not loaded
 };
@@ -71,7 +71,7 @@ enum class RestoredDevices { AsLoaded, Offline };
 // enabled group at its saved position, after a start-up or a project open.
 // The groups are disabled while the tiles open, so that a tile does not
 // draw group state before the group windows exist.
-void OpenRestoredWindows(ProcessorContext& context, ShellHooks& hooks, RestoredDevices devices);
+void OpenRestoredWindows(ProcessorContext& context, const ShellParts& parts, RestoredDevices devices);
 
 // Every character of the name lies in 32..127.
 bool CheckFileNameChars(const QString& name);

@@ -156,5 +156,65 @@ TEST(Sweep, RecoversTheIrThroughANonlinearNoisyChain)
     EXPECT_LE(perSampleDb, -100.0);
 }
 
+// The window a design reads starts a little before the arrival: whatever the
+// regularisation's band edges ring earlier than that is lost. A room's notches
+// turn that loss into a large error at their bottoms, so the top edge, beyond
+// which the sweep has no energy, must ring for well under a millisecond.
+TEST(Sweep, TheTopOfTheBandHoldsInARoomsNotchesFromAMillisecondBeforeTheArrival)
+{
+    const Sweep sweep = MakeSweep(SweepSettings{});
+    constexpr size_t kLength = 19200;  // 0.4 s
+    constexpr double kDelay = 0.0005;  // s of the arrival after time zero
+    constexpr size_t kBefore = 24;     // with the delay, 1 ms before the arrival
+    struct Case {
+        const char* name;
+        double rollOffHz;
+        bool room;
+    } cases[] = {
+        {"loudspeaker to 22 kHz", 22000.0, false},
+        {"loudspeaker to 18 kHz in a room", 18000.0, true},
+        {"loudspeaker to 22 kHz in a room", 22000.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        synth::System s;
+        s.speaker = synth::RandomSpeaker(17);
+        s.speaker.rollOffHz = c.rollOffHz;
+        if (c.room) {
+            s.room = synth::RingingRoom(2);
+        }
+        s.delay = kDelay;
+        const std::vector<double> truth = synth::SystemIr(s, kLength);
+        synth::Chain chain;
+        chain.noiseDb = -300.0;
+        chain.latency = 2400;
+        const Deconvolved d = Deconvolve(synth::Record(sweep.signal, truth, chain), sweep);
+        ASSERT_FALSE(d.ir.empty());
+        const std::vector<double> kept = ExtractIr(d, chain.latency / 48000.0, kBefore, kLength);
+        std::vector<double> placed(kLength + kBefore, 0.0);
+        std::copy(truth.begin(), truth.end(), placed.begin() + static_cast<std::ptrdiff_t>(kBefore));
+        const size_t n = size_t{1} << 16;
+        const std::vector<Complex> got = Spectrum(kept, n);
+        const std::vector<Complex> want = Spectrum(placed, n);
+        double peak = 0.0;
+        for (const Complex& v : want) {
+            peak = std::max(peak, std::abs(v));
+        }
+        double worstDb = 0.0, worstDeg = 0.0;
+        for (size_t k = 0; k < got.size(); ++k) {
+            const double f = static_cast<double>(k) * 48000.0 / static_cast<double>(n);
+            if (f < 16000.0 || f > 20000.0 || std::abs(want[k]) < 0.01 * peak) {
+                continue;  // within 40 dB of the peak, as a user reads it
+            }
+            const Complex ratio = got[k] / want[k];
+            worstDb = std::max(worstDb, std::fabs(20.0 * std::log10(std::abs(ratio))));
+            worstDeg = std::max(worstDeg, std::fabs(std::arg(ratio)) * 180.0 / kPi);
+        }
+        std::printf("%s: 16-20 kHz within %.4f dB, %.3f deg\n", c.name, worstDb, worstDeg);
+        EXPECT_LE(worstDb, 0.05);
+        EXPECT_LE(worstDeg, 1.0);
+    }
+}
+
 } // namespace
 } // namespace olvo::aeq

@@ -13,7 +13,6 @@
 #include "programs/ProgramDialogs.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
@@ -64,7 +63,7 @@ protected:
 
     FrmEditDevice& OpenOnOutput1()
     {
-        program->Hooks().openEditor(kSlot);
+        program->Editors().Open(kSlot);
         FrmEditDevice* editor = program->Editors().Window();
         EXPECT_NE(editor, nullptr);
         emit editor->UCBtnPage[kOutput1]->Click();

@@ -13,7 +13,9 @@
 #include "shell/FakeStartupObjects.h"
 #include "shell/MDIFrmMain.h"
 #include "support/FakeRequester.h"
+#include "support/ShellAround.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
 #include <QAction>
@@ -53,12 +55,16 @@ TEST(ProcessorPresets, TheMainProgramReachesTheMemoriesAndThePresetWindow)
     d.Active = true;
     d.ModelCode = 4;
     d.Link = LinkType::Lan;
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> log;
     FakeStartupObjects objects{log};
-    MDIFrmMain window{context, hooks, objects};
-    EditorHost editors{context};
-    ProcessorPresets presets{context, editors, hooks, &window};
+    MDIFrmMain window{context, hooks.Parts(), objects};
+    EditorAround around;
+    EditorHost editors{context, around.Parts()};
+    ProcessorPresets presets{context, editors, &window};
+    around.eqMemories = &presets.Memories();
+    hooks.initCompareEqTable = [&presets] { presets.InitCompareEqTable(); };
+    hooks.showChannelPresets = [&presets] { presets.ShowChannelPresets(); };
 
     ASSERT_EQ(window.Load(), LoadResult::Loaded);
     EXPECT_TRUE(presets.Table().Allocated(kSlot));

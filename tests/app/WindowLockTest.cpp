@@ -3,6 +3,7 @@
 // generator and the main window; once no wizard is linked it enables them.
 
 #include "app/ProcessorWindows.h"
+#include "devicelist/DeviceTiles.h"
 
 #include "editor/EditorHost.h"
 #include "groups/GeneratorWindow.h"
@@ -10,10 +11,14 @@
 #include "groups/GroupWindows.h"
 #include "shell/FakeStartupObjects.h"
 #include "shell/MDIFrmMain.h"
+#include "shell/MeterPollTimer.h"
 #include "support/FakeRequester.h"
+#include "support/ShellAround.h"
 #include "support/FakeServices.h"
+#include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -51,14 +56,18 @@ protected:
     FakeServices services;
     FakeRequester requester;
     ProcessorContext context{dir.path(), &requester};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> log;
     FakeStartupObjects objects{log};
-    MDIFrmMain window{context, hooks, objects};
+    MDIFrmMain window{context, hooks.Parts(), objects};
     std::map<int, std::unique_ptr<QWidget>> tiles;
-    EditorHost editors{context};
+    EditorAround around;
+    EditorHost editors{context, around.Parts()};
     GroupOperations ops{context.session, context.store};
-    GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops, .linkText = {}}};
+    QMdiArea tileArea;
+    DeviceTiles deviceTiles{context, hooks, &tileArea};
+    PollMeters meters{context.session, context.view, hooks};
+    GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops}, deviceTiles, meters};
     GeneratorWindow generator{GeneratorOpenerSetup{.context = &context, .genericMenu = {}}};
     ProcessorWindows programWindows{ProcessorWindowsSetup{
         .tile = [this](int slot) -> QWidget* { return tiles.count(slot) ? tiles[slot].get() : nullptr; },

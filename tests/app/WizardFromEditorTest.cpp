@@ -16,7 +16,6 @@
 #include "device/ParameterRecord.h"
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
@@ -97,7 +96,7 @@ TEST_F(WizardFromEditor, AStoredDesignShowsInTheEditorAndLivesInTheDevice)
     run.Start();
     test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut);
     ASSERT_TRUE(context->session.Device(kSlot).Active);
-    program->Hooks().openEditor(kSlot);
+    program->Editors().OpenEditor(kSlot);
     FrmEditDevice* editor = program->Editors().Window();
     ASSERT_NE(editor, nullptr);
     emit editor->UCBtnPage[kChannel]->Click();

@@ -8,7 +8,7 @@
 #include "platform/DiscoveryObject.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 
@@ -74,7 +74,7 @@ protected:
         port = emu.StartTcp();
         test::Access(context.session).Links().Lan().SetDevicePort(port);
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
-        list.Install();
+        hooks.devices = &list;
     }
 
     // The LAN device at 127.0.0.1 added through the add-device dialog behind
@@ -127,10 +127,10 @@ protected:
 
     test::FakeServices services;
     ProcessorContext context;
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
-    MDIFrmMain window{context, hooks, objects};
+    MDIFrmMain window{context, hooks.Parts(), objects};
     DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
     DeviceEmulator emu{{.address = 3, .uniqueId = {0xC0, 0xFF, 0xEE, 0, 0, 1}, .modelCode = 4, .name = "STAGE LEFT"}};
     uint16_t port = 0;

@@ -8,7 +8,7 @@
 #include "devicelist/FrmDevice.h"
 #include "common/Services.h"
 #include "shell/ProcessorContext.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ protected:
 
     ProcessorContext context;
     ScopedServices services{&context.language.table, nullptr};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     QMdiArea area;
     DeviceTiles tiles{context, hooks, &area};
 };

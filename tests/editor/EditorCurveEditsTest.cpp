@@ -57,7 +57,7 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("Preset"));
         context.session.SetFftObject(&fft);
         host.chooseChannelFile = [this](ChannelFileKind, bool, const QString&, const QString&) { return answer; };
-        InstallEditorPlotHooks(host.Hooks(), plots);
+        around.plot = &plots;
         InstallPlotPanelHooks(plots, host);
     }
     ~PlotCurves() override { host.Close(); }

@@ -15,6 +15,7 @@
 #include "shell/HandOffFile.h"
 #include "shell/MDIFrmMain.h"
 #include "support/WizardTestClient.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ protected:
         EXPECT_GT(port, 0);
         context.shell.wizardServerPort = port;
         window.Wizard().Attach(&server);
-        host.Hooks().notifyWizard = [this](int slot, int channel, int value) {
+        around.notifyWizard = [this](int slot, int channel, int value) {
             window.NotifyWizardOfDeviceChange(slot, channel, value);
         };
     }
@@ -114,9 +115,9 @@ protected:
     static QByteArray Notification(char value) { return QByteArray(1, static_cast<char>(kSlot)) + QByteArray("\x90\x23\x00\x00", 4) + value; }
 
     std::vector<std::string> log;
-    ShellHooks shellHooks;
+    test::ShellAround shellHooks;
     FakeStartupObjects objects{log};
-    MDIFrmMain window{context, shellHooks, objects};
+    MDIFrmMain window{context, shellHooks.Parts(), objects};
     WizardServer server;
     int port = 0;
 };

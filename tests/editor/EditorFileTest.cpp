@@ -32,7 +32,7 @@ protected:
             pollHeld.push_back(context.session.Links().PollHoldFlag);
             return answer;
         };
-        InstallEditorPlotHooks(host.Hooks(), plots);
+        around.plot = &plots;
         InstallPlotPanelHooks(plots, host);
     }
     ~EditorFiles() override { host.Close(); }
@@ -229,7 +229,7 @@ TEST_F(EditorFiles, ThePlotPanelsButtonsActThroughTheEditor)
     emit e.UCBtnPage[2]->Click();
     ASSERT_TRUE(plots.Exists());
     bool busy = false;
-    host.Hooks().showOverview = [&](int) { busy = context.session.Links().DialogBusyFlag; };
+    around.showOverview = [&](int) { busy = context.session.Links().DialogBusyFlag; };
     plots.Window().ClickView();
     EXPECT_TRUE(busy);
     EXPECT_FALSE(context.session.Links().DialogBusyFlag);

@@ -28,15 +28,6 @@ protected:
     {
         EXPECT_TRUE(context.language.table.LoadFromBytes(ShippedLanguageFile()));
         context.language.RefreshLanguage();
-        // Every tool bar window present, as in the program; a test that
-        // needs one missing empties its entry.
-        EditorHooks& h = host.Hooks();
-        h.showProgramStore = [](int, int) {};
-        h.showProgramExport = [](int) { return std::optional<ProgramExport>(); };
-        h.showProgramPassword = [](int) {};
-        h.showPasswordPrompt = [](int, int) {};
-        h.showAbout = h.showGenerator = h.showFirmwareUpdate = h.showRestore = h.showBackup = [](int) {};
-        h.showSettings = [](int, int) {};
         LeaveOutAroundEditor(host);
     }
 
@@ -62,7 +53,8 @@ protected:
     ProcessorContext context{dir.path()};
     FakeMessageSink messages;
     ScopedServices services{&context.language.table, &messages};
-    EditorHost host{context};
+    EditorAround around;
+    EditorHost host{context, around.Parts()};
 };
 
 } // namespace olvo::test

@@ -9,6 +9,7 @@
 #include "controls/SkinCommon.h"
 #include "shell/MeterPollTimer.h"
 #include "support/SessionTestAccess.h"
+#include "support/ShellAround.h"
 
 #include <QDir>
 #include <QImage>
@@ -43,15 +44,16 @@ class EditorMeters : public EditorFixture {
 protected:
     EditorMeters()
     {
-        host.Hooks().setMeterSurface = [this](MeterSurface* surface) {
+        around.setMeterSurface = [this](MeterSurface* surface) {
             registered = surface;
             poll.SetMeterSurface(surface);
         };
     }
     // The poll view goes before the editor host that would still call it.
-    ~EditorMeters() override { host.Hooks().setMeterSurface = [](MeterSurface*) {}; }
+    ~EditorMeters() override { around.setMeterSurface = [](MeterSurface*) {}; }
 
-    PollMeters poll{context.session};
+    test::ShellAround generator;
+    PollMeters poll{context.session, context.view, generator};
     MeterSurface* registered = nullptr;
     static constexpr int kSlot = 2;
     static constexpr uint8_t kClipAt10 = 0x80 | 100;  // -10 dB, clip

@@ -54,7 +54,7 @@ class EditorWizardButton : public EditorFixture {
 protected:
     EditorWizardButton()
     {
-        host.Hooks().startWizard = [this](int slot) {
+        around.startWizard = [this](int slot) {
             calls.push_back({slot, context.view.EditorChannel(slot)});
             return startResult;
         };

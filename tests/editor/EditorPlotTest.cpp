@@ -25,7 +25,7 @@ namespace {
 
 class EditorPlot : public EditorFixture {
 protected:
-    EditorPlot() { InstallEditorPlotHooks(host.Hooks(), plots); }
+    EditorPlot() { around.plot = &plots; }
     ~EditorPlot() override { host.Close(); }
 
     DspToolObject fft;

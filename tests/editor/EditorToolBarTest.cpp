@@ -1,7 +1,7 @@
 // The editor's tool bar clicked as a user clicks it, with the device
 // emulator on loopback: every item's guard and message, the window it opens
-// (its hook) with the poll held and announcements waiting, the items whose
-// windows have not joined, the export's choice, the administrator's login
+// with the poll held and announcements waiting, the window items enabled
+// through every lock pass, the export's choice, the administrator's login
 // and logout, the lock looks, the identify button and the factory recall on
 // line and off line with each recall option.
 
@@ -32,7 +32,7 @@ class ToolBar : public EditorEmulatorFixture {
 protected:
     ToolBar()
     {
-        EditorHooks& h = host.Hooks();
+        EditorAround& h = around;
         h.showProgramStore = [this](int, int mode) { Note("store " + std::to_string(mode)); };
         h.showProgramExport = [this](int) {
             Note("export");
@@ -182,35 +182,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "export"}),
     [](const ::testing::TestParamInfo<ItemCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ToolBar, ItemsWhoseWindowHasNotJoinedAreDisabledAndSaySo)
+TEST_F(ToolBar, WindowItemsStayEnabledWithTheirOwnTipsThroughTheLockPasses)
 {
-    host.Hooks().showAbout = nullptr;
-    host.Hooks().showPasswordPrompt = nullptr;
     FrmEditDevice& e = Open(kSlot, 4);
     const QString notYet = QStringLiteral("\n") + Key("StrNotAvailableYet");
-    for (int item : {4, 5, 6, 15}) {
-        EXPECT_FALSE(e.ImageBtn[static_cast<size_t>(item)]->isEnabled()) << item;
-        EXPECT_TRUE(e.ImageBtn[static_cast<size_t>(item)]->toolTip().endsWith(notYet)) << item;
-    }
-    EXPECT_EQ(e.ImageBtn[6]->toolTip(), Key("StrAbout") + notYet);
-    for (int item : {2, 3, 7, 12, 13, 14, 16, 17, 18}) {
+    for (int item : {2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18}) {
         EXPECT_TRUE(e.ImageBtn[static_cast<size_t>(item)]->isEnabled()) << item;
         EXPECT_FALSE(e.ImageBtn[static_cast<size_t>(item)]->toolTip().endsWith(notYet)) << item;
     }
-    // Another lock pass changes nothing of it, and the tip says it once.
+    EXPECT_EQ(e.ImageBtn[6]->toolTip(), Key("StrAbout"));
+    // The GUI lock comes and goes: the items the lock pass leaves alone stay usable.
     Settings()[kGuiLockSettingsByte] = 1;
     e.SettingsChanged(kSlot);
     Settings()[kGuiLockSettingsByte] = 0;
     e.SettingsChanged(kSlot);
-    EXPECT_FALSE(e.ImageBtn[6]->isEnabled());
-    EXPECT_EQ(e.ImageBtn[6]->toolTip(), Key("StrAbout") + notYet);
+    for (int item : {5, 6, 15}) {
+        EXPECT_TRUE(e.ImageBtn[static_cast<size_t>(item)]->isEnabled()) << item;
+    }
+    EXPECT_EQ(e.ImageBtn[6]->toolTip(), Key("StrAbout"));
     Click(6);
-    EXPECT_TRUE(calls.empty());
-
-    // The window joins: the item works.
-    host.Hooks().showAbout = [this](int) { Note("about"); };
-    e.LayoutEditorPage(kSlot);
-    EXPECT_TRUE(e.ImageBtn[6]->isEnabled());
+    EXPECT_EQ(Called(), (std::vector<std::string>{"about"}));
 }
 
 TEST_F(ToolBar, AnExportCancelledSavesNothingAndAChosenOneCarriesItsLocks)

@@ -30,7 +30,7 @@ protected:
     {
         QDir(dir.path()).mkpath(QStringLiteral("Preset"));
         host.chooseChannelFile = [this](ChannelFileKind, bool, const QString&, const QString&) { return answer; };
-        InstallEditorPlotHooks(host.Hooks(), plots);
+        around.plot = &plots;
         InstallPlotPanelHooks(plots, host);
     }
     ~TwoViews() override { host.Close(); }

@@ -88,7 +88,7 @@ TEST_F(Editor, TitleNamesDeviceLinkAndProgram)
 TEST_F(Editor, HandOverReleasesThePreviousDevice)
 {
     std::vector<int> closedTiles;
-    host.Hooks().tileEditorClosed = [&closedTiles](int slot) { closedTiles.push_back(slot); };
+    around.tileEditorClosed = [&closedTiles](int slot) { closedTiles.push_back(slot); };
     FrmEditDevice& e = Open(1, 0);
     AddDevice(2, 4);
     host.Open(2);
@@ -189,7 +189,7 @@ TEST_F(Editor, BytesOutsideTheirTablesShowANeutralEntry)
 TEST_F(Editor, TraceClicksStayWithinTheInputTraces)
 {
     std::vector<std::array<int, 3>> toggled;
-    host.Hooks().toggleTrace = [&toggled](int slot, int input, int trace) { toggled.push_back({slot, input, trace}); };
+    around.toggleTrace = [&toggled](int slot, int input, int trace) { toggled.push_back({slot, input, trace}); };
     FrmEditDevice& e = Open(1, 4);
     e.SetPageTab(1, 7);
     e.PlotClickTrakes(2);  // an output page has no traces
@@ -206,7 +206,7 @@ TEST_F(Editor, TheViewButtonHoldsTheDialogFlagWhileTheOverviewIsUp)
 {
     bool busyInside = false;
     int shownFor = -1;
-    host.Hooks().showOverview = [&](int slot) {
+    around.showOverview = [&](int slot) {
         shownFor = slot;
         busyInside = context.session.Links().DialogBusyFlag;
     };
@@ -433,8 +433,8 @@ TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
 {
     int asked = 0;
     bool locked = true;
-    host.Hooks().deviceReportsLocked = [&locked](int) { return locked; };
-    host.Hooks().showDeviceLockPassword = [&asked](int slot) {
+    around.deviceReportsLocked = [&locked](int) { return locked; };
+    around.showDeviceLockPassword = [&asked](int slot) {
         EXPECT_EQ(slot, 2);
         ++asked;
     };
@@ -461,8 +461,8 @@ TEST_F(Editor, ALockedDeviceAsksForItsPasswordOncePerBuild)
 TEST_F(Editor, TheToolBarOpensTheSettingsAndTheAccessPromptsForItsDevice)
 {
     std::vector<std::pair<int, int>> opened;
-    host.Hooks().showSettings = [&opened](int slot, int page) { opened.emplace_back(slot, page); };
-    host.Hooks().showPasswordPrompt = [&opened](int slot, int mode) { opened.emplace_back(slot, 100 + mode); };
+    around.showSettings = [&opened](int slot, int page) { opened.emplace_back(slot, page); };
+    around.showPasswordPrompt = [&opened](int slot, int mode) { opened.emplace_back(slot, 100 + mode); };
     FrmEditDevice& e = Open(2, 4);
     for (int item : {13, 4, 5, 15}) {
         emit e.ImageBtn[static_cast<size_t>(item)]->Clicked();

@@ -7,7 +7,7 @@
 #include "controls/Buttons.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <QMdiArea>
@@ -22,7 +22,7 @@ protected:
         tiles.muteChannel = [this](int slot, int channel) { host.Handlers().BlockMuteClick(slot, channel); };
     }
 
-    ShellHooks shellHooks;
+    test::ShellAround shellHooks;
     QMdiArea area;
     DeviceTiles tiles{context, shellHooks, &area};
 };

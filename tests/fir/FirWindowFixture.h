@@ -17,7 +17,7 @@
 namespace olvo::test {
 
 template <class Base>
-class FirWindowFixtureOf : public Base {
+class FirWindowFixtureOf : public Base, public FirEqChanges {
 protected:
     FirWindowFixtureOf() { QDir(this->dir.path()).mkpath(QStringLiteral("FIR")); }
 
@@ -36,7 +36,6 @@ protected:
             ++confirmations;
             return confirmAnswer;
         };
-        s.eqChanged = [this](int, int channel) { eqChanged.push_back(channel); };
         return s;
     }
 
@@ -73,7 +72,9 @@ protected:
     QString answer;
     int confirmations = 0;
     bool confirmAnswer = true;
+    // The channels a window told the A/B memories of.
     std::vector<int> eqChanged;
+    void FirStored(int, int channel) override { eqChanged.push_back(channel); }
 };
 
 } // namespace olvo::test

@@ -30,7 +30,7 @@ protected:
 TEST_F(FirWindowStore, TheInputWindowStoresTheLoadedFirIntoTheChannelAndItsLinkedInputs)
 {
     Link({0, 2});
-    FormExternalFIRPhase w(Setup(kSlot, 2));
+    FormExternalFIRPhase w(Setup(kSlot, 2), *this);
     Choose(QStringLiteral("Front fill.txt"), Coefficients(300));
     w.LoadClick();
     const FirTapSet loaded = w.Fir();
@@ -63,7 +63,7 @@ TEST_F(FirWindowStore, TheOutputWindowStoresTheDesignAndMarksTheOutputsItChanged
     r.Elem(param::OutputXoverMode, 1) = 2;
     r.Elem(param::OutputXoverMode, 3) = 2;
     Link({5, 7});
-    FormExternalFIRPhaseOut w(Setup(kSlot, 5));
+    FormExternalFIRPhaseOut w(Setup(kSlot, 5), *this);
     w.TypeClick(1);
     w.FrequencyEnter(0, QStringLiteral("800"));
     ASSERT_EQ(w.FirName(), QStringLiteral("High Pass"));
@@ -96,7 +96,7 @@ TEST_F(FirWindowStore, TheOutputWindowStoresTheDesignAndMarksTheOutputsItChanged
 TEST_F(FirWindowStore, ALinkLostInTheMiddleKeepsTheWindowsFirAndSaysWhatFailed)
 {
     PutImpulse(kSlot, 1, 0, 1.0);
-    FormExternalFIRPhase w(Setup(kSlot, 1));
+    FormExternalFIRPhase w(Setup(kSlot, 1), *this);
     Choose(QStringLiteral("Cut.csv"), "0.5;0.25;0.125;0.0625");
     w.LoadClick();
     const FirTapSet loaded = w.Fir();
@@ -129,7 +129,7 @@ TEST_F(FirWindowStore, ALinkLostInTheMiddleKeepsTheWindowsFirAndSaysWhatFailed)
 TEST_F(FirWindowStore, ALinkedCopyThatFailsNamesItsChannelAndLeavesTheFirUnstored)
 {
     Link({0, 2});
-    FormExternalFIRPhase w(Setup(kSlot, 2));
+    FormExternalFIRPhase w(Setup(kSlot, 2), *this);
     Choose(QStringLiteral("Both.txt"), Coefficients(64));
     w.LoadClick();
     w.show();

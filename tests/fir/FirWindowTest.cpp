@@ -53,7 +53,7 @@ protected:
 
 TEST_F(FirWindows, TheInputWindowOpensOnTheChannelsFirInTheMagnitudeView)
 {
-    FormExternalFIRPhase w(Setup(kSlot, 1));
+    FormExternalFIRPhase w(Setup(kSlot, 1), *this);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Current FIR - Stored"));
     EXPECT_EQ(w.Fir().count, kFirTapsPerChannel);
     EXPECT_EQ(w.Fir().codes[20], EncodeFirTapCode(0.5));
@@ -78,7 +78,7 @@ TEST_F(FirWindows, TheInputWindowOpensOnTheChannelsFirInTheMagnitudeView)
 
 TEST_F(FirWindows, ViewOptionsShowTheirFramesAndRedrawThePlot)
 {
-    FormExternalFIRPhase w(Setup(kSlot, 1));
+    FormExternalFIRPhase w(Setup(kSlot, 1), *this);
     w.OptionGraphClick(kFirPhase);
     EXPECT_EQ(w.View().graphKind, kFirPhase);
     EXPECT_TRUE(w.FrameShown(QStringLiteral("FrameScaleX")));
@@ -124,7 +124,7 @@ TEST_F(FirWindows, ViewOptionsShowTheirFramesAndRedrawThePlot)
 
 TEST_F(FirWindows, AFileLoadShowsTheNewFirAndABadOneLeavesTheWindowAsItWas)
 {
-    FormExternalFIRPhase w(Setup(kSlot, 1));
+    FormExternalFIRPhase w(Setup(kSlot, 1), *this);
     Choose(QStringLiteral("Broken.csv"), "0.5;abc;0.25");
     w.LoadClick();
     ASSERT_EQ(messages.shown.size(), 1);
@@ -165,7 +165,7 @@ TEST_F(FirWindows, AFileLoadShowsTheNewFirAndABadOneLeavesTheWindowAsItWas)
 
 TEST_F(FirWindows, AnUnstoredFirBlinksAndClosingAsksFirst)
 {
-    FormExternalFIRPhase w(Setup(kSlot, 1));
+    FormExternalFIRPhase w(Setup(kSlot, 1), *this);
     w.BlinkTick();
     EXPECT_FALSE(w.StoreLit());
     Choose(QStringLiteral("two.txt"), "0.5\n0.25\n");
@@ -198,7 +198,7 @@ TEST_F(FirWindows, TheOutputWindowOffersTypesOrOnlyALoadByCrossoverMode)
     test::Access(context.session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, 2) = 3;
     StoreDesign(6, 4, 250, 1000);
     {
-        FormExternalFIRPhaseOut w(Setup(kSlot, 6));
+        FormExternalFIRPhaseOut w(Setup(kSlot, 6), *this);
         EXPECT_TRUE(w.LoadButtonShown());
         EXPECT_FALSE(w.TypeButtonsShown());
         EXPECT_FALSE(w.ListsShown());
@@ -208,7 +208,7 @@ TEST_F(FirWindows, TheOutputWindowOffersTypesOrOnlyALoadByCrossoverMode)
     }
     test::Access(context.session).Images().Parameters(kSlot).Elem(param::OutputXoverMode, 2) = 2;
     StoreDesign(6, 2, 300, 4000);
-    FormExternalFIRPhaseOut w(Setup(kSlot, 6));
+    FormExternalFIRPhaseOut w(Setup(kSlot, 6), *this);
     EXPECT_FALSE(w.LoadButtonShown());
     EXPECT_TRUE(w.TypeButtonsShown());
     EXPECT_TRUE(w.ListsShown());
@@ -222,7 +222,7 @@ TEST_F(FirWindows, TheOutputWindowOffersTypesOrOnlyALoadByCrossoverMode)
 TEST_F(FirWindows, TheDesignerDesignsOnEveryChangeAndKeepsTheLastGoodDesign)
 {
     StoreDesign(4, 0, 250, 1000);
-    FormExternalFIRPhaseOut w(Setup(kSlot, 4));
+    FormExternalFIRPhaseOut w(Setup(kSlot, 4), *this);
     w.TypeClick(0);   // the type shown: nothing
     EXPECT_FALSE(w.StoreShown());
 
@@ -271,7 +271,7 @@ TEST_F(FirWindows, TheDesignerDesignsOnEveryChangeAndKeepsTheLastGoodDesign)
 TEST_F(FirWindows, ARefusedDesignRightAfterOpeningLeavesNothingToStore)
 {
     StoreDesign(5, 2, 20000, 20000);
-    FormExternalFIRPhaseOut w(Setup(kSlot, 5));
+    FormExternalFIRPhaseOut w(Setup(kSlot, 5), *this);
     const FirTapSet before = w.Fir();
     w.TapsClick(3);
     EXPECT_EQ(messages.shown.back().text, QStringLiteral("Wrong XOver paramaters"));
@@ -295,13 +295,13 @@ TEST_F(FirWindows, TheEditorOpensTheWindowOfTheShownChannelAndRefreshesAfterIt)
     FrmEditDevice& e = Open(kSlot, 4);
     std::vector<std::pair<int, int>> opened;
     std::vector<bool> busy;
-    host.Hooks().showInputFirWindow = [&](int slot, int channel) {
+    around.showInputFirWindow = [&](int slot, int channel) {
         opened.emplace_back(slot, channel);
         busy.push_back(context.session.Links().DialogBusyFlag);
         // What a store leaves in the image.
         context.session.SetFirName(slot, 1, "New one");
     };
-    host.Hooks().showOutputFirWindow = [&](int slot, int channel) {
+    around.showOutputFirWindow = [&](int slot, int channel) {
         opened.emplace_back(slot, channel);
         EXPECT_EQ(e.UCBtnFirEdit->myStatus(), 1);
     };
@@ -337,10 +337,10 @@ TEST_P(FirPictures, OfEveryViewWithALoadedFir)
     }
     const char* suffix = language == 0 ? "en" : "es";
     StoreDesign(7, 2, 250, 4000);
-    FormExternalFIRPhaseOut out(Setup(kSlot, 7));
+    FormExternalFIRPhaseOut out(Setup(kSlot, 7), *this);
     out.TypeClick(0);
     out.TypeClick(2);
-    FormExternalFIRPhase in(Setup(kSlot, 1));
+    FormExternalFIRPhase in(Setup(kSlot, 1), *this);
     Choose(QStringLiteral("Room correction.txt"), Coefficients(300));
     in.LoadClick();
     ASSERT_TRUE(in.StoreShown());

@@ -198,7 +198,8 @@ TEST_F(GeneratorWindowTest, TheMeterShowsTheGeneratorLevelAndClip)
 
 TEST_F(GeneratorWindowTest, TheEditorShowsGroupGainsAndTheGeneratorCaption)
 {
-    EditorHost editors(context);
+    EditorAround around;
+    EditorHost editors(context, around.Parts());
     LeaveOutAroundEditor(editors);
     editors.Open(1);
     FrmEditDevice& e = *editors.Window();

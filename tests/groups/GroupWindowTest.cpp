@@ -13,7 +13,10 @@
 #include "controls/Faders.h"
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
-#include "shell/ShellHooks.h"
+#include "devicelist/DeviceTiles.h"
+#include "devicelist/FrmDevice.h"
+#include "shell/MeterPollTimer.h"
+#include "support/ShellAround.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -34,7 +37,7 @@ protected:
         Access(context.session).Devices()[1].Name = "Front fill";
         Access(context.session).Devices()[2].Name = "Monitors";
         Access(context.session).Devices()[3].Name = "Delay tower";
-        windows.Install(hooks);
+        around.openEditor = [this](int slot) { editorsOpened.push_back(slot); };
         windows.runDialog = [this](FrmAddGroup& dialog) {
             dialog.show();
             if (answerDialog) {
@@ -69,20 +72,21 @@ protected:
 
     FakeMessageSink messages;
     ScopedServices languageServices{&context.language.table, &messages};
-    ShellHooks hooks;
+    // The device tiles the strips reach; the editor they open is watched.
     std::vector<int> editorsOpened;
-    std::vector<std::pair<int, bool>> tilesHeld;
-    GroupWindows windows{GroupWindowsSetup{
-        .context = &context,
-        .ops = &ops,
-        .linkText = [](int slot) { return QStringLiteral("IP:127.0.0.%1").arg(slot + 1); },
-        .highlightTile = [this](int slot, bool held) { tilesHeld.emplace_back(slot, held); },
-        .openEditor = [this](int slot) { editorsOpened.push_back(slot); }}};
+    ShellAround around;
+    QMdiArea tileArea;
+    DeviceTiles tiles{context, around, &tileArea};
+    PollMeters meters{context.session, context.view, around};
+    GroupWindows windows{GroupWindowsSetup{.context = &context, .ops = &ops}, tiles, meters};
     std::function<void(FrmAddGroup&)> answerDialog;
 };
 
 TEST_F(GroupWindowTest, StripsFollowSlotAndInputOrderWhateverTheOrderChosen)
 {
+    tiles.OpenDeviceTile(2);
+    ASSERT_NE(tiles.Tile(2), nullptr);
+    tiles.Tile(2)->ShowAddress(QStringLiteral("IP:127.0.0.3"));
     FrmGroupEdit& w = MakeGroupWindow({{2, 0}, {1, 1}, {2, 1}});
     struct Row {
         int slot;
@@ -97,7 +101,8 @@ TEST_F(GroupWindowTest, StripsFollowSlotAndInputOrderWhateverTheOrderChosen)
         EXPECT_EQ(w.StripRow(m), r++);
         EXPECT_EQ(w.StripName(m), QString::fromLatin1(row.name));
         EXPECT_EQ(w.StripChannel(m), QString::fromLatin1(row.channel));
-        EXPECT_EQ(w.StripLink(m), QStringLiteral("IP:127.0.0.%1").arg(row.slot + 1));
+        // The link text as the device's tile shows it; the address without a tile.
+        EXPECT_EQ(w.StripLink(m), row.slot == 2 ? QStringLiteral("IP:127.0.0.3") : QStringLiteral("127.0.0.2"));
     }
     EXPECT_EQ(w.TitleLabel()->Caption(), QStringLiteral("Group: Stage 0"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("GROUP: Stage 0"));
@@ -219,7 +224,7 @@ TEST_F(GroupWindowTest, InTheMainWindowsAreaTheCloseButtonAsksTooAndThePlaceIsKe
     QMdiArea area;
     area.resize(1200, 800);
     area.show();
-    GroupWindows inArea(GroupWindowsSetup{.context = &context, .ops = &ops, .area = &area, .linkText = {}});
+    GroupWindows inArea(GroupWindowsSetup{.context = &context, .ops = &ops, .area = &area}, tiles, meters);
     ChannelChecks checks{};
     checks[static_cast<size_t>(MemberIndex(1, 0))] = ChannelCheck::Chosen;
     ASSERT_EQ(ops.AddGroup(5, QStringLiteral("Balcony"), checks), AddGroupRefusal::None);
@@ -244,8 +249,8 @@ TEST_F(GroupWindowTest, InTheMainWindowsAreaTheCloseButtonAsksTooAndThePlaceIsKe
 TEST_F(GroupWindowTest, TheProgramClosesWindowsQuietlyAtProjectClose)
 {
     MakeGroupWindow({{1, 0}});
-    hooks.deleteGroup(0);
-    hooks.closeGroupWindow(0);
+    windows.DeleteGroup(0);
+    windows.CloseGroupWindow(0);
     EXPECT_TRUE(messages.shown.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(windows.Window(0), nullptr);
@@ -266,11 +271,17 @@ TEST_F(GroupWindowTest, StripsOfADeviceFollowItsConnectionAndAnInputGroupedElsew
 
 TEST_F(GroupWindowTest, AStripOpensItsDevicesEditorAndMarksItsTileWhileHeld)
 {
+    tiles.OpenDeviceTile(2);
+    ASSERT_NE(tiles.Tile(2), nullptr);
+    const QWidget* mark = tiles.Tile(2)->ShapeDevPresence();
     FrmGroupEdit& w = MakeGroupWindow({{2, 1}});
     w.StripPressed(MemberIndex(2, 1), true);
+    EXPECT_TRUE(context.shell.identifyHeld);
+    EXPECT_TRUE(mark->isVisibleTo(tiles.Tile(2)));
     w.StripPressed(MemberIndex(2, 1), false);
+    EXPECT_FALSE(context.shell.identifyHeld);
+    EXPECT_FALSE(mark->isVisibleTo(tiles.Tile(2)));
     w.StripDoubleClicked(MemberIndex(2, 1));
-    EXPECT_EQ(tilesHeld, (std::vector<std::pair<int, bool>>{{2, true}, {2, false}}));
     EXPECT_EQ(editorsOpened, std::vector<int>{2});
 }
 
@@ -337,7 +348,7 @@ TEST_F(GroupWindowTest, TheNewGroupButtonRefusesUntilAChannelIsChosenThenShowsTh
         SavePicture(dialog, QStringLiteral("add_group_en.png"));
         dialog.OkClick();
     };
-    hooks.showAddGroupDialog();
+    windows.ShowAddGroupDialog();
     EXPECT_TRUE(ops.InUse(0));
     EXPECT_EQ(ops.Members(0), (std::vector<int>{MemberIndex(1, 3), MemberIndex(2, 1)}));
     ASSERT_NE(windows.Window(0), nullptr);
@@ -353,7 +364,7 @@ TEST_F(GroupWindowTest, TheNewGroupButtonRefusesUntilAChannelIsChosenThenShowsTh
         EXPECT_EQ(messages.shown.back().text, GetLanguageText(QStringLiteral("StrGroupnamealreadyused")));
         EXPECT_TRUE(dialog.isVisible());
     };
-    hooks.showAddGroupDialog();
+    windows.ShowAddGroupDialog();
     EXPECT_FALSE(ops.InUse(1));
 }
 

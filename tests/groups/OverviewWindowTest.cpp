@@ -180,9 +180,10 @@ TEST_F(OverviewWindowTest, TheChoiceComesBackAndResetClearsItAfterAQuestion)
 
 TEST_F(OverviewWindowTest, TheEditorsViewButtonOpensTheOverviewOfItsDevice)
 {
-    EditorHost editors(context);
+    EditorAround around;
+    EditorHost editors(context, around.Parts());
     LeaveOutAroundEditor(editors);
-    editors.Hooks().showOverview = [this, &editors](int slot) { overview.Show(slot, editors.Window()); };
+    around.showOverview = [this, &editors](int slot) { overview.Show(slot, editors.Window()); };
     int opened = 0;
     bool busy = false;
     overview.runWindow = [&](FrmViewAll& w) {

@@ -1,16 +1,21 @@
 #pragma once
 // The editor's emulator fixture (a 4-in/8-out device on loopback in slot 2)
 // with what the maintenance windows need: the device's images taken from
-// the emulator's memory, the usage lock, the group operations, a password
-// throttle on a clock of the test's own, and the settings window.
+// the emulator's memory, the device tiles and the usage lock, the group
+// operations, a password throttle on a clock of the test's own, and the
+// settings window.
 
 #include "editor/EditorEmulatorFixture.h"
 
 #include "device/ParameterRecord.h"
+#include "devicelist/DeviceTiles.h"
 #include "groups/GroupOperations.h"
 #include "maintenance/DeviceUsageLock.h"
 #include "maintenance/FrmSettings.h"
 #include "maintenance/PasswordThrottle.h"
+#include "support/ShellAround.h"
+
+#include <QMdiArea>
 
 #include <memory>
 
@@ -66,7 +71,10 @@ protected:
 
     int64_t now = 1'000'000;
     PasswordThrottle throttle{[this] { return now; }};
-    DeviceUsageLock usageLock{context};
+    ShellAround shellParts;
+    QMdiArea tileArea;
+    DeviceTiles tiles{context, shellParts, &tileArea};
+    DeviceUsageLock usageLock{context, tiles};
     GroupOperations groups{context.session, context.store};
     std::unique_ptr<FrmSettings> window;
 };

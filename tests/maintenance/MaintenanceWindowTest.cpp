@@ -359,10 +359,10 @@ class EditorToolTest : public MaintenanceWindowTest {
 protected:
     EditorToolTest()
     {
-        host.Hooks().showAbout = [this](int slot) { opened.push_back({6, slot}); };
-        host.Hooks().showFirmwareUpdate = [this](int slot) { opened.push_back({12, slot}); };
-        host.Hooks().showRestore = [this](int slot) { opened.push_back({17, slot}); };
-        host.Hooks().showBackup = [this](int slot) {
+        around.showAbout = [this](int slot) { opened.push_back({6, slot}); };
+        around.showFirmwareUpdate = [this](int slot) { opened.push_back({12, slot}); };
+        around.showRestore = [this](int slot) { opened.push_back({17, slot}); };
+        around.showBackup = [this](int slot) {
             opened.push_back({18, slot});
             EXPECT_TRUE(context.session.Links().DialogBusyFlag);
             EXPECT_TRUE(context.session.Links().PollHoldFlag);

@@ -14,18 +14,21 @@
 #include "maintenance/PasswordThrottle.h"
 
 #include "controls/SkinCommon.h"
+#include "devicelist/DeviceTiles.h"
 #include "device/FactoryRecords.h"
 #include "device/ProgramSettings.h"
 #include "editor/FrmEditDevice.h"
 #include "groups/GroupOperations.h"
 #include "shell/ProcessorContext.h"
 #include "support/FakeServices.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,7 +105,10 @@ protected:
     ScopedServices services{&context.language.table, &messages};
     int64_t now = 5000;
     PasswordThrottle throttle{[this] { return now; }};
-    DeviceUsageLock usageLock{context};
+    ShellAround shellParts;
+    QMdiArea tileArea;
+    DeviceTiles tiles{context, shellParts, &tileArea};
+    DeviceUsageLock usageLock{context, tiles};
     GroupOperations groups{context.session, context.store};
     std::unique_ptr<FrmSettings> window;
 };
@@ -295,10 +301,9 @@ TEST_F(PasswordPromptTest, TheLoginButtonLogsOutWithoutAPrompt)
 {
     AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
                                        .parent = {}, .promptAnchor = {}});
-    EditorHooks hooks;
-    access.Install(hooks);
+    EditorAccess& editorAccess = access;
     Access(context.session).Images().Work(kSlot).AdminFlag = 1;
-    hooks.showPasswordPrompt(kSlot, 1);
+    editorAccess.ShowPasswordPrompt(kSlot, 1);
     EXPECT_EQ(context.session.Work(kSlot).AdminFlag, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -12,7 +12,7 @@
 #include "devicelist/ConnectSequence.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
-#include "shell/ShellHooks.h"
+#include "support/ShellAround.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,10 +29,14 @@ class UsageLockTest : public MaintenanceFixture {
 protected:
     UsageLockTest()
     {
-        usageLock.showLines = [this](int slot, const LockLines& shown) {
-            lineSlots.push_back(slot);
-            lines = shown;
-        };
+        tiles.lockRecord = [this](int slot) { return usageLock.TileBytes(slot); };
+    }
+
+    // The lock lines the device's tile shows.
+    LockLines TileLines() const
+    {
+        const FrmDevice* tile = tiles.Tile(kSlot);
+        return tile ? LockLines{tile->Label1(0)->Caption(), tile->Label1(1)->Caption()} : LockLines{};
     }
 
     // The device connects: the session signals it and the usage lock asks.
@@ -41,9 +45,6 @@ protected:
         Access(context.session).Devices()[kSlot].Active = false;
         context.session.SetConnected(kSlot, true);
     }
-
-    LockLines lines;
-    std::vector<int> lineSlots;
 };
 
 TEST_F(UsageLockTest, AtConnectADeviceWithALockIsFoundAndOneWithoutStaysWithout)
@@ -94,11 +95,13 @@ TEST_F(UsageLockTest, PollsBringTheBitsAndTheTickTheCountersOfAnActiveLockOnly)
     EmulatedUsageLock lock = ActiveUsageLock("OPEN", false);
     lock.status = 0;  // set, not yet active
     emulator.SetUsageLock(0, lock);
+    tiles.OpenDeviceTile(kSlot);
+    const LockLines before = TileLines();
     Connect();
     Commands();
     context.session.PollDeviceLocks();
     EXPECT_TRUE(Commands().empty());  // no active lock: the tick asks nothing
-    EXPECT_TRUE(lineSlots.empty());
+    EXPECT_EQ(TileLines(), before);
 
     emulator.SetUsageLock(0, ActiveUsageLock("OPEN", false));
     context.session.PollStatus(kSlot);
@@ -108,8 +111,8 @@ TEST_F(UsageLockTest, PollsBringTheBitsAndTheTickTheCountersOfAnActiveLockOnly)
     Commands();
     context.session.PollDeviceLocks();
     EXPECT_EQ(Commands(), std::vector<uint8_t>{kCmdReadUsageLock});
-    EXPECT_EQ(lines.cycles, olvo::Text("StrAVAILABLEONOFF") + QStringLiteral(" = 7"));
-    EXPECT_EQ(lines.time, olvo::Text("StrMAXTIMEON") + QStringLiteral(" = 1 D: 1 H: 5 M"));
+    EXPECT_EQ(TileLines().cycles, olvo::Text("StrAVAILABLEONOFF") + QStringLiteral(" = 7"));
+    EXPECT_EQ(TileLines().time, olvo::Text("StrMAXTIMEON") + QStringLiteral(" = 1 D: 1 H: 5 M"));
 
     // Used up: the device reports itself locked.
     emulator.SetUsageLock(0, ActiveUsageLock("OPEN", true));
@@ -119,20 +122,6 @@ TEST_F(UsageLockTest, PollsBringTheBitsAndTheTickTheCountersOfAnActiveLockOnly)
 
 TEST_F(UsageLockTest, TheTileShowsTheCountersOfItsDevice)
 {
-    ShellHooks shellHooks;
-    QMdiArea area;
-    DeviceTiles tiles(context, shellHooks, &area);
-    tiles.lockRecord = [this](int slot) { return usageLock.TileBytes(slot); };
-    usageLock.showLines = [&tiles](int slot, const LockLines& shown) {
-        if (FrmDevice* tile = tiles.Tile(slot)) {
-            tile->SetLockLines(shown.cycles, shown.time);
-        }
-    };
-    usageLock.refreshTile = [&tiles](int slot) {
-        if (FrmDevice* tile = tiles.Tile(slot)) {
-            tile->RefreshDevLockWin(slot);
-        }
-    };
     tiles.OpenDeviceTile(kSlot);
     FrmDevice* tile = tiles.Tile(kSlot);
     ASSERT_NE(tile, nullptr);
@@ -162,7 +151,7 @@ class UnlockDialogTest : public UsageLockTest {
 protected:
     UnlockDialogTest()
     {
-        access.Install(host.Hooks());
+        around.access = &access;
         emulator.SetUsageLock(0, ActiveUsageLock("LET ME IN", true));
     }
 
@@ -268,18 +257,21 @@ TEST_F(UsageLockTest, ADeviceWithoutTheLockNeverShowsLinesOrTheDialog)
 {
     AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
                                        .parent = {}, .promptAnchor = {}});
-    access.Install(host.Hooks());
+    around.access = &access;
     FrmEditDevice& editor = Open(kSlot, 4);
     std::array<uint8_t, 64> status{};
     status[kLockRow] = 0x30;  // whatever the status row says
     emulator.SetStatus(0, status);
+    tiles.OpenDeviceTile(kSlot);
+    const LockLines before = TileLines();
     Connect();
     context.session.PollStatus(kSlot);
     Commands();
     context.session.PollDeviceLocks();
     editor.DevLockTimerTick();
     EXPECT_TRUE(Commands().empty());
-    EXPECT_TRUE(lineSlots.empty());
+    EXPECT_EQ(TileLines(), before);
+    EXPECT_FALSE(tiles.Tile(kSlot)->Frame1()->isVisibleTo(tiles.Tile(kSlot)));
     EXPECT_FALSE(usageLock.ReportsLocked(kSlot));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(OpenSettings().HasDeviceLockPage());

@@ -33,9 +33,14 @@ protected:
         shown = context.session.HoldDeviceCurves(kSlot);
         EXPECT_TRUE(context.session.ReadDeviceImages(kSlot));
         follower.InitCompareEqTable();
+        around.eqMemories = &buttons;
         host.Open(kSlot);
     }
-    ~EqMemories() override { host.Close(); }
+    ~EqMemories() override
+    {
+        host.Close();
+        around.eqMemories = nullptr;
+    }
 
     FrmEditDevice& E() { return *host.Window(); }
     void Click(QWidget* control)

@@ -22,12 +22,12 @@ class CopyDialogTest : public EditorEmulatorFixture {
 protected:
     CopyDialogTest()
     {
-        host.Hooks().showCopyDialog = [this](int slot) {
+        around.showCopyDialog = [this](int slot) {
             dialog = std::make_unique<FrmCopyCh>(FrmCopyChSetup{.session = &context.session,
                                                                 .passwords = &context.passwords,
                                                                 .names = &context.language.names,
                                                                 .memory = &memory,
-                                                                .copyChannel = host.Hooks().copyChannel},
+                                                                .copy = &host.Copy()},
                                                  slot);
             dialog->show();
         };

@@ -67,7 +67,7 @@ protected:
     ProgramWindows()
     {
         emulator.FillFactoryImage(0);
-        dialogs.Install();
+        around.programs = &dialogs;
         QObject::connect(&context.session, &DeviceSession::ProgramSlotsChanged, [this](int) { ++slotReads; });
     }
     ~ProgramWindows() override { host.Close(); }

@@ -2,6 +2,7 @@
 
 #include "shell/PopupMenus.h"
 #include "support/FakeServices.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <QDir>
@@ -30,9 +31,9 @@ protected:
     QTemporaryDir dir;
     test::FakeServices services;
     ProcessorContext context{dir.path()};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     std::vector<std::string> log;
-    FrmSplash splash{context, hooks};
+    FrmSplash splash{context, hooks.Parts()};
 
     void SetUp() override
     {
@@ -42,11 +43,11 @@ protected:
             log.push_back("group " + std::to_string(g) + " at " + std::to_string(top) + "," +
                           std::to_string(left) + " used " + std::to_string(context.store.groups[g].used));
         };
-        splash.showMainWindow = [this] {
+        hooks.showMainWindow = [this] {
             log.push_back("main");
             return true;
         };
-        splash.endProgram = [this] { log.push_back("end"); };
+        hooks.endProgram = [this] { log.push_back("end"); };
     }
 };
 
@@ -116,7 +117,7 @@ TEST_F(FrmSplashTest, TickOpensTilesThenRestoredGroupWindows)
 TEST_F(FrmSplashTest, AFailedStartEndsTheProgramBeforeAnyTile)
 {
     test::Access(context.session).Devices()[2].Present = true;
-    splash.showMainWindow = [this] {
+    hooks.showMainWindow = [this] {
         log.push_back("main");
         context.shell.fatalStart = true;  // the system data did not load
         return true;
@@ -124,7 +125,7 @@ TEST_F(FrmSplashTest, AFailedStartEndsTheProgramBeforeAnyTile)
     splash.Timer1Tick();
     EXPECT_EQ(log, (std::vector<std::string>{"main", "end"}));
     log.clear();
-    splash.showMainWindow = [] { return false; };
+    hooks.showMainWindow = [] { return false; };
     splash.Timer1Tick();
     EXPECT_EQ(log, std::vector<std::string>{"end"});
 }

@@ -3,6 +3,7 @@
 #include "support/FakeRequester.h"
 #include "shell/FakeStartupObjects.h"
 #include "support/FakeServices.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <QAction>
@@ -36,7 +37,7 @@ protected:
     Log log;
     test::FakeRequester requester;
     ProcessorContext context{dir.path(), &requester};
-    ShellHooks hooks;
+    test::ShellAround hooks;
     test::FakeStartupObjects objects{log};
     std::unique_ptr<MDIFrmMain> window;
 
@@ -45,10 +46,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         test::Attach(requester, context.session);
         const auto step = [this](const char* name) { return [this, name] { log.push_back(name); }; };
-        // The name tables are filled by the relabelling before the tile grid.
-        hooks.initTileGrid = [this] {
-            log.push_back(context.language.names.peqTypeNames.isEmpty() ? "tile grid" : "relabelled, tile grid");
-        };
         hooks.initGroups = step("groups");
         hooks.initCompareEqTable = step("compare eq");
         QObject::connect(&context.session, &DeviceSession::ImageReplaced, [this](int slot, int, int source) {
@@ -56,7 +53,7 @@ protected:
                 log.push_back("session fir " + std::to_string(slot));
             }
         });
-        window = std::make_unique<MDIFrmMain>(context, hooks, objects);
+        window = std::make_unique<MDIFrmMain>(context, hooks.Parts(), objects);
     }
 
     bool Logged(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
@@ -80,12 +77,16 @@ TEST_F(MDIFrmMainTest, LoadRunsItsStepsInOrder)
         ProcessorContext saved(dir.path(), &r);
         test::Attach(r, saved.session);
         test::Access(saved.session).Devices()[6].Present = true;
-        ShellHooks quiet;
-        SessionService(saved, quiet).SaveSession();
+        test::ShellAround quiet;
+        SessionService(saved, quiet.Parts()).SaveSession();
     }
+    // The name tables are filled by the relabelling before the groups.
+    hooks.initGroups = [this] {
+        log.push_back(context.language.names.peqTypeNames.isEmpty() ? "groups" : "relabelled, groups");
+    };
     ASSERT_EQ(window->Load(), LoadResult::Loaded);
     const Log expected = {"server 33", "analysis",   "serial",        "lan 33",    "sysdata",   "maths",
-                          "relabelled, tile grid", "groups", "session fir 6", "discovery", "compare eq"};
+                          "relabelled, groups", "session fir 6", "discovery", "compare eq"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(objects.systemDataPath, dir.path() + QStringLiteral("/data/sysdata.bin"));
     EXPECT_EQ(context.shell.wizardServerPort, 40123);
@@ -127,10 +128,10 @@ TEST_F(MDIFrmMainTest, FailuresEndTheLoadWhereTheyHappen)
         objects.port = c.port;
         objects.lanResult = c.lan;
         objects.systemDataResult = c.sysdata;
-        MDIFrmMain fresh(context, hooks, objects);
+        MDIFrmMain fresh(context, hooks.Parts(), objects);
         EXPECT_EQ(fresh.Load(), c.result) << c.name;
         EXPECT_EQ(log.back(), c.lastStep) << c.name;
-        EXPECT_FALSE(Logged("relabelled, tile grid") || Logged("groups")) << c.name;
+        EXPECT_FALSE(Logged("groups")) << c.name;
         EXPECT_TRUE(context.language.names.peqTypeNames.isEmpty()) << c.name;
         EXPECT_FALSE(fresh.TimerVuMeter()->isActive() || fresh.TimerDevLock()->isActive() ||
                      fresh.TimerDiscovery()->isActive())
@@ -166,7 +167,7 @@ TEST_F(MDIFrmMainTest, LanguageChoiceComesFromTheLanguageIndexFile)
     test::FakeRequester r;
     ProcessorContext second(dir.path(), &r);
     test::Attach(r, second.session);
-    MDIFrmMain spanish(second, hooks, objects);
+    MDIFrmMain spanish(second, hooks.Parts(), objects);
     ASSERT_EQ(spanish.Load(), LoadResult::Loaded);
     EXPECT_EQ(second.language.table.LanguageIndex(), 1);
     EXPECT_TRUE(spanish.LanguageItem(1)->isChecked());
@@ -197,9 +198,8 @@ TEST_F(MDIFrmMainTest, MainWindowAsUsersSeeIt)
         test::FakeRequester r;
         ProcessorContext fresh(dir.path(), &r);
         test::Attach(r, fresh.session);
-        ShellHooks some;
-        some.showConnectDialog = [] {};  // the one window that has joined
-        MDIFrmMain main(fresh, some, objects);
+        test::ShellAround some;
+        MDIFrmMain main(fresh, some.Parts(), objects);
         ASSERT_EQ(main.Load(), LoadResult::Loaded);
         main.resize(1024, 640);
         main.show();
@@ -230,11 +230,7 @@ TEST_F(MDIFrmMainTest, MainWindowAsUsersSeeIt)
 
         const auto tool = [&main](const char* name) { return main.findChild<QAction*>(QString::fromLatin1(name)); };
         EXPECT_EQ(tool("New")->toolTip(), c.newTip);
-        for (const char* name : {"Add", "Search", "Presets", "Group"}) {
-            EXPECT_FALSE(tool(name)->isEnabled()) << name;
-            EXPECT_TRUE(tool(name)->toolTip().contains(c.notYet)) << name;
-        }
-        for (const char* name : {"New", "Save", "Open", "Connect", "Disconnect"}) {
+        for (const char* name : {"New", "Save", "Open", "Add", "Search", "Connect", "Disconnect", "Presets", "Group"}) {
             EXPECT_TRUE(tool(name)->isEnabled()) << name;
             EXPECT_FALSE(tool(name)->toolTip().contains(c.notYet)) << name;
         }
@@ -495,9 +491,9 @@ TEST_F(MDIFrmMainTest, OpenProjectShowsTheProjectOffline)
         test::Access(saved.session).Devices()[3].EditorOpen = true;
         saved.store.groups[5].used = -1;
         saved.store.groupWindowTop[5] = 150;
-        ShellHooks quiet;
+        test::ShellAround quiet;
         quiet.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
-        SessionService(saved, quiet).SaveProject();
+        SessionService(saved, quiet.Parts()).SaveProject();
     }
     hooks.chooseFile = [&file](FileDialogKind, const QString&, const QString&) { return file; };
     hooks.openDeviceTile = [this](int slot) {

@@ -1,6 +1,7 @@
 #include "shell/MeterPollTimer.h"
 
 #include "support/FakeRequester.h"
+#include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -251,7 +252,9 @@ TEST_F(MeterPollTimerTest, OutputMarksBecomeChangedMarksOnce)
 class MeterIndexes : public MeterSurface {
 public:
     std::vector<int> drawn;
+    std::vector<double> generator;
     void SetEditorMeter(int index, double) override { drawn.push_back(index); }
+    void SetGeneratorMeter(double db, bool) override { generator.push_back(db); }
 };
 
 TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
@@ -263,18 +266,40 @@ TEST_F(MeterPollTimerTest, EditorMetersFollowThePage)
         std::vector<int> meters;
     };
     const Case cases[] = {{0, {12, 13, 14}}, {11, {12, 13, 14}}, {13, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}, {12, {}}};
-    PollMeters meters{context.session};
-    int page = 12;
-    meters.editorPage = [&page](int) { return page; };
+    test::ShellAround generator;
+    PollMeters meters{context.session, context.view, generator};
     for (const Case& c : cases) {
         MeterIndexes surface;
         meters.SetMeterSurface(&surface);
-        page = c.page;
+        context.view.SetEditorPage(1, c.page);
         view.log.clear();
         timer.MeterPollTick();
         EXPECT_EQ(surface.drawn, c.meters) << c.page;
         // The editor's own part follows on every page.
         EXPECT_TRUE(Logged("done 1") && Logged("online 1 1")) << c.page;
+        meters.SetMeterSurface(nullptr);
+    }
+}
+
+TEST_F(MeterPollTimerTest, TheGeneratorMeterShowsTheGeneratorWindowsDeviceOnly)
+{
+    AddDevice(1, true);
+    AddDevice(2, true);
+    SetReply(1, 0);   // the generator row reads 57
+    SetReply(2, 20);  // and 77 here
+    struct Case {
+        int generatorDevice;
+        std::vector<double> drawn;
+    };
+    const Case cases[] = {{0, {}}, {1, {MeterValueDb(57)}}, {2, {MeterValueDb(77)}}, {5, {}}};
+    test::ShellAround generator;
+    PollMeters meters{context.session, context.view, generator};
+    for (const Case& c : cases) {
+        MeterIndexes surface;
+        meters.SetMeterSurface(&surface);
+        generator.generatorDevice = c.generatorDevice;
+        timer.MeterPollTick();
+        EXPECT_EQ(surface.generator, c.drawn) << c.generatorDevice;
         meters.SetMeterSurface(nullptr);
     }
 }

@@ -3,6 +3,7 @@
 #include "dsp/FilterSection.h"
 
 #include "support/FakeRequester.h"
+#include "support/ShellAround.h"
 #include "support/FakeServices.h"
 #include "support/SessionTestAccess.h"
 
@@ -26,8 +27,8 @@ protected:
     test::FakeServices services;
     std::unique_ptr<test::FakeRequester> requester = std::make_unique<test::FakeRequester>();
     std::unique_ptr<ProcessorContext> context = Attached(std::make_unique<ProcessorContext>(dir.path(), requester.get()));
-    ShellHooks hooks;
-    std::unique_ptr<SessionService> service = std::make_unique<SessionService>(*context, hooks);
+    test::ShellAround hooks;
+    std::unique_ptr<SessionService> service = std::make_unique<SessionService>(*context, hooks.Parts());
 
     std::unique_ptr<ProcessorContext> Attached(std::unique_ptr<ProcessorContext> made)
     {
@@ -55,7 +56,7 @@ protected:
         context.reset();
         requester = std::make_unique<test::FakeRequester>();
         context = Attached(std::make_unique<ProcessorContext>(dir.path(), requester.get()));
-        service = std::make_unique<SessionService>(*context, hooks);
+        service = std::make_unique<SessionService>(*context, hooks.Parts());
         ListenForLoadedImages();
         calls.clear();
     }

@@ -7,6 +7,7 @@
 #include "shell/EmulatedLanDevice.h"
 #include "shell/FakeStartupObjects.h"
 #include "support/DeviceEmulator.h"
+#include "support/ShellAround.h"
 #include "support/FakeServices.h"
 #include "support/SessionTestAccess.h"
 
@@ -83,8 +84,8 @@ TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)
 {
     std::vector<std::string> log;
     test::FakeStartupObjects objects{log};
-    ShellHooks hooks;
-    MDIFrmMain window(context, hooks, objects);
+    test::ShellAround hooks;
+    MDIFrmMain window(context, hooks.Parts(), objects);
     ASSERT_EQ(window.Load(), LoadResult::Loaded);
     ASSERT_TRUE(test::Access(context.session).Links().Lan().IsConnected(kSlot));
     test::Access(context.session).Images().Settings(kSlot).At(SettingsFieldId::GroupBits) = 0x06;
@@ -103,8 +104,8 @@ TEST_F(ShellLinkTest, ExitTakesTheDeviceOutOfItsGroupsAndReleasesItsLink)
 
 TEST_F(ShellLinkTest, ClosingTheProjectSaysGoodbyeToTheDeviceAndClosesItsConnection)
 {
-    ShellHooks hooks;
-    SessionService sessions(context, hooks);
+    test::ShellAround hooks;
+    SessionService sessions(context, hooks.Parts());
     EXPECT_TRUE(sessions.CloseProject());
     EXPECT_EQ(Commands(), std::vector<uint8_t>{15});
     EXPECT_FALSE(test::Access(context.session).Links().Lan().IsConnected(kSlot));

@@ -153,15 +153,15 @@ protected:
 
 TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
 {
-    // The engine's deconvolution is regularised outside 15 Hz .. 22 kHz: the
-    // band's edge rings, a little over the whole band and most near its top
-    // (the whole band's limits); the middle of the band is held tighter.
+    // The engine's deconvolution is regularised outside 15 Hz .. 22 kHz, but
+    // softly: the whole band holds to a tenth of a dB and a degree, the
+    // middle of the band tighter; the noisy card is held as its noise allows.
     struct Case {
         int latency;
         double gainDb, noiseDbfs, rangeDb, magnitudeDb, phaseDeg, midMagnitudeDb, midPhaseDeg;
     } cases[] = {
-        {1200, 0.0, -300.0, 40.0, 1.0, 10.0, 0.2, 2.0},
-        {4800, -6.0, -300.0, 40.0, 1.0, 10.0, 0.2, 2.0},
+        {1200, 0.0, -300.0, 40.0, 0.1, 1.0, 0.03, 0.3},
+        {4800, -6.0, -300.0, 40.0, 0.1, 1.0, 0.03, 0.3},
         {2400, 0.0, -70.0, 20.0, 0.5, 3.0, 0.2, 1.0},
     };
     MeasureHarness& h = Open();
