@@ -60,6 +60,7 @@
 #include "dsp/ChannelCurves.h"
 #include "dsp/ResponseCurves.h"
 #include "session/ChannelChanges.h"
+#include "session/SessionCurves.h"
 
 #include <QObject>
 #include <QPointer>
@@ -254,7 +255,7 @@ public:
     // Element (row, col) of parameter field `field` (index into kParameterFields).
     uint8_t ParameterCell(int slot, int field, int row, int col) const;
     uint8_t SettingsByte(int slot, SettingsFieldId field, int k = 0) const;
-    const ResponseCurves& Curves() const { return *curves_; }
+    const ResponseCurves& Curves() const { return curves_->Curves(); }
     // The link flags (busy and hold flags, suspended sending, firmware texts).
     const LinkHub& Links() const { return hub_; }
     // The result of the last request or transfer the session made.
@@ -529,7 +530,7 @@ public:
     [[nodiscard]] CurveHold HoldChannelCurves(int slot, int channel) const;
     [[nodiscard]] CurveHold HoldDeviceCurves(int slot) const;
     // Whether the channel's curves are kept (held), and so followed.
-    bool CurvesKept(int slot, int channel) const { return curves_->IsChannelSized(slot, channel); }
+    bool CurvesKept(int slot, int channel) const { return curves_->Kept(slot, channel); }
     // Recomputes every block curve of a kept channel from the image and
     // builds its totals; emits ChannelCurvesChanged(slot, channel). A channel
     // not kept: nothing.
@@ -542,7 +543,7 @@ public:
     // taps; false when nothing was computed.
     bool RecomputeFirResponse(int slot, int channel);
     // The FFT object the FIR responses are computed with (start-up sets it).
-    void SetFftObject(DspToolObject* fft) { fft_ = fft; }
+    void SetFftObject(DspToolObject* fft) { curves_->SetFftObject(fft); }
     // A measured response imported for the channel (magnitude in dB, phase
     // in radians, the plot's points) and whether it is shown and added to
     // the channel's curves. The channel's curves are built when kept; emits
@@ -624,16 +625,6 @@ private:
     WorkRecordOps& Ops();
     void OnParameterFieldChanged(int slot, int field, int row, int first, int count);
     void OnImageReplaced(int slot, int kinds);
-    void BuildChannel(int slot, int channel);
-    // Hold counts: channels newly held get their curves, channels no longer
-    // held lose them.
-    void AcquireCurves(int slot, uint16_t channels) const;
-    void ReleaseCurves(int slot, uint16_t channels) const;
-    // The FIR responses of the given channels from the work record's taps.
-    void ComputeFirResponses(int slot, uint16_t channels) const;
-    // The band and crossover curves and builds of the given channels, spread
-    // over the cores.
-    void BuildChannels(int slot, uint16_t channels) const;
     // ParameterFieldChanged for a write of the program record, with what it
     // changed in the device's terms noted for the batch.
     void FieldWritten(int slot, int field, int row, int first, int count, const ParameterRecord& before);
@@ -657,29 +648,17 @@ private:
     std::unique_ptr<DeviceLink> link_;
     DeviceRequester* requester_;
     RequestResult lastResult_ = RequestResult::Ok;
-    std::unique_ptr<ResponseCurves> curves_;
+    std::unique_ptr<SessionCurves> curves_;
     std::unique_ptr<GroupTable> ownGroups_;
     std::unique_ptr<GroupMembership> groups_;
     std::array<StatusColumn, kDeviceSlots> status_{};
     std::array<bool, kDeviceSlots> statusFresh_{};
-    DspToolObject* fft_ = nullptr;
     std::unique_ptr<Views> views_;
     std::unique_ptr<Forwarder> forwarder_;
     std::unique_ptr<WorkRecordOps> ops_;
     int batchDepth_ = 0;
-    // Curves of held channels that a batch's writes made stale: the bands,
-    // crossovers and builds to compute when it ends.
-    struct PendingCurves {
-        std::array<uint32_t, kMaxChannels> bands{};
-        uint16_t xovers = 0;
-        uint16_t builds = 0;
-    };
-    std::array<PendingCurves, kDeviceSlots> pendingCurves_{};
-    void FlushPendingCurves(int slot);
     std::array<ChannelChanges, kDeviceSlots> pending_{};
     std::array<ChannelChanges, kDeviceSlots> signalled_{};
-    // Holds per channel (CurveHold); they change what is computed, not the devices.
-    mutable std::array<std::array<uint16_t, kCurveChannels>, kCurveDevices> curveHolds_{};
 };
 
 // A run of block transfers between one device's memory and the session's

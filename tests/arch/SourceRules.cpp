@@ -11,12 +11,13 @@ namespace olvo::test {
 namespace {
 
 // What only the session may use: the transfers, the request routine and
-// the link set-up of the device layer.
+// the link set-up of the device layer, the session's curve cache.
 const char* const kSessionInternalHeaders[] = {
     "device/DeviceMemory.h",
     "device/DeviceTransaction.h",
     "device/WorkRecordOps.h",
     "device/DeviceLookup.h",
+    "session/SessionCurves.h",
 };
 
 // The session's former hatches and its test-only access; none may come back.

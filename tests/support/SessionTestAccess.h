@@ -18,7 +18,7 @@ public:
     DeviceTable& Devices() const { return session_.devices_; }
     DeviceImages& Images() const { return session_.images_; }
     LinkHub& Links() const { return session_.hub_; }
-    ResponseCurves& Curves() const { return *session_.curves_; }
+    ResponseCurves& Curves() const { return session_.curves_->Curves(); }
     StatusColumn& Status(int slot) const { return session_.status_.at(static_cast<size_t>(slot)); }
     // The session's own request routine over its links.
     DeviceLink& Link() const { return *session_.link_; }
