@@ -150,6 +150,7 @@ public:
             p_.presets->Memories().MemoryClick(slot, index, save);
         }
     }
+    void ClearEqCompare(int slot, int channel) override { p_.presets->Memories().ClearEqCompare(slot, channel); }
     void ShowLooks(int slot, int channel) override
     {
         if (p_.running) {

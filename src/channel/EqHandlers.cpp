@@ -1,4 +1,5 @@
 #include "channel/EqHandlers.h"
+#include "channel/LatencyAlign.h"
 
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelFields.h"
@@ -83,10 +84,10 @@ const ParamField* SlopeField(int mode, int side)
 
 } // namespace
 
-EqHandlers::EqHandlers(const EqHandlersSetup& setup)
+EqHandlers::EqHandlers(const EqHandlersSetup& setup, LatencyLink& latency)
     : session_(*setup.session), eq_(*setup.eq), channel_(*setup.channel), resetPlotCursor_(setup.resetPlotCursor),
       redrawEq_(setup.redrawEq),
-      checkLatencyLink_(setup.checkLatencyLink),
+      latencyLink_(latency),
       confirmXoverChange_(setup.confirmXoverChange)
 {
     dragSender_ = std::make_unique<LatestValueSender<int>>(
@@ -346,7 +347,7 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
     eq_.ApplyFirBypass(slot, in);
     channel_.SendInputFir(slot, in);
     channel_.CopyInputEqModeToLinked(slot, in);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
     return true;
 }
 
@@ -447,7 +448,7 @@ void EqHandlers::FirBypassClick(int slot, int index)
     }
     eq_.ApplyFirBypass(slot, ch);
     eq_.CopyFirBypassToLinked(slot, ch);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
 }
 
 // ---- Crossover ----
@@ -515,7 +516,7 @@ void EqHandlers::LoadHPLP(int slot, int channel, int side)
     } else {
         return;
     }
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
 }
 
 bool EqHandlers::XoverFrequencyTyped(int slot, int side, const QString& text)
@@ -602,7 +603,7 @@ bool EqHandlers::OutXoverModeItemSelected(int slot, int mode)
     resetPlotCursor_();
     eq_.ApplyOutputXoverMode(slot, ch, mode);
     session_.SetWorkWord(slot, WorkWord::OutputMark, ch - 4, 1);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
     eq_.SendOutputXoverMode(slot, ch);
     eq_.CopyOutputXoverModeToLinked(slot, ch);
     channel_.WarnOutputSumPhase(slot, ch);
@@ -616,7 +617,7 @@ void EqHandlers::LatencyLinkClick(int slot, int side, int row)
     uint8_t byte = session_.Parameters(slot)[mask.record];
     SetBit(row, 1 - GetBit(row, byte), byte);
     session_.SetParameterCell(slot, mask, 0, 0, byte, WriteMode::ImageOnly);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
     // Both masks go in one write, as the device keeps them side by side.
     const uint8_t both[] = {session_.Parameters(slot)[param::LatencyLinkOn.record],
                             session_.Parameters(slot)[param::LatencyLinkMask.record]};

@@ -23,12 +23,12 @@ namespace olvo {
 class ChannelCommands;
 class DeviceSession;
 class EqCommands;
+class LatencyLink;
 
 struct EqHandlersSetup {
     DeviceSession* session = nullptr;
     EqCommands* eq = nullptr;
     ChannelCommands* channel = nullptr;
-    std::function<void(int slot)> checkLatencyLink = Unwired{"EqHandlersSetup::checkLatencyLink"};
     // The plot drops its highlighted cursor (a band edit starts elsewhere).
     std::function<void()> resetPlotCursor = Unwired{"EqHandlersSetup::resetPlotCursor"};
     // The editor draws the channel's EQ page again from the image: a typed
@@ -46,12 +46,12 @@ public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
     {
-        audit.Check("EqHandlersSetup::checkLatencyLink", checkLatencyLink_);
         audit.Check("EqHandlersSetup::resetPlotCursor", resetPlotCursor_);
         audit.Check("EqHandlersSetup::redrawEq", redrawEq_);
         audit.Check("EqHandlersSetup::confirmXoverChange", confirmXoverChange_);
     }
-    explicit EqHandlers(const EqHandlersSetup& setup);
+    // A filter change re-aligns the device's latency-linked channels (`latency`).
+    EqHandlers(const EqHandlersSetup& setup, LatencyLink& latency);
     ~EqHandlers();
 
     // ---- One band (input page 0..30, output page 0..7 of the shown channel) ----
@@ -121,7 +121,7 @@ private:
     ChannelCommands& channel_;
     std::function<void()> resetPlotCursor_;
     std::function<void(int, int)> redrawEq_;
-    std::function<void(int)> checkLatencyLink_;
+    LatencyLink& latencyLink_;
     std::function<bool()> confirmXoverChange_;
     std::unique_ptr<LatestValueSender<int>> dragSender_;
     Drag latestDrag_{};

@@ -7,6 +7,7 @@
 // session.Busy(BusyFlag::SuspendSend) around the call, so nothing reaches
 // the device.
 
+#include "channel/EqCompareMemories.h"
 #include "common/Hook.h"
 #include <functional>
 
@@ -29,8 +30,6 @@ struct WholeApplySetup {
     std::function<void(int slot)> layoutEditorPage = Unwired{"WholeApplySetup::layoutEditorPage"};
     // The editor's channel labels and names on the blocks and routing page.
     std::function<void(int slot)> refreshNameLabels = Unwired{"WholeApplySetup::refreshNameLabels"};
-    // A channel's EQ was replaced wholesale: its A/B memories start over.
-    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"WholeApplySetup::clearEqCompare"};
 };
 
 class WholeApply {
@@ -40,9 +39,9 @@ public:
     {
         audit.Check("WholeApplySetup::layoutEditorPage", layoutEditorPage_);
         audit.Check("WholeApplySetup::refreshNameLabels", refreshNameLabels_);
-        audit.Check("WholeApplySetup::clearEqCompare", clearEqCompare_);
     }
-    explicit WholeApply(const WholeApplySetup& setup);
+    // A channel's EQ replaced wholesale starts its A/B memories over (`compare`).
+    WholeApply(const WholeApplySetup& setup, EqCompareMemories& compare);
 
     // The device-wide part: limiter codes clamped, gains and mutes of every
     // channel, the routing and output-sum matrices (drawn once), link flags
@@ -67,7 +66,7 @@ private:
     LatencyAlign& latency_;
     std::function<void(int)> layoutEditorPage_;
     std::function<void(int)> refreshNameLabels_;
-    std::function<void(int, int)> clearEqCompare_;
+    EqCompareMemories& compare_;
 };
 
 } // namespace olvo

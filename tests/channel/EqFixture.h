@@ -5,6 +5,7 @@
 
 #include "channel/ChannelFixture.h"
 #include "channel/EqCommands.h"
+#include "channel/EqCompareMemories.h"
 #include "channel/EqFirUpload.h"
 #include "channel/EqHandlers.h"
 #include "platform/DspToolObject.h"
@@ -17,6 +18,13 @@
 #include <vector>
 
 namespace olvo::test {
+
+// The A/B memories as a test sees them: the channels whose compare state
+// was cleared, in order.
+struct ClearedCompares final : EqCompareMemories {
+    void ClearEqCompare(int, int channel) override { channels.push_back(channel); }
+    std::vector<int> channels;
+};
 
 class EqFixture : public ChannelFixture {
 protected:
@@ -50,8 +58,7 @@ protected:
     static EqCommandsSetup Setup(DeviceSession& s, const ViewState& v, const LanguageNameTables& n,
                                  const EqFirTools& tools)
     {
-        // No latency link in these tests.
-        EqCommandsSetup setup{.session = &s, .view = &v, .names = &n, .checkLatencyLink = [](int) {}};
+        EqCommandsSetup setup{.session = &s, .view = &v, .names = &n};
         UseFirUpload(setup, [tools] { return tools; });
         return setup;
     }
@@ -59,8 +66,8 @@ protected:
     // The channels whose EQ the session said changed.
     std::vector<int> eqChangedChannels;
     DspToolObject fft, channelDesigner, xoverDesigner;
-    EqCommands eq{Setup(session, view, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner})};
-    EqHandlers eqHandlers{HandlersSetup()};
+    EqCommands eq{Setup(session, view, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner}), latencyChecks};
+    EqHandlers eqHandlers{HandlersSetup(), latencyChecks};
 
     EqHandlersSetup HandlersSetup()
     {
@@ -68,8 +75,7 @@ protected:
         setup.session = &session;
         setup.eq = &eq;
         setup.channel = &commands;
-        // No latency link and no plot here; the crossover question is answered yes.
-        setup.checkLatencyLink = [](int) {};
+        // No plot here; the crossover question is answered yes.
         setup.resetPlotCursor = [] {};
         setup.confirmXoverChange = [] { return true; };
         setup.redrawEq = [this](int slot, int channel) {

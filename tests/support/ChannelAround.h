@@ -5,19 +5,31 @@
 
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
+#include "channel/LatencyAlign.h"
 #include "shell/ProcessorContext.h"
 
+#include <vector>
+
 namespace olvo::test {
+
+// The latency link as a test sees it: the devices it was asked to check, in
+// order.
+struct LatencyChecks final : LatencyLink {
+    void CheckLatencyLink(int slot) override { checked.push_back(slot); }
+    std::vector<int> checked;
+};
 
 struct ChannelAround {
     explicit ChannelAround(ProcessorContext& context)
         : commands(ChannelCommandsSetup{.session = &context.session,
                                         .view = &context.view,
-                                        .names = &context.language.names}),
+                                        .names = &context.language.names},
+                   latency),
           handlers(context.session, commands)
     {
     }
 
+    LatencyChecks latency;
     ChannelCommands commands;
     ChannelHandlers handlers;
 };
