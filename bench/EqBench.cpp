@@ -73,7 +73,13 @@ struct Bench {
     test::LatencyChecks latency;
     ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}, latency};
     EqCommands eq{EqCommandsSetup{.session = &session, .view = &view, .names = &names}, latency};
-    EqHandlers handlers{Handlers(), latency};
+    // No plot and no page redraw in a benchmark; the crossover question answered yes.
+    struct PageEditor final : EqPageEditor {
+        void ResetPlotCursor() override {}
+        void RedrawEq(int, int) override {}
+        bool ConfirmXoverChange() override { return true; }
+    } pageEditor;
+    EqHandlers handlers{Handlers(), latency, pageEditor};
     ChannelBinding binding{ChannelBindingSetup{
         .session = &session,
         .channel = &commands,

@@ -24,14 +24,8 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
       eqHandlers_(EqHandlersSetup{.session = &context.session,
                                   .eq = &eq_,
                                   .channel = &commands_,
-                                  .resetPlotCursor = [this] { parts_.plot.ResetPlotCursor(); },
-                                  .redrawEq =
-                                      [this](int slot, int channel) {
-                                          Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
-                                      },
-                                  .confirmXoverChange = [this] { return AskOutputModeChange(context_.warnings); },
                                   .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }},
-                  latency_),
+                  latency_, *this),
       apply_(WholeApplySetup{.session = &context.session,
                              .channel = &commands_,
                              .eq = &eq_,
@@ -112,6 +106,21 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
                                              [this](int slot) { changePoll_.StatusPollArrived(slot); }));
     sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollDone, &context.session,
                                              [this](int slot) { PollDone(slot); }));
+}
+
+void EditorHost::ResetPlotCursor()
+{
+    parts_.plot.ResetPlotCursor();
+}
+
+void EditorHost::RedrawEq(int slot, int channel)
+{
+    Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
+}
+
+bool EditorHost::ConfirmXoverChange()
+{
+    return AskOutputModeChange(context_.warnings);
 }
 
 int EditorHost::LatencySide(int slot) const

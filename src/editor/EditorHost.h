@@ -40,7 +40,7 @@ namespace olvo {
 class ProcessorContext;
 struct MenuTargets;
 
-class EditorHost final : public ShellEditor, private LatencyPanel {
+class EditorHost final : public ShellEditor, private LatencyPanel, private EqPageEditor {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
@@ -51,7 +51,6 @@ public:
         audit.Check("EditorMenus::generic", menus_.generic);
         audit.Check("EditorMenus::peq", menus_.peq);
         eq_.AuditHooks(audit);
-        eqHandlers_.AuditHooks(audit);
         apply_.AuditHooks(audit);
         changePoll_.AuditHooks(audit);
         copy_.AuditHooks(audit);
@@ -124,6 +123,10 @@ private:
     // The editor's part of a status poll of the device it shows.
     void PollDone(int slot);
     int ShownDevice() const;
+    // The EQ page of the editor that shows the device.
+    void ResetPlotCursor() override;
+    void RedrawEq(int slot, int channel) override;
+    bool ConfirmXoverChange() override;
     // The latency panel of the editor that shows the device.
     int LatencySide(int slot) const override;
     void ShowLatency(int slot, int k, const QString& text, int linked) override;

@@ -67,7 +67,20 @@ protected:
     std::vector<int> eqChangedChannels;
     DspToolObject fft, channelDesigner, xoverDesigner;
     EqCommands eq{Setup(session, view, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner}), latencyChecks};
-    EqHandlers eqHandlers{HandlersSetup(), latencyChecks};
+    // No plot here; the crossover question is answered yes; a redraw draws
+    // the channel's EQ page on the test's views.
+    struct PageEditor final : EqPageEditor {
+        explicit PageEditor(EqFixture& f) : f(f) {}
+        void ResetPlotCursor() override {}
+        void RedrawEq(int slot, int channel) override
+        {
+            f.display.Draw(slot, [&](ChannelView&, EqView& view) { f.eq.ShowChannelEq(view, slot, channel); });
+        }
+        bool ConfirmXoverChange() override { return true; }
+        EqFixture& f;
+    };
+    PageEditor pageEditor{*this};
+    EqHandlers eqHandlers{HandlersSetup(), latencyChecks, pageEditor};
 
     EqHandlersSetup HandlersSetup()
     {
@@ -75,12 +88,6 @@ protected:
         setup.session = &session;
         setup.eq = &eq;
         setup.channel = &commands;
-        // No plot here; the crossover question is answered yes.
-        setup.resetPlotCursor = [] {};
-        setup.confirmXoverChange = [] { return true; };
-        setup.redrawEq = [this](int slot, int channel) {
-            display.Draw(slot, [&](ChannelView&, EqView& view) { eq.ShowChannelEq(view, slot, channel); });
-        };
         return setup;
     }
 };
