@@ -12,10 +12,9 @@ namespace olvo {
 
 using namespace channel;
 
-WholeApply::WholeApply(const WholeApplySetup& setup, EqCompareMemories& compare)
+WholeApply::WholeApply(const WholeApplySetup& setup, EqCompareMemories& compare, EditorPageRefresh& page)
     : session_(*setup.session), channel_(*setup.channel), eq_(*setup.eq), latency_(*setup.latency),
-      layoutEditorPage_(setup.layoutEditorPage),
-      refreshNameLabels_(setup.refreshNameLabels), compare_(compare)
+      compare_(compare), page_(page)
 {
 }
 
@@ -93,9 +92,9 @@ void WholeApply::ApplyDeviceState(int slot)
     }
     TakeLinkFlags(slot, false, false);
     TakeLinkFlags(slot, true, false);
-    refreshNameLabels_(slot);
+    page_.RefreshNameLabels(slot);
     latency_.CheckLatencyLink(slot);
-    layoutEditorPage_(slot);
+    page_.LayoutEditorPage(slot);
 }
 
 void WholeApply::ApplyChannelState(int slot)

@@ -29,15 +29,8 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
       apply_(WholeApplySetup{.session = &context.session,
                              .channel = &commands_,
                              .eq = &eq_,
-                             .latency = &latency_,
-                             .layoutEditorPage =
-                                 [this](int slot) {
-                                     if (FrmEditDevice* editor = EditorFor(slot)) {
-                                         editor->LayoutEditorPage(slot);
-                                     }
-                                 },
-                             .refreshNameLabels = [this](int slot) { ShowNames(slot); }},
-                 parts_.eqMemories),
+                             .latency = &latency_},
+                 parts_.eqMemories, *this),
       changePoll_(DeviceChangePollSetup{
           .session = &context.session,
           .channel = &commands_,
@@ -51,14 +44,8 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
           },
           .notifyWizard = [this](int device, int channel, int value) {
               parts_.surroundings.NotifyWizard(device, channel, value);
-          },
-          .refreshEditorChannelLabel =
-              [this](int slot, int channel) {
-                  if (FrmEditDevice* editor = EditorForChannel(slot, channel)) {
-                      ShowOutputPresetName(*editor, context_.session.Images(), slot, channel);
-                  }
-              },
-          .refreshNameLabels = [this](int slot) { ShowNames(slot); }}),
+          }},
+                  *this),
       copy_(ChannelCopySetup{.session = &context.session,
                              .channel = &commands_,
                              .apply = &apply_,
@@ -106,6 +93,25 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
                                              [this](int slot) { changePoll_.StatusPollArrived(slot); }));
     sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollDone, &context.session,
                                              [this](int slot) { PollDone(slot); }));
+}
+
+void EditorHost::LayoutEditorPage(int slot)
+{
+    if (FrmEditDevice* editor = EditorFor(slot)) {
+        editor->LayoutEditorPage(slot);
+    }
+}
+
+void EditorHost::RefreshNameLabels(int slot)
+{
+    ShowNames(slot);
+}
+
+void EditorHost::RefreshEditorChannelLabel(int slot, int channel)
+{
+    if (FrmEditDevice* editor = EditorForChannel(slot, channel)) {
+        ShowOutputPresetName(*editor, context_.session.Images(), slot, channel);
+    }
 }
 
 void EditorHost::ResetPlotCursor()

@@ -40,7 +40,10 @@ namespace olvo {
 class ProcessorContext;
 struct MenuTargets;
 
-class EditorHost final : public ShellEditor, private LatencyPanel, private EqPageEditor {
+class EditorHost final : public ShellEditor,
+                         private LatencyPanel,
+                         private EqPageEditor,
+                         private EditorPageRefresh {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
@@ -51,7 +54,6 @@ public:
         audit.Check("EditorMenus::generic", menus_.generic);
         audit.Check("EditorMenus::peq", menus_.peq);
         eq_.AuditHooks(audit);
-        apply_.AuditHooks(audit);
         changePoll_.AuditHooks(audit);
         copy_.AuditHooks(audit);
         files_.AuditHooks(audit);
@@ -123,6 +125,10 @@ private:
     // The editor's part of a status poll of the device it shows.
     void PollDone(int slot);
     int ShownDevice() const;
+    // The page of the editor that shows the device, after a device-wide change.
+    void LayoutEditorPage(int slot) override;
+    void RefreshNameLabels(int slot) override;
+    void RefreshEditorChannelLabel(int slot, int channel) override;
     // The EQ page of the editor that shows the device.
     void ResetPlotCursor() override;
     void RedrawEq(int slot, int channel) override;

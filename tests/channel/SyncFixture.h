@@ -77,11 +77,19 @@ protected:
     };
     RecordingPanel latencyPanel{*this};
     LatencyAlign latency{session, latencyPanel};
+    // The editor's page as the test sees it: what it was asked to draw again.
+    struct PageRefreshes final : EditorPageRefresh {
+        void LayoutEditorPage(int slot) override { laidOut.push_back(slot); }
+        void RefreshNameLabels(int slot) override { names.push_back(slot); }
+        void RefreshEditorChannelLabel(int, int channel) override { channelLabels.push_back(channel); }
+        std::vector<int> laidOut, names, channelLabels;
+    };
+    PageRefreshes page;
     WholeApply apply{WholeApplySetup{.session = &session,
                                      .channel = &commands,
                                      .eq = &eq,
                                      .latency = &latency},
-                     compareCleared};
+                     compareCleared, page};
     DeviceChangePoll poll{DeviceChangePollSetup{
         .session = &session,
         .channel = &commands,
@@ -93,7 +101,8 @@ protected:
             [this](int device, int channel, int value) {
                 wizardNotes.push_back(std::to_string(device) + " " + std::to_string(channel) + " " +
                                       std::to_string(value));
-            }}};
+            }},
+                          page};
     ChannelCopy copy{ChannelCopySetup{.session = &session,
                                       .channel = &commands,
                                       .apply = &apply},
