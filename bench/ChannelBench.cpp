@@ -13,6 +13,7 @@
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 #include "session/ViewState.h"
+#include "support/ChannelAround.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
 
@@ -50,7 +51,8 @@ void BM_GainFaderToFrame(benchmark::State& state)
 
     LanguageNameTables names;
     bench::QuietChannelView editorView;
-    ChannelCommands commands(ChannelCommandsSetup{.session = &session, .view = &view, .names = &names});
+    test::LatencyChecks latency;
+    ChannelCommands commands(ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}, latency);
     ChannelHandlers handlers(session, commands);
     ChannelBinding binding(ChannelBindingSetup{
         .session = &session,

@@ -15,6 +15,7 @@
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 #include "session/ViewState.h"
+#include "support/ChannelAround.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
 
@@ -69,9 +70,16 @@ struct Bench {
     LanguageNameTables names;
     bench::QuietEqView editorView;
     bench::QuietChannelView channelView;
-    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}};
-    EqCommands eq{EqCommandsSetup{.session = &session, .view = &view, .names = &names}};
-    EqHandlers handlers{Handlers()};
+    test::LatencyChecks latency;
+    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}, latency};
+    EqCommands eq{EqCommandsSetup{.session = &session, .view = &view, .names = &names}, latency};
+    // No plot and no page redraw in a benchmark; the crossover question answered yes.
+    struct PageEditor final : EqPageEditor {
+        void ResetPlotCursor() override {}
+        void RedrawEq(int, int) override {}
+        bool ConfirmXoverChange() override { return true; }
+    } pageEditor;
+    EqHandlers handlers{Handlers(), latency, pageEditor};
     ChannelBinding binding{ChannelBindingSetup{
         .session = &session,
         .channel = &commands,

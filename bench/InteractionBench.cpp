@@ -97,7 +97,8 @@ struct Program {
     PlotWindowHost plots{context, &fft, &window};
     test::EditorAround around;
     EditorHost editors{context, around.Parts()};
-    DeviceList list{context, editors, window.MdiArea(), [this] { return &generic; }, &window.menuTargets, &window};
+    DeviceList list{context, editors, editors.Handlers(), window.MdiArea(), [this] { return &generic; },
+                    &window.menuTargets, &window};
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "BENCH"}};
     QMenu generic, peq;
 

@@ -82,7 +82,6 @@ void BM_RecallStoredProgram(benchmark::State& state)
     context.session.SetFftObject(&fft);
     test::EditorAround around;
     EditorHost host(context, around.Parts());
-    test::LeaveOutAroundEditor(host);  // no A/B memories here
     host.Open(kSlot);
     host.Window()->SetPageTab(kSlot, 6);
     if (state.range(0) == 0) {

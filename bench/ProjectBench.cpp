@@ -211,7 +211,7 @@ struct Program {
     PlotWindowHost plots{context, &fft, &window};
     test::EditorAround around;
     EditorHost editors{context, around.Parts()};
-    DeviceList list{context, editors, window.MdiArea(), {}, &window.menuTargets, &window};
+    DeviceList list{context, editors, editors.Handlers(), window.MdiArea(), {}, &window.menuTargets, &window};
     double residentBefore = 0.0;
 
     // `devicePort`: where the emulated devices listen; 0 for none.

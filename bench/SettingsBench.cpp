@@ -15,6 +15,7 @@
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
 #include "support/SessionTestAccess.h"
+#include "support/ChannelAround.h"
 #include "support/ShellAround.h"
 
 #include <QFile>
@@ -40,7 +41,8 @@ struct SettingsBench {
     PasswordThrottle throttle;
     test::ShellAround shellParts;
     QMdiArea tileArea;
-    DeviceTiles tiles{context, shellParts, &tileArea};
+    test::ChannelAround channels{context};
+    DeviceTiles tiles{context, shellParts, channels.handlers, &tileArea};
     DeviceUsageLock usageLock{context, tiles};
     GroupOperations groups{context.session, context.store};
     bool ok = false;
@@ -133,8 +135,9 @@ void BM_DeviceLockTickNoActiveLock(benchmark::State& state)
     ProcessorContext context{dir.path(), &fake};
     test::Attach(fake, context.session);
     test::ShellAround shellParts;
+    test::ChannelAround channels(context);
     QMdiArea tileArea;
-    DeviceTiles tiles(context, shellParts, &tileArea);
+    DeviceTiles tiles(context, shellParts, channels.handlers, &tileArea);
     DeviceUsageLock usageLock(context, tiles);
     for (int slot = 1; slot <= kMaxDevices; ++slot) {
         DeviceRecord& d = test::Access(context.session).Devices()[slot];

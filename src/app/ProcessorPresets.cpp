@@ -16,7 +16,6 @@ ProcessorPresets::ProcessorPresets(ProcessorContext& context, EditorHost& editor
                                     .host = &editors,
                                     .showNotice = {}})
 {
-    editors.clearEqCompare = [this](int slot, int channel) { table_.ClearCompareState(slot, channel); };
 }
 
 void ProcessorPresets::ShowChannelPresets()

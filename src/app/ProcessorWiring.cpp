@@ -150,6 +150,7 @@ public:
             p_.presets->Memories().MemoryClick(slot, index, save);
         }
     }
+    void ClearEqCompare(int slot, int channel) override { p_.presets->Memories().ClearEqCompare(slot, channel); }
     void ShowLooks(int slot, int channel) override
     {
         if (p_.running) {
@@ -316,8 +317,8 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     // The device list: tiles in the main window, the add, search and connect
     // dialogs behind the tool buttons, LAN announcements.
     DeviceList& deviceList = *(p.deviceList = std::make_unique<DeviceList>(
-                                   context, editors, window.MdiArea(), [&window] { return window.GenericMenu(); },
-                                   &window.menuTargets, &window));
+                                   context, editors, editors.Handlers(), window.MdiArea(),
+                                   [&window] { return window.GenericMenu(); }, &window.menuTargets, &window));
     // The program windows of the editor's tool bar; the connect dialog offers the program password too.
     ProgramDialogs& programDialogs = *(p.programDialogs = std::make_unique<ProgramDialogs>(ProgramDialogsSetup{
                                            .context = &context,
@@ -327,7 +328,6 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                                            .targets = &window.menuTargets,
                                            .runModal = {}}));
     deviceList.showProgramPassword = [&programDialogs](int slot) { programDialogs.ShowProgramPassword(slot); };
-    deviceList.Tiles().muteChannel = [&editors](int slot, int channel) { editors.Handlers().BlockMuteClick(slot, channel); };
     // The editor's backup, restore, about and firmware windows, and the
     // loader window of a device announced in loader mode.
     MaintenanceWindows& maintenance = *(p.maintenance = std::make_unique<MaintenanceWindows>(MaintenanceWindowsSetup{

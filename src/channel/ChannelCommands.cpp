@@ -21,9 +21,9 @@ int GainCode(uint8_t high, uint8_t low) { return static_cast<int16_t>(high << 8 
 
 } // namespace
 
-ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup)
+ChannelCommands::ChannelCommands(const ChannelCommandsSetup& setup, LatencyLink& latency)
     : ImageStore(*setup.session), session_(*setup.session), view_(*setup.view), names_(*setup.names),
-      checkLatencyLink_(setup.checkLatencyLink)
+      latencyLink_(latency)
 {
 }
 

@@ -34,6 +34,7 @@
 namespace olvo {
 
 class DeviceSession;
+class LatencyLink;
 class ViewState;
 struct LanguageNameTables;
 
@@ -41,8 +42,6 @@ struct ChannelCommandsSetup {
     DeviceSession* session = nullptr;           // required
     const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required; read at each use
-    // Re-aligns the delays of the device's latency-linked outputs.
-    std::function<void(int slot)> checkLatencyLink = Unwired{"ChannelCommandsSetup::checkLatencyLink"};
 };
 
 // What ChannelCommands::Show draws.
@@ -73,12 +72,8 @@ enum class ChannelShow {
 
 class ChannelCommands : private ImageStore {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("ChannelCommandsSetup::checkLatencyLink", checkLatencyLink_);
-    }
-    explicit ChannelCommands(const ChannelCommandsSetup& setup);
+    // A delay change re-aligns the device's latency-linked channels (`latency`).
+    ChannelCommands(const ChannelCommandsSetup& setup, LatencyLink& latency);
 
     // ---- Drawn on the view of an editor that shows `slot`; nothing is sent ----
     // `channel` 0..11, or 12 for the editor's channel (Mute, Gain), or a
@@ -219,7 +214,7 @@ private:
     DeviceSession& session_;
     const ViewState& view_;
     const LanguageNameTables& names_;
-    std::function<void(int)> checkLatencyLink_;
+    LatencyLink& latencyLink_;
     ChannelView* drawing_ = nullptr;
 };
 

@@ -36,9 +36,9 @@ const ParamField* const kOutputBandFields[] = {&param::OutputPeqType, &param::Ou
 
 } // namespace
 
-ChannelCopy::ChannelCopy(const ChannelCopySetup& setup)
+ChannelCopy::ChannelCopy(const ChannelCopySetup& setup, EqCompareMemories& compare)
     : session_(*setup.session), channel_(*setup.channel), apply_(*setup.apply),
-      computeAndSendFir_(setup.computeAndSendFir), clearEqCompare_(setup.clearEqCompare)
+      computeAndSendFir_(setup.computeAndSendFir), compare_(compare)
 {
 }
 
@@ -210,7 +210,7 @@ void ChannelCopy::CopyInputSection(int slot, int s, int i, int section)
             Send(slot, kCmdEqMode, {0, i, r.Elem(param::InputEqMode, i)});
         }
         CopyInputEqData(slot, s, i);
-        clearEqCompare_(slot, i);
+        compare_.ClearEqCompare(slot, i);
         CopyElem(slot, param::LatencyBytesA, s, i);
         CopyElem(slot, param::LatencyBytesB, s, i);
         Send(slot, kCmdDelay, {3, i, r.Elem(param::LatencyBytesA, i), r.Elem(param::LatencyBytesB, i)});
@@ -285,7 +285,7 @@ void ChannelCopy::CopyOutputSection(int slot, int p, int o, int section)
         break;
     case kCopyOutputFilterChain:
         CopyOutputFilterChain(slot, p, o);
-        clearEqCompare_(slot, destination);
+        compare_.ClearEqCompare(slot, destination);
         CopyElem(slot, param::LatencyBytesC, p, o);
         CopyElem(slot, param::LatencyBytesD, p, o);
         Send(slot, kCmdDelay, {4, o, r.Elem(param::LatencyBytesC, o), r.Elem(param::LatencyBytesD, o)});

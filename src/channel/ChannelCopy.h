@@ -6,6 +6,7 @@
 // carry their bands, FIR data and crossover with them. The editor is then
 // redrawn from the image without sending anything back.
 
+#include "channel/EqCompareMemories.h"
 #include "common/Hook.h"
 #include <array>
 #include <functional>
@@ -40,8 +41,6 @@ struct ChannelCopySetup {
     WholeApply* apply = nullptr;         // required
     // Designs, checks and uploads the crossover FIR of an output in mode 1.
     std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"ChannelCopySetup::computeAndSendFir"};
-    // The channel's A/B EQ compare state is forgotten.
-    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"ChannelCopySetup::clearEqCompare"};
 };
 
 class ChannelCopy {
@@ -50,9 +49,9 @@ public:
     void AuditHooks(HookAudit& audit) const
     {
         audit.Check("ChannelCopySetup::computeAndSendFir", computeAndSendFir_);
-        audit.Check("ChannelCopySetup::clearEqCompare", clearEqCompare_);
     }
-    explicit ChannelCopy(const ChannelCopySetup& setup);
+    // A copied-to channel's A/B EQ compare state is forgotten (`compare`).
+    ChannelCopy(const ChannelCopySetup& setup, EqCompareMemories& compare);
 
     // Copies the chosen sections of `source` onto `destination` (channels
     // 0..11, both of one side); a pair of different sides copies nothing.
@@ -83,7 +82,7 @@ private:
     ChannelCommands& channel_;
     WholeApply& apply_;
     std::function<bool(int, int)> computeAndSendFir_;
-    std::function<void(int, int)> clearEqCompare_;
+    EqCompareMemories& compare_;
 };
 
 } // namespace olvo

@@ -250,10 +250,10 @@ struct ChannelFiles::Chosen {
     QString fileName;
 };
 
-ChannelFiles::ChannelFiles(const ChannelFilesSetup& setup)
+ChannelFiles::ChannelFiles(const ChannelFilesSetup& setup, EqCompareMemories& compare)
     : session_(*setup.session), eq_(*setup.eq), names_(*setup.names), programFolder_(setup.programFolder),
       chooseFile_(setup.chooseFile), computeAndSendFir_(setup.computeAndSendFir),
-      clearEqCompare_(setup.clearEqCompare), setBusyPointer_(setup.setBusyPointer)
+      compare_(compare), setBusyPointer_(setup.setBusyPointer)
 {
 }
 
@@ -599,7 +599,7 @@ bool ChannelFiles::LoadChannelPreset(int slot, int channel)
     session_.SendCommand(slot, kCmdProgramWritten, DeviceParams{});
     // The session rebuilt the device's curves when the images were replaced.
     for (int t : targets) {
-        clearEqCompare_(slot, t);
+        compare_.ClearEqCompare(slot, t);
     }
     setBusyPointer_(false);
     return true;
@@ -727,7 +727,7 @@ bool ChannelFiles::LoadProgramFile(int slot)
     session_.SendCommand(slot, kCmdProgramWritten, DeviceParams{});
     // The session rebuilt the device's curves when the images were replaced.
     for (int c = 0; c < kWorkChannels; ++c) {
-        clearEqCompare_(slot, c);
+        compare_.ClearEqCompare(slot, c);
     }
     setBusyPointer_(false);
     return true;

@@ -11,6 +11,7 @@
 // what the load sends. No record is shared between operations or devices,
 // and no load ever removes the user's file.
 
+#include "channel/EqCompareMemories.h"
 #include "common/Hook.h"
 #include "channel/ChannelFileFormats.h"
 
@@ -37,8 +38,6 @@ struct ChannelFilesSetup {
         Unwired{"ChannelFilesSetup::chooseFile"};
     // Crossover mode 1: the output's FIR designed from its crossover and sent.
     std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"ChannelFilesSetup::computeAndSendFir"};
-    // A preset or program replaced the channel: its A/B memories start over.
-    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"ChannelFilesSetup::clearEqCompare"};
     // The busy pointer over the editor while a long load runs.
     std::function<void(bool busy)> setBusyPointer = Unwired{"ChannelFilesSetup::setBusyPointer"};
 };
@@ -73,10 +72,10 @@ public:
     {
         audit.Check("ChannelFilesSetup::chooseFile", chooseFile_);
         audit.Check("ChannelFilesSetup::computeAndSendFir", computeAndSendFir_);
-        audit.Check("ChannelFilesSetup::clearEqCompare", clearEqCompare_);
         audit.Check("ChannelFilesSetup::setBusyPointer", setBusyPointer_);
     }
-    explicit ChannelFiles(const ChannelFilesSetup& setup);
+    // A preset or program that replaced a channel starts its A/B memories over (`compare`).
+    ChannelFiles(const ChannelFilesSetup& setup, EqCompareMemories& compare);
 
     // Kind 0 the PEQ group of an input, 1 its TARGET bands; outputs have one group.
     // Each returns true when the file was written or loaded.
@@ -106,7 +105,7 @@ private:
     QString programFolder_;
     std::function<QString(ChannelFileKind, bool, const QString&, const QString&)> chooseFile_;
     std::function<bool(int, int)> computeAndSendFir_;
-    std::function<void(int, int)> clearEqCompare_;
+    EqCompareMemories& compare_;
     std::function<void(bool)> setBusyPointer_;
 };
 

@@ -52,9 +52,9 @@ std::string TrimmedText(const ParameterRecord& r, const ParamField& f, int row)
 
 } // namespace
 
-DeviceChangePoll::DeviceChangePoll(const DeviceChangePollSetup& setup)
+DeviceChangePoll::DeviceChangePoll(const DeviceChangePollSetup& setup, EditorPageRefresh& page)
     : session_(*setup.session), channel_(*setup.channel), eq_(*setup.eq), apply_(*setup.apply),
-      latency_(*setup.latency), hooks_(setup)
+      latency_(*setup.latency), hooks_(setup), page_(page)
 {
 }
 
@@ -204,7 +204,7 @@ void DeviceChangePoll::PollDeviceChanges(const DeviceChangeReport& report)
             if ((session_.Parameters(slot).Cell(param::OutputLabels, o, 0) & kOutputChangedBit) != 0) {
                 session_.MarkOutputChanged(slot, o);
             }
-            hooks_.refreshEditorChannelLabel(slot, kFirstOutputChannel + o);
+            page_.RefreshEditorChannelLabel(slot, kFirstOutputChannel + o);
         }
     }
     SyncGroups(slot);
@@ -380,7 +380,7 @@ void DeviceChangePoll::ReconcileDeviceParameters(int slot, ParameterRecord& poll
         session_.SetWorkWord(slot, WorkWord::ProgramFlag, program, polled[param::ProgramFlag.record]);
     }
     if (namesChanged) {
-        hooks_.refreshNameLabels(slot);
+        page_.RefreshNameLabels(slot);
     }
 }
 

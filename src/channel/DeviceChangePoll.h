@@ -12,6 +12,7 @@
 // compares with the device's own records, so nothing of another device or an
 // older read can reach the image.
 
+#include "channel/WholeApply.h"
 #include "common/Hook.h"
 #include "device/DeviceSettings.h"
 #include "device/ParameterRecord.h"
@@ -60,8 +61,6 @@ struct DeviceChangePollSetup {
     // Rewrites the hand-off file for the wizard's device and channel and
     // sends the notification with `value`.
     std::function<void(int device, int channel, int value)> notifyWizard = Unwired{"DeviceChangePollSetup::notifyWizard"};
-    std::function<void(int slot, int channel)> refreshEditorChannelLabel = Unwired{"DeviceChangePollSetup::refreshEditorChannelLabel"};
-    std::function<void(int slot)> refreshNameLabels = Unwired{"DeviceChangePollSetup::refreshNameLabels"};
 };
 
 // The hooks of a DeviceChangePollSetup, for the program's wiring check.
@@ -70,8 +69,6 @@ inline void AuditHooks(HookAudit& audit, const DeviceChangePollSetup& hooks)
     audit.Check("DeviceChangePollSetup::showUpdating", hooks.showUpdating);
     audit.Check("DeviceChangePollSetup::wizard", hooks.wizard);
     audit.Check("DeviceChangePollSetup::notifyWizard", hooks.notifyWizard);
-    audit.Check("DeviceChangePollSetup::refreshEditorChannelLabel", hooks.refreshEditorChannelLabel);
-    audit.Check("DeviceChangePollSetup::refreshNameLabels", hooks.refreshNameLabels);
 }
 
 class DeviceChangePoll {
@@ -81,7 +78,8 @@ public:
     {
         olvo::AuditHooks(audit, hooks_);
     }
-    explicit DeviceChangePoll(const DeviceChangePollSetup& setup);
+    // What the device changed is drawn again on the open editor (`page`).
+    DeviceChangePoll(const DeviceChangePollSetup& setup, EditorPageRefresh& page);
 
     void PollDeviceChanges(const DeviceChangeReport& report);
     // A status poll of the slot has arrived: when it is fresh and its change
@@ -110,6 +108,7 @@ private:
     WholeApply& apply_;
     LatencyAlign& latency_;
     DeviceChangePollSetup hooks_;
+    EditorPageRefresh& page_;
     bool wizardChangePending_ = false;
     bool wizardBypassChanged_ = false;
     bool wizardModeChanged_ = false;

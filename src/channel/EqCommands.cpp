@@ -47,9 +47,9 @@ QString FirLatencyText(int samples)
 
 // ---- Shared steps ----
 
-EqCommands::EqCommands(const EqCommandsSetup& setup)
+EqCommands::EqCommands(const EqCommandsSetup& setup, LatencyLink& latency)
     : ImageStore(*setup.session), session_(*setup.session), view_(*setup.view), names_(*setup.names),
-      checkLatencyLink_(setup.checkLatencyLink),
+      latencyLink_(latency),
       computeAndSendFir_(setup.computeAndSendFir), designXoverFir_(setup.designXoverFir)
 {
 }

@@ -30,6 +30,7 @@
 namespace olvo {
 
 class DeviceSession;
+class LatencyLink;
 class ViewState;
 struct LanguageNameTables;
 
@@ -40,7 +41,6 @@ struct EqCommandsSetup {
     DeviceSession* session = nullptr;           // required
     const ViewState* view = nullptr;            // required: the editor's page and channel
     const LanguageNameTables* names = nullptr;  // required
-    std::function<void(int slot)> checkLatencyLink = Unwired{"EqCommandsSetup::checkLatencyLink"};
     std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"EqCommandsSetup::computeAndSendFir"};
     std::function<bool(int slot, int channel)> designXoverFir = Unwired{"EqCommandsSetup::designXoverFir"};
 };
@@ -59,11 +59,11 @@ public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
     {
-        audit.Check("EqCommandsSetup::checkLatencyLink", checkLatencyLink_);
         audit.Check("EqCommandsSetup::computeAndSendFir", computeAndSendFir_);
         audit.Check("EqCommandsSetup::designXoverFir", designXoverFir_);
     }
-    explicit EqCommands(const EqCommandsSetup& setup);
+    // A filter change re-aligns the device's latency-linked channels (`latency`).
+    EqCommands(const EqCommandsSetup& setup, LatencyLink& latency);
 
     // ---- PEQ bands (command 9); channel 0..3 bands 0..30, 4..11 bands 0..7 ----
     void ApplyPeqBand(int slot, int channel, int band);
@@ -141,7 +141,7 @@ private:
     DeviceSession& session_;
     const ViewState& view_;
     const LanguageNameTables& names_;
-    std::function<void(int)> checkLatencyLink_;
+    LatencyLink& latencyLink_;
     std::function<bool(int, int)> computeAndSendFir_;
     std::function<bool(int, int)> designXoverFir_;
     bool inputFocus_[31] = {};

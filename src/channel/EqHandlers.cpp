@@ -1,4 +1,5 @@
 #include "channel/EqHandlers.h"
+#include "channel/LatencyAlign.h"
 
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelFields.h"
@@ -44,13 +45,12 @@ void WrongBandValue()
 
 // A typed band value; a text that is no number shows the wrong-value box
 // and puts the stored band back on the column.
-std::optional<double> TypedBandValue(const std::function<void(int, int)>& redrawEq, int slot, int channel,
-                                     const QString& text)
+std::optional<double> TypedBandValue(EqPageEditor& editor, int slot, int channel, const QString& text)
 {
     const std::optional<double> value = ReadNumber(text.trimmed());
     if (!value || std::isnan(*value)) {
         WrongBandValue();
-        redrawEq(slot, channel);
+        editor.RedrawEq(slot, channel);
         return std::nullopt;
     }
     return value;
@@ -83,11 +83,8 @@ const ParamField* SlopeField(int mode, int side)
 
 } // namespace
 
-EqHandlers::EqHandlers(const EqHandlersSetup& setup)
-    : session_(*setup.session), eq_(*setup.eq), channel_(*setup.channel), resetPlotCursor_(setup.resetPlotCursor),
-      redrawEq_(setup.redrawEq),
-      checkLatencyLink_(setup.checkLatencyLink),
-      confirmXoverChange_(setup.confirmXoverChange)
+EqHandlers::EqHandlers(const EqHandlersSetup& setup, LatencyLink& latency, EqPageEditor& editor)
+    : session_(*setup.session), eq_(*setup.eq), channel_(*setup.channel), latencyLink_(latency), editor_(editor)
 {
     dragSender_ = std::make_unique<LatestValueSender<int>>(
         [this](const int&) {
@@ -117,7 +114,7 @@ void EqHandlers::StoreBand(int slot, int channel, int band, int field, int value
 void EqHandlers::ApplyEditedPeqBand(int slot, int channel, int band)
 {
     const ChangeBatch batch = session_.BatchChanges();
-    resetPlotCursor_();
+    editor_.ResetPlotCursor();
     if (IsOutput(channel)) {
         session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
     }
@@ -222,14 +219,14 @@ void EqHandlers::SliderFocus(int slot, int band, bool focused)
         return;
     }
     eq_.SetGainSliderFocus(IsOutput(ch), band, focused);
-    redrawEq_(slot, ch);
+    editor_.RedrawEq(slot, ch);
 }
 
 bool EqHandlers::GainTyped(int slot, int band, const QString& text)
 {
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
-    const std::optional<double> value = TypedBandValue(redrawEq_, slot, ch, text);
+    const std::optional<double> value = TypedBandValue(editor_, slot, ch, text);
     if (!value) {
         return false;
     }
@@ -241,7 +238,7 @@ bool EqHandlers::FrequencyTyped(int slot, int band, const QString& text)
 {
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
-    const std::optional<double> value = TypedBandValue(redrawEq_, slot, ch, text);
+    const std::optional<double> value = TypedBandValue(editor_, slot, ch, text);
     if (!value) {
         return false;
     }
@@ -256,7 +253,7 @@ bool EqHandlers::QTyped(int slot, int band, const QString& text, bool bandwidth)
 {
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
-    const std::optional<double> value = TypedBandValue(redrawEq_, slot, ch, text);
+    const std::optional<double> value = TypedBandValue(editor_, slot, ch, text);
     if (!value) {
         return false;
     }
@@ -332,7 +329,7 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
                  "StrCHANGEEQMODE")) {
         return false;
     }
-    resetPlotCursor_();
+    editor_.ResetPlotCursor();
     session_.SetParameterCell(slot, param::InputEqMode, 0, in, static_cast<uint8_t>(mode), WriteMode::ImageOnly);
     channel_.ResetInputEqToFlat(slot, in);
     channel_.ApplyInputEqMode(slot, in);
@@ -346,7 +343,7 @@ bool EqHandlers::EqModeSelectedItem(int slot, int mode)
     eq_.ApplyFirBypass(slot, in);
     channel_.SendInputFir(slot, in);
     channel_.CopyInputEqModeToLinked(slot, in);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
     return true;
 }
 
@@ -357,7 +354,7 @@ void EqHandlers::InputEqFlatClick(int slot, int index)
     if (!IsInput(in)) {
         return;
     }
-    resetPlotCursor_();
+    editor_.ResetPlotCursor();
     const int mode = session_.Parameters(slot).Elem(param::InputEqMode, in);
     int first = 0;
     int last = -1;
@@ -388,7 +385,7 @@ void EqHandlers::OutputEqFlatClick(int slot)
     if (!IsOutput(out) || !Confirm(GetLanguageText(QStringLiteral("StrAreyuoSure")), "StrEQUALIZERFLAT")) {
         return;
     }
-    resetPlotCursor_();
+    editor_.ResetPlotCursor();
     const int mode = session_.Parameters(slot).Elem(param::OutputXoverMode, out - 4);
     const int bands = mode <= 2 ? 8 : (mode == 3 ? 4 : 0);
     for (int b = 0; b < bands; ++b) {
@@ -403,7 +400,7 @@ void EqHandlers::InputEqBypassClick(int slot, int index)
     if (!IsInput(in)) {
         return;
     }
-    resetPlotCursor_();
+    editor_.ResetPlotCursor();
     const int n = EqCommands::InputSectionBit(session_.Parameters(slot).Elem(param::InputEqMode, in), in, index % 2);
     if (n >= 0) {
         uint8_t byte = session_.Parameters(slot)[param::InputEqOnMask.record];
@@ -421,7 +418,7 @@ void EqHandlers::OutputEqBypassClick(int slot)
     if (!IsOutput(out)) {
         return;
     }
-    resetPlotCursor_();
+    editor_.ResetPlotCursor();
     uint8_t byte = session_.Parameters(slot)[param::OutputEqOnMask.record];
     SetBit(out - 4, 1 - GetBit(out - 4, byte), byte);
     session_.SetParameterCell(slot, param::OutputEqOnMask, 0, 0, byte, WriteMode::ImageOnly);
@@ -447,7 +444,7 @@ void EqHandlers::FirBypassClick(int slot, int index)
     }
     eq_.ApplyFirBypass(slot, ch);
     eq_.CopyFirBypassToLinked(slot, ch);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
 }
 
 // ---- Crossover ----
@@ -502,12 +499,12 @@ void EqHandlers::LoadHPLP(int slot, int channel, int side)
     }
     const int mode = session_.Parameters(slot).Elem(param::OutputXoverMode, channel - 4);
     if (mode == 0 || mode == 3) {
-        resetPlotCursor_();
+        editor_.ResetPlotCursor();
         eq_.ApplyXoverFilters(slot, channel, side);
         session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
         eq_.CopyXoverFiltersToLinked(slot, channel, side);
     } else if (mode == 1) {
-        resetPlotCursor_();
+        editor_.ResetPlotCursor();
         eq_.ApplyOutputXoverMode(slot, channel, 1);
         session_.SetWorkWord(slot, WorkWord::OutputMark, channel - 4, 1);
         eq_.ApplyXoverFrequencies(slot, channel);
@@ -515,7 +512,7 @@ void EqHandlers::LoadHPLP(int slot, int channel, int side)
     } else {
         return;
     }
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
 }
 
 bool EqHandlers::XoverFrequencyTyped(int slot, int side, const QString& text)
@@ -526,7 +523,7 @@ bool EqHandlers::XoverFrequencyTyped(int slot, int side, const QString& text)
     if (!value || std::isnan(*value)) {
         ShowMessage(GetLanguageText(QStringLiteral("StrWrongValue")), GetLanguageText(QStringLiteral("StrFREQUENCY")),
                     MessageIcon::Exclamation);
-        redrawEq_(slot, ch);
+        editor_.RedrawEq(slot, ch);
         return false;
     }
     const int f = static_cast<int>(std::lround(std::clamp(*value, side == 0 ? 10.0 : 20.0, 20000.0)));
@@ -596,13 +593,13 @@ bool EqHandlers::OutXoverModeItemSelected(int slot, int mode)
     if (!IsOutput(ch) || mode < 0 || mode > 3 || session_.Parameters(slot).Elem(param::OutputXoverMode, ch - 4) == mode) {
         return false;
     }
-    if (XoverChangeNeedsWarning(slot, ch) && !confirmXoverChange_()) {
+    if (XoverChangeNeedsWarning(slot, ch) && !editor_.ConfirmXoverChange()) {
         return false;
     }
-    resetPlotCursor_();
+    editor_.ResetPlotCursor();
     eq_.ApplyOutputXoverMode(slot, ch, mode);
     session_.SetWorkWord(slot, WorkWord::OutputMark, ch - 4, 1);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
     eq_.SendOutputXoverMode(slot, ch);
     eq_.CopyOutputXoverModeToLinked(slot, ch);
     channel_.WarnOutputSumPhase(slot, ch);
@@ -616,7 +613,7 @@ void EqHandlers::LatencyLinkClick(int slot, int side, int row)
     uint8_t byte = session_.Parameters(slot)[mask.record];
     SetBit(row, 1 - GetBit(row, byte), byte);
     session_.SetParameterCell(slot, mask, 0, 0, byte, WriteMode::ImageOnly);
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
     // Both masks go in one write, as the device keeps them side by side.
     const uint8_t both[] = {session_.Parameters(slot)[param::LatencyLinkOn.record],
                             session_.Parameters(slot)[param::LatencyLinkMask.record]};

@@ -23,35 +23,34 @@ namespace olvo {
 class ChannelCommands;
 class DeviceSession;
 class EqCommands;
+class LatencyLink;
 
 struct EqHandlersSetup {
     DeviceSession* session = nullptr;
     EqCommands* eq = nullptr;
     ChannelCommands* channel = nullptr;
-    std::function<void(int slot)> checkLatencyLink = Unwired{"EqHandlersSetup::checkLatencyLink"};
-    // The plot drops its highlighted cursor (a band edit starts elsewhere).
-    std::function<void()> resetPlotCursor = Unwired{"EqHandlersSetup::resetPlotCursor"};
-    // The editor draws the channel's EQ page again from the image: a typed
-    // value it refused, or the look of a band (slider focus), changed no image.
-    std::function<void(int slot, int channel)> redrawEq = Unwired{"EqHandlersSetup::redrawEq"};
-    // The crossover-mode warning window: true when the user goes on.
-    std::function<bool()> confirmXoverChange = Unwired{"EqHandlersSetup::confirmXoverChange"};
     // How a drag's send waits for the events already queued (the interface
     // thread's event loop); none: sent at once.
     LatestValueSender<int>::Scheduler schedule;
 };
 
+// The editor around the EQ page: its plot, its page and its warning window.
+class EqPageEditor {
+public:
+    virtual ~EqPageEditor() = default;
+    // The plot drops its highlighted cursor (a band edit starts elsewhere).
+    virtual void ResetPlotCursor() = 0;
+    // The editor draws the channel's EQ page again from the image: a typed
+    // value it refused, or the look of a band (slider focus), changed no image.
+    virtual void RedrawEq(int slot, int channel) = 0;
+    // The crossover-mode warning window: true when the user goes on.
+    virtual bool ConfirmXoverChange() = 0;
+};
+
 class EqHandlers {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("EqHandlersSetup::checkLatencyLink", checkLatencyLink_);
-        audit.Check("EqHandlersSetup::resetPlotCursor", resetPlotCursor_);
-        audit.Check("EqHandlersSetup::redrawEq", redrawEq_);
-        audit.Check("EqHandlersSetup::confirmXoverChange", confirmXoverChange_);
-    }
-    explicit EqHandlers(const EqHandlersSetup& setup);
+    // A filter change re-aligns the device's latency-linked channels (`latency`).
+    EqHandlers(const EqHandlersSetup& setup, LatencyLink& latency, EqPageEditor& editor);
     ~EqHandlers();
 
     // ---- One band (input page 0..30, output page 0..7 of the shown channel) ----
@@ -119,10 +118,8 @@ private:
     DeviceSession& session_;
     EqCommands& eq_;
     ChannelCommands& channel_;
-    std::function<void()> resetPlotCursor_;
-    std::function<void(int, int)> redrawEq_;
-    std::function<void(int)> checkLatencyLink_;
-    std::function<bool()> confirmXoverChange_;
+    LatencyLink& latencyLink_;
+    EqPageEditor& editor_;
     std::unique_ptr<LatestValueSender<int>> dragSender_;
     Drag latestDrag_{};
     bool pendingDrag_ = false;  // latestDrag_ waits to be sent

@@ -1,6 +1,7 @@
 // The FIR bypass, taps and information of the EQ commands (see EqCommands.h).
 
 #include "channel/EqCommands.h"
+#include "channel/LatencyAlign.h"
 
 #include "channel/ChannelFields.h"
 #include "channel/EqFields.h"
@@ -45,7 +46,7 @@ void EqCommands::ApplyFirBypass(int slot, int channel)
     }
     const int bit = GetBit(Index(channel), Record(slot)[FirMask(channel).record]);
     Send(slot, kCmdFirBypass, {Side(channel), Index(channel), bit});
-    checkLatencyLink_(slot);
+    latencyLink_.CheckLatencyLink(slot);
 }
 
 void EqCommands::CopyFirBypassToLinked(int slot, int channel)

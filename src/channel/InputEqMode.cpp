@@ -3,6 +3,7 @@
 // change installs, and the mode's command 17.
 
 #include "channel/ChannelCommands.h"
+#include "channel/LatencyAlign.h"
 
 #include "channel/ChannelFields.h"
 #include "device/BitPacking.h"
@@ -127,7 +128,7 @@ void ChannelCommands::CopyInputEqModeToLinked(int slot, int input)
         ResetInputEqToFlat(slot, k);
         // What was stored goes to the device too, so that device and image agree.
         SendInputEq(slot, k);
-        checkLatencyLink_(slot);
+        latencyLink_.CheckLatencyLink(slot);
     });
 }
 

@@ -31,8 +31,7 @@ QString LatencyText(int samples)
     return text;
 }
 
-LatencyAlign::LatencyAlign(const LatencyAlignSetup& setup)
-    : session_(*setup.session), side_(setup.side), showLatency_(setup.showLatency)
+LatencyAlign::LatencyAlign(DeviceSession& session, LatencyPanel& panel) : session_(session), panel_(panel)
 {
 }
 
@@ -60,7 +59,7 @@ int LatencyAlign::ChannelLatency(int slot, bool outputs, int k) const
 
 void LatencyAlign::AlignLinkedLatency(int slot)
 {
-    const bool outputs = side_(slot) != 0;
+    const bool outputs = panel_.LatencySide(slot) != 0;
     const int n = outputs ? session_.Devices().GetOutputCount(slot) : session_.Devices().GetInputCount(slot);
     const int cap = outputs ? kOutputLatencyCap : kInputLatencyCap;
     const ParamField& linkMask = outputs ? param::LatencyLinkMask : param::LatencyLinkOn;
@@ -116,7 +115,7 @@ void LatencyAlign::AlignLinkedLatency(int slot)
                 }
             }
         }
-        showLatency_(slot, k, text[i], GetBit(k, mask));
+        panel_.ShowLatency(slot, k, text[i], GetBit(k, mask));
     }
 }
 

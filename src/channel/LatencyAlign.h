@@ -6,10 +6,7 @@
 // 40 ms on the inputs; the editor's latency panel shows every channel's
 // resulting latency. Whoever changes a channel's latency calls Check().
 
-#include "common/Hook.h"
 #include <QString>
-
-#include <functional>
 
 namespace olvo {
 
@@ -22,29 +19,32 @@ constexpr int kInputLatencyCap = 1920;   // samples, 40 ms
 // three decimals at most, five characters at most.
 QString LatencyText(int samples);
 
-struct LatencyAlignSetup {
-    DeviceSession* session = nullptr;  // required
-    // The side the editor's panel shows for the device: 0 inputs, other outputs.
-    std::function<int(int slot)> side = Unwired{"LatencyAlignSetup::side"};
-    // UCLatencyShow.SetLatency(k, text, linked) while the editor shows the device.
-    std::function<void(int slot, int k, const QString& text, int linked)> showLatency =
-        Unwired{"LatencyAlignSetup::showLatency"};
+// Whoever changes a channel's latency asks for the device's latency link to
+// be checked again.
+class LatencyLink {
+public:
+    virtual ~LatencyLink() = default;
+    virtual void CheckLatencyLink(int slot) = 0;
 };
 
-class LatencyAlign {
+// The editor's latency panel, which picks the side that is aligned.
+class LatencyPanel {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("LatencyAlignSetup::side", side_);
-        audit.Check("LatencyAlignSetup::showLatency", showLatency_);
-    }
-    explicit LatencyAlign(const LatencyAlignSetup& setup);
+    virtual ~LatencyPanel() = default;
+    // The side the panel shows for the device: 0 inputs, other outputs.
+    virtual int LatencySide(int slot) const = 0;
+    // UCLatencyShow.SetLatency(k, text, linked) while the editor shows the device.
+    virtual void ShowLatency(int slot, int k, const QString& text, int linked) = 0;
+};
+
+class LatencyAlign final : public LatencyLink {
+public:
+    LatencyAlign(DeviceSession& session, LatencyPanel& panel);
 
     // Aligns the side the panel shows: stores and sends the added delays that
     // changed (unless sending is suspended) and shows every channel.
     void AlignLinkedLatency(int slot);
-    void CheckLatencyLink(int slot) { AlignLinkedLatency(slot); }
+    void CheckLatencyLink(int slot) override { AlignLinkedLatency(slot); }
 
     // The channel's filter latency in samples as the link counts it (k: the
     // index within the side).
@@ -52,8 +52,7 @@ public:
 
 private:
     DeviceSession& session_;
-    std::function<int(int)> side_;
-    std::function<void(int, int, const QString&, int)> showLatency_;
+    LatencyPanel& panel_;
 };
 
 } // namespace olvo

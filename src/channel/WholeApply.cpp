@@ -12,10 +12,9 @@ namespace olvo {
 
 using namespace channel;
 
-WholeApply::WholeApply(const WholeApplySetup& setup)
+WholeApply::WholeApply(const WholeApplySetup& setup, EqCompareMemories& compare, EditorPageRefresh& page)
     : session_(*setup.session), channel_(*setup.channel), eq_(*setup.eq), latency_(*setup.latency),
-      layoutEditorPage_(setup.layoutEditorPage),
-      refreshNameLabels_(setup.refreshNameLabels), clearEqCompare_(setup.clearEqCompare)
+      compare_(compare), page_(page)
 {
 }
 
@@ -24,7 +23,7 @@ void WholeApply::ApplyRecalledProgram(int slot)
     const BusyGuard quiet = session_.Busy(BusyFlag::SuspendSend);
     session_.MarkChannelsReloaded(slot);
     for (int c = 0; c < kMaxChannels; ++c) {
-        clearEqCompare_(slot, c);
+        compare_.ClearEqCompare(slot, c);
     }
     for (int o = 0; o < kMaxOutputs; ++o) {
         if (session_.Work(slot).OutputMarkFlags[static_cast<size_t>(o)] != 0) {
@@ -93,9 +92,9 @@ void WholeApply::ApplyDeviceState(int slot)
     }
     TakeLinkFlags(slot, false, false);
     TakeLinkFlags(slot, true, false);
-    refreshNameLabels_(slot);
+    page_.RefreshNameLabels(slot);
     latency_.CheckLatencyLink(slot);
-    layoutEditorPage_(slot);
+    page_.LayoutEditorPage(slot);
 }
 
 void WholeApply::ApplyChannelState(int slot)

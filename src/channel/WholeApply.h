@@ -7,6 +7,7 @@
 // session.Busy(BusyFlag::SuspendSend) around the call, so nothing reaches
 // the device.
 
+#include "channel/EqCompareMemories.h"
 #include "common/Hook.h"
 #include <functional>
 
@@ -25,24 +26,25 @@ struct WholeApplySetup {
     ChannelCommands* channel = nullptr;  // required
     EqCommands* eq = nullptr;            // required
     LatencyAlign* latency = nullptr;     // required
+};
+
+// The open editor's page, drawn again after a change that came from the
+// device or from a whole-device write.
+class EditorPageRefresh {
+public:
+    virtual ~EditorPageRefresh() = default;
     // The editor lays its page out again (locks, GUI lock, hidden outputs).
-    std::function<void(int slot)> layoutEditorPage = Unwired{"WholeApplySetup::layoutEditorPage"};
+    virtual void LayoutEditorPage(int slot) = 0;
     // The editor's channel labels and names on the blocks and routing page.
-    std::function<void(int slot)> refreshNameLabels = Unwired{"WholeApplySetup::refreshNameLabels"};
-    // A channel's EQ was replaced wholesale: its A/B memories start over.
-    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"WholeApplySetup::clearEqCompare"};
+    virtual void RefreshNameLabels(int slot) = 0;
+    // The preset name the editor shows for one output channel.
+    virtual void RefreshEditorChannelLabel(int slot, int channel) = 0;
 };
 
 class WholeApply {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("WholeApplySetup::layoutEditorPage", layoutEditorPage_);
-        audit.Check("WholeApplySetup::refreshNameLabels", refreshNameLabels_);
-        audit.Check("WholeApplySetup::clearEqCompare", clearEqCompare_);
-    }
-    explicit WholeApply(const WholeApplySetup& setup);
+    // A channel's EQ replaced wholesale starts its A/B memories over (`compare`).
+    WholeApply(const WholeApplySetup& setup, EqCompareMemories& compare, EditorPageRefresh& page);
 
     // The device-wide part: limiter codes clamped, gains and mutes of every
     // channel, the routing and output-sum matrices (drawn once), link flags
@@ -65,9 +67,8 @@ private:
     ChannelCommands& channel_;
     EqCommands& eq_;
     LatencyAlign& latency_;
-    std::function<void(int)> layoutEditorPage_;
-    std::function<void(int)> refreshNameLabels_;
-    std::function<void(int, int)> clearEqCompare_;
+    EqCompareMemories& compare_;
+    EditorPageRefresh& page_;
 };
 
 } // namespace olvo

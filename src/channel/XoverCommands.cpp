@@ -2,6 +2,7 @@
 // (see EqCommands.h).
 
 #include "channel/EqCommands.h"
+#include "channel/LatencyAlign.h"
 
 #include "channel/ChannelFields.h"
 #include "channel/EqFields.h"
@@ -223,7 +224,7 @@ void EqCommands::CopyOutputXoverModeToLinked(int slot, int output)
             continue;
         }
         CopyOutputXoverMode(slot, output, k);
-        checkLatencyLink_(slot);
+        latencyLink_.CheckLatencyLink(slot);
     }
 }
 

@@ -11,13 +11,13 @@
 
 namespace olvo {
 
-DeviceList::DeviceList(ProcessorContext& context, ShellEditor& editor, QMdiArea* area,
+DeviceList::DeviceList(ProcessorContext& context, ShellEditor& editor, ChannelHandlers& channels, QMdiArea* area,
                        std::function<QMenu*()> genericMenu, MenuTargets* targets, QWidget* dialogParent)
     : context_(context),
       genericMenu_(genericMenu),
       targets_(targets),
       dialogParent_(dialogParent),
-      tiles_(std::make_unique<DeviceTiles>(context, editor, area, genericMenu))
+      tiles_(std::make_unique<DeviceTiles>(context, editor, channels, area, genericMenu))
 {
     runModal = [](QDialog& dialog) { return dialog.exec(); };
     localAddresses = [] { return LanLink::LocalAddresses(); };

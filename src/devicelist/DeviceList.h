@@ -26,6 +26,7 @@ namespace olvo {
 
 class ProcessorContext;
 struct MenuTargets;
+class ChannelHandlers;
 class ShellEditor;
 
 class DeviceList : public QObject, public ShellDeviceList {
@@ -39,8 +40,8 @@ public:
     }
     // The menu and its routing are the main window's shared pop-up menu
     // (either may be null); dialogs open over `dialogParent`.
-    DeviceList(ProcessorContext& context, ShellEditor& editor, QMdiArea* area, std::function<QMenu*()> genericMenu,
-               MenuTargets* targets, QWidget* dialogParent);
+    DeviceList(ProcessorContext& context, ShellEditor& editor, ChannelHandlers& channels, QMdiArea* area,
+               std::function<QMenu*()> genericMenu, MenuTargets* targets, QWidget* dialogParent);
     ~DeviceList() override;
 
     // What the announcement handling does to tiles and the connect dialog.

@@ -12,9 +12,10 @@
 
 namespace olvo {
 
-DeviceTiles::DeviceTiles(ProcessorContext& context, ShellEditor& editor, QMdiArea* area,
+DeviceTiles::DeviceTiles(ProcessorContext& context, ShellEditor& editor, ChannelHandlers& channels, QMdiArea* area,
                          std::function<QMenu*()> genericMenu)
-    : QObject(area), context_(context), editor_(editor), area_(area), genericMenu_(std::move(genericMenu))
+    : QObject(area), context_(context), editor_(editor), channels_(channels), area_(area),
+      genericMenu_(std::move(genericMenu))
 {
     localAddresses = [] { return LanLink::LocalAddresses(); };
     DeviceSession& session = context_.session;

@@ -21,6 +21,7 @@ class QMenu;
 
 namespace olvo {
 
+class ChannelHandlers;
 class FrmDevice;
 class ProcessorContext;
 class ShellEditor;
@@ -33,11 +34,12 @@ public:
     {
         audit.Check("DeviceTiles::showConnectDialog", showConnectDialog);
         audit.Check("DeviceTiles::lockRecord", lockRecord);
-        audit.Check("DeviceTiles::muteChannel", muteChannel);
     }
     // `genericMenu` is the main window's shared pop-up menu (the information
-    // box shows there); without one the tile shows its own.
-    DeviceTiles(ProcessorContext& context, ShellEditor& editor, QMdiArea* area,
+    // box shows there); without one the tile shows its own. A mute click on a
+    // tile is the channel's own mute toggle (`channels`), so linked channels
+    // follow as they do from the editor.
+    DeviceTiles(ProcessorContext& context, ShellEditor& editor, ChannelHandlers& channels, QMdiArea* area,
                 std::function<QMenu*()> genericMenu = {});
     ~DeviceTiles() override;
 
@@ -75,6 +77,7 @@ public:
     void RefreshLockLines(int slot);
     QMenu* GenericMenu() const { return genericMenu_ ? genericMenu_() : nullptr; }
     ShellEditor& Editor() { return editor_; }
+    ChannelHandlers& Channels() { return channels_; }
 
     // Opens the connect dialog for one device (the tile and the announcement
     // handling raise the busy flags around it).
@@ -84,15 +87,13 @@ public:
     std::function<std::array<uint8_t, 2>(int slot)> lockRecord;
     // The PC's own addresses, first the one a LAN connect needs.
     std::function<QStringList()> localAddresses;
-    // A mute click on a tile: the channel commands' toggle, so linked channels
-    // follow as they do from the editor. Unset: the tile writes the mute mask.
-    std::function<void(int slot, int channel)> muteChannel;
     // The slot the last opened tile was made for (TileOpeningSlot).
     int tileOpeningSlot = 0;
 
 private:
     ProcessorContext& context_;
     ShellEditor& editor_;
+    ChannelHandlers& channels_;
     QMdiArea* area_;
     std::function<QMenu*()> genericMenu_;
     TileGrid grid_;

@@ -1,5 +1,6 @@
 #include "devicelist/FrmDevice.h"
 
+#include "channel/ChannelHandlers.h"
 #include "controls/SkinCommon.h"
 #include "devicelist/DeviceListLook.h"
 #include "device/BitPacking.h"
@@ -492,29 +493,7 @@ void FrmDevice::ImgMuteClick(int channel)
     if (slot == 0 || channel < 0 || channel >= kMaxChannels) {
         return;
     }
-    if (host_.muteChannel) {
-        host_.muteChannel(slot, channel);
-        return;
-    }
-    const bool input = channel < kFirstOutputChannel;
-    const ParamField& field = input ? param::InputMuteMask : param::OutputMuteMask;
-    const int bit = input ? channel : channel - kFirstOutputChannel;
-    const int first = input ? 0 : kFirstOutputChannel;
-    const int count = input ? kMaxInputs : kMaxOutputs;
-    uint8_t mask = context_.session.Parameters(slot)[field.record];
-    const int muted = GetBit(bit, mask) == 1 ? 0 : 1;
-    SetBit(bit, muted, mask);
-    // Channels linked with this one follow it, in the same write.
-    const auto& links = context_.session.Work(slot).ChannelLinkFlags;
-    if (links[static_cast<size_t>(channel)] == 1) {
-        for (int k = 0; k < count; ++k) {
-            if (links[static_cast<size_t>(first + k)] == 1) {
-                SetBit(k, muted, mask);
-            }
-        }
-    }
-    context_.session.SetParameterCell(slot, field, 0, 0, mask,
-                                      context_.session.Device(slot).Active ? WriteMode::Send : WriteMode::ImageOnly);
+    host_.Channels().BlockMuteClick(slot, channel);
 }
 
 void FrmDevice::OpenTileEditor()

@@ -14,44 +14,23 @@ namespace olvo {
 
 EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
     : context_(context), parts_(parts),
-      latency_(LatencyAlignSetup{
-          .session = &context.session,
-          .side = [this](int slot) { return static_cast<int>(context_.shell.latencyViewSide.at(static_cast<size_t>(slot))); },
-          .showLatency =
-              [this](int slot, int k, const QString& text, int linked) {
-                  if (FrmEditDevice* editor = EditorFor(slot)) {
-                      editor->UCLatencyShow->SetLatency(static_cast<short>(k), text, static_cast<short>(linked));
-                  }
-              }}),
+      latency_(context.session, *this),
       commands_(ChannelCommandsSetup{.session = &context.session,
                                      .view = &context.view,
-                                     .names = &context.language.names,
-                                     .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); }}),
+                                     .names = &context.language.names},
+                latency_),
       handlers_(context.session, commands_),
-      eq_(EqSetup()),
+      eq_(EqSetup(), latency_),
       eqHandlers_(EqHandlersSetup{.session = &context.session,
                                   .eq = &eq_,
                                   .channel = &commands_,
-                                  .checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); },
-                                  .resetPlotCursor = [this] { parts_.plot.ResetPlotCursor(); },
-                                  .redrawEq =
-                                      [this](int slot, int channel) {
-                                          Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
-                                      },
-                                  .confirmXoverChange = [this] { return AskOutputModeChange(context_.warnings); },
-                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }}),
+                                  .schedule = [](std::function<void()> send) { QTimer::singleShot(0, std::move(send)); }},
+                  latency_, *this),
       apply_(WholeApplySetup{.session = &context.session,
                              .channel = &commands_,
                              .eq = &eq_,
-                             .latency = &latency_,
-                             .layoutEditorPage =
-                                 [this](int slot) {
-                                     if (FrmEditDevice* editor = EditorFor(slot)) {
-                                         editor->LayoutEditorPage(slot);
-                                     }
-                                 },
-                             .refreshNameLabels = [this](int slot) { ShowNames(slot); },
-                             .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); }}),
+                             .latency = &latency_},
+                 parts_.eqMemories, *this),
       changePoll_(DeviceChangePollSetup{
           .session = &context.session,
           .channel = &commands_,
@@ -65,19 +44,13 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
           },
           .notifyWizard = [this](int device, int channel, int value) {
               parts_.surroundings.NotifyWizard(device, channel, value);
-          },
-          .refreshEditorChannelLabel =
-              [this](int slot, int channel) {
-                  if (FrmEditDevice* editor = EditorForChannel(slot, channel)) {
-                      ShowOutputPresetName(*editor, context_.session.Images(), slot, channel);
-                  }
-              },
-          .refreshNameLabels = [this](int slot) { ShowNames(slot); }}),
+          }},
+                  *this),
       copy_(ChannelCopySetup{.session = &context.session,
                              .channel = &commands_,
                              .apply = &apply_,
-                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
-                             .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); }}),
+                             .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); }},
+                parts_.eqMemories),
       files_(ChannelFilesSetup{
           .session = &context.session,
           .eq = &eq_,
@@ -89,12 +62,12 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
               return path;
           },
           .computeAndSendFir = [this](int slot, int channel) { return computeAndSendFir(slot, channel); },
-          .clearEqCompare = [this](int slot, int channel) { clearEqCompare(slot, channel); },
           .setBusyPointer = [this](bool busy) {
               if (window_) {
                   busy ? window_->setCursor(Qt::WaitCursor) : window_->unsetCursor();
               }
-          }}),
+          }},
+             parts_.eqMemories),
       fileButtons_(context, files_, state_, [this] { parts_.plot.ResetPlotCursor(); },
                    [this](int slot, const QString& caption) {
                        if (FrmEditDevice* editor = EditorFor(slot)) {
@@ -122,6 +95,52 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
                                              [this](int slot) { PollDone(slot); }));
 }
 
+void EditorHost::LayoutEditorPage(int slot)
+{
+    if (FrmEditDevice* editor = EditorFor(slot)) {
+        editor->LayoutEditorPage(slot);
+    }
+}
+
+void EditorHost::RefreshNameLabels(int slot)
+{
+    ShowNames(slot);
+}
+
+void EditorHost::RefreshEditorChannelLabel(int slot, int channel)
+{
+    if (FrmEditDevice* editor = EditorForChannel(slot, channel)) {
+        ShowOutputPresetName(*editor, context_.session.Images(), slot, channel);
+    }
+}
+
+void EditorHost::ResetPlotCursor()
+{
+    parts_.plot.ResetPlotCursor();
+}
+
+void EditorHost::RedrawEq(int slot, int channel)
+{
+    Draw(slot, [&](ChannelView&, EqView& eq) { eq_.ShowChannelEq(eq, slot, channel); });
+}
+
+bool EditorHost::ConfirmXoverChange()
+{
+    return AskOutputModeChange(context_.warnings);
+}
+
+int EditorHost::LatencySide(int slot) const
+{
+    return static_cast<int>(context_.shell.latencyViewSide.at(static_cast<size_t>(slot)));
+}
+
+void EditorHost::ShowLatency(int slot, int k, const QString& text, int linked)
+{
+    if (FrmEditDevice* editor = EditorFor(slot)) {
+        editor->UCLatencyShow->SetLatency(static_cast<short>(k), text, static_cast<short>(linked));
+    }
+}
+
 void EditorHost::ChannelShown(int slot, int channel)
 {
     Draw(slot, [&](ChannelView& view, EqView& eq) {
@@ -144,7 +163,6 @@ EqCommandsSetup EditorHost::EqSetup()
     EqCommandsSetup setup{.session = &context_.session,
                           .view = &context_.view,
                           .names = &context_.language.names};
-    setup.checkLatencyLink = [this](int slot) { latency_.CheckLatencyLink(slot); };
     UseFirUpload(setup, [this] { return firTools_ ? firTools_() : EqFirTools{}; });
     // The file loads design with the same tools.
     computeAndSendFir = setup.computeAndSendFir;

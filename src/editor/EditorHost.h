@@ -40,22 +40,20 @@ namespace olvo {
 class ProcessorContext;
 struct MenuTargets;
 
-class EditorHost final : public ShellEditor {
+class EditorHost final : public ShellEditor,
+                         private LatencyPanel,
+                         private EqPageEditor,
+                         private EditorPageRefresh {
 public:
     // Its hooks, for the program's wiring check.
     void AuditHooks(HookAudit& audit) const
     {
         audit.Check("EditorHost::chooseChannelFile", chooseChannelFile);
         audit.Check("EditorHost::computeAndSendFir", computeAndSendFir);
-        audit.Check("EditorHost::clearEqCompare", clearEqCompare);
         audit.Check("EditorHost::firTools", firTools_);
         audit.Check("EditorMenus::generic", menus_.generic);
         audit.Check("EditorMenus::peq", menus_.peq);
-        latency_.AuditHooks(audit);
-        commands_.AuditHooks(audit);
         eq_.AuditHooks(audit);
-        eqHandlers_.AuditHooks(audit);
-        apply_.AuditHooks(audit);
         changePoll_.AuditHooks(audit);
         copy_.AuditHooks(audit);
         files_.AuditHooks(audit);
@@ -112,9 +110,6 @@ public:
     // output after a preset or program load (the EQ commands' designer).
     std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseChannelFile;
     std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"EditorHost::computeAndSendFir"};
-    // A channel copy or a preset or program file replaced the channel's EQ:
-    // its A/B memories are no longer what it holds.
-    std::function<void(int slot, int channel)> clearEqCompare = Unwired{"EditorHost::clearEqCompare"};
 
     // The FIR tools the crossover modes design with (the main window's
     // analysis objects, made at its load); asked for at each design.
@@ -130,6 +125,17 @@ private:
     // The editor's part of a status poll of the device it shows.
     void PollDone(int slot);
     int ShownDevice() const;
+    // The page of the editor that shows the device, after a device-wide change.
+    void LayoutEditorPage(int slot) override;
+    void RefreshNameLabels(int slot) override;
+    void RefreshEditorChannelLabel(int slot, int channel) override;
+    // The EQ page of the editor that shows the device.
+    void ResetPlotCursor() override;
+    void RedrawEq(int slot, int channel) override;
+    bool ConfirmXoverChange() override;
+    // The latency panel of the editor that shows the device.
+    int LatencySide(int slot) const override;
+    void ShowLatency(int slot, int k, const QString& text, int linked) override;
     // The channel names of the block diagram and the routing page.
     void ShowNames(int slot);
 

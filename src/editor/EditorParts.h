@@ -5,6 +5,7 @@
 // without one does not compile.
 
 #include "channel/ChannelFiles.h"
+#include "channel/EqCompareMemories.h"
 
 #include <optional>
 
@@ -65,8 +66,9 @@ public:
     virtual void ShowFirmwareUpdate(int slot) = 0;
 };
 
-// The A/B EQ memories' buttons.
-class EditorEqMemories {
+// The A/B EQ memories' buttons, and the memories that a replaced channel
+// EQ clears.
+class EditorEqMemories : public EqCompareMemories {
 public:
     virtual ~EditorEqMemories() = default;
     // Save (true) or load button 0..3 clicked: 0, 1 the input page's A and

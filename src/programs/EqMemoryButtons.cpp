@@ -104,6 +104,11 @@ void EqMemoryButtons::LoadClick(int slot, int index)
     }
 }
 
+void EqMemoryButtons::ClearEqCompare(int slot, int channel)
+{
+    setup_.table->ClearCompareState(slot, channel);
+}
+
 void EqMemoryButtons::ShowLooks(int slot, int channel)
 {
     FrmEditDevice* editor = setup_.host->EditorForChannel(slot, channel);

@@ -51,6 +51,7 @@ public:
     void MemoryClick(int slot, int index, bool save) override { save ? SaveClick(slot, index) : LoadClick(slot, index); }
     // The page's load buttons for the channel the editor shows.
     void ShowLooks(int slot, int channel) override;
+    void ClearEqCompare(int slot, int channel) override;
     // The editor's part of a status poll of its device.
     void PollDone(int slot);
 

@@ -89,8 +89,8 @@ WizardResults::WizardResults(DeviceSession& session, const ViewState& shown, con
     : session_(session), shown_(shown), shell_(shell), view_(view), analysis_(analysis),
       eq_(EqCommandsSetup{.session = &session,
                           .view = &shown,
-                          .names = &names_,
-                          .checkLatencyLink = [&view](int slot) { view.checkLatencyLink(slot); }})
+                          .names = &names_},
+          *this)
 {
 }
 

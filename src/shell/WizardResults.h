@@ -7,6 +7,7 @@
 
 #include "common/Hook.h"
 #include "channel/EqCommands.h"
+#include "channel/LatencyAlign.h"
 #include "language/NameTables.h"
 #include "link/WizardLinkFrames.h"
 
@@ -42,7 +43,7 @@ inline void AuditHooks(HookAudit& audit, const WizardLinkView& hooks)
     audit.Check("WizardLinkView::mainWindowHandle", hooks.mainWindowHandle);
 }
 
-class WizardResults {
+class WizardResults final : private LatencyLink {
 public:
     WizardResults(DeviceSession& session, const ViewState& shown, const ShellState& shell, WizardLinkView& view,
                   DspToolObject& analysis);
@@ -59,6 +60,8 @@ public:
     void ApplyWizardPeq(int slot, int channel, std::span<const uint8_t> records);
 
 private:
+    // The editor's latency link, through the main window's wiring.
+    void CheckLatencyLink(int slot) override { view_.checkLatencyLink(slot); }
     bool Serves(int slot) const;
     bool AcceptsUpload(int slot, int channel) const;
     bool WriteTaps(int slot, int channel, const UploadTaps& taps);

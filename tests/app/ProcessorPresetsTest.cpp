@@ -6,6 +6,7 @@
 
 #include "app/ProcessorPresets.h"
 
+#include "channel/ChannelCopy.h"
 #include "controls/Buttons.h"
 #include "editor/EditorHost.h"
 #include "programs/FrmPresetChDevice.h"
@@ -87,8 +88,11 @@ TEST(ProcessorPresets, TheMainProgramReachesTheMemoriesAndThePresetWindow)
     EXPECT_TRUE(presets.Table().Saved(kSlot, 6, 1));
     EXPECT_EQ(e.UCBtnLoadEq[3]->myStatus(), 1);
 
-    // A channel copy or a file load forgets which memory the channel holds.
-    editors.clearEqCompare(kSlot, 6);
+    // A channel copy or a file load forgets which memory the channel holds:
+    // the filter chain of output 0 copied onto output 2 (channel 6).
+    CopySections filterChain{};
+    filterChain[kCopyOutputFilterChain] = 1;
+    editors.Copy().CopyChannel(kSlot, 4, 6, filterChain);
     EXPECT_FALSE(presets.Table().Active(kSlot, 6, 1));
     EXPECT_TRUE(presets.Table().Saved(kSlot, 6, 1));
     editors.Close();

@@ -65,7 +65,7 @@ protected:
     EditorHost editors{context, around.Parts()};
     GroupOperations ops{context.session, context.store};
     QMdiArea tileArea;
-    DeviceTiles deviceTiles{context, hooks, &tileArea};
+    DeviceTiles deviceTiles{context, hooks, editors.Handlers(), &tileArea};
     PollMeters meters{context.session, context.view, hooks};
     GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops}, deviceTiles, meters};
     GeneratorWindow generator{GeneratorOpenerSetup{.context = &context, .genericMenu = {}}};

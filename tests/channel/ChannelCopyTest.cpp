@@ -159,7 +159,7 @@ TEST_F(ChannelCopyTest, InputEqualiserInAFirModeCarriesBandsBypassAndFirBlocks)
 
     EXPECT_EQ(Copy(0, 1, Only(kCopyInputEqualizer)), expected);
     EXPECT_EQ(session.Work(kSlot).FirTap(5, 1), 1234);
-    EXPECT_EQ(compareCleared, std::vector<int>{1});
+    EXPECT_EQ(compareCleared.channels, std::vector<int>{1});
 }
 
 TEST_F(ChannelCopyTest, InputEqualiserOfAnotherModeSendsTheModeAndBothBypasses)

@@ -60,7 +60,6 @@ protected:
             designed.push_back(channel);
             return true;
         };
-        s.clearEqCompare = [this](int, int channel) { compareCleared.push_back(channel); };
         return s;
     }
 
@@ -151,8 +150,8 @@ protected:
     std::vector<Asked> asked;
     std::vector<int> designed;
     std::vector<int> eqChanged;
-    std::vector<int> compareCleared;
-    ChannelFiles files{FilesSetup()};
+    ClearedCompares compareCleared;
+    ChannelFiles files{FilesSetup(), compareCleared};
 };
 
 // ---- file names ----
@@ -263,7 +262,7 @@ TEST_F(ChannelFilesTest, ATargetFileLoadsSevenBandsAndSwitchesOffTheOnesItLacks)
     EXPECT_EQ(frames[7], Frame(8, {0, 1, 1}));
     // The target bands are the input's EQ too: the session says so, once.
     EXPECT_EQ(eqChanged, std::vector<int>{1});
-    EXPECT_TRUE(compareCleared.empty());
+    EXPECT_TRUE(compareCleared.channels.empty());
 }
 
 TEST_F(ChannelFilesTest, ABadEqFileChangesNothingAndStaysOnDisk)
@@ -330,7 +329,7 @@ TEST_F(ChannelFilesTest, AShortPeqFileAsksWhetherToSwitchOffTheRemainingBands)
         EXPECT_EQ(CommandsSent().size(), answerYes ? 32u : 7u);
     }
     EXPECT_EQ(loadsHeard, (std::vector<int>{0, 0}));
-    EXPECT_TRUE(compareCleared.empty());
+    EXPECT_TRUE(compareCleared.channels.empty());
 }
 
 TEST_F(ChannelFilesTest, SurplusBandsAreDroppedSilentlyWhenFlatAndOnlyWithConsentOtherwise)
@@ -554,7 +553,7 @@ TEST_F(ChannelFilesTest, APresetLoadsIntoTheOutputAndItsLinkedOutputsAndGoesToTh
     }
     EXPECT_TRUE(designed.empty());
     // Both replaced outputs start their A/B memories over, and their EQ changed, once each.
-    EXPECT_EQ(compareCleared, (std::vector<int>{9, 10}));
+    EXPECT_EQ(compareCleared.channels, (std::vector<int>{9, 10}));
     EXPECT_EQ(eqChanged, (std::vector<int>{9, 10}));
 }
 
@@ -733,7 +732,7 @@ TEST_F(ChannelFilesTest, AProgramFileLoadsWholeIntoTheDeviceWithTheRecallOptions
     EXPECT_EQ(emulator.Memory(0, kProgramAddress, kParameterImageSize), image);
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(2), 3), (std::vector<uint8_t>{0x0A, 0x0B, 0x0C}));
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(5), 3), (std::vector<uint8_t>{0x0D, 0x0E, 0x0F}));
-    EXPECT_EQ(compareCleared, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(compareCleared.channels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     // The channels whose EQ the file changed are told, each once.
     for (int c : {2, 4, 5}) {
         EXPECT_EQ(std::count(eqChanged.begin(), eqChanged.end(), c), 1) << c;

@@ -13,6 +13,7 @@
 #include "language/NameTables.h"
 #include "session/DeviceSession.h"
 #include "session/ViewState.h"
+#include "support/ChannelAround.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 #include "channel/FakeEditorViews.h"
@@ -127,7 +128,8 @@ protected:
     DeviceSession session{DeviceSessionSetup{&settings}};
     ViewState view{session};
     FakeEditorViews display;
-    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}};
+    LatencyChecks latencyChecks;
+    ChannelCommands commands{ChannelCommandsSetup{.session = &session, .view = &view, .names = &names}, latencyChecks};
     ChannelHandlers handlers{session, commands};
     std::unique_ptr<ChannelBinding> binding = std::make_unique<ChannelBinding>(BindingSetup(nullptr));
 

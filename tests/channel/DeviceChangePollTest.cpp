@@ -108,6 +108,7 @@ TEST_F(DeviceChangePollTest, AProgramRecalledOnTheDeviceReappliesTheWholeDeviceW
     for (int16_t stale : session.Work(kSlot).ChannelReloadFlags) {
         EXPECT_EQ(stale, -1) << "every channel's curves are built again when shown";
     }
+    EXPECT_EQ(page.laidOut, std::vector<int>{kSlot}) << "the editor's page is laid out again once";
     EXPECT_TRUE(Sent(TakeFrames()).empty());
 }
 

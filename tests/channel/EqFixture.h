@@ -5,6 +5,7 @@
 
 #include "channel/ChannelFixture.h"
 #include "channel/EqCommands.h"
+#include "channel/EqCompareMemories.h"
 #include "channel/EqFirUpload.h"
 #include "channel/EqHandlers.h"
 #include "platform/DspToolObject.h"
@@ -17,6 +18,13 @@
 #include <vector>
 
 namespace olvo::test {
+
+// The A/B memories as a test sees them: the channels whose compare state
+// was cleared, in order.
+struct ClearedCompares final : EqCompareMemories {
+    void ClearEqCompare(int, int channel) override { channels.push_back(channel); }
+    std::vector<int> channels;
+};
 
 class EqFixture : public ChannelFixture {
 protected:
@@ -50,8 +58,7 @@ protected:
     static EqCommandsSetup Setup(DeviceSession& s, const ViewState& v, const LanguageNameTables& n,
                                  const EqFirTools& tools)
     {
-        // No latency link in these tests.
-        EqCommandsSetup setup{.session = &s, .view = &v, .names = &n, .checkLatencyLink = [](int) {}};
+        EqCommandsSetup setup{.session = &s, .view = &v, .names = &n};
         UseFirUpload(setup, [tools] { return tools; });
         return setup;
     }
@@ -59,8 +66,21 @@ protected:
     // The channels whose EQ the session said changed.
     std::vector<int> eqChangedChannels;
     DspToolObject fft, channelDesigner, xoverDesigner;
-    EqCommands eq{Setup(session, view, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner})};
-    EqHandlers eqHandlers{HandlersSetup()};
+    EqCommands eq{Setup(session, view, names, EqFirTools{&fft, &channelDesigner, &xoverDesigner}), latencyChecks};
+    // No plot here; the crossover question is answered yes; a redraw draws
+    // the channel's EQ page on the test's views.
+    struct PageEditor final : EqPageEditor {
+        explicit PageEditor(EqFixture& f) : f(f) {}
+        void ResetPlotCursor() override {}
+        void RedrawEq(int slot, int channel) override
+        {
+            f.display.Draw(slot, [&](ChannelView&, EqView& view) { f.eq.ShowChannelEq(view, slot, channel); });
+        }
+        bool ConfirmXoverChange() override { return true; }
+        EqFixture& f;
+    };
+    PageEditor pageEditor{*this};
+    EqHandlers eqHandlers{HandlersSetup(), latencyChecks, pageEditor};
 
     EqHandlersSetup HandlersSetup()
     {
@@ -68,13 +88,6 @@ protected:
         setup.session = &session;
         setup.eq = &eq;
         setup.channel = &commands;
-        // No latency link and no plot here; the crossover question is answered yes.
-        setup.checkLatencyLink = [](int) {};
-        setup.resetPlotCursor = [] {};
-        setup.confirmXoverChange = [] { return true; };
-        setup.redrawEq = [this](int slot, int channel) {
-            display.Draw(slot, [&](ChannelView&, EqView& view) { eq.ShowChannelEq(view, slot, channel); });
-        };
         return setup;
     }
 };

@@ -431,7 +431,7 @@ TEST_F(EqWireTest, AKnobDragAgainstASlowDeviceSendsTheNewestValueOnly)
     // while the device takes 20 ms per answer.
     EqHandlersSetup setup = HandlersSetup();
     setup.schedule = [](std::function<void()> f) { QTimer::singleShot(0, std::move(f)); };
-    EqHandlers handlers(setup);
+    EqHandlers handlers(setup, latencyChecks, pageEditor);
     OpenEditor(0);
     view.SetEditorChannel(kSlot, 0);
     emulator.SetFault(0, EmulatorFault::LateReply, -1, 20);

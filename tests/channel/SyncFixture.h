@@ -62,20 +62,34 @@ protected:
     std::array<int, 33> latencySide{};
     std::vector<std::string> panel;  // "k text linked"
     std::vector<std::string> wizardNotes;
-    std::vector<int> compareCleared;
+    ClearedCompares compareCleared;
     WizardTarget wizard;
 
-    LatencyAlign latency{LatencyAlignSetup{
-        .session = &session,
-        .side = [this](int slot) { return latencySide.at(static_cast<size_t>(slot)); },
-        .showLatency =
-            [this](int, int k, const QString& text, int linked) {
-                panel.push_back(std::to_string(k) + " " + text.toStdString() + " " + std::to_string(linked));
-            }}};
+    // The panel shows the side the test picks and records what it is told.
+    struct RecordingPanel final : LatencyPanel {
+        explicit RecordingPanel(SyncFixture& f) : f(f) {}
+        int LatencySide(int slot) const override { return f.latencySide.at(static_cast<size_t>(slot)); }
+        void ShowLatency(int, int k, const QString& text, int linked) override
+        {
+            f.panel.push_back(std::to_string(k) + " " + text.toStdString() + " " + std::to_string(linked));
+        }
+        SyncFixture& f;
+    };
+    RecordingPanel latencyPanel{*this};
+    LatencyAlign latency{session, latencyPanel};
+    // The editor's page as the test sees it: what it was asked to draw again.
+    struct PageRefreshes final : EditorPageRefresh {
+        void LayoutEditorPage(int slot) override { laidOut.push_back(slot); }
+        void RefreshNameLabels(int slot) override { names.push_back(slot); }
+        void RefreshEditorChannelLabel(int, int channel) override { channelLabels.push_back(channel); }
+        std::vector<int> laidOut, names, channelLabels;
+    };
+    PageRefreshes page;
     WholeApply apply{WholeApplySetup{.session = &session,
                                      .channel = &commands,
                                      .eq = &eq,
-                                     .latency = &latency}};
+                                     .latency = &latency},
+                     compareCleared, page};
     DeviceChangePoll poll{DeviceChangePollSetup{
         .session = &session,
         .channel = &commands,
@@ -87,11 +101,12 @@ protected:
             [this](int device, int channel, int value) {
                 wizardNotes.push_back(std::to_string(device) + " " + std::to_string(channel) + " " +
                                       std::to_string(value));
-            }}};
+            }},
+                          page};
     ChannelCopy copy{ChannelCopySetup{.session = &session,
                                       .channel = &commands,
-                                      .apply = &apply,
-                                                                    .clearEqCompare = [this](int, int c) { compareCleared.push_back(c); }}};
+                                      .apply = &apply},
+                     compareCleared};
 };
 
 } // namespace olvo::test

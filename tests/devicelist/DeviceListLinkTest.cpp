@@ -8,6 +8,7 @@
 #include "platform/DiscoveryObject.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
+#include "support/ChannelAround.h"
 #include "support/ShellAround.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
@@ -131,7 +132,8 @@ protected:
     std::vector<std::string> startLog;
     test::FakeStartupObjects objects{startLog};
     MDIFrmMain window{context, hooks.Parts(), objects};
-    DeviceList list{context, hooks, window.MdiArea(), {}, &window.menuTargets, &window};
+    test::ChannelAround channels{context};
+    DeviceList list{context, hooks, channels.handlers, window.MdiArea(), {}, &window.menuTargets, &window};
     DeviceEmulator emu{{.address = 3, .uniqueId = {0xC0, 0xFF, 0xEE, 0, 0, 1}, .modelCode = 4, .name = "STAGE LEFT"}};
     uint16_t port = 0;
 };

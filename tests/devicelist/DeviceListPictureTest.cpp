@@ -8,6 +8,7 @@
 #include "devicelist/FrmDevice.h"
 #include "common/Services.h"
 #include "shell/ProcessorContext.h"
+#include "support/ChannelAround.h"
 #include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
@@ -76,7 +77,8 @@ protected:
     ScopedServices services{&context.language.table, nullptr};
     test::ShellAround hooks;
     QMdiArea area;
-    DeviceTiles tiles{context, hooks, &area};
+    test::ChannelAround channels{context};
+    DeviceTiles tiles{context, hooks, channels.handlers, &area};
 };
 
 TEST_F(DeviceListPictureTest, TileShowsNameLinkStateAndMutesInBothLanguages)

@@ -28,7 +28,6 @@ protected:
     {
         EXPECT_TRUE(context.language.table.LoadFromBytes(ShippedLanguageFile()));
         context.language.RefreshLanguage();
-        LeaveOutAroundEditor(host);
     }
 
     void AddDevice(int slot, int model)

@@ -1,5 +1,5 @@
-// A mute click on a device tile goes through the channel commands, wired as
-// the program wires it: linked channels follow with the same commands the
+// A mute click on a device tile goes through the editor's channel commands:
+// linked channels follow with the same commands the
 // editor sends, and the open editor shows the result.
 
 #include "EditorEmulatorFixture.h"
@@ -17,14 +17,9 @@ namespace {
 
 class TileMute : public EditorEmulatorFixture {
 protected:
-    TileMute()
-    {
-        tiles.muteChannel = [this](int slot, int channel) { host.Handlers().BlockMuteClick(slot, channel); };
-    }
-
     test::ShellAround shellHooks;
     QMdiArea area;
-    DeviceTiles tiles{context, shellHooks, &area};
+    DeviceTiles tiles{context, shellHooks, host.Handlers(), &area};
 };
 
 TEST_F(TileMute, LinkedChannelsFollowWithTheEditorsCommands)

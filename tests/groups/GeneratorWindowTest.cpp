@@ -200,7 +200,6 @@ TEST_F(GeneratorWindowTest, TheEditorShowsGroupGainsAndTheGeneratorCaption)
 {
     EditorAround around;
     EditorHost editors(context, around.Parts());
-    LeaveOutAroundEditor(editors);
     editors.Open(1);
     FrmEditDevice& e = *editors.Window();
     e.SetPageTab(1, 0);

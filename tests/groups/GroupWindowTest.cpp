@@ -16,6 +16,7 @@
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
 #include "shell/MeterPollTimer.h"
+#include "support/ChannelAround.h"
 #include "support/ShellAround.h"
 
 #include <QLineEdit>
@@ -76,7 +77,8 @@ protected:
     std::vector<int> editorsOpened;
     ShellAround around;
     QMdiArea tileArea;
-    DeviceTiles tiles{context, around, &tileArea};
+    ChannelAround channels{context};
+    DeviceTiles tiles{context, around, channels.handlers, &tileArea};
     PollMeters meters{context.session, context.view, around};
     GroupWindows windows{GroupWindowsSetup{.context = &context, .ops = &ops}, tiles, meters};
     std::function<void(FrmAddGroup&)> answerDialog;

@@ -182,7 +182,6 @@ TEST_F(OverviewWindowTest, TheEditorsViewButtonOpensTheOverviewOfItsDevice)
 {
     EditorAround around;
     EditorHost editors(context, around.Parts());
-    LeaveOutAroundEditor(editors);
     around.showOverview = [this, &editors](int slot) { overview.Show(slot, editors.Window()); };
     int opened = 0;
     bool busy = false;

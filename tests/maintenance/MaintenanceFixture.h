@@ -73,7 +73,7 @@ protected:
     PasswordThrottle throttle{[this] { return now; }};
     ShellAround shellParts;
     QMdiArea tileArea;
-    DeviceTiles tiles{context, shellParts, &tileArea};
+    DeviceTiles tiles{context, shellParts, host.Handlers(), &tileArea};
     DeviceUsageLock usageLock{context, tiles};
     GroupOperations groups{context.session, context.store};
     std::unique_ptr<FrmSettings> window;

@@ -21,6 +21,7 @@
 #include "groups/GroupOperations.h"
 #include "shell/ProcessorContext.h"
 #include "support/FakeServices.h"
+#include "support/ChannelAround.h"
 #include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
@@ -107,7 +108,8 @@ protected:
     PasswordThrottle throttle{[this] { return now; }};
     ShellAround shellParts;
     QMdiArea tileArea;
-    DeviceTiles tiles{context, shellParts, &tileArea};
+    ChannelAround channels{context};
+    DeviceTiles tiles{context, shellParts, channels.handlers, &tileArea};
     DeviceUsageLock usageLock{context, tiles};
     GroupOperations groups{context.session, context.store};
     std::unique_ptr<FrmSettings> window;

@@ -169,6 +169,12 @@ public:
             eqMemories->ShowLooks(slot, channel);
         }
     }
+    void ClearEqCompare(int slot, int channel) override
+    {
+        if (eqMemories) {
+            eqMemories->ClearEqCompare(slot, channel);
+        }
+    }
 
     void TileEditorClosed(int slot) override { Watch(tileEditorClosed, slot); }
     void HighlightTile(int slot, bool held) override { Watch(highlightTile, slot, held); }
@@ -199,8 +205,5 @@ private:
         }
     }
 };
-
-// The editor host's own hooks with no A/B memories around it.
-inline void LeaveOutAroundEditor(EditorHost& host) { LeaveOut(host.clearEqCompare); }
 
 } // namespace olvo::test
