@@ -6,7 +6,6 @@
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/grids/GridInstances.h"
 #include "wizard/state/AeqWizardEngine.h"
-#include "wizard/frame/FrmAEQSettings.h"
 #include "wizard/frame/FrmWizQuelta.h"
 #include "wizard/listen/ListenPage.h"
 #include "wizard/listen/ListenPlots.h"
@@ -67,9 +66,8 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
     w->aeqPage_ = std::make_unique<AeqPage>(window, context);
     ConnectListenPlots(window, *w->listenPlots_);
     // The wizard's files, sessions and the listen page's panel.
-    w->listenPage_ = std::make_unique<ListenPage>(context, window, *w->listenPlots_);
-    InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; });
-    w->measure_ = std::make_unique<MeasurePage>(context, window, *w->engine_, edge.soundCards(*base));
+    w->listenPage_ = std::make_unique<ListenPage>(context, window, *w->listenPlots_, *w->aeqPage_);
+    w->measure_ = std::make_unique<MeasurePage>(context, window, *w->engine_, edge.soundCards(*base), *w->listenPlots_);
     if (!window.FormLoad()) {
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "controls/SkinCommon.h"
 #include "platform/LoopbackAudioBackend.h"
 #include "platform/WizardClient.h"
+#include "wizard/correction/AeqPage.h"
 #include "wizard/state/AeqWizardEngine.h"
 #include "wizard/state/ChannelCapabilities.h"
 #include "wizard/listen/FrmNameDialog.h"
@@ -103,7 +104,7 @@ public:
 
         ListenPage& listen = w_.Listen();
         const auto save = [&](int mode, const char* name) {
-            FrmAEQSaveFile d(w_.Context(), mode, listen.DialogPage(), &window);
+            FrmAEQSaveFile d(w_.Context(), mode, listen.DialogPage(), w_.Aeq(), &window);
             d.Text1()->setText(QLatin1String(name));
             return d.SaveClick();
         };

@@ -67,7 +67,7 @@ protected:
         window = std::make_unique<FrmWizQuelta>(context, engine, plots->Factory(), MakeWizardTable);
         aeqPage = std::make_unique<AeqPage>(*window, context);
         ConnectListenPlots(*window, *plots);
-        page = std::make_unique<ListenPage>(context, *window, *plots);
+        page = std::make_unique<ListenPage>(context, *window, *plots, *aeqPage);
         page->showNameDialog = [this](int mode) { RunDialog(mode); };
         page->confirmFirReplace = [] { return false; };
         window->resize(1600, 1000);
@@ -97,7 +97,7 @@ protected:
     // The dialog as a user drives it: each typed name in turn until it closes.
     bool RunDialog(int mode)
     {
-        FrmAEQSaveFile d(context, mode, page->DialogPage(), window.get());
+        FrmAEQSaveFile d(context, mode, page->DialogPage(), *aeqPage, window.get());
         for (const QString& name : typed) {
             d.Text1()->setText(name);
             if (d.SaveClick())
@@ -151,7 +151,7 @@ TEST_F(ListenPageTest, EveryDialogModeRefusesHostileNamesAndChangesNothing)
     for (int mode = kNameTarget; mode <= kNameProject; ++mode) {
         for (const QString& name : hostile) {
             messages.shown.clear();
-            FrmAEQSaveFile d(context, mode, page->DialogPage(), window.get());
+            FrmAEQSaveFile d(context, mode, page->DialogPage(), *aeqPage, window.get());
             d.Text1()->setText(name);
             EXPECT_FALSE(d.SaveClick()) << mode << " " << name.toStdString();
             EXPECT_EQ(messages.shown.size(), 1) << mode << " " << name.toStdString();
@@ -190,7 +190,7 @@ TEST_F(ListenPageTest, NamesThatWouldNotSurviveAreRefusedWhereTheyWouldBeLost)
     for (const auto& r : refused) {
         SCOPED_TRACE(QString::number(r.mode).append(QLatin1Char(' ')).append(r.name).toStdString());
         messages.shown.clear();
-        FrmAEQSaveFile d(context, r.mode, page->DialogPage(), window.get());
+        FrmAEQSaveFile d(context, r.mode, page->DialogPage(), *aeqPage, window.get());
         d.Text1()->setText(r.name);
         EXPECT_FALSE(d.SaveClick());
         ASSERT_EQ(messages.shown.size(), 1);
@@ -279,21 +279,19 @@ TEST_F(ListenPageTest, EachDialogModesAction)
     WriteItem(QStringLiteral("Other"), QStringLiteral("x"));
     Open();
     window->SelectPage(3);
-    int targetsWritten = 0;
-    context.hooks.saveTargetFile = [&](const QString& path) {
-        EXPECT_EQ(path, Aeq() + QStringLiteral("/Target/FLAT.txt"));
-        ++targetsWritten;
-        return true;
-    };
+    const QString flat = Aeq() + QStringLiteral("/Target/FLAT.txt");
+    QFile::remove(flat);
 
-    // Mode 0: a built-in name asks; No writes nothing, Yes writes.
+    // Mode 0: a built-in name asks; No writes nothing, Yes writes the AEQ
+    // page's target there and makes it the current preset.
     messages.answer = kMessageNo;
     typed = {QStringLiteral(" FLAT ")};
     EXPECT_FALSE(RunDialog(kNameTarget));
-    EXPECT_EQ(targetsWritten, 0);
+    EXPECT_FALSE(QFile::exists(flat));
     messages.answer = kMessageYes;
     EXPECT_TRUE(RunDialog(kNameTarget));
-    EXPECT_EQ(targetsWritten, 1);
+    EXPECT_TRUE(QFile::exists(flat));
+    EXPECT_EQ(context.aeqState.TargetPreset().name, "FLAT");
 
     // Mode 2: a new session becomes current; an existing one creates nothing.
     typed = {QStringLiteral("Live")};
@@ -643,7 +641,7 @@ TEST_F(ListenPageTest, TheNextRunFindsTheSessionsItemsAndTheCurrentSession)
     FrmWizQuelta window2(next, engine2, plots2.Factory(), MakeWizardTable);
     AeqPage aeqPage2(window2, next);
     ConnectListenPlots(window2, plots2);
-    ListenPage page2(next, window2, plots2);
+    ListenPage page2(next, window2, plots2, aeqPage2);
     ASSERT_TRUE(window2.FormLoad());
     EXPECT_EQ(next.sessions.names, (QStringList{"Alpha", "Zulu"}));
     EXPECT_EQ(next.sessions.Selected(), QStringLiteral("Zulu"));
@@ -797,7 +795,7 @@ void ListenPageTest::Pictures(int language)
     const QString suffix = QLatin1String(language == 0 ? "en" : "es");
     window->grab().save(PictureFolder() + QStringLiteral("/listen_page_%1.png").arg(suffix));
     for (int mode = kNameTarget; mode <= kNameProject; ++mode) {
-        FrmAEQSaveFile d(context, mode, page->DialogPage(), window.get());
+        FrmAEQSaveFile d(context, mode, page->DialogPage(), *aeqPage, window.get());
         d.show();
         QApplication::processEvents();
         // The dialog under a title bar with its caption, as the window frame shows it.

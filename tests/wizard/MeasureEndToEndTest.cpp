@@ -441,7 +441,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     // A session, the listen page on it, and the design as its item through
     // the name dialog: the list shows the item at once.
     const auto save = [&](int mode, const char* name) {
-        FrmAEQSaveFile d(context, mode, page.DialogPage(), h.window);
+        FrmAEQSaveFile d(context, mode, page.DialogPage(), h.wizard->Aeq(), h.window);
         d.Text1()->setText(QLatin1String(name));
         return d.SaveClick();
     };
@@ -547,17 +547,12 @@ TEST_F(MeasureEndToEnd, TheProgramsWiringLeavesNoHookUnwired)
     ListenPlots& listen = h.wizard->ListenPlotSet();
     EXPECT_TRUE(IsWired(listen.popupMenu));
     EXPECT_TRUE(IsWired(listen.saveAllPlotTraces));
-    EXPECT_TRUE(IsWired(c.linkClient.readHandOffFile));
     for (WheelTable t : {kGridAEQMagn, kGridAEQPhase, kGridEQpostTarget, kGridEQTarget, kGridTargetSeg, kGridSmoothMagn,
                          kGridSmoothPhase}) {
         GridTab* grid = GridOf(h.window->Form(), t);
         ASSERT_NE(grid, nullptr) << t;
         EXPECT_TRUE(IsWired(grid->popupMenu)) << t;
     }
-    const NameDialogPage d = h.wizard->Listen().DialogPage();
-    EXPECT_TRUE(IsWired(d.chosenItem) && IsWired(d.listenSession) && IsWired(d.listenItem) &&
-                IsWired(d.sessionsListed) && IsWired(d.sessionRenamed) && IsWired(d.itemRenamed) &&
-                IsWired(d.itemStored));
 }
 
 QByteArray Bytes(const void* data, size_t size)
@@ -678,7 +673,7 @@ TEST_F(MeasureEndToEnd, Pictures)
 
         ListenPage& page = h.wizard->Listen();
         for (auto [mode, name] : {std::pair{kNameNewSession, "Show"}, std::pair{kNameItem, "stage left"}}) {
-            FrmAEQSaveFile d(Context(), mode, page.DialogPage(), h.window);
+            FrmAEQSaveFile d(Context(), mode, page.DialogPage(), h.wizard->Aeq(), h.window);
             d.Text1()->setText(QLatin1String(name));
             ASSERT_TRUE(d.SaveClick()) << mode;
         }

@@ -29,6 +29,7 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace olvo::wizard::test {
@@ -129,6 +130,18 @@ inline std::function<int(QDialog&)> DialogsDrivenBy(const std::function<void(QDi
     };
 }
 
+// The verify plots' side of the page: the samples of each verify
+// measurement it handed on.
+class RecordedVerifyCurves final : public VerifyCurveLoader {
+public:
+    bool LoadVerifyCurves(std::span<const double> samples) override
+    {
+        loads.emplace_back(samples.begin(), samples.end());
+        return true;
+    }
+    std::vector<std::vector<double>> loads;
+};
+
 // The window and its measure page on a loopback card; the dialogs run
 // until they close, with what `drive` does to them once they show.
 struct MeasureHarness {
@@ -145,7 +158,7 @@ struct MeasureHarness {
         aeqPage.reset();
         window = std::make_unique<FrmWizQuelta>(context, engine, MeasurePlotFactory(std::move(plots)), MakeWizardTable);
         aeqPage = std::make_unique<AeqPage>(*window, context);
-        page = std::make_unique<MeasurePage>(context, *window, engine, std::move(backends));
+        page = std::make_unique<MeasurePage>(context, *window, engine, std::move(backends), verifyCurves);
         page->dialogTickMs = 10;
         page->execDialog = DialogsDrivenBy(drive);
     }
@@ -170,6 +183,7 @@ struct MeasureHarness {
     LoopbackAudioBackend* loopback = nullptr;
     std::unique_ptr<FrmWizQuelta> window;
     std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
+    RecordedVerifyCurves verifyCurves;
     std::unique_ptr<MeasurePage> page;
     std::function<void(QDialog&)> drive;
 };

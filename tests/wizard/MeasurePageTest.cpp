@@ -410,20 +410,14 @@ TEST_F(MeasurePageTest, TheButtonsOfThePageAndOfTheVerification)
         m.OptionClick(1);   // the EQ switched on for the measurement
         m.StartClick();
     };
-    int verifyLoads = 0;
-    std::vector<double> verifyIr;
-    context.hooks.loadVerifyCurves = [&](const std::vector<double>& ir) {
-        verifyIr = ir;
-        return ++verifyLoads > 0;
-    };
     transport.sent.clear();
     h.page->UCBtnAsioClick(2);
     EXPECT_EQ(verifyOptions, (std::array<bool, 3>{true, false, false}));
     EXPECT_FALSE(firShown[0] || firShown[1]);
     EXPECT_TRUE(h.page->MeasureSucceeded());
     EXPECT_EQ(h.page->MeasureMode(), kMeasureModeVerify);
-    EXPECT_EQ(verifyLoads, 1);
-    EXPECT_EQ(verifyIr, h.engine.lastSamples);
+    ASSERT_EQ(h.verifyCurves.loads.size(), 1u);
+    EXPECT_EQ(h.verifyCurves.loads[0], h.engine.lastSamples);
     EXPECT_TRUE(QFile::exists(context.paths.aeq + QStringLiteral("/Tmp/IrVerify.tmp")));
     EXPECT_TRUE(h.page->VerifyDone());
     EXPECT_TRUE(context.hooks.verifyMeasured());

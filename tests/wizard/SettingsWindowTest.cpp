@@ -292,8 +292,6 @@ TEST_F(SettingsWindowTest, TheWindowHoldsTheListenPlotsAndOpensTheSettingsFromIt
     FrmWizQuelta window(context, engine, plots.Factory(), MakeWizardTable);
     AeqPage aeqPage(window, context);
     ConnectListenPlots(window, plots);
-    InstallSettingsWindow(context, [&window]() -> QWidget* { return &window; },
-                          [](QWidget*) { return std::optional<QColor>(); });
     window.resize(1600, 1000);
     ASSERT_TRUE(window.FormLoad());
     window.show();
@@ -326,9 +324,9 @@ TEST_F(SettingsWindowTest, TheWindowHoldsTheListenPlotsAndOpensTheSettingsFromIt
     plots.listenPlots[1]->MenuPlotType(1);
     plots.listenPlots[1]->Selector()->ClickName(2);
     EXPECT_EQ(ReadTracePositionFile(ListenPosTracesPath(Aeq(), 1), kListenTraceLast)->at(1)[2], 0);
-    // The verification hook without a verify measurement: the failure message.
+    // The verification without a verify measurement: the failure message.
     messages.shown.clear();
-    EXPECT_FALSE(context.hooks.loadVerifyCurves({}));
+    EXPECT_FALSE(plots.LoadVerifyCurves({}));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, QStringLiteral("Error: 0"));
 

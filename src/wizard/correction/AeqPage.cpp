@@ -138,10 +138,6 @@ AeqPage::AeqPage(FrmWizQuelta& window, WizardContext& context) : window_(window)
         SetTwips(image, 9600 + 3300.0 * k, 6000, 3000, 2100);
         imageGeo_[static_cast<size_t>(k)] = image;
     }
-    context_.hooks.saveTargetFile = [this](const QString& path) { return WritePresetFile(PresetKind::Target, path); };
-    context_.hooks.savePostTargetFile = [this](const QString& path) { return WritePresetFile(PresetKind::PostEq, path); };
-    context_.hooks.targetFileSaved = [this](const QString& name) { ChooseSavedPreset(PresetKind::Target, name); };
-    context_.hooks.postTargetFileSaved = [this](const QString& name) { ChooseSavedPreset(PresetKind::PostEq, name); };
     Connect();
     irWindow_ = new IrWindowPanel(*this);
 }

@@ -17,6 +17,7 @@
 // made twice with its own policy (AeqTwins.h).
 
 #include "wizard/correction/AeqTwins.h"
+#include "wizard/correction/PresetFiles.h"
 #include "wizard/formats/CorrectionTypeRules.h"
 #include "wizard/formats/TargetFiles.h"
 #include "wizard/frame/WheelRouting.h"
@@ -48,7 +49,7 @@ class WizardContext;
 
 // The AEQ page on the window that shows it: made after the window, it takes
 // the events of the window's calculation plots.
-class AeqPage : public QObject, public CalcPlotHost {
+class AeqPage : public QObject, public CalcPlotHost, public PresetFiles {
     Q_OBJECT
 public:
     AeqPage(FrmWizQuelta& window, WizardContext& context);
@@ -162,9 +163,9 @@ public:
     bool SavePreset(PresetKind kind, const QString& name);
     // The current target or post EQ written at `path`; false, with a
     // message, when the write failed.
-    bool WritePresetFile(PresetKind kind, const QString& path);
+    bool WritePresetFile(PresetKind kind, const QString& path) override;
     // The lists read again and the preset of `name` made the current one.
-    void ChooseSavedPreset(PresetKind kind, const QString& name);
+    void ChooseSavedPreset(PresetKind kind, const QString& name) override;
     // The save buttons: the name dialog in its target or post-EQ mode.
     void SaveClicked(PresetKind kind);
 

@@ -263,7 +263,7 @@ void AeqPage::ChooseSavedPreset(PresetKind kind, const QString& name)
 }
 
 // The name dialog asks the name and the question, then writes through the
-// hooks this page fills.
+// preset files this page implements (PresetFiles).
 void AeqPage::SaveClicked(PresetKind kind) { context_.hooks.showSaveDialog(kind == PresetKind::Target ? 0 : 1); }
 
 } // namespace olvo::wizard

@@ -217,25 +217,21 @@ void FrmAEQSettings::ClickResetTraces()
     setup_.saveAllPlotTraces();
 }
 
-void InstallSettingsWindow(WizardContext& context, std::function<QWidget*()> parent,
-                           std::function<std::optional<QColor>(QWidget*)> chooseColor)
+std::optional<QColor> ChooseColorFromSystem(QWidget* parent)
 {
-    if (!chooseColor) {
-        chooseColor = [](QWidget* owner) -> std::optional<QColor> {
-            const QColor c = QColorDialog::getColor(QColor(), owner, QString());
-            return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
-        };
-    }
-    context.hooks.showSettingsWindow = [&context, parent = std::move(parent), chooseColor = std::move(chooseColor)] {
-        SettingsWindowSetup s;
-        s.colours = &context.traceColors;
-        s.colourFile = TraceColorStatePath(context.paths.aeq);
-        s.resetTraceLayout = [&context] { context.hooks.resetPlotTraceLayout(); };
-        s.saveAllPlotTraces = [&context] { context.hooks.saveAllPlotTraces(); };
-        s.chooseColor = chooseColor;
-        FrmAEQSettings window(std::move(s), parent ? parent() : nullptr);
-        window.exec();
-    };
+    const QColor c = QColorDialog::getColor(QColor(), parent, QString());
+    return c.isValid() ? std::optional<QColor>(c) : std::nullopt;
+}
+
+void ShowSettingsWindow(WizardContext& context, QWidget* parent)
+{
+    SettingsWindowSetup s;
+    s.colours = &context.traceColors;
+    s.colourFile = TraceColorStatePath(context.paths.aeq);
+    s.resetTraceLayout = [&context] { context.hooks.resetPlotTraceLayout(); };
+    s.saveAllPlotTraces = [&context] { context.hooks.saveAllPlotTraces(); };
+    FrmAEQSettings window(std::move(s), parent);
+    window.exec();
 }
 
 } // namespace olvo::wizard

@@ -33,6 +33,9 @@ namespace olvo::wizard {
 
 class TraceColorState;
 
+// The system's colour dialog over `parent`.
+std::optional<QColor> ChooseColorFromSystem(QWidget* parent);
+
 // What the window reaches of the wizard.
 struct SettingsWindowSetup {
     TraceColorState* colours = nullptr;
@@ -43,7 +46,7 @@ struct SettingsWindowSetup {
     std::function<void()> resetTraceLayout = Unwired{"SettingsWindowSetup::resetTraceLayout"};
     std::function<void()> saveAllPlotTraces = Unwired{"SettingsWindowSetup::saveAllPlotTraces"};
     // The colour dialog: the colour chosen, nothing when cancelled.
-    std::function<std::optional<QColor>(QWidget* parent)> chooseColor;
+    std::function<std::optional<QColor>(QWidget* parent)> chooseColor = ChooseColorFromSystem;
 };
 
 // The captions of the colour rows, by slot.
@@ -99,10 +102,8 @@ private:
 
 class WizardContext;
 
-// The tool bar's settings button opens the window modally over `parent`
-// (the context's showSettingsWindow hook); the colour dialog is the
-// system's unless `chooseColor` is given.
-void InstallSettingsWindow(WizardContext& context, std::function<QWidget*()> parent,
-                           std::function<std::optional<QColor>(QWidget*)> chooseColor = {});
+// The tool bar's settings button: the window modally over `parent`, on the
+// context's trace colours and the plots' layout hooks.
+void ShowSettingsWindow(WizardContext& context, QWidget* parent);
 
 } // namespace olvo::wizard

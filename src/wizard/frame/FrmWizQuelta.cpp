@@ -8,6 +8,7 @@
 #include "controls/SkinCommon.h"
 #include "controls/UpDown.h"
 #include "wizard/state/ChannelCapabilities.h"
+#include "wizard/frame/FrmAEQSettings.h"
 #include "wizard/frame/KeyHandlers.h"
 #include "wizard/frame/ResultPlotRefresh.h"
 #include "wizard/formats/SessionFolders.h"
@@ -583,7 +584,7 @@ void FrmWizQuelta::ImageBtnClick(int index)
         context_.hooks.showSaveDialog(2);
         break;
     case 4:
-        context_.hooks.showSettingsWindow();
+        ShowSettingsWindow(context_, this);
         break;
     case 6:
         context_.hooks.showSaveDialog(6);

@@ -35,9 +35,10 @@ QString FrmAEQSaveFile::DateName(const QDateTime& now)
            TwoDigits(t.hour()) + TwoDigits(t.minute());
 }
 
-FrmAEQSaveFile::FrmAEQSaveFile(WizardContext& context, int mode, NameDialogPage page, QWidget* parent)
+FrmAEQSaveFile::FrmAEQSaveFile(WizardContext& context, int mode, NameDialogPage& page, PresetFiles& presets,
+                               QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      context_(context), mode_(mode), page_(std::move(page))
+      context_(context), mode_(mode), page_(page), presets_(presets)
 {
     setModal(true);
     setAutoFillBackground(true);
@@ -94,7 +95,7 @@ void FrmAEQSaveFile::Load()
         break;
     case kNameRenameItem:
         caption = t.saveDialog.value(5);
-        initial = page_.chosenItem();
+        initial = page_.ChosenItem();
         button = t.saveDialog.value(5);
         break;
     case kNameProject: caption = t.saveDialog.value(6); break;
@@ -164,9 +165,9 @@ bool FrmAEQSaveFile::SaveTarget(const QString& name, bool post)
     const QString folder = context_.paths.aeq + (post ? QStringLiteral("/Post Target") : QStringLiteral("/Target"));
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".txt");
-    WizardHooks& h = context_.hooks;
-    if ((post ? h.savePostTargetFile : h.saveTargetFile)(path)) {
-        (post ? h.postTargetFileSaved : h.targetFileSaved)(name);
+    const PresetKind kind = post ? PresetKind::PostEq : PresetKind::Target;
+    if (presets_.WritePresetFile(kind, path)) {
+        presets_.ChooseSavedPreset(kind, name);
     }
     return true;
 }
@@ -188,7 +189,7 @@ bool FrmAEQSaveFile::NewSession(const QString& name)
     if (index >= 0) {
         context_.sessions.selected = index;
     }
-    page_.sessionsListed();
+    page_.SessionsListed();
     return true;
 }
 
@@ -206,7 +207,7 @@ bool FrmAEQSaveFile::StoreItem(const QString& name)
     if (!context_.hooks.saveAeqToSession(folder + QLatin1Char('/') + name)) {
         return false;
     }
-    page_.itemStored();
+    page_.ItemStored();
     return true;
 }
 
@@ -228,14 +229,14 @@ bool FrmAEQSaveFile::RenameSession(const QString& name)
         break;
     }
     context_.sessions.names[context_.sessions.selected] = name;
-    page_.sessionRenamed(old, name);
+    page_.SessionRenamed(old, name);
     return true;
 }
 
 bool FrmAEQSaveFile::RenameItem(const QString& name)
 {
-    const QString session = page_.listenSession();
-    const QString item = page_.listenItem();
+    const QString session = page_.ShownSession();
+    const QString item = page_.ShownItem();
     if (session.isEmpty() || item.isEmpty() || !IsSafeName(session)) {
         return false;
     }
@@ -252,7 +253,7 @@ bool FrmAEQSaveFile::RenameItem(const QString& name)
     if (oldFile.isEmpty() || RenameFileOrDir(oldFile, newFile) != RenameResult::Done) {
         return false;
     }
-    page_.itemRenamed(session, item, name);
+    page_.ItemRenamed(session, item, name);
     return true;
 }
 
@@ -276,9 +277,10 @@ bool FrmAEQSaveFile::SaveProject(const QString& name)
     return SaveTraceColors(path + QStringLiteral(".clr"), context_.traceColors.Colors());
 }
 
-void ShowNameDialog(WizardContext& context, int mode, const NameDialogPage& page, QWidget* parent)
+void ShowNameDialog(WizardContext& context, int mode, NameDialogPage& page, PresetFiles& presets,
+                    QWidget* parent)
 {
-    FrmAEQSaveFile dialog(context, mode, page, parent);
+    FrmAEQSaveFile dialog(context, mode, page, presets, parent);
     dialog.exec();
 }
 

@@ -13,8 +13,9 @@
 // question before anything is replaced; No, a refusal or a failure keeps
 // the dialog open with the typed name.
 
+#include "wizard/correction/PresetFiles.h"
+
 #include <QDateTime>
-#include "common/Hook.h"
 
 #include <QDialog>
 #include <QString>
@@ -43,29 +44,33 @@ enum NameDialogMode : int {
 };
 
 // What the dialog reads of the listen page and tells it after a change
-// (ListenPage::DialogPage fills every member).
-struct NameDialogPage {
+// (ListenPage implements it).
+class NameDialogPage {
+public:
     // The name of the first chosen row of the item list; empty when none.
-    std::function<QString()> chosenItem = Unwired{"NameDialogPage::chosenItem"};
+    virtual QString ChosenItem() const = 0;
     // The session and item the listen page shows.
-    std::function<QString()> listenSession = Unwired{"NameDialogPage::listenSession"};
-    std::function<QString()> listenItem = Unwired{"NameDialogPage::listenItem"};
+    virtual QString ShownSession() const = 0;
+    virtual QString ShownItem() const = 0;
     // The session list was read again and a session chosen (mode 2).
-    std::function<void()> sessionsListed = Unwired{"NameDialogPage::sessionsListed"};
+    virtual void SessionsListed() = 0;
     // The current session has a new name (mode 4).
-    std::function<void(const QString& oldName, const QString& newName)> sessionRenamed =
-        Unwired{"NameDialogPage::sessionRenamed"};
+    virtual void SessionRenamed(const QString& oldName, const QString& newName) = 0;
     // The item of a session has a new name (mode 5).
-    std::function<void(const QString& session, const QString& oldName, const QString& newName)> itemRenamed =
-        Unwired{"NameDialogPage::itemRenamed"};
+    virtual void ItemRenamed(const QString& session, const QString& oldName, const QString& newName) = 0;
     // An item was stored into the current session (mode 3).
-    std::function<void()> itemStored = Unwired{"NameDialogPage::itemStored"};
+    virtual void ItemStored() = 0;
+
+protected:
+    ~NameDialogPage() = default;
 };
 
 class FrmAEQSaveFile : public QDialog {
     Q_OBJECT
 public:
-    FrmAEQSaveFile(WizardContext& context, int mode, NameDialogPage page, QWidget* parent = nullptr);
+    // `presets` takes the target and post-EQ modes' files.
+    FrmAEQSaveFile(WizardContext& context, int mode, NameDialogPage& page, PresetFiles& presets,
+                   QWidget* parent = nullptr);
 
     // The form's load: texts of the mode and the initial name.
     void Load();
@@ -94,13 +99,15 @@ private:
 
     WizardContext& context_;
     int mode_;
-    NameDialogPage page_;
+    NameDialogPage& page_;
+    PresetFiles& presets_;
     SkinLabel* label2_ = nullptr;
     QLineEdit* text1_ = nullptr;
     UCButton* save_ = nullptr;
 };
 
 // Shows the dialog modally in `mode` (the context's showSaveDialog hook).
-void ShowNameDialog(WizardContext& context, int mode, const NameDialogPage& page, QWidget* parent);
+void ShowNameDialog(WizardContext& context, int mode, NameDialogPage& page, PresetFiles& presets,
+                    QWidget* parent);
 
 } // namespace olvo::wizard

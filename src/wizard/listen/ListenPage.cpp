@@ -45,10 +45,11 @@ void SetColour(SkinLabel* label, const QColor& colour)
 
 } // namespace
 
-ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots& plots, QObject* parent)
-    : QObject(parent), context_(context), window_(window), plots_(plots)
+ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots& plots, PresetFiles& presets,
+                       QObject* parent)
+    : QObject(parent), context_(context), window_(window), plots_(plots), presets_(presets)
 {
-    showNameDialog = [this](int mode) { ShowNameDialog(context_, mode, DialogPage(), &window_); };
+    showNameDialog = [this](int mode) { ShowNameDialog(context_, mode, DialogPage(), presets_, &window_); };
     confirmFirReplace = [this] { return ConfirmFirReplace(context_.upload.dontAskAgain, &window_); };
     rows_.push_back(Row{});
 
@@ -90,49 +91,53 @@ GridTabFile* ListenPage::List() const { return SessionGrid(window_.Form()); }
 
 QString ListenPage::CurrentSession() const { return context_.sessions.Selected(); }
 
-NameDialogPage ListenPage::DialogPage()
+QString ListenPage::ChosenItem() const
 {
-    NameDialogPage p;
-    p.chosenItem = [this] {
-        for (const Row& r : rows_) {
-            if (r.selected) {
-                return r.name;
-            }
+    for (const Row& r : rows_) {
+        if (r.selected) {
+            return r.name;
         }
-        return QString();
-    };
-    p.listenSession = [this] { return listenSession_; };
-    p.listenItem = [this] { return listenItem_; };
-    p.sessionsListed = [this] { window_.Form().UCComboLabelSession->cCaption(CurrentSession()); };
-    p.itemStored = [this] { ListStoredItems(); };
-    p.sessionRenamed = [this](const QString& oldName, const QString& newName) {
-        window_.Form().UCComboLabelSession->cCaption(newName);
-        window_.Form().UCComboSession->cCaption(newName);
-        for (QString* s : {&listenSession_, &listenListSession_, &deviceItem_.DeviceAeqSession}) {
-            if (*s == oldName) {
-                *s = newName;
-            }
+    }
+    return QString();
+}
+
+QString ListenPage::ShownSession() const { return listenSession_; }
+
+QString ListenPage::ShownItem() const { return listenItem_; }
+
+void ListenPage::SessionsListed() { window_.Form().UCComboLabelSession->cCaption(CurrentSession()); }
+
+void ListenPage::ItemStored() { ListStoredItems(); }
+
+void ListenPage::SessionRenamed(const QString& oldName, const QString& newName)
+{
+    window_.Form().UCComboLabelSession->cCaption(newName);
+    window_.Form().UCComboSession->cCaption(newName);
+    for (QString* s : {&listenSession_, &listenListSession_, &deviceItem_.DeviceAeqSession}) {
+        if (*s == oldName) {
+            *s = newName;
         }
-    };
-    p.itemRenamed = [this](const QString& session, const QString& oldName, const QString& newName) {
-        if (session == listenSession_ && listenItem_ == oldName) {
-            listenItem_ = newName;
-        }
-        if (deviceItem_.DeviceAeqSession == session && deviceItem_.DeviceAeqItem == oldName) {
-            deviceItem_.DeviceAeqItem = newName;
-        }
-        if (session == listenListSession_) {
-            for (size_t i = 0; i < rows_.size(); ++i) {
-                if (rows_[i].used && rows_[i].name == oldName) {
-                    rows_[i].name = newName;
-                    if (GridTabFile* list = List()) {
-                        list->RefreshName(static_cast<int>(i), newName);
-                    }
+    }
+}
+
+void ListenPage::ItemRenamed(const QString& session, const QString& oldName, const QString& newName)
+{
+    if (session == listenSession_ && listenItem_ == oldName) {
+        listenItem_ = newName;
+    }
+    if (deviceItem_.DeviceAeqSession == session && deviceItem_.DeviceAeqItem == oldName) {
+        deviceItem_.DeviceAeqItem = newName;
+    }
+    if (session == listenListSession_) {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].used && rows_[i].name == oldName) {
+                rows_[i].name = newName;
+                if (GridTabFile* list = List()) {
+                    list->RefreshName(static_cast<int>(i), newName);
                 }
             }
         }
-    };
-    return p;
+    }
 }
 
 // ---- Rows and the list ----

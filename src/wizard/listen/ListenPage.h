@@ -34,12 +34,13 @@ class GridTabFile;
 class ListenPlots;
 class WizardContext;
 
-class ListenPage : public QObject {
+class ListenPage : public QObject, public NameDialogPage {
     Q_OBJECT
 public:
-    // Installs the hooks and connects the page's controls; the window and
-    // the plots must outlive it.
-    ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots& plots, QObject* parent = nullptr);
+    // Installs the hooks and connects the page's controls; the window, the
+    // plots and the preset files (the AEQ page) must outlive it.
+    ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots& plots, PresetFiles& presets,
+               QObject* parent = nullptr);
 
     // ---- The page's entries ----
     void RefreshListenSession();
@@ -79,7 +80,16 @@ public:
     const DeviceAeqItemRecord& DeviceItem() const { return deviceItem_; }
     const ListenItem& Item() const { return item_; }
     const AeqStaging& Staging() const { return staging_; }
-    NameDialogPage DialogPage();
+    NameDialogPage& DialogPage() { return *this; }
+
+    // NameDialogPage.
+    QString ChosenItem() const override;
+    QString ShownSession() const override;
+    QString ShownItem() const override;
+    void SessionsListed() override;
+    void SessionRenamed(const QString& oldName, const QString& newName) override;
+    void ItemRenamed(const QString& session, const QString& oldName, const QString& newName) override;
+    void ItemStored() override;
 
     // Seams of the modal boxes (tests answer them).
     std::function<void(int mode)> showNameDialog;
@@ -104,6 +114,7 @@ private:
     WizardContext& context_;
     FrmWizQuelta& window_;
     ListenPlots& plots_;
+    PresetFiles& presets_;
     std::vector<Row> rows_;
     int selectedRow_ = -1;
     QString listenSession_;

@@ -304,7 +304,6 @@ void InstallListenPlots(WizardContext& context, ListenPlots& plots)
     ThenHook(h.loadAllPlotTraces, [&plots] { plots.LoadTraceFiles(); });
     ThenHook(h.resetPlots, [&plots] { plots.ResetPlots(); });
     ThenHook(h.resetPlotTraceLayout, [&plots] { plots.ResetTraceLayout(); });
-    h.loadVerifyCurves = [&plots](const std::vector<double>& samples) { return plots.LoadVerifyCurves(samples); };
     plots.saveAllPlotTraces = [&h] { h.saveAllPlotTraces(); };
     context.traceColors.AddFollower(
         [&plots](const TraceColors& colours, bool refresh) { plots.TakeTraceColors(colours, refresh); });

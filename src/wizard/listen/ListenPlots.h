@@ -11,9 +11,10 @@
 //
 // The listen page's reader of a stored item fills `listenCurves`, `item`
 // and `itemAnalysis`, then calls ShowListenCurves; the verify button's
-// handler calls the context's loadVerifyCurves hook with the samples of a
-// successful verify measurement, which the engine (WizardEngine) turns
-// into the After curves with the item's IR window and smoothing.
+// handler of the measure page hands the samples of a successful verify
+// measurement to LoadVerifyCurves (its VerifyCurveLoader), which the
+// engine (WizardEngine) turns into the After curves with the item's IR
+// window and smoothing.
 //
 // Make it before the window and let it outlive the window: the plots read
 // its tables in place.
@@ -22,6 +23,7 @@
 #include "wizard/state/WizardEngine.h"
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/frame/WizardSlots.h"
+#include "wizard/listen/VerifyCurveLoader.h"
 #include "wizard/plots/UCPlotListen.h"
 
 #include <QPoint>
@@ -69,7 +71,7 @@ struct VerifyViewBuild {
 VerifyViewBuild BuildVerifyView(const std::optional<VerifyAnalysis>& analysis, const ListenCurveSet& listen,
                                 const ListenItemTiming& item, const PlotRangeTables& current);
 
-class ListenPlots : public ListenPlotHost {
+class ListenPlots : public ListenPlotHost, public VerifyCurveLoader {
 public:
     // `engine`: the verification's; it must outlive the plots.
     ListenPlots(const QString& aeqFolder, const WizardEngine& engine);
@@ -95,7 +97,7 @@ public:
     // LoadVerifyCurves: the verification of a verify measurement's samples
     // into the verify plots; false after the failure message, with the
     // verify plots, curves and ranges as they were.
-    bool LoadVerifyCurves(std::span<const double> samples);
+    bool LoadVerifyCurves(std::span<const double> samples) override;
 
     // The listen plots' trace files: visibility then order of 0, 1, 2
     // (SaveAllPlotTraces' listen part); the visibility files read back
@@ -141,8 +143,7 @@ private:
 // The context's hooks on the listen page's plots: the plots' trace files in
 // SaveAllPlotTraces and LoadAllPlotTraces (after the hooks' calculation
 // part), their start in the reset (resetPlots), their
-// trace-layout reset, the colours' listen and verify follower, and
-// LoadVerifyCurves.
+// trace-layout reset, and the colours' listen and verify follower.
 void InstallListenPlots(WizardContext& context, ListenPlots& plots);
 // The window's side once it exists: the shared plot-kind menu (the window's
 // PopupPlotKindMenu, which routes a choice by owner).

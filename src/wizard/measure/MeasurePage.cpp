@@ -107,8 +107,8 @@ IrFileDialog PlatformIrFileDialog(QWidget* parent)
 }
 
 MeasurePage::MeasurePage(WizardContext& context, FrmWizQuelta& window, WizardEngine& engine,
-                         std::vector<std::unique_ptr<AudioBackend>> backends)
-    : QObject(&window), context_(context), window_(window), engine_(engine)
+                         std::vector<std::unique_ptr<AudioBackend>> backends, VerifyCurveLoader& verifyCurves)
+    : QObject(&window), context_(context), window_(window), engine_(engine), verifyCurves_(verifyCurves)
 {
     drivers_ = std::make_unique<AsioDriverObject>(std::move(backends));
     MeasureSetup setup;
@@ -244,7 +244,7 @@ void MeasurePage::UCBtnAsioClick(int index)
         }
     } else if (index == 1) {
         RunMicTestDialog();
-    } else if (RunMeasureDialog(kMeasureModeVerify) && context_.hooks.loadVerifyCurves(verifyIr_)) {
+    } else if (RunMeasureDialog(kMeasureModeVerify) && verifyCurves_.LoadVerifyCurves(verifyIr_)) {
         verifyDone_ = true;
         showButton->eEnabled(true);
         showVerifyCurves_ = 1;

@@ -23,6 +23,7 @@
 #include "wizard/state/WizardHooks.h"
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/frame/WizardSlots.h"
+#include "wizard/listen/VerifyCurveLoader.h"
 #include "wizard/plots/UCPlotMisure.h"
 
 #include <QObject>
@@ -60,9 +61,10 @@ class MeasurePage : public QObject {
 public:
     // `backends`: the sound cards (the machine's, and the loopback test
     // device when the settings list it). The window made its measurement
-    // plots with MeasurePlotFactory.
+    // plots with MeasurePlotFactory. A verify measurement's samples go to
+    // `verifyCurves` (the listen page's plots), which must outlive the page.
     MeasurePage(WizardContext& context, FrmWizQuelta& window, WizardEngine& engine,
-                std::vector<std::unique_ptr<AudioBackend>> backends);
+                std::vector<std::unique_ptr<AudioBackend>> backends, VerifyCurveLoader& verifyCurves);
     ~MeasurePage() override;
 
     // ---- Commands of the page ----
@@ -128,6 +130,7 @@ private:
     WizardContext& context_;
     FrmWizQuelta& window_;
     WizardEngine& engine_;
+    VerifyCurveLoader& verifyCurves_;
     std::unique_ptr<AsioDriverObject> drivers_;
     std::unique_ptr<AsioMeasureObject> measure_;
     std::unique_ptr<AsioSelection> asio_;

@@ -101,8 +101,8 @@ ForwardFrame DeviceCommandFrame(int device, uint8_t frameByte, uint8_t command, 
     return ForwardFrame{outer, answerLength};
 }
 
-LinkClient::LinkClient(LinkTransport& transport, const LinkValues& values, QObject* parent)
-    : QObject(parent), transport_(transport), values_(values)
+LinkClient::LinkClient(LinkTransport& transport, const LinkValues& values, HandOffReader& handOff, QObject* parent)
+    : QObject(parent), transport_(transport), values_(values), handOff_(handOff)
 {
 }
 
@@ -187,7 +187,7 @@ void LinkClient::Handle(Replay replay, const QByteArray& bytes)
 {
     if (replay == Replay::WrongCode) {
         ShowMessage(QStringLiteral("Error Cmd"), QString(), MessageIcon::None);
-    } else if (replay == Replay::Echo && readHandOffFile()) {
+    } else if (replay == Replay::Echo && handOff_.ReadHandOff()) {
         notify_.refreshPending = true;
         notify_.stateBit0 = (static_cast<uint8_t>(bytes[5]) & 1) != 0;
         notify_.stateBit1 = (static_cast<uint8_t>(bytes[5]) & 2) != 0;

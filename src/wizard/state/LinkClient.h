@@ -66,11 +66,23 @@ struct NotifyFlags {
     bool stateBit1 = false;
 };
 
+// The hand-off file read again when the main program tells of a change
+// (WizardContext implements it).
+class HandOffReader {
+public:
+    // True when the file was read and the device image renewed.
+    virtual bool ReadHandOff() = 0;
+
+protected:
+    ~HandOffReader() = default;
+};
+
 class LinkClient : public QObject {
     Q_OBJECT
 public:
-    // `values` are the wizard's link values, renewed by every hand-off read.
-    LinkClient(LinkTransport& transport, const LinkValues& values, QObject* parent = nullptr);
+    // `values` are the wizard's link values, renewed by every hand-off read
+    // through `handOff`.
+    LinkClient(LinkTransport& transport, const LinkValues& values, HandOffReader& handOff, QObject* parent = nullptr);
 
     // True at once when connected; otherwise connects (the last notification
     // number starts at 0 again).
@@ -97,10 +109,6 @@ public:
 
     NotifyFlags& Notify() { return notify_; }
 
-    // ReadHandOffFile of the start-up: true when the file was read and the
-    // device image renewed.
-    std::function<bool()> readHandOffFile = Unwired{"LinkClient::readHandOffFile"};
-
     // The client object's events.
     void ServerCommandReceived(double number, const QByteArray& bytes);
     void ServerDisconnected();
@@ -116,6 +124,7 @@ private:
 
     LinkTransport& transport_;
     const LinkValues& values_;
+    HandOffReader& handOff_;
     bool connected_ = false;
     double lastNotifyNumber_ = 0;
     QByteArray linkReply_;

@@ -7,13 +7,12 @@ namespace olvo::wizard {
 WizardContext::WizardContext(const WizardPaths& p, const WizardSettings& s, LinkTransport* transport)
     : paths(p),
       settings(s),
-      linkClient(transport != nullptr ? *transport : clientTransport, link),
+      linkClient(transport != nullptr ? *transport : clientTransport, link, *this),
       session(DeviceSessionSetup{.settings = &programSettings_, .requester = &requester})
 {
     client.SetAnswerTimeout(settings.answerTimeoutMs);
     QObject::connect(&client, &WizardClient::ServerCommandReceived, &linkClient, &LinkClient::ServerCommandReceived);
     QObject::connect(&client, &WizardClient::ServerDisconnected, &linkClient, &LinkClient::ServerDisconnected);
-    linkClient.readHandOffFile = [this] { return ReadHandOff(); };
     plotShared.rows = &rows;
     WireWorkState();
 }

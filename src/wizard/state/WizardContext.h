@@ -61,7 +61,7 @@ private:
     WizardClient& client_;
 };
 
-class WizardContext {
+class WizardContext final : public HandOffReader {
 public:
     // `transport`: the client object's operations; the context's own client
     // when none is given (tests give a fake).
@@ -81,7 +81,7 @@ public:
 
     // ReadHandOffFile: reads and deletes the hand-off file and commits it;
     // false, nothing changed, when it could not be used.
-    bool ReadHandOff();
+    bool ReadHandOff() override;
     // Commits a hand-off content: link values and the device image.
     void CommitHandOff(const HandOffContent& content);
 

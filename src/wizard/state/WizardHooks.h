@@ -1,8 +1,7 @@
 #pragma once
 // The seams through which the wizard's window reaches the parts made after
-// it: the listen page and its plots, the measure page, the AEQ page's
-// preset files, the wizard's files and sessions, and the settings window.
-// Each part fills its hooks when it is made; the program's wiring
+// it: the listen page and its plots, the measure page, and the wizard's
+// files and sessions. Each part fills its hooks when it is made; the program's wiring
 // (WireWizard) makes every part. A hook nothing filled names itself
 // when it is called (common/Hook.h), so a missing part is never a silent
 // dead feature.
@@ -55,39 +54,20 @@ struct WizardHooks {
     // The settings window's trace-layout reset: ReInitPosTrace of the
     // calculation plots, then of the listen plots.
     std::function<void()> resetPlotTraceLayout = Unwired{"WizardHooks::resetPlotTraceLayout"};
-    // LoadVerifyCurves of a verify measurement's samples: the verify plots
-    // show the verification; false after its failure message.
-    std::function<bool(const std::vector<double>& samples)> loadVerifyCurves =
-        Unwired{"WizardHooks::loadVerifyCurves"};
-
-    // ---- Target and post-EQ files (the name dialog's modes 0 and 1) ----
-    // The current target (post EQ) written as a preset file at `path`; true
-    // when written. Then the preset list is read again and the preset of
-    // `name` becomes the current one.
-    std::function<bool(const QString& path)> saveTargetFile = Unwired{"WizardHooks::saveTargetFile"};
-    std::function<bool(const QString& path)> savePostTargetFile = Unwired{"WizardHooks::savePostTargetFile"};
-    std::function<void(const QString& name)> targetFileSaved = Unwired{"WizardHooks::targetFileSaved"};
-    std::function<void(const QString& name)> postTargetFileSaved = Unwired{"WizardHooks::postTargetFileSaved"};
-
-    // ---- Settings window ----
-    std::function<void()> showSettingsWindow = Unwired{"WizardHooks::showSettingsWindow"};  // FrmAEQSettings
 };
 
 // `visit` on every hook of `hooks`.
 template <typename Hooks, typename Visit>
 void VisitHooks(Hooks& h, Visit&& visit)
 {
-    static_assert(sizeof(WizardHooks) == 19 * sizeof(std::function<void()>), "a hook missing from the visit");
+    static_assert(sizeof(WizardHooks) == 13 * sizeof(std::function<void()>), "a hook missing from the visit");
     for (auto* hook : {&h.resetPlots, &h.initAsioLists, &h.saveAllState, &h.refreshListenPage, &h.refreshAeqInfoPanel,
-                       &h.saveAllPlotTraces, &h.loadAllPlotTraces, &h.resetPlotTraceLayout, &h.showSettingsWindow})
+                       &h.saveAllPlotTraces, &h.loadAllPlotTraces, &h.resetPlotTraceLayout})
         visit(*hook);
     for (auto* hook : {&h.loadAsioChoice, &h.verifyMeasured})
         visit(*hook);
     visit(h.showSaveDialog);
-    for (auto* hook : {&h.saveAeqToSession, &h.loadProject, &h.saveTargetFile, &h.savePostTargetFile})
-        visit(*hook);
-    visit(h.loadVerifyCurves);
-    for (auto* hook : {&h.targetFileSaved, &h.postTargetFileSaved})
+    for (auto* hook : {&h.saveAeqToSession, &h.loadProject})
         visit(*hook);
 }
 
