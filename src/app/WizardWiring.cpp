@@ -33,6 +33,18 @@ bool WiredWizard::Connect()
     return true;
 }
 
+bool WiredWizard::LoadAsioChoice() { return measure_->LoadAsioChoice(); }
+void WiredWizard::InitAsioLists() { measure_->InitAsioLists(); }
+bool WiredWizard::VerifyMeasured() { return measure_->VerifyDone(); }
+bool WiredWizard::SaveAeqToSession(const QString& pathWithoutExtension)
+{
+    return listenPage_->SaveAeqItem(pathWithoutExtension);
+}
+void WiredWizard::RefreshListenPage() { listenPage_->RefreshListenSession(); }
+void WiredWizard::RefreshAeqInfoPanel() { listenPage_->RefreshAeqInfoPanel(); }
+void WiredWizard::ShowSaveDialog(int mode) { listenPage_->showNameDialog(mode); }
+bool WiredWizard::LoadProject(const QString& aeqFile) { return listenPage_->LoadProject(aeqFile); }
+
 std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString& programFolder,
                                         const QByteArray& token, WizardEdge edge)
 {
@@ -60,7 +72,7 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
     InstallCalcPlots(context);
     InstallListenPlots(context, *w->listenPlots_);
     w->window_ = std::make_unique<FrmWizQuelta>(
-        context, *w->engine_, w->listenPlots_->Factory(MeasurePlotFactory(MakeWizardPlot)), MakeWizardTable);
+        context, *w, *w->engine_, w->listenPlots_->Factory(MeasurePlotFactory(MakeWizardPlot)), MakeWizardTable);
     FrmWizQuelta& window = *w->window_;
     // The AEQ page first: it takes its plots' events and shows the rows.
     w->aeqPage_ = std::make_unique<AeqPage>(window, context);

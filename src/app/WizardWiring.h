@@ -8,6 +8,7 @@
 
 #include "common/Services.h"
 #include "platform/AsioDriverObject.h"
+#include "wizard/state/WizardPages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,8 +42,8 @@ struct WizardEdge {
 };
 
 // The wizard's object graph; the parts are made in this order and go in
-// the reverse one.
-class WiredWizard {
+// the reverse one. The window reaches the pages through it.
+class WiredWizard final : public WizardPages {
 public:
     ~WiredWizard();
     WiredWizard(const WiredWizard&) = delete;
@@ -59,6 +60,16 @@ public:
     // The link to the main program, then what a wizard that died mid-
     // measurement left switched off; false when the main program is not there.
     bool Connect();
+
+    // WizardPages: the measure page's, then the listen page's.
+    bool LoadAsioChoice() override;
+    void InitAsioLists() override;
+    bool VerifyMeasured() override;
+    bool SaveAeqToSession(const QString& pathWithoutExtension) override;
+    void RefreshListenPage() override;
+    void RefreshAeqInfoPanel() override;
+    void ShowSaveDialog(int mode) override;
+    bool LoadProject(const QString& aeqFile) override;
 
 private:
     friend std::unique_ptr<WiredWizard> WireWizard(const QStringList&, const QString&, const QByteArray&, WizardEdge);

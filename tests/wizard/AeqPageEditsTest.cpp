@@ -78,7 +78,7 @@ protected:
             context.aeqState.UseEngineCalls(&recorded);
         }
         aeqPage.reset();
-        window = std::make_unique<FrmWizQuelta>(context, engine, MakeWizardPlot, MakeWizardTable);
+        window = std::make_unique<FrmWizQuelta>(context, pages, engine, MakeWizardPlot, MakeWizardTable);
         aeqPage = std::make_unique<AeqPage>(*window, context);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
@@ -575,7 +575,7 @@ TEST_F(AeqEditsTest, SavedPresetsAreWrittenListedAndChosen)
     const QString target = dir.filePath(QStringLiteral("AEQ/Target"));
 
     // The save button opens the name dialog in its preset mode; the name typed there is saved.
-    context.hooks.showSaveDialog = [this](int mode) {
+    pages.showSaveDialog = [this](int mode) {
         Page().SavePreset(mode == 0 ? PresetKind::Target : PresetKind::PostEq, mode == 0 ? "House" : "Warm");
     };
     emit F().UCLabelSaveTarget->Click();
@@ -716,7 +716,7 @@ TEST_F(AeqEditsTest, IirCountsTypedOnAnInputChannelOf31Filters)
     context.CommitHandOff(c);
     context.aeqState.UseEngineCalls(&recorded);
     aeqPage.reset();
-    window = std::make_unique<FrmWizQuelta>(context, engine, MakeWizardPlot, MakeWizardTable);
+    window = std::make_unique<FrmWizQuelta>(context, pages, engine, MakeWizardPlot, MakeWizardTable);
     aeqPage = std::make_unique<AeqPage>(*window, context);
     ASSERT_TRUE(window->FormLoad());
     struct Case {

@@ -52,7 +52,7 @@ protected:
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
         aeqPage.reset();
-        window = std::make_unique<FrmWizQuelta>(context, engine, plots, MakeWizardTable);
+        window = std::make_unique<FrmWizQuelta>(context, pages, engine, plots, MakeWizardTable);
         aeqPage = std::make_unique<AeqPage>(*window, context);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());

@@ -64,10 +64,11 @@ protected:
         plots = std::make_unique<ListenPlots>(Aeq(), engine);
         InstallListenPlots(context, *plots);
         aeqPage.reset();
-        window = std::make_unique<FrmWizQuelta>(context, engine, plots->Factory(), MakeWizardTable);
+        window = std::make_unique<FrmWizQuelta>(context, pages, engine, plots->Factory(), MakeWizardTable);
         aeqPage = std::make_unique<AeqPage>(*window, context);
         ConnectListenPlots(*window, *plots);
         page = std::make_unique<ListenPage>(context, *window, *plots, *aeqPage);
+        pages.Use(*page);
         page->showNameDialog = [this](int mode) { RunDialog(mode); };
         page->confirmFirReplace = [] { return false; };
         window->resize(1600, 1000);
@@ -638,10 +639,12 @@ TEST_F(ListenPageTest, TheNextRunFindsTheSessionsItemsAndTheCurrentSession)
     AeqWizardEngine engine2(next);
     ListenPlots plots2(Aeq(), engine2);
     InstallListenPlots(next, plots2);
-    FrmWizQuelta window2(next, engine2, plots2.Factory(), MakeWizardTable);
+    TestPages pages2;
+    FrmWizQuelta window2(next, pages2, engine2, plots2.Factory(), MakeWizardTable);
     AeqPage aeqPage2(window2, next);
     ConnectListenPlots(window2, plots2);
     ListenPage page2(next, window2, plots2, aeqPage2);
+    pages2.Use(page2);
     ASSERT_TRUE(window2.FormLoad());
     EXPECT_EQ(next.sessions.names, (QStringList{"Alpha", "Zulu"}));
     EXPECT_EQ(next.sessions.Selected(), QStringLiteral("Zulu"));
@@ -713,7 +716,7 @@ TEST_F(ListenPageTest, AProjectIsCheckedAgainstTheChannelFirst)
     messages.answer = kMessageYes;  // a project of another IR: load it anyway
     for (const Case& c : cases) {
         messages.shown.clear();
-        const bool loaded = context.hooks.loadProject(project(c.type, c.bands));
+        const bool loaded = window->Pages().LoadProject(project(c.type, c.bands));
         EXPECT_EQ(loaded, c.refusal == nullptr) << c.what;
         if (c.refusal != nullptr) {
             ASSERT_EQ(messages.shown.size(), 1) << c.what;
@@ -729,7 +732,7 @@ TEST_F(ListenPageTest, AProjectIsCheckedAgainstTheChannelFirst)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\x13\x00");  // version 19
     damaged.close();
-    EXPECT_FALSE(context.hooks.loadProject(damaged.fileName()));
+    EXPECT_FALSE(window->Pages().LoadProject(damaged.fileName()));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown.front().text, GetLanguageText(QStringLiteral("StrWrongFileFormat")));
 }

@@ -5,6 +5,7 @@
 // answers as the test scripts it.
 
 #include "AudioReference.h"
+#include "WizardFixture.h"
 
 #include "common/Services.h"
 #include "platform/LoopbackAudioBackend.h"
@@ -156,9 +157,11 @@ struct MeasureHarness {
         std::vector<std::unique_ptr<AudioBackend>> backends;
         backends.push_back(std::move(fake));
         aeqPage.reset();
-        window = std::make_unique<FrmWizQuelta>(context, engine, MeasurePlotFactory(std::move(plots)), MakeWizardTable);
+        window = std::make_unique<FrmWizQuelta>(context, pages, engine, MeasurePlotFactory(std::move(plots)),
+                                                MakeWizardTable);
         aeqPage = std::make_unique<AeqPage>(*window, context);
         page = std::make_unique<MeasurePage>(context, *window, engine, std::move(backends), verifyCurves);
+        pages.Use(*page);
         page->dialogTickMs = 10;
         page->execDialog = DialogsDrivenBy(drive);
     }
@@ -181,6 +184,7 @@ struct MeasureHarness {
     WizardContext& context_;
     ObservedEngine engine;
     LoopbackAudioBackend* loopback = nullptr;
+    TestPages pages;  // before the window: it outlives it
     std::unique_ptr<FrmWizQuelta> window;
     std::unique_ptr<AeqPage> aeqPage;  // after the window: it goes first
     RecordedVerifyCurves verifyCurves;

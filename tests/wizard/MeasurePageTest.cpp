@@ -420,7 +420,7 @@ TEST_F(MeasurePageTest, TheButtonsOfThePageAndOfTheVerification)
     EXPECT_EQ(h.verifyCurves.loads[0], h.engine.lastSamples);
     EXPECT_TRUE(QFile::exists(context.paths.aeq + QStringLiteral("/Tmp/IrVerify.tmp")));
     EXPECT_TRUE(h.page->VerifyDone());
-    EXPECT_TRUE(context.hooks.verifyMeasured());
+    EXPECT_TRUE(h.window->Pages().VerifyMeasured());
     EXPECT_TRUE(f.UCBtnAsio[3]->myEnable());
     EXPECT_EQ(f.UCBtnAsio[3]->myStatus(), 1);
     EXPECT_TRUE(h.window->VerifyCurvesShown);

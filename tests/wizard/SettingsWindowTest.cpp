@@ -289,7 +289,7 @@ TEST_F(SettingsWindowTest, TheWindowHoldsTheListenPlotsAndOpensTheSettingsFromIt
     ListenPlots plots(Aeq(), engine);
     InstallListenPlots(context, plots);
     context.CommitHandOff(MakeHandOff(4, 5));
-    FrmWizQuelta window(context, engine, plots.Factory(), MakeWizardTable);
+    FrmWizQuelta window(context, pages, engine, plots.Factory(), MakeWizardTable);
     AeqPage aeqPage(window, context);
     ConnectListenPlots(window, plots);
     window.resize(1600, 1000);

@@ -6,8 +6,11 @@
 
 #include "device/ParameterRecord.h"
 #include "support/FakeServices.h"
+#include "wizard/listen/ListenPage.h"
+#include "wizard/measure/MeasurePage.h"
 #include "wizard/state/AeqWizardEngine.h"
 #include "wizard/state/WizardContext.h"
+#include "wizard/state/WizardPages.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +113,46 @@ inline void LeaveOutAbsentParts(WizardHooks& hooks)
     });
 }
 
+// The measure and listen pages as a test's window reaches them: the real
+// pages the test made (Use), and for the pages it leaves out an answer of
+// nothing, as LeaveOutAbsentParts gives for the hooks. A test that watches
+// a call replaces its function.
+class TestPages final : public WizardPages {
+public:
+    void Use(wizard::MeasurePage& page)
+    {
+        loadAsioChoice = [&page] { return page.LoadAsioChoice(); };
+        initAsioLists = [&page] { page.InitAsioLists(); };
+        verifyMeasured = [&page] { return page.VerifyDone(); };
+    }
+    void Use(wizard::ListenPage& page)
+    {
+        saveAeqToSession = [&page](const QString& path) { return page.SaveAeqItem(path); };
+        refreshListenPage = [&page] { page.RefreshListenSession(); };
+        refreshAeqInfoPanel = [&page] { page.RefreshAeqInfoPanel(); };
+        showSaveDialog = [&page](int mode) { page.showNameDialog(mode); };
+        loadProject = [&page](const QString& file) { return page.LoadProject(file); };
+    }
+
+    bool LoadAsioChoice() override { return loadAsioChoice(); }
+    void InitAsioLists() override { initAsioLists(); }
+    bool VerifyMeasured() override { return verifyMeasured(); }
+    bool SaveAeqToSession(const QString& path) override { return saveAeqToSession(path); }
+    void RefreshListenPage() override { refreshListenPage(); }
+    void RefreshAeqInfoPanel() override { refreshAeqInfoPanel(); }
+    void ShowSaveDialog(int mode) override { showSaveDialog(mode); }
+    bool LoadProject(const QString& file) override { return loadProject(file); }
+
+    std::function<bool()> loadAsioChoice = [] { return false; };
+    std::function<void()> initAsioLists = [] {};
+    std::function<bool()> verifyMeasured = [] { return false; };
+    std::function<bool(const QString&)> saveAeqToSession = [](const QString&) { return false; };
+    std::function<void()> refreshListenPage = [] {};
+    std::function<void()> refreshAeqInfoPanel = [] {};
+    std::function<void(int)> showSaveDialog = [](int) {};
+    std::function<bool(const QString&)> loadProject = [](const QString&) { return false; };
+};
+
 class WizardFixture : public ::testing::Test {
 protected:
     WizardFixture()
@@ -134,6 +177,7 @@ protected:
     AeqWizardEngine engine{context};
     olvo::test::FakeMessageSink messages;
     ScopedServices services{&context.language, &messages};
+    TestPages pages;
 };
 
 } // namespace olvo::wizard::test

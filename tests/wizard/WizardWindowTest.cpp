@@ -55,7 +55,7 @@ protected:
         c.language = static_cast<int16_t>(language);
         context.CommitHandOff(c);
         aeqPage.reset();
-        window = std::make_unique<FrmWizQuelta>(context, engine, MakeWizardPlot, MakeWizardTable);
+        window = std::make_unique<FrmWizQuelta>(context, pages, engine, MakeWizardPlot, MakeWizardTable);
         aeqPage = std::make_unique<AeqPage>(*window, context);
         window->resize(1600, 1000);
         EXPECT_TRUE(window->FormLoad());
@@ -175,7 +175,7 @@ TEST_F(WizardWindowTest, PagesShowTheirToolsAndPlotsAndTheStackFillsTheWindow)
 TEST_F(WizardWindowTest, TheAutosaveItemIsRenewedOnEveryEntryIntoTheListenPage)
 {
     QStringList written;
-    context.hooks.saveAeqToSession = [&written](const QString& path) {
+    pages.saveAeqToSession = [&written](const QString& path) {
         written << path;
         QFile file(path + QStringLiteral(".aeq"));
         return file.open(QIODevice::WriteOnly) && file.write("aeq") == 3;
@@ -270,7 +270,7 @@ TEST_F(WizardWindowTest, ClosingSavesTheStateDisconnectsAndEndsTheProgram)
     EXPECT_EQ(transport.disconnects, 1);
     EXPECT_EQ(ended.count(), 1);
     // Losing the link ends the program without a disconnect call.
-    FrmWizQuelta other(context, engine, MakeWizardPlot, MakeWizardTable);
+    FrmWizQuelta other(context, pages, engine, MakeWizardPlot, MakeWizardTable);
     AeqPage otherAeq(other, context);
     QSignalSpy otherEnded(&other, &FrmWizQuelta::Ended);
     ASSERT_TRUE(context.linkClient.ConnectToServer(50123));

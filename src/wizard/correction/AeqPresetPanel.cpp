@@ -264,6 +264,6 @@ void AeqPage::ChooseSavedPreset(PresetKind kind, const QString& name)
 
 // The name dialog asks the name and the question, then writes through the
 // preset files this page implements (PresetFiles).
-void AeqPage::SaveClicked(PresetKind kind) { context_.hooks.showSaveDialog(kind == PresetKind::Target ? 0 : 1); }
+void AeqPage::SaveClicked(PresetKind kind) { window_.Pages().ShowSaveDialog(kind == PresetKind::Target ? 0 : 1); }
 
 } // namespace olvo::wizard

@@ -71,9 +71,9 @@ QMenu* MakeMenu(QWidget* owner, const QStringList& captions)
 
 } // namespace
 
-FrmWizQuelta::FrmWizQuelta(WizardContext& context, WizardEngine& engine, const PlotFactory& plots,
-                           const TableFactory& tables, QWidget* parent)
-    : QWidget(parent), context_(context), engine_(engine)
+FrmWizQuelta::FrmWizQuelta(WizardContext& context, WizardPages& pages, WizardEngine& engine,
+                           const PlotFactory& plots, const TableFactory& tables, QWidget* parent)
+    : QWidget(parent), context_(context), pages_(pages), engine_(engine)
 {
     setWindowTitle(QStringLiteral("AEQ"));
     setWindowIcon(WindowIcon());
@@ -124,7 +124,7 @@ bool FrmWizQuelta::FormLoad()
     form_.ImageProcessing->hide();
     context_.upload.dontAskAgain = 0;
     InstallDecimalComma(QLocale::system().decimalPoint() != QLatin1Char('.'));
-    if (!context_.hooks.loadAsioChoice()) {
+    if (!pages_.LoadAsioChoice()) {
         // No saved ASIO choice: the measurement keeps driver, input and output at none.
     }
     if (!LoadWizardLanguageFile(context_.language, context_.paths.base)) {
@@ -432,7 +432,7 @@ void FrmWizQuelta::StartAEQ()
     }
     form_.UCComboLabelSession->cCaption(context_.sessions.names.isEmpty() ? context_.texts.addSession
                                                                            : context_.sessions.Selected());
-    context_.hooks.initAsioLists();
+    pages_.InitAsioLists();
     ShowPageButtons();
     SelectPage(kPageWelcome);
     emit WelcomeShown();
@@ -505,9 +505,10 @@ void FrmWizQuelta::SelectPage(int page)
         LoadnPlot(plotViewIndex_);
         ShowEnableLinkState();
         // The new autosave item first; the older ones go only once it is written.
-        RenewAutosave(context_.sessions, context_.paths.aeq, context_.hooks.saveAeqToSession);
+        RenewAutosave(context_.sessions, context_.paths.aeq,
+                      [this](const QString& path) { return pages_.SaveAeqToSession(path); });
         form_.UCComboLabelSession->cCaption(context_.sessions.Selected());
-        context_.hooks.refreshListenPage();
+        pages_.RefreshListenPage();
         form_.ImageBtn[2]->hide();
         form_.FrameSession->hide();
         form_.ImageBtn[7]->show();
@@ -574,20 +575,20 @@ void FrmWizQuelta::ImageBtnClick(int index)
     switch (index) {
     case 1:
         if (context_.sessions.UpperIndex() >= 0) {
-            context_.hooks.showSaveDialog(3);
+            pages_.ShowSaveDialog(3);
         }
         break;
     case 2:
         UploadFromToolBar();
         break;
     case 3:
-        context_.hooks.showSaveDialog(2);
+        pages_.ShowSaveDialog(2);
         break;
     case 4:
         ShowSettingsWindow(context_, this);
         break;
     case 6:
-        context_.hooks.showSaveDialog(6);
+        pages_.ShowSaveDialog(6);
         break;
     case 7:
         LoadAEQPrj();
@@ -637,7 +638,7 @@ void FrmWizQuelta::MenuOdmItemClick(int index)
     }
     const QString name = items.at(index)->text();
     const QString folder = context_.paths.aeq + QStringLiteral("/Project/") + name + QLatin1Char('/') + name;
-    if (context_.hooks.loadProject(folder + QStringLiteral(".aeq"))) {
+    if (pages_.LoadProject(folder + QStringLiteral(".aeq"))) {
         // The project's caption: the served device beside the project's name.
         setWindowTitle(QStringLiteral("AEQ: ") + QString::fromStdString(context_.Device().Name) +
                        QStringLiteral(" - ") + name);
@@ -708,9 +709,9 @@ void FrmWizQuelta::TimerMouseDisplayTick()
     if (currentPage_ == kPageListen) {
         if (++listenTicks_ > 4) {
             listenTicks_ = 0;
-            context_.hooks.refreshAeqInfoPanel();
+            pages_.RefreshAeqInfoPanel();
         }
-        if (context_.hooks.verifyMeasured()) {
+        if (pages_.VerifyMeasured()) {
             UCButton* show = form_.UCBtnAsio[3];
             show->MousePointer(show->myEnable() ? 99 : 0);
         }

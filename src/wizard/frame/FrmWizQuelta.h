@@ -17,6 +17,7 @@
 #include "wizard/frame/WheelRouting.h"
 #include "wizard/state/WizardContext.h"
 #include "wizard/state/WizardEngine.h"
+#include "wizard/state/WizardPages.h"
 #include "wizard/frame/WizardForm.h"
 #include "wizard/plots/WizardPlotView.h"
 
@@ -40,8 +41,10 @@ public:
     // `engine`: the correction engine of the AEQ page and the window's
     // uploads; it must outlive the window. `plots` and `tables` fill the
     // window's slots (the wizard's own: MakeWizardPlot, MakeWizardTable).
-    FrmWizQuelta(WizardContext& context, WizardEngine& engine, const PlotFactory& plots, const TableFactory& tables,
-                 QWidget* parent = nullptr);
+    // `pages`: the measure and listen pages, made after the window; it must
+    // outlive the window.
+    FrmWizQuelta(WizardContext& context, WizardPages& pages, WizardEngine& engine, const PlotFactory& plots,
+                 const TableFactory& tables, QWidget* parent = nullptr);
     ~FrmWizQuelta() override;
 
     // Form_Load, then StartAEQ. False when the language file cannot be
@@ -123,6 +126,7 @@ public:
     const WizardForm& Form() const { return form_; }
     WizardContext& Context() { return context_; }
     WizardEngine& Engine() { return engine_; }
+    WizardPages& Pages() { return pages_; }
 
     // ---- WizardPlotHost: what every plot asks of the window ----
     void PopupPlotKindMenu(int owner, int plotIndex, const QPoint& globalPosition) override;
@@ -168,6 +172,7 @@ private:
     TwipsRect ScreenRect(const QWidget* w) const;
 
     WizardContext& context_;
+    WizardPages& pages_;
     WizardEngine& engine_;
     WizardForm form_;
     std::array<QMenu*, 9> menus_{};

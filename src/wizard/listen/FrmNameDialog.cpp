@@ -204,7 +204,7 @@ bool FrmAEQSaveFile::StoreItem(const QString& name)
         !Ask(Overwrite(context_.texts, name), context_.texts.saveDialog.value(6))) {
         return false;
     }
-    if (!context_.hooks.saveAeqToSession(folder + QLatin1Char('/') + name)) {
+    if (!SaveAeqToSession(context_, folder + QLatin1Char('/') + name)) {
         return false;
     }
     page_.ItemStored();
@@ -271,7 +271,7 @@ bool FrmAEQSaveFile::SaveProject(const QString& name)
         return false;
     }
     const QString path = folder + QLatin1Char('/') + name;
-    if (!context_.hooks.saveAeqToSession(path)) {
+    if (!SaveAeqToSession(context_, path)) {
         return false;
     }
     return SaveTraceColors(path + QStringLiteral(".clr"), context_.traceColors.Colors());

@@ -106,7 +106,7 @@ private:
     UCButton* save_ = nullptr;
 };
 
-// Shows the dialog modally in `mode` (the context's showSaveDialog hook).
+// Shows the dialog modally in `mode` (the window's WizardPages::ShowSaveDialog).
 void ShowNameDialog(WizardContext& context, int mode, NameDialogPage& page, PresetFiles& presets,
                     QWidget* parent);
 

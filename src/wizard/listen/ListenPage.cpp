@@ -45,6 +45,11 @@ void SetColour(SkinLabel* label, const QColor& colour)
 
 } // namespace
 
+bool ListenPage::SaveAeqItem(const QString& pathWithoutExtension)
+{
+    return SaveAeqToSession(context_, pathWithoutExtension);
+}
+
 ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots& plots, PresetFiles& presets,
                        QObject* parent)
     : QObject(parent), context_(context), window_(window), plots_(plots), presets_(presets)
@@ -54,11 +59,6 @@ ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots
     rows_.push_back(Row{});
 
     WizardHooks& h = context_.hooks;
-    h.saveAeqToSession = [this](const QString& path) { return SaveAeqToSession(context_, path); };
-    h.refreshListenPage = [this] { RefreshListenSession(); };
-    h.refreshAeqInfoPanel = [this] { RefreshAeqInfoPanel(); };
-    h.showSaveDialog = [this](int mode) { showNameDialog(mode); };
-    h.loadProject = [this](const QString& file) { return LoadProject(file); };
     // The current session from one run to the next (LoadSavedSessionName).
     ThenHook(h.saveAllState, [this] {
         if (context_.aeqState.ResetDone()) {
@@ -391,7 +391,7 @@ void ListenPage::RefreshAeqInfoPanel()
         storeOff();
         if (itemInDevice_) {
             f.UCBtnAsio[2]->eEnabled(true);
-            if (context_.hooks.verifyMeasured()) {
+            if (window_.Pages().VerifyMeasured()) {
                 f.UCBtnAsio[3]->eEnabled(true);
             }
         } else {

@@ -3,9 +3,10 @@
 // the session's items, the six session buttons (delete and rename the
 // session, delete and rename the item, STORE into the device, EDIT on the
 // AEQ page), the INFO AEQ panel, the IIR and FIR enable buttons, and the
-// panel's layout. Also the hooks of the wizard's files: the autosave and
-// the name dialog's store (SaveAeqToSession), the listen refresh at each
-// entry into the page, the name dialog in every mode and the project load.
+// panel's layout. Also what the window asks of it (WizardPages, answered by
+// the wizard's assembly): the autosave item's store (SaveAeqItem), the
+// listen refresh at each entry into the page, the name dialog in every mode
+// and the project load.
 //
 // An item is read whole into a fresh listen item before anything takes it;
 // a failed read is reported, the item on show stays the one recorded as
@@ -37,7 +38,7 @@ class WizardContext;
 class ListenPage : public QObject, public NameDialogPage {
     Q_OBJECT
 public:
-    // Installs the hooks and connects the page's controls; the window, the
+    // Adds its step to the closing's save and connects the page's controls; the window, the
     // plots and the preset files (the AEQ page) must outlive it.
     ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots& plots, PresetFiles& presets,
                QObject* parent = nullptr);
@@ -61,6 +62,9 @@ public:
     void LayoutListenPanel();
     // LoadAEQFromPrj then LoadEdit; true when the project is on the page.
     bool LoadProject(const QString& aeqFile);
+    // The current design as an item of a session (path without extension);
+    // true when written.
+    bool SaveAeqItem(const QString& pathWithoutExtension);
 
     // ---- State ----
     struct Row {

@@ -135,23 +135,26 @@ MeasurePage::~MeasurePage() = default;
 void MeasurePage::InstallHooks()
 {
     WizardHooks& h = context_.hooks;
-    h.loadAsioChoice = [this] {
-        const std::optional<AsioChoice> saved = LoadAsioTmp(context_.paths.aeq);
-        asio_->Restore(saved.value_or(AsioChoice{}));
-        return saved.has_value();
-    };
-    h.initAsioLists = [this] {
-        asio_->SetPlaceholder(context_.texts.asioCardNone);
-        asio_->InitAsioLists();
-        ApplyAsioCombos();
-        if (QMenu* menu = window_.MenuAsio()) {
-            disconnect(menu, &QMenu::triggered, this, nullptr);
-            connect(menu, &QMenu::triggered, this, [this](QAction* a) { MenuAsioItemClick(a->data().toInt()); });
-        }
-    };
-    h.verifyMeasured = [this] { return verifyDone_; };
     ThenHook(h.saveAllState, [this] { SaveAsioTmp(context_.paths.aeq, asio_->Choice()); });
     ThenHook(h.resetPlots, [this] { SetUpMeasurePlots(); });
+}
+
+bool MeasurePage::LoadAsioChoice()
+{
+    const std::optional<AsioChoice> saved = LoadAsioTmp(context_.paths.aeq);
+    asio_->Restore(saved.value_or(AsioChoice{}));
+    return saved.has_value();
+}
+
+void MeasurePage::InitAsioLists()
+{
+    asio_->SetPlaceholder(context_.texts.asioCardNone);
+    asio_->InitAsioLists();
+    ApplyAsioCombos();
+    if (QMenu* menu = window_.MenuAsio()) {
+        disconnect(menu, &QMenu::triggered, this, nullptr);
+        connect(menu, &QMenu::triggered, this, [this](QAction* a) { MenuAsioItemClick(a->data().toInt()); });
+    }
 }
 
 void MeasurePage::SetUpMeasurePlots()

@@ -7,8 +7,10 @@
 // plots' set-up, the last verify measurement, and the restore of processes
 // that a wizard which died mid-measurement left switched off.
 //
-// It joins the window through the context's hooks (which it fills when it
-// is made, before the window loads) and the window's controls; the three
+// The window reaches it through WizardPages (the sound card choice and
+// lists, the verify state), which the wizard's assembly answers; it adds its
+// steps to the context's hooks when it is made, before the window loads, and
+// joins the window's controls; the three
 // measurement plots come from MeasurePlotFactory, which the window's plot
 // factory wraps. The engine (WizardEngine) deconvolves a recording, turns
 // samples into a spectrum and takes the response in use; its results reach
@@ -81,6 +83,9 @@ public:
 
     // ---- The sound card choice ----
     AsioSelection& Asio() { return *asio_; }
+    // The choice of the last run (LoadAsioTmp); true when it was read.
+    bool LoadAsioChoice();
+    void InitAsioLists();
     void ComboAsioClick(int combo);
     void MenuAsioItemClick(int item);
     int PopupMenuOwner() const { return popupMenuOwner_; }

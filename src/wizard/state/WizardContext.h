@@ -11,8 +11,9 @@
 // - the upload's flags;
 // - the correction page's work state (the engine's owner) and the trace
 //   colours;
-// - the hooks by which the window reaches the parts made after it
-//   (WizardHooks; WireWizard fills them).
+// - the steps that the parts made after the window add to the plots'
+//   reset, the closing's save and the plot traces (WizardHooks; WireWizard
+//   makes the parts that fill them).
 //
 // Each hand-off read, at start and after every accepted notification,
 // replaces the served device's record and images in one go
