@@ -7,7 +7,6 @@
 
 #include "EngineRun.h"
 
-#include "aeq/DeviceBell.h"
 #include "aeq/SpectrumMath.h"
 #include "aeq/synth/Scoring.h"
 #include "platform/LoopbackAudioBackend.h"
@@ -33,14 +32,6 @@ constexpr double kPiD = 3.14159265358979323846;
 constexpr size_t kIrLength = 52800;
 constexpr size_t kNfft = size_t{1} << 17;
 
-std::vector<Cx> Spectrum(const std::vector<double>& x, size_t n)
-{
-    std::vector<Cx> in(n), out(n);
-    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), n)), in.begin());
-    kissfft<double>(n, false).transform(in.data(), out.data());
-    return out;
-}
-
 std::vector<double> Power(const std::vector<Cx>& x)
 {
     std::vector<double> pw(x.size() / 2 + 1);
@@ -48,43 +39,6 @@ std::vector<double> Power(const std::vector<Cx>& x)
         pw[k] = std::norm(x[k]);
     }
     return pw;
-}
-
-Cx BandsAt(const std::vector<IirBandCode>& bands, double f)
-{
-    const double w = 2.0 * kPiD * f / kFs;
-    const Cx z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
-    Cx h(1.0, 0.0);
-    for (const IirBandCode& b : bands) {
-        const FilterSection s = BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain));
-        h *= (s.B0 + s.B1 * z1 + s.B2 * z2) / (1.0 - s.NegA1 * z1 - s.NegA2 * z2);
-    }
-    return h;
-}
-
-// Power on uniform bins averaged over `octaves` around each of `at` (0: the
-// bin itself), in dB.
-std::vector<double> AveragedDb(const std::vector<double>& pw, double binHz, double octaves, const std::vector<double>& at)
-{
-    const size_t nb = pw.size();
-    std::vector<double> cum(nb + 1, 0.0);
-    for (size_t k = 0; k < nb; ++k) {
-        cum[k + 1] = cum[k] + pw[k];
-    }
-    auto integral = [&](double x) {
-        const double y = std::clamp(x + 0.5, 0.0, static_cast<double>(nb));
-        const size_t j = std::min(static_cast<size_t>(y), nb - 1);
-        return cum[j] + (y - static_cast<double>(j)) * pw[j];
-    };
-    std::vector<double> out(at.size());
-    for (size_t i = 0; i < at.size(); ++i) {
-        const double x = at[i] / binHz;
-        const double a = x * std::exp2(-octaves / 2), b = x * std::exp2(octaves / 2);
-        const double m = b - a > 1e-9 ? (integral(b) - integral(a)) / (b - a)
-                                      : pw[std::min(nb - 1, static_cast<size_t>(std::lround(x)))];
-        out[i] = 10.0 * std::log10(std::max(m, 1e-30));
-    }
-    return out;
 }
 
 std::vector<double> LogAxis(double from, double to, double perOctave)

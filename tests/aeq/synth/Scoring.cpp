@@ -17,22 +17,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kRate = 48000.0;
 constexpr double kPassLo = 300.0, kPassHi = 18000.0;
 
-std::vector<std::complex<double>> Spectrum(const std::vector<double>& x, size_t n)
-{
-    std::vector<std::complex<double>> in(n), out(n);
-    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), n)), in.begin());
-    kissfft<double>(n, false).transform(in.data(), out.data());
-    out.resize(n / 2 + 1);
-    return out;
-}
-
-// |H|^2 of a biquad at omega, straight from its coefficients.
-double SectionPowerAt(const FilterSection& s, double w)
+// A biquad's response at omega, straight from its coefficients.
+std::complex<double> SectionAt(const FilterSection& s, double w)
 {
     const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
-    const std::complex<double> num = s.B0 + s.B1 * z1 + s.B2 * z2;
-    const std::complex<double> den = 1.0 - s.NegA1 * z1 - s.NegA2 * z2;
-    return std::norm(num) / std::norm(den);
+    return (s.B0 + s.B1 * z1 + s.B2 * z2) / (1.0 - s.NegA1 * z1 - s.NegA2 * z2);
 }
 
 double Amount(double f, double lo, double hi)
@@ -47,6 +36,47 @@ double Amount(double f, double lo, double hi)
 }
 
 } // namespace
+
+std::vector<std::complex<double>> Spectrum(const std::vector<double>& x, size_t n)
+{
+    std::vector<std::complex<double>> in(n), out(n);
+    std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), n)), in.begin());
+    kissfft<double>(n, false).transform(in.data(), out.data());
+    return out;
+}
+
+std::complex<double> BandsAt(const std::vector<IirBandCode>& bands, double f)
+{
+    std::complex<double> h(1.0, 0.0);
+    for (const IirBandCode& b : bands) {
+        h *= SectionAt(BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain)), 2.0 * kPi * f / kRate);
+    }
+    return h;
+}
+
+std::vector<double> AveragedDb(const std::vector<double>& power, double binHz, double octaves,
+                               const std::vector<double>& at)
+{
+    const size_t nb = power.size();
+    std::vector<double> cum(nb + 1, 0.0);
+    for (size_t k = 0; k < nb; ++k) {
+        cum[k + 1] = cum[k] + power[k];
+    }
+    auto integral = [&](double x) {  // from bin edge -0.5 to x (in bins)
+        const double y = std::clamp(x + 0.5, 0.0, static_cast<double>(nb));
+        const size_t j = std::min(static_cast<size_t>(y), nb - 1);
+        return cum[j] + (y - static_cast<double>(j)) * power[j];
+    };
+    std::vector<double> out(at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        const double x = at[i] / binHz;
+        const double a = x * std::exp2(-octaves / 2), b = x * std::exp2(octaves / 2);
+        const double m = b - a > 1e-9 ? (integral(b) - integral(a)) / (b - a)
+                                      : power[std::min(nb - 1, static_cast<size_t>(std::lround(x)))];
+        out[i] = 10.0 * std::log10(std::max(m, 1e-30));
+    }
+    return out;
+}
 
 const std::vector<double>& ScoreGrid()
 {
@@ -65,8 +95,8 @@ double ErbWeight(double f) { return f > 0.0 ? f / (f + 228.8) : 0.0; }
 Loudspeaker::Loudspeaker(const std::vector<double>& ir) : nfft_(ir.size())
 {
     const auto h = Spectrum(ir, nfft_);
-    power_.resize(h.size());
-    for (size_t k = 0; k < h.size(); ++k) {
+    power_.resize(nfft_ / 2 + 1);
+    for (size_t k = 0; k < power_.size(); ++k) {
         power_[k] = std::norm(h[k]);
     }
 }
@@ -85,29 +115,10 @@ std::vector<double> Loudspeaker::Response(const std::vector<double>& taps, const
     for (const IirBandCode& b : bands) {
         const FilterSection s = BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain));
         for (size_t k = 0; k < nb; ++k) {
-            p[k] *= SectionPowerAt(s, 2.0 * kPi * static_cast<double>(k) * binHz / kRate);
+            p[k] *= std::norm(SectionAt(s, 2.0 * kPi * static_cast<double>(k) * binHz / kRate));
         }
     }
-    // Each bin's power spread evenly over its own width: the mean over any
-    // band, however narrow, is then exact.
-    std::vector<double> cum(nb + 1, 0.0);
-    for (size_t k = 0; k < nb; ++k) {
-        cum[k + 1] = cum[k] + p[k];
-    }
-    auto at = [&](double x) {  // integral from bin edge -0.5 to x (in bins)
-        const double y = std::clamp(x + 0.5, 0.0, static_cast<double>(nb));
-        const size_t j = std::min(static_cast<size_t>(y), nb - 1);
-        return cum[j] + (y - static_cast<double>(j)) * p[j];
-    };
-    const auto& grid = ScoreGrid();
-    std::vector<double> out(grid.size());
-    for (size_t i = 0; i < grid.size(); ++i) {
-        const double x = grid[i] / binHz;
-        const double a = x * std::exp2(-1.0 / 12.0), b = x * std::exp2(1.0 / 12.0);
-        const double mean = (at(b) - at(a)) / (b - a);
-        out[i] = mean > 1e-30 ? 10.0 * std::log10(mean) : -300.0;
-    }
-    return out;
+    return AveragedDb(p, binHz, 1.0 / 6.0, ScoreGrid());
 }
 
 double PassbandLevel(const std::vector<double>& db)

@@ -11,6 +11,7 @@
 #include "aeq/FirDesigner.h"
 #include "aeq/IirDesigner.h"
 
+#include <complex>
 #include <vector>
 
 namespace olvo::aeq::synth {
@@ -33,6 +34,17 @@ private:
     size_t nfft_ = 0;
     std::vector<double> power_;  // |H|^2 on the n/2 + 1 bins
 };
+
+// The DFT of x, cut or zero-padded to n points, all n bins.
+std::vector<std::complex<double>> Spectrum(const std::vector<double>& x, size_t n);
+// The bands' response at f Hz, from their codes at 48 kHz.
+std::complex<double> BandsAt(const std::vector<IirBandCode>& bands, double f);
+// Power on uniform bins binHz apart, each bin's power spread evenly over
+// its own width (so the mean over any band, however narrow, is exact),
+// averaged over `octaves` around each frequency of `at` (0: the bin
+// itself), in dB; -300 dB where there is none.
+std::vector<double> AveragedDb(const std::vector<double>& power, double binHz, double octaves,
+                               const std::vector<double>& at);
 
 // ERB-weighted dB mean of a response over 300 Hz..18 kHz.
 double PassbandLevel(const std::vector<double>& db);
