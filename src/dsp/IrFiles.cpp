@@ -166,8 +166,14 @@ IrFileDecoded DecodeIrFile(std::string_view bytes)
         return read;
     }
     int32_t n = 0;
-    if (!r.I32(n) || n < 0 || n >= kMaxIrFilePoints)
+    if (!r.I32(n) || n < 0)
         return read;
+    if (n >= kMaxIrFilePoints) {
+        // Too long only when its arrays are all there: else just a damaged file.
+        if (r.Left() / 24 > static_cast<size_t>(n))
+            read.status = IrFileStatus::TooManyPoints;
+        return read;
+    }
     IrSpectrum& ir = read.spectrum;
     const size_t points = static_cast<size_t>(n) + 1;
     if (!r.Doubles(points, ir.frequency) || !r.Doubles(points, ir.magnitude) || !r.Doubles(points, ir.phase))
@@ -224,8 +230,11 @@ std::optional<std::string> IrNameFromFileTitle(std::string_view title)
     return std::string(title.substr(0, title.size() - 4));
 }
 
-std::optional<IrImport> ReadIrImport(std::string_view path, std::string_view fileTitle, std::string_view bytes)
+std::optional<IrImport> ReadIrImport(std::string_view path, std::string_view fileTitle, std::string_view bytes,
+                                     bool* tooManyPoints)
 {
+    if (tooManyPoints != nullptr)
+        *tooManyPoints = false;
     std::optional<std::string> name = IrNameFromFileTitle(fileTitle);
     if (!name || bytes.size() > kMaxIrImportBytes)
         return std::nullopt;
@@ -246,15 +255,25 @@ std::optional<IrImport> ReadIrImport(std::string_view path, std::string_view fil
         import.samples = std::move(*samples);
         return import;
     }
-    case IrFileKind::Spectrum:
+    case IrFileKind::Spectrum: {
         import.filterIndex = 3;
-        spectrum = ParseIrFile(bytes);
+        IrFileDecoded read = DecodeIrFile(bytes);
+        if (read.status == IrFileStatus::TooManyPoints && tooManyPoints != nullptr)
+            *tooManyPoints = true;
+        if (read.status == IrFileStatus::Ok)
+            spectrum = std::move(read.spectrum);
         break;
+    }
     case IrFileKind::Unknown:
         return std::nullopt;
     }
     if (!spectrum)
         return std::nullopt;
+    if (spectrum->frequency.size() > static_cast<size_t>(kMaxIrFilePoints)) {
+        if (tooManyPoints != nullptr)
+            *tooManyPoints = true;
+        return std::nullopt;
+    }
     import.spectrum = std::move(*spectrum);
     import.spectrum.name = import.name;
     return import;

@@ -21,6 +21,10 @@ namespace olvo {
 constexpr int16_t kIrFileFormat = 2;
 // The import's sample counter is 16-bit: a larger ".irw" is a bad file.
 constexpr int32_t kMaxIrwUpperBound = 32767;
+// The most points an impulse response may hold: the one limit of every file
+// that stores one (IR files, the current IR's state file, the IR block of an
+// AEQ item) and of every import. A longer one is refused at the read, and
+// no writer makes a file of it.
 constexpr int32_t kMaxIrFilePoints = 1 << 20;
 // An import file larger than this is not read at all.
 constexpr size_t kMaxIrImportBytes = size_t{64} << 20;
@@ -45,7 +49,7 @@ std::optional<IrSpectrum> ParseIrFile(std::string_view bytes);
 // An IR file read whole: a file of another format is told apart from a
 // damaged one. The name comes as the codes stored (every code kept); the
 // spectrum's own name is their reading in the Latin-1 range.
-enum class IrFileStatus { Ok, WrongFormat, Broken };
+enum class IrFileStatus { Ok, WrongFormat, Broken, TooManyPoints };
 struct IrFileDecoded {
     IrFileStatus status = IrFileStatus::Broken;
     IrSpectrum spectrum;
@@ -76,9 +80,11 @@ struct IrImport {
 };
 
 // Nothing when the file is refused: an unknown extension, a table whose first
-// line holds "FREQUENCY,VALUES", a short, damaged or oversized file, or a
-// title too short to give a name.
-std::optional<IrImport> ReadIrImport(std::string_view path, std::string_view fileTitle, std::string_view bytes);
+// line holds "FREQUENCY,VALUES", a short, damaged or oversized file, a
+// spectrum of more than kMaxIrFilePoints points (then `tooManyPoints` is
+// set), or a title too short to give a name.
+std::optional<IrImport> ReadIrImport(std::string_view path, std::string_view fileTitle, std::string_view bytes,
+                                     bool* tooManyPoints = nullptr);
 
 // The export: the current IR's state file renamed to the chosen title, as an
 // IR file; nothing when the state file is damaged or the title too short.

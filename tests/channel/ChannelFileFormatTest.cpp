@@ -5,7 +5,10 @@
 #include "common/AtomicFile.h"
 #include "common/WholeFile.h"
 #include "device/RecordStream.h"
+#include "support/KilledSave.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -330,6 +333,54 @@ TEST(ChannelFileDisk, AtomicSaveReplacesWholeAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(error, FileReadError::TooLarge);
     EXPECT_FALSE(ReadWholeFile(dir.filePath(QStringLiteral("none")), 5, &error));
     EXPECT_EQ(error, FileReadError::NotFound);
+}
+
+// A save killed inside its write keeps the old file whole and leaves its
+// temporary file; the clean-up takes that one once it is too old to belong
+// to a save under way, and never a file of the user's, whatever its name.
+TEST(ChannelFileDisk, AKilledSaveLeavesOnlyItsOwnTemporaryAndTheCleanUpTakesNothingElse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eq.Peq"));
+    ASSERT_TRUE(WriteFileAtomically(path, QByteArray("first")));
+    bool killed = false;
+    const QStringList left = KillInsideSave(path, QByteArray(64 * 1024, 'x'), &killed);
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ReadWholeFile(path, 100), QByteArray("first"));
+
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto touch = [&](const QString& name, const QDateTime& when) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    // The user's files, all of them old: copies, look-alikes of temporary
+    // names of other writers and of this one, a link named like a leftover.
+    const QStringList users = {
+        QStringLiteral("eq.Peq.backup"),           QStringLiteral("eq.Peq.a1B2c3"),
+        QStringLiteral(".eq.Peq.a1B2c3d4"),        QStringLiteral("eq.Peq.a1B2c3d4.olvosave"),
+        QStringLiteral(".eq.Peq.a1B2c3d.olvosave"), QStringLiteral(".eq.Peq.a1B2-3d4.olvosave"),
+        QStringLiteral("..a1B2c3d4.olvosave"),     QStringLiteral(".eq.Peq.a1B2c3d4.olvosave.txt"),
+        QStringLiteral(".eq.Peq.a1B2c3\u00e94.olvosave"),
+    };
+    for (const QString& name : users)
+        touch(name, old);
+    ASSERT_TRUE(QFile::link(dir.filePath(users.front()), dir.filePath(QStringLiteral(".eq.Peq.L1nkL1nk.olvosave"))));
+
+    RemoveSaveLeftovers(dir.path());
+    EXPECT_TRUE(QFile::exists(dir.filePath(left.front()))) << "a fresh one may be a save under way";
+    touch(left.front(), QDateTime::currentDateTime().addSecs(-(kSaveLeftoverAgeSeconds + 5)));
+    RemoveSaveLeftovers(dir.path());
+    EXPECT_FALSE(QFile::exists(dir.filePath(left.front())));
+    for (const QString& name : users)
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".eq.Peq.L1nkL1nk.olvosave"))).isSymLink());
+    EXPECT_EQ(ReadWholeFile(path, 100), QByteArray("first"));
+
+    // The next save goes through as if nothing had happened.
+    ASSERT_TRUE(WriteFileAtomically(path, QByteArray("second")));
+    EXPECT_EQ(ReadWholeFile(path, 100), QByteArray("second"));
 }
 
 } // namespace

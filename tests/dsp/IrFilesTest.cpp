@@ -94,6 +94,55 @@ TEST(IrFile, DamagedFilesAreRefused)
     }
 }
 
+// An IR file of `points` points (all values 0, no name), cut to `keep` bytes
+// when given.
+std::string IrFileOfPoints(size_t points, size_t keep = std::string::npos)
+{
+    Bytes b;
+    b.I16(2).I32(static_cast<int32_t>(points - 1));
+    b.s.append(points * 24, '\0');
+    b.I16(0);
+    return b.s.substr(0, keep);
+}
+
+// One limit for an IR's length, 2^20 points, at the read, the write and the
+// import; a file that claims more without holding it is only damaged.
+TEST(IrFile, OneLimitOfTwoToTheTwentyPointsForEveryReadAndWrite)
+{
+    const size_t limit = size_t{1} << 20;
+    struct Case {
+        const char* name;
+        size_t points;
+        size_t keep;
+        IrFileStatus status;
+    } cases[] = {
+        {"the limit", limit, std::string::npos, IrFileStatus::Ok},
+        {"one point more", limit + 1, std::string::npos, IrFileStatus::TooManyPoints},
+        {"one point more, cut short", limit + 1, 6 + limit * 24, IrFileStatus::Broken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = IrFileOfPoints(c.points, c.keep);
+        const IrFileDecoded read = DecodeIrFile(file);
+        EXPECT_EQ(read.status, c.status);
+        if (c.status == IrFileStatus::Ok) {
+            EXPECT_EQ(read.spectrum.frequency.size(), c.points);
+        }
+
+        bool tooMany = false;
+        const auto import = ReadIrImport("/IR/Big.air", "Big.air", file, &tooMany);
+        EXPECT_EQ(import.has_value(), c.status == IrFileStatus::Ok);
+        EXPECT_EQ(tooMany, c.status == IrFileStatus::TooManyPoints) << "the import's reason";
+
+        const std::vector<double> zeros(c.points, 0.0);
+        const auto written = EncodeIrFile(IrSpectrum{zeros, zeros, zeros, ""});
+        EXPECT_EQ(written.has_value(), c.points <= limit);
+        if (written) {
+            EXPECT_EQ(*written, file);
+        }
+    }
+}
+
 Bytes IrwFile(int32_t n, int32_t present)
 {
     Bytes b;

@@ -5,6 +5,7 @@
 
 #include "AeqItemSamples.h"
 #include "support/FakeServices.h"
+#include "support/KilledSave.h"
 #include "wizard/listen/AeqItemStore.h"
 #include "wizard/listen/ChannelEnable.h"
 #include "wizard/listen/LoadEdit.h"
@@ -205,6 +206,44 @@ TEST(AeqFile, HostileFilesAreRefusedWhole)
     }
 }
 
+// The IR block takes the IR's one limit, 2^20 points: an item of one point
+// more is refused as too long (not as damaged), and no item is written of
+// an IR that has no file, where it once wrote a block of size -2.
+TEST(AeqFile, TheIrBlockHoldsAtMostTwoToTheTwentyPoints)
+{
+    const size_t limit = size_t{1} << 20;
+    const AeqFileContent sample = SampleContent();
+    struct Case {
+        const char* what;
+        size_t points;
+        AeqFileStatus status;
+    } cases[] = {
+        {"the limit", limit, AeqFileStatus::Ok},
+        {"one point more", limit + 1, AeqFileStatus::TooManyPoints},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AeqFileRead read = ReadAeqFile(SampleFileWithIrOf(c.points));
+        ASSERT_EQ(read.status, c.status);
+        AeqFileContent content = sample;
+        content.ir.frequency = content.ir.magnitude = content.ir.phase = std::vector<double>(c.points, 0.0);
+        content.ir.name = QStringLiteral("x");
+        const QByteArray written = WriteAeqFile(content);
+        if (c.status == AeqFileStatus::Ok) {
+            EXPECT_EQ(read.content.ir.frequency.size(), c.points);
+            EXPECT_EQ(written, SampleFileWithIrOf(c.points));
+        } else {
+            EXPECT_TRUE(written.isEmpty());
+        }
+    }
+    AeqFileContent none = sample;
+    none.ir.frequency.clear();
+    EXPECT_TRUE(WriteAeqFile(none).isEmpty()) << "arrays of different lengths";
+    none.ir.magnitude.clear();
+    none.ir.phase.clear();
+    EXPECT_TRUE(WriteAeqFile(none).isEmpty()) << "no point";
+}
+
 // ---- The listen reader's derived curves ----
 
 TEST(ListenItemRead, DerivedCurvesRangesSummaryAndTiming)
@@ -317,63 +356,60 @@ TEST_F(SessionFoldersTest, ASessionDeleteRemovesOnlyTheWizardsFiles)
     EXPECT_TRUE(QFile::exists(Aeq() + QStringLiteral("/keep.aeq")));
 }
 
-// A save cut short (the program killed inside it) leaves the temporary
-// file of the save, the file's name with a dot and six letters or digits,
-// beside the file. A session's delete takes every such leftover of the
-// wizard's own files; reading the session takes those too old to belong to
-// a save still under way. Anything else stays.
-TEST_F(SessionFoldersTest, LeftoversOfCutSavesGoWhenTheSessionIsReadOrDeleted)
+// A save cut short (the program killed inside it) leaves its temporary file
+// beside the file. Reading a session takes those too old to belong to a save
+// still under way; a session's delete takes them all. A file the wizard did
+// not make stays, whatever its name: copies the user keeps beside the items
+// ("Kick.aeq.backup") and names that look like other writers' temporaries.
+TEST_F(SessionFoldersTest, OnlyTheLeftoversOfCutSavesGoWhenTheSessionIsReadOrDeleted)
 {
-    const struct {
-        const char* file;
-        bool leftover;
-    } files[] = {
-        {"take.aeq.hErtBI", true},    {"Take.AEQ.a1B2c3", true},  {"0_AutoSavedAeq.aeq.QWERTY", true},
-        {"venue.clr.zzzzzz", true},   {"take.aeq.bak", false},    {"take.aeq.hErtBIx", false},
-        {"take.wav.hErtBI", false},   {"take.aeq.ab-cd!", false}, {".aeq.hErtBI", false},
-    };
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
     const auto age = [](const QString& path, const QDateTime& when) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
     };
+    const auto killedSave = [](const QString& path) {
+        bool killed = false;
+        const QStringList left = olvo::test::KillInsideSave(path, QByteArray(64 * 1024, 'a'), &killed);
+        EXPECT_TRUE(killed);
+        EXPECT_EQ(left.size(), 1);
+        return left.value(0);
+    };
+    const char* users[] = {"Kick.aeq.backup", "Kick.aeq.hErtBI", "Take.AEQ.a1B2c3", "0_AutoSavedAeq.aeq.QWERTY",
+                           "venue.clr.zzzzzz", "take.aeq.bak", "notes.txt", ".take.aeq.old"};
 
-    // Read: old leftovers go, a fresh one may be a save in progress.
+    // Read: the old leftover goes, a fresh one may be a save in progress.
     Touch(QStringLiteral("Sessions/R/take.aeq"));
-    for (const auto& f : files) {
-        Touch(QStringLiteral("Sessions/R/") + QLatin1String(f.file));
-        age(Aeq() + QStringLiteral("/Sessions/R/") + QLatin1String(f.file), old);
-    }
-    Touch(QStringLiteral("Sessions/R/fresh.aeq.AbCdEf"));
+    Touch(QStringLiteral("Sessions/R/Kick.aeq"));
     const QString r = SessionFolderPath(Aeq(), QStringLiteral("R"));
-    EXPECT_EQ(ListSessionFiles(r), QStringList{QStringLiteral("take")});
-    for (const auto& f : files)
-        EXPECT_EQ(QFile::exists(r + QLatin1Char('/') + QLatin1String(f.file)), !f.leftover) << f.file;
-    EXPECT_TRUE(QFile::exists(r + QStringLiteral("/fresh.aeq.AbCdEf")));
-    EXPECT_TRUE(QFile::exists(r + QStringLiteral("/take.aeq")));
+    for (const char* f : users) {
+        Touch(QStringLiteral("Sessions/R/") + QLatin1String(f));
+        age(r + QLatin1Char('/') + QLatin1String(f), old);
+    }
+    const QString stale = killedSave(SessionItemPath(Aeq(), QStringLiteral("R"), QStringLiteral("take")));
+    const QString fresh = killedSave(r + QStringLiteral("/venue.clr"));
+    age(r + QLatin1Char('/') + stale, old);
+    EXPECT_EQ(ListSessionFiles(r), (QStringList{QStringLiteral("Kick"), QStringLiteral("take")}));
+    EXPECT_FALSE(QFile::exists(r + QLatin1Char('/') + stale));
+    EXPECT_TRUE(QFile::exists(r + QLatin1Char('/') + fresh));
+    for (const char* f : users)
+        EXPECT_TRUE(QFile::exists(r + QLatin1Char('/') + QLatin1String(f))) << f;
 
     // Delete: every leftover goes with the items, fresh or not, and the
-    // folder with them; a foreign file still keeps the folder.
+    // folder with them; a file of the user's keeps the folder.
     Touch(QStringLiteral("Sessions/D/take.aeq"));
-    for (const auto& f : files) {
-        if (f.leftover)
-            Touch(QStringLiteral("Sessions/D/") + QLatin1String(f.file));
-    }
-    // One named by Qt's own generator, as a save's temporary file is.
-    QTemporaryFile cut(SessionItemPath(Aeq(), QStringLiteral("D"), QStringLiteral("take")));
-    cut.setAutoRemove(false);
-    ASSERT_TRUE(cut.open());
-    cut.close();
-    ASSERT_TRUE(QFileInfo(cut.fileName()).fileName().startsWith(QStringLiteral("take.aeq.")));
+    killedSave(SessionItemPath(Aeq(), QStringLiteral("D"), QStringLiteral("take")));
     EXPECT_TRUE(DeleteSessionFolder(Aeq(), QStringLiteral("D")));
     EXPECT_FALSE(QFileInfo::exists(SessionFolderPath(Aeq(), QStringLiteral("D"))));
     SessionList sessions;
     ListSessions(sessions, Aeq());
     EXPECT_EQ(sessions.names, QStringList{QStringLiteral("R")}) << "the deleted session is no longer listed";
     EXPECT_FALSE(DeleteSessionFolder(Aeq(), QStringLiteral("R")));
-    EXPECT_FALSE(QFile::exists(r + QStringLiteral("/fresh.aeq.AbCdEf")));
-    EXPECT_TRUE(QFile::exists(r + QStringLiteral("/take.aeq.bak")));
+    EXPECT_FALSE(QFile::exists(r + QLatin1Char('/') + fresh));
+    EXPECT_FALSE(QFile::exists(r + QStringLiteral("/take.aeq")));
+    for (const char* f : users)
+        EXPECT_TRUE(QFile::exists(r + QLatin1Char('/') + QLatin1String(f))) << f;
 }
 
 TEST(SafeNames, Table)
@@ -428,7 +464,12 @@ public:
         Note("ask");
         return yes;
     }
-    void TakeIr(const IrResponse&) override { Note("ir"); }
+    bool irStored = true;
+    bool TakeIr(const IrResponse&) override
+    {
+        Note("ir");
+        return irStored;
+    }
     void SelectAeqMode(int) override { Note("mode"); }
     void SetSmoothing(int family, const aeq::Smoothing&, const aeq::GridRowTable& rows) override
     {
@@ -482,6 +523,7 @@ public:
     }
     void ApplyIrWindow(const aeq::IrWindow&) override { Note("irWindow"); }
     void Refuse() override { Note("refused"); }
+    void RefuseIr() override { Note("refusedIr"); }
 };
 
 AeqStaging Staged()
@@ -564,6 +606,24 @@ TEST(LoadEditOrder, NoAnOtherIrAndRefusedStagings)
         EXPECT_EQ(LoadEdit(s, refused), LoadEditResult::Refused) << c.what;
         EXPECT_EQ(refused.calls, std::vector<std::string>{"refused"}) << c.what;
     }
+
+    // An IR longer than any IR file holds is refused before anything
+    // changes; one whose state file cannot be written stops the load there.
+    AeqStaging longIr = Staged();
+    const std::vector<double> points((size_t{1} << 20) + 1, 0.0);
+    longIr.ir.frequency = longIr.ir.magnitude = longIr.ir.phase = points;
+    RecordingPage tooLong;
+    EXPECT_EQ(LoadEdit(longIr, tooLong), LoadEditResult::Refused);
+    EXPECT_EQ(tooLong.calls, std::vector<std::string>{"refusedIr"});
+    longIr.ir.frequency.pop_back();
+    longIr.ir.magnitude.pop_back();
+    longIr.ir.phase.pop_back();
+    RecordingPage atTheLimit;
+    EXPECT_EQ(LoadEdit(longIr, atTheLimit), LoadEditResult::Loaded);
+    RecordingPage unstored;
+    unstored.irStored = false;
+    EXPECT_EQ(LoadEdit(Staged(), unstored), LoadEditResult::Refused);
+    EXPECT_EQ(unstored.calls, (std::vector<std::string>{"resetUnused", "ir"}));
 
     AeqStaging lost = Staged();
     lost.params.target.presetIndex = 9;

@@ -37,4 +37,21 @@ inline AeqFileContent SampleContent()
     return c;
 }
 
+// The sample file with its IR block made by hand: `points` points, all
+// values 0, named "x" (the IR block follows the version, the device
+// record's upper bound and its 13312 bytes).
+inline QByteArray SampleFileWithIrOf(size_t points)
+{
+    const QByteArray good = WriteAeqFile(SampleContent());
+    const qsizetype irAt = 2 + 4 + 13312;
+    const qsizetype irEnd = irAt + 4 + 3 * 3 * 8 + 2 + 2 * 8;  // N, three arrays of 3, "tmpIRMis"
+    QByteArray b = good.left(irAt);
+    const uint32_t upper = static_cast<uint32_t>(points - 1);
+    for (int k = 0; k < 4; ++k)
+        b.append(static_cast<char>((upper >> (8 * k)) & 0xFF));
+    b.append(QByteArray(static_cast<qsizetype>(points * 24), '\0'));
+    b.append(QByteArray::fromHex("01007800"));
+    return b + good.mid(irEnd);
+}
+
 } // namespace olvo::wizard

@@ -677,6 +677,64 @@ TEST_F(ListenPageTest, AStoreWithoutTheCurrentIrReportsItsFailure)
     EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("T"), QLatin1String(kAutosaveItem))));
 }
 
+// An item whose IR holds one point more than any IR file may is refused at
+// its read with its own message: the item on show, the current IR and its
+// state file stay, as a project too. EDIT refuses a staging of such an IR
+// before anything changes, and keeps the IR in use when its state file
+// cannot be written.
+TEST_F(ListenPageTest, AnItemOfTooLongAnIrIsRefusedAndTheCurrentIrStays)
+{
+    QFile ir(IrStatePath(Aeq()));
+    ASSERT_TRUE(ir.open(QIODevice::WriteOnly));
+    ir.write(WriteIrFile(Loudspeaker()));
+    ir.close();
+    WriteItem(QStringLiteral("S"), QStringLiteral("good"));
+    const QString longItem = SessionItemPath(Aeq(), QStringLiteral("S"), QStringLiteral("long"));
+    QFile item(longItem);
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.write(SampleFileWithIrOf((size_t{1} << 20) + 1));
+    item.close();
+    Open();
+    const auto stateFile = [this] {
+        QFile f(IrStatePath(Aeq()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = stateFile();
+    const auto refusedWith = [this](const char* key) {
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown.front().text, GetLanguageText(QLatin1String(key)));
+        EXPECT_EQ(window->CurrentIrName, QStringLiteral("Stage left"));
+        messages.shown.clear();
+    };
+
+    window->SelectPage(3);
+    page->SendItemSelect(RowOf(QStringLiteral("good")));
+    ASSERT_EQ(page->ListenItemName(), QStringLiteral("good"));
+    messages.shown.clear();
+    page->SendItemSelect(RowOf(QStringLiteral("long")));
+    refusedWith("StrIrTooLong");
+    EXPECT_EQ(page->ListenItemName(), QStringLiteral("good"));
+    EXPECT_FALSE(page->LoadProject(longItem));
+    refusedWith("StrIrTooLong");
+    EXPECT_EQ(stateFile(), before);
+
+    const std::vector<double> points((size_t{1} << 20) + 1, 0.0);
+    AeqStaging staging{IrResponse{points, points, points, QStringLiteral("long")}, SampleContent().params};
+    WindowLoadEditPage edit(*window);
+    messages.answer = kMessageYes;
+    EXPECT_EQ(LoadEdit(staging, edit), LoadEditResult::Refused);
+    refusedWith("StrIrTooLong");
+    EXPECT_EQ(stateFile(), before);
+
+    ASSERT_TRUE(QFile::remove(IrStatePath(Aeq())));
+    ASSERT_TRUE(QDir().mkdir(IrStatePath(Aeq())));  // no file can take its place
+    staging.ir = SampleContent().ir;
+    EXPECT_EQ(LoadEdit(staging, edit), LoadEditResult::Refused);
+    ASSERT_EQ(messages.shown.size(), 2) << "the question of another IR, then the failure";
+    messages.shown.removeFirst();
+    refusedWith("StrIrNotStored");
+}
+
 // A project is checked against the channel before the page takes it; a
 // refused one leaves the page and the listened item's blocks alone.
 TEST_F(ListenPageTest, AProjectIsCheckedAgainstTheChannelFirst)

@@ -667,6 +667,41 @@ TEST_F(IrFilesTest, ARefusedOrCancelledImportChangesNothing)
     EXPECT_EQ(h.window->CurrentIrName, name);
 }
 
+// An IR of more points than any IR file holds (2^20) is refused with its own
+// message, from an IR file or from the spectrum of time samples, and the
+// current IR stays.
+TEST_F(IrFilesTest, AnIrLongerThanAnyFileHoldsIsRefused)
+{
+    MeasureHarness& h = Open();
+    const IrFileRead before = CurrentIr();
+    const QString name = h.window->CurrentIrName;
+    const size_t given = h.engine.given.size();
+    const size_t points = (size_t{1} << 20) + 1;
+    const QString air = Write(QStringLiteral("Long.air"), QByteArray::fromHex("0200") + Int32(static_cast<int32_t>(points - 1)) +
+                                                             QByteArray(static_cast<qsizetype>(points * 24), '\0') +
+                                                             QByteArray::fromHex("0000"));
+    const QString irw = Write(QStringLiteral("Short.irw"), Int32(1023) + Doubles(std::vector<double>(1024, 0.0)));
+    h.engine.spectrum = [points](const std::vector<double>&) -> std::optional<IrResponse> {
+        const std::vector<double> zeros(points, 0.0);
+        return IrResponse{zeros, zeros, zeros, QString()};
+    };
+    const struct {
+        QString file;
+        int filter;
+    } cases[] = {{air, 3}, {irw, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        messages.shown.clear();
+        Choose(c.file, c.filter);
+        EXPECT_FALSE(h.page->ImportIr());
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(LastBox(), T("StrIrTooLong"));
+        EXPECT_EQ(h.window->CurrentIrName, name);
+        EXPECT_EQ(CurrentIr().ir.magnitude, before.ir.magnitude);
+        EXPECT_EQ(h.engine.given.size(), given);
+    }
+}
+
 // Samples near the largest double overflow any spectrum: a spectrum that is
 // not all finite numbers is refused with its own message, and nothing of the
 // current IR changes, whatever the conversion gives: the engine's own, or one

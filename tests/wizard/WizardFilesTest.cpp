@@ -34,6 +34,15 @@ QByteArray IrFixture()
     return QByteArray(reinterpret_cast<const char*>(w.Data().data()), static_cast<qsizetype>(w.Data().size()));
 }
 
+// An IR file of 2^20 + 1 points: one more than any file may hold.
+QByteArray TooLongIrFile()
+{
+    const qsizetype points = (qsizetype{1} << 20) + 1;
+    QByteArray b = QByteArray::fromHex("0200") + QByteArray::fromHex("00001000");
+    b.append(QByteArray(points * 24, '\0'));
+    return b + QByteArray::fromHex("0000");
+}
+
 TEST(IrStateFile, ReadsAHandMadeFileAndWritesItBack)
 {
     const IrFileRead read = ReadIrFile(IrFixture());
@@ -100,6 +109,7 @@ TEST(IrStateFile, TheLastResponseOrTheDefaultGoesToTheEngine)
         {"the saved response", IrFixture(), true, 2, false},
         {"another format", [] { QByteArray b = IrFixture(); b[0] = 3; return b; }(), false, 6001, true},
         {"a file that breaks off", IrFixture().left(30), false, 0, false},
+        {"a file longer than any IR", TooLongIrFile(), false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +134,42 @@ TEST(IrStateFile, TheLastResponseOrTheDefaultGoesToTheEngine)
             EXPECT_EQ(stored.ir.frequency.back(), 24000.0);
         }
     }
+}
+
+// A response the file cannot hold is never written: the old file stays as
+// it was (never a file of no bytes), and nothing else is left in the folder.
+TEST(IrStateFile, AResponseWithoutAFileLeavesTheOldFileAsItWas)
+{
+    const std::vector<double> limit(size_t{1} << 20, 1.0);
+    std::vector<double> beyond = limit;
+    beyond.push_back(2.0);
+    struct Case {
+        const char* what;
+        IrResponse ir;
+        bool stored;
+    } cases[] = {
+        {"2^20 points", {limit, limit, limit, QStringLiteral("edge")}, true},
+        {"2^20 + 1 points", {beyond, beyond, beyond, QStringLiteral("long")}, false},
+        {"no point", {{}, {}, {}, QStringLiteral("none")}, false},
+        {"arrays of different lengths", {{1, 2}, {1, 2}, {1}, QStringLiteral("odd")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("Tmp")));
+        const QString path = IrStatePath(dir.path());
+        ASSERT_TRUE(WriteFileAtomically(path, IrFixture()));
+        EXPECT_EQ(SaveIrFile(path, c.ir), c.stored);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const IrFileRead read = ReadIrFile(file.readAll());
+        ASSERT_EQ(read.status, IrFileStatus::Ok);
+        EXPECT_EQ(read.ir.name, c.stored ? c.ir.name : QStringLiteral("Ab"));
+        EXPECT_EQ(read.ir.frequency.size(), c.stored ? c.ir.frequency.size() : 2u);
+        EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Tmp"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Ir.tmp")});
+    }
+    EXPECT_EQ(ReadIrFile(TooLongIrFile()).status, IrFileStatus::TooManyPoints);
 }
 
 TEST(SessionFolders, TheNewAutosaveItemIsWrittenBeforeTheOldOnesGo)

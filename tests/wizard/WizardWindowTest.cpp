@@ -6,6 +6,8 @@
 #include "WizardFixture.h"
 
 #include "common/AtomicFile.h"
+#include "support/KilledSave.h"
+#include "wizard/formats/IrStateFile.h"
 
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
@@ -23,6 +25,7 @@
 #include "wizard/frame/WindowGeometry.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QDir>
 #include <QMenu>
@@ -256,6 +259,49 @@ TEST_F(WizardWindowTest, TheWheelMovesTheColumnUnderTheCursorByTwoUnits)
     EXPECT_FALSE(w.WheelTargetFlags().column);
     w.MouseWheel(-120);
     EXPECT_EQ(w.Column(kAeqColumn).scrollValue, 0);
+}
+
+// Kills during saves of the state files ("Ir.tmp", "IrCutParam.tmp") leave
+// their temporary files in AEQ/Tmp; the next start takes every one of them
+// too old to be a save under way, and nothing of the user's.
+TEST_F(WizardWindowTest, TheStartTakesTheLeftoversOfKilledSavesInTheStateFolder)
+{
+    const QString tmp = context.paths.aeq + QStringLiteral("/Tmp");
+    IrResponse kept = DefaultIr();
+    kept.name = QStringLiteral("Kept");
+    ASSERT_TRUE(SaveIrFile(IrStatePath(context.paths.aeq), kept));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto age = [&](const QString& name) {
+        QFile f(tmp + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    QStringList leftovers;
+    for (const char* file : {"Ir.tmp", "Ir.tmp", "IrCutParam.tmp", "Ir.tmp"}) {
+        bool killed = false;
+        leftovers << olvo::test::KillInsideSave(tmp + QLatin1Char('/') + QLatin1String(file),
+                                                WriteIrFile(DefaultIr()), &killed);
+        ASSERT_TRUE(killed) << file;
+    }
+    ASSERT_EQ(leftovers.size(), 4);
+    const QString fresh = leftovers.takeLast();  // another wizard's save under way
+    const QStringList users = {QStringLiteral("Ir.tmp.backup"), QStringLiteral("Ir.tmp.Ab12Cd"),
+                               QStringLiteral("IrCutParam.tmp.old")};
+    for (const QString& name : users) {
+        QFile f(tmp + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+    }
+    for (const QString& name : leftovers + users)
+        age(name);
+
+    FrmWizQuelta& w = Open();
+    EXPECT_EQ(w.CurrentIrName, QStringLiteral("Kept")) << "the kills left the state file whole";
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(tmp + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(tmp + QLatin1Char('/') + fresh));
+    for (const QString& name : users)
+        EXPECT_TRUE(QFile::exists(tmp + QLatin1Char('/') + name)) << name.toStdString();
 }
 
 TEST_F(WizardWindowTest, ClosingSavesTheStateDisconnectsAndEndsTheProgram)

@@ -10,6 +10,7 @@ namespace olvo::wizard {
 namespace {
 
 // No curve of the engine comes near this; the bytes left bound it first.
+// (The IR block has the IR's own limit, kMaxIrFilePoints.)
 constexpr size_t kMaxCurvePoints = size_t{1} << 22;
 
 void WriteArray(RecordWriter& w, const std::vector<double>& values)
@@ -28,30 +29,40 @@ bool ReadArray(RecordReader& r, std::vector<double>& values)
     return r.I32(upper) && upper >= 0 && r.F64Array(values, static_cast<size_t>(upper) + 1, kMaxCurvePoints);
 }
 
-void WriteIrBlock(RecordWriter& w, const IrResponse& ir)
+// False, writing nothing, when the IR has no file (no point, arrays of
+// different lengths, or more than any file may hold).
+bool WriteIrBlock(RecordWriter& w, const IrResponse& ir)
 {
     IrResponse named = ir;
     if (named.name.isEmpty()) {
         named.name = QString::fromLatin1(kUnnamedIr);
     }
     const QByteArray file = WriteIrFile(named);  // the IR file's body follows its format number
+    if (file.size() <= 2) {
+        return false;
+    }
     w.Bytes(reinterpret_cast<const uint8_t*>(file.constData()) + 2, static_cast<size_t>(file.size() - 2));
+    return true;
 }
 
-bool ReadIrBlock(RecordReader& r, IrResponse& ir)
+AeqFileStatus ReadIrBlock(RecordReader& r, IrResponse& ir)
 {
     int32_t upper = -1;
     if (!r.I32(upper) || upper < 0) {
-        return false;
+        return AeqFileStatus::Broken;
+    }
+    if (upper >= kMaxIrFilePoints) {
+        // Too long only when its arrays are all there: else just a damaged file.
+        return r.Remaining() / 24 > static_cast<size_t>(upper) ? AeqFileStatus::TooManyPoints : AeqFileStatus::Broken;
     }
     const size_t n = static_cast<size_t>(upper) + 1;
-    if (!r.F64Array(ir.frequency, n, kMaxCurvePoints) || !r.F64Array(ir.magnitude, n, kMaxCurvePoints) ||
-        !r.F64Array(ir.phase, n, kMaxCurvePoints)) {
-        return false;
+    const size_t most = static_cast<size_t>(kMaxIrFilePoints);
+    if (!r.F64Array(ir.frequency, n, most) || !r.F64Array(ir.magnitude, n, most) || !r.F64Array(ir.phase, n, most)) {
+        return AeqFileStatus::Broken;
     }
     int16_t length = 0;
     if (!r.I16(length) || length < 0 || static_cast<size_t>(length) > r.Remaining() / 2) {
-        return false;
+        return AeqFileStatus::Broken;
     }
     ir.name.clear();
     for (int i = 0; i < length; ++i) {
@@ -59,7 +70,7 @@ bool ReadIrBlock(RecordReader& r, IrResponse& ir)
         r.I16(code);
         ir.name.append(QChar(static_cast<char16_t>(code)));
     }
-    return r.Ok();
+    return r.Ok() ? AeqFileStatus::Ok : AeqFileStatus::Broken;
 }
 
 template <typename Visit>
@@ -124,7 +135,9 @@ QByteArray WriteAeqFile(const AeqFileContent& content)
     w.I32(static_cast<int32_t>(content.packedRecord.size()) - 1);
     w.Bytes(reinterpret_cast<const uint8_t*>(content.packedRecord.constData()),
             static_cast<size_t>(content.packedRecord.size()));
-    WriteIrBlock(w, content.ir);
+    if (!WriteIrBlock(w, content.ir)) {
+        return {};
+    }
     AeqCurveSection curves = content.curves;
     EachCurveItem(curves, [&w](const auto& item) {
         if constexpr (std::is_same_v<std::decay_t<decltype(item)>, double>) {
@@ -151,13 +164,17 @@ AeqFileRead ReadAeqFile(const QByteArray& bytes)
     }
     AeqFileContent c;
     int32_t upper = -1;
-    if (!r.I32(upper) || upper + 1 != kAeqDeviceRecordSize || r.Remaining() < static_cast<size_t>(upper) + 1) {
+    if (!r.I32(upper) || upper != kAeqDeviceRecordSize - 1 || r.Remaining() < static_cast<size_t>(upper) + 1) {
         return read;
     }
     c.packedRecord.resize(upper + 1);
     r.Bytes(reinterpret_cast<uint8_t*>(c.packedRecord.data()), static_cast<size_t>(upper) + 1);
     const std::optional<DecodedDeviceRecord> record = DecodeAeqDeviceRecord(BlockCodecObject::Decode(c.packedRecord));
-    if (!record || !ReadIrBlock(r, c.ir)) {
+    if (!record) {
+        return read;
+    }
+    if (const AeqFileStatus ir = ReadIrBlock(r, c.ir); ir != AeqFileStatus::Ok) {
+        read.status = ir;
         return read;
     }
     bool ok = true;

@@ -70,9 +70,13 @@ struct AeqFileContent {
 // The IR's name when it has none: an empty name cannot be read back.
 inline constexpr char kUnnamedIr[] = "IR";
 
+// Empty when the IR has no file (no point, arrays of different lengths, or
+// more than kMaxIrFilePoints points): no item is ever written without it.
 QByteArray WriteAeqFile(const AeqFileContent& content);
 
-enum class AeqFileStatus { Ok, WrongFormat, Broken };
+// TooManyPoints: a whole file of the format whose IR is longer than any the
+// wizard keeps.
+enum class AeqFileStatus { Ok, WrongFormat, Broken, TooManyPoints };
 struct AeqFileRead {
     AeqFileStatus status = AeqFileStatus::Broken;
     AeqFileContent content;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-
 namespace olvo::wizard {
 
 namespace {
@@ -20,6 +19,12 @@ QByteArray WriteIrFile(const IrResponse& ir)
     const IrSpectrum spectrum{ir.frequency, ir.magnitude, ir.phase, {}};
     const std::optional<std::string> bytes = EncodeIrFile(spectrum, ir.name.toStdU16String());
     return bytes ? QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())) : QByteArray();
+}
+
+bool SaveIrFile(const QString& path, const IrResponse& ir)
+{
+    const QByteArray bytes = WriteIrFile(ir);
+    return !bytes.isEmpty() && WriteFileAtomically(path, bytes);
 }
 
 IrFileRead ReadIrFile(const QByteArray& bytes)
@@ -53,7 +58,7 @@ bool LoadDefaultIr(const QString& aeqFolder, const std::function<void(const IrRe
 {
     const IrResponse ir = DefaultIr();
     const bool stored = QDir().mkpath(aeqFolder + QStringLiteral("/Tmp")) &&
-                        WriteFileAtomically(IrStatePath(aeqFolder), WriteIrFile(ir));
+                        SaveIrFile(IrStatePath(aeqFolder), ir);
     giveToEngine(ir);
     return stored;
 }

@@ -31,8 +31,11 @@ struct IrResponse {
 };
 
 // The file of `ir`; empty when the codec refuses it (arrays of different
-// lengths, none, or too many points).
+// lengths, none, or more than kMaxIrFilePoints points).
 QByteArray WriteIrFile(const IrResponse& ir);
+// `ir` saved as the IR file `path`; false when it cannot be (refused by the
+// codec, or the write failed), and the old file is then as it was.
+bool SaveIrFile(const QString& path, const IrResponse& ir);
 
 struct IrFileRead {
     IrFileStatus status = IrFileStatus::Broken;
@@ -52,7 +55,8 @@ bool LoadDefaultIr(const QString& aeqFolder, const std::function<void(const IrRe
 
 // LoadLastIr: the saved response to the engine (its name as the result's
 // name); the default response when there is none or it is of another
-// format. Nothing when no response was given, or the default one was.
+// format. Nothing when no response was given, or the default one was (a
+// file that breaks off or holds more points than any file may gives none).
 std::optional<QString> LoadLastIr(const QString& aeqFolder, const std::function<void(const IrResponse&)>& giveToEngine);
 
 } // namespace olvo::wizard

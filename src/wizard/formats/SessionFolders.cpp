@@ -1,6 +1,7 @@
 #include "wizard/formats/SessionFolders.h"
 
-#include <QDateTime>
+#include "common/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,44 +50,11 @@ bool IsItemFile(const QString& fileName)
 
 bool IsColourFile(const QString& fileName) { return fileName.endsWith(QStringLiteral(".clr"), Qt::CaseInsensitive); }
 
-// A save writes a temporary file beside its file, named after it with a dot
-// and six letters or digits, and renames it over the file at the end; a
-// save cut short leaves it behind.
-bool IsSaveLeftover(const QString& fileName)
-{
-    constexpr int kTail = 7;
-    if (fileName.size() <= kTail || fileName.at(fileName.size() - kTail) != QLatin1Char('.')) {
-        return false;
-    }
-    for (QChar c : QStringView(fileName).right(kTail - 1)) {
-        if (c.unicode() > 0x7F || !c.isLetterOrNumber()) {
-            return false;
-        }
-    }
-    const QString saved = fileName.left(fileName.size() - kTail);
-    return IsItemFile(saved) || IsColourFile(saved);
-}
-
-// A save is over within seconds: a leftover older than this belongs to no
-// save under way (another wizard may be saving into the same session).
-constexpr qint64 kLeftoverAgeSeconds = 60;
-
-void RemoveSaveLeftovers(const QDir& folder, bool onlyOld)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (IsSaveLeftover(f.fileName()) &&
-            (!onlyOld || f.lastModified().secsTo(now) > kLeftoverAgeSeconds)) {
-            QFile::remove(f.filePath());
-        }
-    }
-}
-
 } // namespace
 
 QStringList ListSessionFiles(const QString& folder)
 {
-    RemoveSaveLeftovers(QDir(folder), true);
+    RemoveSaveLeftovers(folder);
     QStringList items;
     for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) {
         if (IsItemFile(f)) {
@@ -132,7 +100,7 @@ bool DeleteSessionFolder(const QString& aeqFolder, const QString& session)
     if (!folder.exists()) {
         return false;
     }
-    RemoveSaveLeftovers(folder, false);
+    RemoveSaveLeftovers(folder.path(), -1);
     for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (IsItemFile(f) || IsColourFile(f)) {
             folder.remove(f);

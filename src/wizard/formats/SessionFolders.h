@@ -68,8 +68,8 @@ QString SessionItemPath(const QString& aeqFolder, const QString& session, const 
 
 // ListSessionFiles: the item names of a folder (file names less their last
 // four characters), sorted; empty when there is none or no folder. The
-// temporary files that saves cut short left behind go, once they are too old
-// to be a save under way.
+// temporary files that saves cut short left behind (common/AtomicFile.h) go,
+// once they are too old to be a save under way.
 QStringList ListSessionFiles(const QString& folder);
 // The file of an item in a folder whatever the letter case of its
 // extension; empty when there is none.
@@ -84,8 +84,8 @@ enum class RenameResult { Done = 0, Exists = 1, Failed = 2 };
 RenameResult RenameFileOrDir(const QString& oldPath, const QString& newPath);
 
 // Deletes a session: only the item files in it (and the project colour
-// files the wizard writes, ".clr") with what cut saves of them left behind,
-// then the folder when it is empty. True when the folder is gone.
+// files the wizard writes, ".clr") with the temporary files of cut saves
+// (common/AtomicFile.h), then the folder when it is empty. True when the folder is gone.
 bool DeleteSessionFolder(const QString& aeqFolder, const QString& session);
 
 // "<AEQ>/Tmp/extra.tmp": the current session's name after the check value 14,

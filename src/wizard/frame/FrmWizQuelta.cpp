@@ -1,5 +1,6 @@
 #include "wizard/frame/FrmWizQuelta.h"
 
+#include "common/AtomicFile.h"
 #include "common/Services.h"
 #include "controls/Buttons.h"
 #include "controls/Combos.h"
@@ -416,6 +417,8 @@ void FrmWizQuelta::RegisterPanels()
 
 void FrmWizQuelta::StartAEQ()
 {
+    // Saves of the state files that a kill cut short left their temporary files here.
+    RemoveSaveLeftovers(context_.paths.aeq + QStringLiteral("/Tmp"));
     RegisterPanels();
     emit PagesResetting();
     engine_.ResetWorkState();

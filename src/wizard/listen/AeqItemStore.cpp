@@ -161,10 +161,12 @@ bool SaveAeqToSession(WizardContext& context, const QString& pathWithoutExtensio
         ir = ReadIrFile(irFile.readAll());
     }
     const QString path = pathWithoutExtension + QLatin1String(kAeqExtension);
+    const QByteArray bytes =
+        ir.status == IrFileStatus::Ok
+            ? WriteAeqFile(CaptureAeqFile(context.aeqState, ir.ir, context.ModelCode(), QDateTime::currentDateTime()))
+            : QByteArray();
     const bool written =
-        ir.status == IrFileStatus::Ok && QDir().mkpath(QFileInfo(path).absolutePath()) &&
-        WriteFileAtomically(path, WriteAeqFile(CaptureAeqFile(context.aeqState, ir.ir, context.ModelCode(),
-                                                             QDateTime::currentDateTime())));
+        !bytes.isEmpty() && QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileAtomically(path, bytes);
     if (!written) {
         ShowMessage(Text("StrMsgBox_26"), Text("StrSAVE"), MessageIcon::Exclamation);
     }
@@ -252,8 +254,15 @@ ListenReadStatus ReadListenItemFile(const QString& path, ListenItem& item)
         return ListenReadStatus::Broken;
     }
     const AeqFileRead read = ReadAeqFile(file.readAll());
-    if (read.status != AeqFileStatus::Ok) {
-        return read.status == AeqFileStatus::WrongFormat ? ListenReadStatus::WrongFormat : ListenReadStatus::Broken;
+    switch (read.status) {
+    case AeqFileStatus::Ok:
+        break;
+    case AeqFileStatus::WrongFormat:
+        return ListenReadStatus::WrongFormat;
+    case AeqFileStatus::Broken:
+        return ListenReadStatus::Broken;
+    case AeqFileStatus::TooManyPoints:
+        return ListenReadStatus::TooManyPoints;
     }
     item = MakeListenItem(read);
     return ListenReadStatus::Ok;
@@ -268,6 +277,9 @@ void ReportListenRead(ListenReadStatus status)
     case ListenReadStatus::WrongFormat:
     case ListenReadStatus::Broken:
         ShowMessage(Text("StrWrongFileFormat"), Text("StrMsgBox_18"), MessageIcon::Exclamation);
+        break;
+    case ListenReadStatus::TooManyPoints:
+        ShowMessage(Text("StrIrTooLong"), Text("StrMsgBox_18"), MessageIcon::Exclamation);
         break;
     case ListenReadStatus::Ok:
         break;

@@ -29,7 +29,8 @@ AeqFileContent CaptureAeqFile(const AeqWorkStateOwner& state, const IrResponse& 
 
 // SaveAeqToSession: the current design as `pathWithoutExtension` + ".aeq",
 // with the IR of "<AEQ>/Tmp/Ir.tmp". False, with the message "The AEQ could
-// not be saved", when there is no current IR or the file cannot be written.
+// not be saved", when there is no current IR or the file cannot be written
+// (an item of the same name stays as it was).
 bool SaveAeqToSession(WizardContext& context, const QString& pathWithoutExtension);
 
 // What the INFO panel shows of an item.
@@ -59,10 +60,11 @@ struct ListenItem {
 // The listen item of a file that was read whole.
 ListenItem MakeListenItem(const AeqFileRead& read);
 
-enum class ListenReadStatus { Ok, Missing, WrongFormat, Broken };
+enum class ListenReadStatus { Ok, Missing, WrongFormat, Broken, TooManyPoints };
 // ReadFileListen's reading: `item` is replaced only on Ok.
 ListenReadStatus ReadListenItemFile(const QString& path, ListenItem& item);
-// The message of a failed read (the file's absence, or its format).
+// The message of a failed read (the file's absence, its format, or an IR
+// longer than the wizard keeps).
 void ReportListenRead(ListenReadStatus status);
 
 // The item's curves and ranges to the listen plots, which draw it once.

@@ -680,7 +680,8 @@ bool ListenPage::LoadProject(const QString& aeqFile)
         read = ReadAeqFile(file.readAll());
     }
     if (read.status != AeqFileStatus::Ok) {
-        ShowMessage(Text("StrWrongFileFormat"), Text("StrCantloadFile"), MessageIcon::Exclamation);
+        ShowMessage(Text(read.status == AeqFileStatus::TooManyPoints ? "StrIrTooLong" : "StrWrongFileFormat"),
+                    Text("StrCantloadFile"), MessageIcon::Exclamation);
         return false;
     }
     const int model = context_.ModelCode();

@@ -1,7 +1,6 @@
 #include "wizard/listen/LoadEdit.h"
 
 #include "aeq/AeqResultStore.h"
-#include "common/AtomicFile.h"
 #include "common/Services.h"
 #include "controls/Combos.h"
 #include "controls/UpDown.h"
@@ -97,11 +96,17 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
         page.Refuse();
         return LoadEditResult::Refused;
     }
+    if (staging.ir.frequency.size() > static_cast<size_t>(kMaxIrFilePoints)) {
+        page.RefuseIr();
+        return LoadEditResult::Refused;
+    }
     page.SetResetUnusedOption(p.resetUnused);
     if (page.CurrentIrName() != staging.ir.name && !page.AskLoadOtherIr()) {
         return LoadEditResult::Declined;
     }
-    page.TakeIr(staging.ir);
+    if (!page.TakeIr(staging.ir)) {
+        return LoadEditResult::Refused;
+    }
     page.SelectAeqMode(p.settings.aeqMode);
 
     const aeq::IrWindow window = IrWindowOf(p.irWindow);
@@ -225,11 +230,16 @@ bool StateLoadEditPage::AskLoadOtherIr()
            kMessageYes;
 }
 
-void StateLoadEditPage::TakeIr(const IrResponse& ir)
+bool StateLoadEditPage::TakeIr(const IrResponse& ir)
 {
+    // The file first: the engine and the file never hold different IRs.
+    if (!SaveIrFile(IrStatePath(context_.paths.aeq), ir)) {
+        ShowMessage(Text("StrIrNotStored"), Text("StrCantloadFile"), MessageIcon::Exclamation);
+        return false;
+    }
     irName_ = ir.name;
     context_.aeqState.GiveResponse(ir);
-    WriteFileAtomically(IrStatePath(context_.paths.aeq), WriteIrFile(ir));
+    return true;
 }
 
 void StateLoadEditPage::SelectAeqMode(int mode)
@@ -319,6 +329,11 @@ void StateLoadEditPage::Refuse()
     ShowMessage(Text("StrWrongFileFormat"), Text("StrCantloadFile"), MessageIcon::Exclamation);
 }
 
+void StateLoadEditPage::RefuseIr()
+{
+    ShowMessage(Text("StrIrTooLong"), Text("StrCantloadFile"), MessageIcon::Exclamation);
+}
+
 // ---- The window's page ----
 
 WindowLoadEditPage::WindowLoadEditPage(FrmWizQuelta& window) : StateLoadEditPage(window.Context()), window_(window)
@@ -326,12 +341,15 @@ WindowLoadEditPage::WindowLoadEditPage(FrmWizQuelta& window) : StateLoadEditPage
     irName_ = window.CurrentIrName;
 }
 
-void WindowLoadEditPage::TakeIr(const IrResponse& ir)
+bool WindowLoadEditPage::TakeIr(const IrResponse& ir)
 {
-    StateLoadEditPage::TakeIr(ir);
+    if (!StateLoadEditPage::TakeIr(ir)) {
+        return false;
+    }
     window_.CurrentIrName = ir.name;
     window_.Form().LabelImportExportIR->SetCaption(ir.name);
     window_.Form().LabelImportExportIR->setToolTip(ir.name);
+    return true;
 }
 
 void WindowLoadEditPage::ApplyTarget(const aeq::Target& target, const aeq::GridRowTable& segRows,

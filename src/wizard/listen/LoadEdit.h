@@ -5,9 +5,10 @@
 // preset choices and the boxes, each handed to the engine in a fixed order.
 // The staging is only read, so a second load gives the same page.
 //
-// Staged counts are checked against their tables before anything changes
-// (a staging that does not fit is refused whole); a preset index outside
-// its list keeps the first preset, marked as changed.
+// Staged counts are checked against their tables, and the IR against the
+// most points an IR file holds, before anything changes (a staging that
+// does not fit is refused whole); a preset index outside its list keeps the
+// first preset, marked as changed.
 
 #include "aeq/AeqParamObjects.h"
 #include "aeq/GridRowTable.h"
@@ -38,8 +39,10 @@ public:
     virtual QString CurrentIrName() const = 0;
     // The question when the AEQ was computed from another IR; true for yes.
     virtual bool AskLoadOtherIr() = 0;
-    // The IR in use: its name shown, the engine's load-IR, the IR state file.
-    virtual void TakeIr(const IrResponse& ir) = 0;
+    // The IR in use: the IR state file, its name shown, the engine's load-IR.
+    // False when the state file could not be written: the IR in use stays
+    // and the user was told.
+    virtual bool TakeIr(const IrResponse& ir) = 0;
     virtual void SelectAeqMode(int mode) = 0;
     // family 0 magnitude, 1 phase: the smoothing object and its rows.
     virtual void SetSmoothing(int family, const aeq::Smoothing& smoothing, const aeq::GridRowTable& rows) = 0;
@@ -62,6 +65,8 @@ public:
     virtual void ApplyIrWindow(const aeq::IrWindow& window) = 0;
     // A staging that does not fit its tables.
     virtual void Refuse() = 0;
+    // A staged IR of more points than an IR file holds.
+    virtual void RefuseIr() = 0;
 };
 
 enum class LoadEditResult { Loaded, Declined, Refused };
@@ -75,7 +80,7 @@ public:
     void SetResetUnusedOption(int16_t on) override;
     QString CurrentIrName() const override { return irName_; }
     bool AskLoadOtherIr() override;
-    void TakeIr(const IrResponse& ir) override;
+    bool TakeIr(const IrResponse& ir) override;
     void SelectAeqMode(int mode) override;
     void SetSmoothing(int family, const aeq::Smoothing& smoothing, const aeq::GridRowTable& rows) override;
     std::vector<std::string> TargetPresetNames() const override;
@@ -94,6 +99,7 @@ public:
     void ApplyIir(const aeq::AeqIir& iir) override;
     void ApplyIrWindow(const aeq::IrWindow& window) override;
     void Refuse() override;
+    void RefuseIr() override;
 
     // The IR name in use (the window's caption of it).
     QString irName_;
@@ -106,7 +112,7 @@ protected:
 class WindowLoadEditPage final : public StateLoadEditPage {
 public:
     explicit WindowLoadEditPage(FrmWizQuelta& window);
-    void TakeIr(const IrResponse& ir) override;
+    bool TakeIr(const IrResponse& ir) override;
     void ApplyTarget(const aeq::Target& target, const aeq::GridRowTable& segRows, const aeq::GridRowTable& peqRows,
                      const AeqPreset& preset, int16_t kind) override;
     void ShowTargetLevel(double dB) override;

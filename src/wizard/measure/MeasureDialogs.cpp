@@ -1,6 +1,5 @@
 #include "wizard/measure/MeasureDialogs.h"
 
-#include "common/AtomicFile.h"
 #include "common/Services.h"
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
@@ -240,7 +239,7 @@ QString SaveMeasuredIr(WizardContext& context, const WizardEngine& engine, const
         ir->frequency.size() != ir->phase.size())
         return QString();
     ir->name = name;
-    if (!WriteFileAtomically(context.paths.aeq + QStringLiteral("/Tmp/") + fileName, WriteIrFile(*ir)))
+    if (!SaveIrFile(context.paths.aeq + QStringLiteral("/Tmp/") + fileName, *ir))
         return QString();
     return name;
 }

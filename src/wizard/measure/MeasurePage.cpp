@@ -357,10 +357,16 @@ bool MeasurePage::ImportIr()
     // file, and nothing of the current IR changes until it was all read.
     const std::optional<QByteArray> bytes = ReadBounded(choice->path, static_cast<qint64>(kMaxIrImportBytes));
     const QString title = QFileInfo(choice->path).fileName();
+    bool tooManyPoints = false;
     const std::optional<IrImport> imported =
-        bytes ? ReadIrImport(choice->path.toStdString(), title.toStdString(), View(*bytes)) : std::nullopt;
+        bytes ? ReadIrImport(choice->path.toStdString(), title.toStdString(), View(*bytes), &tooManyPoints)
+              : std::nullopt;
     if (!imported) {
-        WrongFile();
+        if (tooManyPoints) {
+            ShowMessage(T("StrIrTooLong"), T("StrERROR"), MessageIcon::Exclamation);
+        } else {
+            WrongFile();
+        }
         return false;
     }
     IrResponse ir;
@@ -386,8 +392,12 @@ bool MeasurePage::ImportIr()
         ShowMessage(T("StrIrNotFinite"), T("StrERROR"), MessageIcon::Exclamation);
         return false;
     }
+    if (ir.frequency.size() > static_cast<size_t>(kMaxIrFilePoints)) {
+        ShowMessage(T("StrIrTooLong"), T("StrERROR"), MessageIcon::Exclamation);
+        return false;
+    }
     ir.name = QString::fromStdString(imported->name);
-    if (!WriteFileAtomically(IrStatePath(context_.paths.aeq), WriteIrFile(ir))) {
+    if (!SaveIrFile(IrStatePath(context_.paths.aeq), ir)) {
         WrongFile();
         return false;
     }
