@@ -12,7 +12,7 @@ struct LmProblem {
     int params = 0;
     int residuals = 0;
     // Fills r (residuals values) and, when jacobian is not null, the
-    // Jacobian row by row (residuals x params).
+    // Jacobian row by row (residuals x params). Not a seam: the problem itself.
     std::function<void(const double* x, double* r, double* jacobian)> evaluate;
     std::vector<double> lower, upper;
 };

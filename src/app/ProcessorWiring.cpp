@@ -81,7 +81,8 @@ class ProcessorProgram::Parts::EditorAround final : public EditorSurroundings,
                                                     public EditorAccess,
                                                     public EditorProgramWindows,
                                                     public EditorMaintenanceWindows,
-                                                    public EditorEqMemories {
+                                                    public EditorEqMemories,
+                                                    public PlotEditorLink {
 public:
     explicit EditorAround(Parts& parts) : p_(parts) {}
 
@@ -138,6 +139,18 @@ public:
     void ShowStore(int slot, int mode) override { p_.programDialogs->ShowStore(slot, mode); }
     std::optional<ProgramExport> ShowExport(int slot) override { return p_.programDialogs->ShowExport(slot); }
     void ShowProgramPassword(int slot) override { p_.programDialogs->ShowProgramPassword(slot); }
+
+    // The plot is built before the editor it hands its drags and clicks to.
+    void ReceivePeqFromPlot(int slot, int index, int frequency, int gainCode) override
+    {
+        p_.editors->ReceivePeqFromPlot(slot, index, frequency, gainCode);
+    }
+    void ReceivePeqFromPlotQ(int slot, int index, int qCode) override
+    {
+        p_.editors->ReceivePeqFromPlotQ(slot, index, qCode);
+    }
+    void PlotClickTrakes(int slot, int trace) override { p_.editors->PlotClickTrakes(slot, trace); }
+    void PlotClickView(int slot) override { p_.editors->PlotClickView(slot); }
 
     void ShowAbout(int slot) override { p_.maintenance->ShowAbout(slot); }
     void ShowBackup(int slot) override { p_.maintenance->ShowBackup(slot); }
@@ -274,7 +287,6 @@ FirWindowSetup ProcessorProgram::Parts::FirSetup(int slot, int channel)
                           .xoverDesigner = objects->XoverFirDesigner(),
                           .names = &context.language.names,
                           .programFolder = context.ProgramFolder(),
-                          .chooseFile = {},
                           .confirmStoreInFirMode = [this] { return AskExternalFirLoad(context.warnings); }};
 }
 
@@ -288,9 +300,9 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     objects.SetDiscoveryTarget(context.settings.discoveryBroadcastAddress, context.settings.discoveryDevicePort,
                                context.settings.discoveryListenPort);
     MDIFrmMain& window = *(p.window = std::make_unique<MDIFrmMain>(context, shell.ForShell(), objects));
-    // Before the editor: it unloads the plot docked in it when it goes.
-    PlotWindowHost& plots = *(p.plots = std::make_unique<PlotWindowHost>(context, objects.FftAnalyzer(), &window));
     Parts::EditorAround& around = *(p.editorAround = std::make_unique<Parts::EditorAround>(p));
+    // Before the editor: it unloads the plot docked in it when it goes.
+    p.plots = std::make_unique<PlotWindowHost>(context, objects.FftAnalyzer(), &window, around);
     EditorHost& editors = *(p.editors = std::make_unique<EditorHost>(context, around.ForEditor()));
     // The analysis objects exist from the main window's load on.
     editors.SetFirTools([&objects] {
@@ -298,7 +310,6 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
     });
     editors.UseMenus(EditorMenus{[&window] { return window.GenericMenu(); }, [&window] { return window.PeqMenu(); }},
                      window.menuTargets);
-    InstallPlotPanelHooks(plots, editors);
     window.WizardView().wizardButtonLinked = [&editors](int slot) {
         if (FrmEditDevice* editor = editors.EditorFor(slot)) {
             editor->WizardConnected();
@@ -325,8 +336,7 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                                            .editors = &editors,
                                            .presetMenu = [&window] { return window.PresetMenu(); },
                                            .presetItems = [&window](int submenu) { return window.PresetMenuItems(submenu); },
-                                           .targets = &window.menuTargets,
-                                           .runModal = {}}));
+                                           .targets = &window.menuTargets}));
     deviceList.showProgramPassword = [&programDialogs](int slot) { programDialogs.ShowProgramPassword(slot); };
     // The editor's backup, restore, about and firmware windows, and the
     // loader window of a device announced in loader mode.
@@ -443,13 +453,7 @@ FrmSplash& ProcessorProgram::Splash() { return *parts_->splash; }
 
 std::vector<std::string> ProcessorProgram::UnwiredHooks() const
 {
-    const Parts& p = *parts_;
-    HookAudit audit;
-    AuditHooks(audit, p.window->WizardView());
-    p.editors->AuditHooks(audit);
-    p.deviceList->AuditHooks(audit);
-    p.maintenance->AuditHooks(audit);
-    return audit.unwired;
+    return parts_->context.hooks.Unwired();
 }
 
 std::unique_ptr<ProcessorProgram> WireProcessor(ProcessorContext& context, const ProcessorRun& run)

@@ -61,7 +61,8 @@ public:
     PlatformStartupObjects& Objects();
     FrmSplash& Splash();
 
-    // Every hook of the program's parts that nothing wired, by name.
+    // Every hook of the program that nothing wired, by name, whatever part
+    // holds it (the context's registry: see common/Hook.h).
     std::vector<std::string> UnwiredHooks() const;
 
 private:

@@ -6,6 +6,7 @@
 // program end to end; only the platform's edge (the sound cards, where the
 // message boxes go, the link's transport) may differ.
 
+#include "common/Hook.h"
 #include "common/Services.h"
 #include "platform/AsioDriverObject.h"
 #include "wizard/state/WizardPages.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace olvo::wizard {
@@ -34,6 +36,7 @@ class WizardContext;
 std::vector<std::unique_ptr<AudioBackend>> MachineSoundCards(const QString& base);
 
 struct WizardEdge {
+    // The wiring sets it itself: the machine's cards (and the loopback card).
     std::function<std::vector<std::unique_ptr<AudioBackend>>(const QString& base)> soundCards = MachineSoundCards;
     // Where the message boxes go; Qt's boxes when none is given.
     MessageSink* messages = nullptr;
@@ -50,6 +53,9 @@ public:
     WiredWizard& operator=(const WiredWizard&) = delete;
 
     WizardContext& Context() { return *context_; }
+    // Every hook of the wizard that nothing wired, by name, whatever part
+    // holds it (see common/Hook.h).
+    std::vector<std::string> UnwiredHooks() const { return hooks_.Unwired(); }
     AeqWizardEngine& Engine() { return *engine_; }
     FrmWizQuelta& Window() { return *window_; }
     AeqPage& Aeq() { return *aeqPage_; }
@@ -75,6 +81,8 @@ private:
     friend std::unique_ptr<WiredWizard> WireWizard(const QStringList&, const QString&, const QByteArray&, WizardEdge);
     WiredWizard() = default;
 
+    // First: the hooks of every part made after it enlist.
+    ProgramHooks hooks_;
     std::unique_ptr<MessageSink> ownMessages_;
     std::unique_ptr<WizardContext> context_;
     std::unique_ptr<ScopedServices> services_;

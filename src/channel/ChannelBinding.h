@@ -7,6 +7,7 @@
 // buttons their work word, an input's group gain label its settings field.
 // Widget-free: the editor hands its views to `draw` while it shows the slot.
 
+#include "common/Hook.h"
 #include "channel/ChannelCommands.h"
 #include "channel/EqView.h"
 #include "device/DeviceTable.h"
@@ -27,7 +28,8 @@ struct ChannelBindingSetup {
     ChannelCommands* channel = nullptr;  // required
     EqCommands* eq = nullptr;            // none: the EQ controls are not drawn
     // Runs the drawing on the editor's views while it shows `slot`; nothing otherwise.
-    std::function<void(int slot, const std::function<void(ChannelView&, EqView&)>& draw)> draw;
+    std::function<void(int slot, const std::function<void(ChannelView&, EqView&)>& draw)> draw =
+        Unwired{"ChannelBindingSetup::draw"};
 };
 
 class ChannelBinding {

@@ -45,11 +45,6 @@ struct ChannelCopySetup {
 
 class ChannelCopy {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("ChannelCopySetup::computeAndSendFir", computeAndSendFir_);
-    }
     // A copied-to channel's A/B EQ compare state is forgotten (`compare`).
     ChannelCopy(const ChannelCopySetup& setup, EqCompareMemories& compare);
 

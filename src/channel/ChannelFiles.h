@@ -67,13 +67,6 @@ void KeepOnRecall(const ParameterRecord& current, ParameterRecord& staged, uint8
 
 class ChannelFiles {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("ChannelFilesSetup::chooseFile", chooseFile_);
-        audit.Check("ChannelFilesSetup::computeAndSendFir", computeAndSendFir_);
-        audit.Check("ChannelFilesSetup::setBusyPointer", setBusyPointer_);
-    }
     // A preset or program that replaced a channel starts its A/B memories over (`compare`).
     ChannelFiles(const ChannelFilesSetup& setup, EqCompareMemories& compare);
 

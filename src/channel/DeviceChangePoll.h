@@ -63,21 +63,9 @@ struct DeviceChangePollSetup {
     std::function<void(int device, int channel, int value)> notifyWizard = Unwired{"DeviceChangePollSetup::notifyWizard"};
 };
 
-// The hooks of a DeviceChangePollSetup, for the program's wiring check.
-inline void AuditHooks(HookAudit& audit, const DeviceChangePollSetup& hooks)
-{
-    audit.Check("DeviceChangePollSetup::showUpdating", hooks.showUpdating);
-    audit.Check("DeviceChangePollSetup::wizard", hooks.wizard);
-    audit.Check("DeviceChangePollSetup::notifyWizard", hooks.notifyWizard);
-}
 
 class DeviceChangePoll {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        olvo::AuditHooks(audit, hooks_);
-    }
     // What the device changed is drawn again on the open editor (`page`).
     DeviceChangePoll(const DeviceChangePollSetup& setup, EditorPageRefresh& page);
 

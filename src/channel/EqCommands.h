@@ -56,12 +56,6 @@ QString FirLatencyText(int samples);
 
 class EqCommands : private ImageStore {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("EqCommandsSetup::computeAndSendFir", computeAndSendFir_);
-        audit.Check("EqCommandsSetup::designXoverFir", designXoverFir_);
-    }
     // A filter change re-aligns the device's latency-linked channels (`latency`).
     EqCommands(const EqCommandsSetup& setup, LatencyLink& latency);
 

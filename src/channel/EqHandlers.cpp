@@ -282,6 +282,9 @@ void EqHandlers::ReceivePeqFromPlot(int slot, int cursor, int frequency, int gai
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const int band = IsOutput(ch) ? cursor - 31 : cursor;
+    if (!IsChannel(ch) || band < 0 || band >= (IsInput(ch) ? 31 : 8)) {
+        return;
+    }
     const int bypass = session_.Parameters(slot).Cell(FieldOf(ch, kGain), Index(ch), band) & 0x80;
     const int f = std::clamp(frequency, 0, 65535);
     StoreBand(slot, ch, band, kHigh, f >> 8);
@@ -295,6 +298,9 @@ void EqHandlers::ReceivePeqFromPlotQ(int slot, int cursor, int q)
     const ChangeBatch batch = session_.BatchChanges();
     const int ch = Channel(slot);
     const int band = IsOutput(ch) ? cursor - 31 : cursor;
+    if (!IsChannel(ch) || band < 0 || band >= (IsInput(ch) ? 31 : 8)) {
+        return;
+    }
     StoreBand(slot, ch, band, kQ, q & 0xFF);
     ApplyEditedPeqBand(slot, ch, band);
 }

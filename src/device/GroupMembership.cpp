@@ -69,9 +69,7 @@ void GroupMembership::SetGroupBitKept(int member, bool kept)
 
 void GroupMembership::RefreshListFrmGroup(int group, int slot)
 {
-    if (membersChanged) {
-        membersChanged(group, slot);
-    }
+    membersChanged(group, slot);
 }
 
 std::vector<int> GroupMembership::GroupsOfSlot(int slot) const

@@ -8,6 +8,7 @@
 // in the form the files store); the session reaches them through GroupTable
 // and runs the rules; windows hear of changes through its signals.
 
+#include "common/Hook.h"
 #include "device/CommonHelpers.h"
 #include "device/DeviceRequester.h"
 #include "device/WorkRecordOps.h"
@@ -80,7 +81,7 @@ public:
 
     // Told when a group's members on a device changed. The session that owns
     // this object is its one listener and turns it into GroupMembersChanged.
-    std::function<void(int group, int slot)> membersChanged;
+    std::function<void(int group, int slot)> membersChanged = Unwired{"GroupMembership::membersChanged"};
 
     // A disconnect of the device: each member input whose bit the program set
     // gets it cleared (removeBit(slot, input)); a bit the device had before

@@ -19,8 +19,6 @@ DeviceList::DeviceList(ProcessorContext& context, ShellEditor& editor, ChannelHa
       dialogParent_(dialogParent),
       tiles_(std::make_unique<DeviceTiles>(context, editor, channels, area, genericMenu))
 {
-    runModal = [](QDialog& dialog) { return dialog.exec(); };
-    localAddresses = [] { return LanLink::LocalAddresses(); };
     tiles_->localAddresses = [this] { return localAddresses(); };
     tiles_->showConnectDialog = [this](int slot) { ShowConnectDialog(true, slot); };
     choice_.selectedLinkType = context_.shell.defaultAddLinkType == 0 ? 2 : context_.shell.defaultAddLinkType;

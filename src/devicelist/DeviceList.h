@@ -5,6 +5,7 @@
 // meter-and-poll tick draws on tiles and meters.
 
 #include "common/Hook.h"
+#include "platform/LanLink.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmAddDevice.h"
 #include "devicelist/FrmConnect.h"
@@ -32,12 +33,6 @@ class ShellEditor;
 class DeviceList : public QObject, public ShellDeviceList {
     Q_OBJECT
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("DeviceList::showProgramPassword", showProgramPassword);
-        tiles_->AuditHooks(audit);
-    }
     // The menu and its routing are the main window's shared pop-up menu
     // (either may be null); dialogs open over `dialogParent`.
     DeviceList(ProcessorContext& context, ShellEditor& editor, ChannelHandlers& channels, QMdiArea* area,
@@ -61,12 +56,14 @@ public:
 
     // Shows a modal dialog and returns its result; a test replaces it to
     // drive the real dialog without a nested event loop.
-    std::function<int(QDialog& dialog)> runModal;
+    // The class sets it itself: the dialog's own exec().
+    std::function<int(QDialog& dialog)> runModal = [](QDialog& dialog) { return dialog.exec(); };
     // The PC's own addresses (the LAN tests of the tile and the search).
-    std::function<QStringList()> localAddresses;
+    // The class sets it itself: the platform's list of the machine's addresses.
+    std::function<QStringList()> localAddresses = [] { return LanLink::LocalAddresses(); };
     // The program password window, which the connect dialog offers an
     // administrator whose program's locks keep them out.
-    std::function<void(int slot)> showProgramPassword;
+    std::function<void(int slot)> showProgramPassword = Unwired{"DeviceList::showProgramPassword"};
 
 private:
     ProcessorContext& context_;

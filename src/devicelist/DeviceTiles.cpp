@@ -17,7 +17,6 @@ DeviceTiles::DeviceTiles(ProcessorContext& context, ShellEditor& editor, Channel
     : QObject(area), context_(context), editor_(editor), channels_(channels), area_(area),
       genericMenu_(std::move(genericMenu))
 {
-    localAddresses = [] { return LanLink::LocalAddresses(); };
     DeviceSession& session = context_.session;
     connect(&session, &DeviceSession::ConnectionChanged, this, [this](int slot, bool) { RefreshTileConnectState(slot); });
     connect(&session, &DeviceSession::ImageReplaced, this, [this](int slot, int, int) {

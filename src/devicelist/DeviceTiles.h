@@ -5,6 +5,7 @@
 // change of its connection, name or mutes.
 
 #include "common/Hook.h"
+#include "platform/LanLink.h"
 #include "devicelist/TileGrid.h"
 #include "language/Relabel.h"
 
@@ -29,12 +30,6 @@ class ShellEditor;
 class DeviceTiles : public QObject {
     Q_OBJECT
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("DeviceTiles::showConnectDialog", showConnectDialog);
-        audit.Check("DeviceTiles::lockRecord", lockRecord);
-    }
     // `genericMenu` is the main window's shared pop-up menu (the information
     // box shows there); without one the tile shows its own. A mute click on a
     // tile is the channel's own mute toggle (`channels`), so linked channels
@@ -82,11 +77,11 @@ public:
     // Opens the connect dialog for one device (the tile and the announcement
     // handling raise the busy flags around it).
     std::function<void(int slot)> showConnectDialog = Unwired{"DeviceTiles::showConnectDialog"};
-    // Bytes 0 and 1 of the device's usage-lock record (the maintenance
-    // windows keep it); none: no lock lines.
-    std::function<std::array<uint8_t, 2>(int slot)> lockRecord;
+    // Bytes 0 and 1 of the device's usage-lock record (the usage lock keeps it).
+    std::function<std::array<uint8_t, 2>(int slot)> lockRecord = Unwired{"DeviceTiles::lockRecord"};
     // The PC's own addresses, first the one a LAN connect needs.
-    std::function<QStringList()> localAddresses;
+    // The class sets it itself: the platform's list of the machine's addresses.
+    std::function<QStringList()> localAddresses = [] { return LanLink::LocalAddresses(); };
     // The slot the last opened tile was made for (TileOpeningSlot).
     int tileOpeningSlot = 0;
 

@@ -96,7 +96,7 @@ void FrmConnect::AfterConnect(int slot)
         const int answer = ShowMessage(Text("StrPleaseinserttheprogrampassword") + QStringLiteral("\r\n") +
                                            Text("Strdoyouwanttocontinue"),
                                        Text("StrProgramLockedLc"), MessageIcon::None, MessageButtons::YesNo);
-        if (answer == kMessageYes && showProgramPassword) {
+        if (answer == kMessageYes) {
             showProgramPassword(slot);
         }
     }

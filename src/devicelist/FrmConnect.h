@@ -3,6 +3,7 @@
 // present device not yet connected, and then writes the program's image into
 // it or reads it into the image. A transfer that did not go through says so.
 
+#include "common/Hook.h"
 #include "devicelist/ConnectSequence.h"
 
 #include <QDialog>
@@ -38,9 +39,8 @@ public:
     QRadioButton* OptionModeConnect(int i) const { return options_.at(static_cast<size_t>(i)); }
     UCButton* Button(int i) const { return buttons_.at(static_cast<size_t>(i)); }
 
-    // The editor's program password window (the programs' subsystem); none:
-    // the question is still asked, and the editor is rebuilt either way.
-    std::function<void(int slot)> showProgramPassword;
+    // The editor's program password window (the programs' subsystem).
+    std::function<void(int slot)> showProgramPassword = Unwired{"FrmConnect::showProgramPassword"};
 
 private:
     void AfterConnect(int slot);

@@ -326,7 +326,7 @@ void FrmDevice::RefreshDevLockWin(int slot)
         collapse();
         return;
     }
-    const auto lock = host_.lockRecord ? host_.lockRecord(slot) : std::array<uint8_t, 2>{};
+    const auto lock = host_.lockRecord(slot);
     if (GetBit(4, lock[0]) == 0) {
         collapse();
         return;

@@ -111,7 +111,7 @@ FrmSearch::FrmSearch(ProcessorContext& context, std::function<QStringList()> loc
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
-    addresses_ = localAddresses_ ? localAddresses_() : LanLink::LocalAddresses();
+    addresses_ = localAddresses_();
     hostLabel_->setText(addresses_.value(0));
     for (int i = 0; i < 8; ++i) {
         ip_[static_cast<size_t>(i)]->setText(QString::number(context_.shell.searchIpRange[static_cast<size_t>(i)]));

@@ -57,7 +57,7 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
           .names = &context.language.names,
           .programFolder = context.ProgramFolder(),
           .chooseFile = [this](ChannelFileKind kind, bool save, const QString& folder, const QString& filter) {
-              const QString path = chooseChannelFile ? chooseChannelFile(kind, save, folder, filter) : QString();
+              const QString path = chooseChannelFile(kind, save, folder, filter);
               fileButtons_.FileChosen(path);
               return path;
           },
@@ -86,9 +86,6 @@ EditorHost::EditorHost(ProcessorContext& context, const EditorParts& parts)
                                        Draw(slot, draw);
                                    }})
 {
-    chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
-        return ChooseFileName(window_.get(), save, folder, filter);
-    };
     sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollArrived, &context.session,
                                              [this](int slot) { changePoll_.StatusPollArrived(slot); }));
     sessionLinks_.push_back(QObject::connect(&context.session, &DeviceSession::StatusPollDone, &context.session,
@@ -290,6 +287,38 @@ FrmEditDevice* EditorHost::EditorFor(int slot) const
         return nullptr;
     }
     return window_.get();
+}
+
+void EditorHost::ReceivePeqFromPlot(int slot, int index, int frequency, int gainCode)
+{
+    eqHandlers_.ReceivePeqFromPlot(slot, index, frequency, gainCode);
+}
+
+void EditorHost::ReceivePeqFromPlotQ(int slot, int index, int qCode)
+{
+    eqHandlers_.ReceivePeqFromPlotQ(slot, index, qCode);
+}
+
+// The plot panel's buttons act through the editor while it shows the plot's
+// device, and on the plot alone otherwise.
+void EditorHost::PlotClickTrakes(int slot, int trace)
+{
+    if (FrmEditDevice* editor = EditorFor(slot)) {
+        editor->PlotClickTrakes(trace);
+        return;
+    }
+    const int shown = context_.view.EditorChannel(slot);
+    parts_.plot.ToggleTrace(slot, shown == kNoEditorChannel ? 0 : shown, trace);
+}
+
+void EditorHost::PlotClickView(int slot)
+{
+    if (FrmEditDevice* editor = EditorFor(slot)) {
+        editor->PlotClickView();
+        return;
+    }
+    const int shown = context_.view.EditorChannel(slot);
+    context_.session.RecomputeChannelCurves(slot, shown == kNoEditorChannel ? 0 : shown);
 }
 
 FrmEditDevice* EditorHost::EditorForChannel(int slot, int channel) const

@@ -28,6 +28,7 @@
 #include "channel/EqHandlers.h"
 #include "editor/EditorToolBar.h"
 #include "editor/FrmEditDevice.h"
+#include "platform/FileDialogs.h"
 #include "shell/ShellParts.h"
 
 #include <QMetaObject>
@@ -41,24 +42,11 @@ class ProcessorContext;
 struct MenuTargets;
 
 class EditorHost final : public ShellEditor,
+                         public PlotEditorLink,
                          private LatencyPanel,
                          private EqPageEditor,
                          private EditorPageRefresh {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("EditorHost::chooseChannelFile", chooseChannelFile);
-        audit.Check("EditorHost::computeAndSendFir", computeAndSendFir);
-        audit.Check("EditorHost::firTools", firTools_);
-        audit.Check("EditorMenus::generic", menus_.generic);
-        audit.Check("EditorMenus::peq", menus_.peq);
-        eq_.AuditHooks(audit);
-        changePoll_.AuditHooks(audit);
-        copy_.AuditHooks(audit);
-        files_.AuditHooks(audit);
-        toolBar_.AuditHooks(audit);
-    }
     EditorHost(ProcessorContext& context, const EditorParts& parts);
     ~EditorHost() override;
 
@@ -72,6 +60,11 @@ public:
     // The shell's editor: a tile's edit action, a device that goes away.
     void OpenEditor(int slot) override { Open(slot); }
     void CloseEditor(int slot) override { HandOverClose(slot); }
+    // The response plot's band drags and panel buttons.
+    void ReceivePeqFromPlot(int slot, int index, int frequency, int gainCode) override;
+    void ReceivePeqFromPlotQ(int slot, int index, int qCode) override;
+    void PlotClickTrakes(int slot, int trace) override;
+    void PlotClickView(int slot) override;
 
     FrmEditDevice* Window() const { return window_.get(); }
     FrmEditDevice* EditorFor(int slot) const;
@@ -105,10 +98,14 @@ public:
     // The tool bar's items and the identify button.
     EditorToolBar& ToolBar() { return toolBar_; }
 
-    // The file dialog of those buttons (the common dialog over the editor
-    // unless a test answers it) and the FIR design of a crossover-mode-1
-    // output after a preset or program load (the EQ commands' designer).
-    std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)> chooseChannelFile;
+    // The file dialog of those buttons (a test answers it) and the FIR design
+    // of a crossover-mode-1 output after a preset or program load (the EQ
+    // commands' designer).
+    // The class sets the dialog itself: the platform's file dialog over the editor.
+    std::function<QString(ChannelFileKind kind, bool save, const QString& folder, const QString& filter)>
+        chooseChannelFile = [this](ChannelFileKind, bool save, const QString& folder, const QString& filter) {
+            return ChooseFileName(window_.get(), save, folder, filter);
+        };
     std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"EditorHost::computeAndSendFir"};
 
     // The FIR tools the crossover modes design with (the main window's

@@ -29,6 +29,22 @@ public:
     virtual void ToggleTrace(int slot, int input, int trace) = 0;
 };
 
+// The editor's side of the response plot (the editor host): band handle
+// drags and the plot panel's trace and view buttons, for the device the plot
+// shows.
+class PlotEditorLink {
+public:
+    virtual ~PlotEditorLink() = default;
+    // A band handle's frequency (whole Hz) and gain code 0..60, or its Q
+    // code; index 0..30 input bands, 31..38 output bands 0..7 of the device's
+    // shown channel. The editor stores, sends, marks and copies the band.
+    virtual void ReceivePeqFromPlot(int slot, int index, int frequency, int gainCode) = 0;
+    virtual void ReceivePeqFromPlotQ(int slot, int index, int qCode) = 0;
+    // Trace 0..4 of the shown input; the view button.
+    virtual void PlotClickTrakes(int slot, int trace) = 0;
+    virtual void PlotClickView(int slot) = 0;
+};
+
 // The settings window, the password prompt of the access buttons and the
 // usage lock (the access windows).
 class EditorAccess {

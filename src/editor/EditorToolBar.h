@@ -37,11 +37,6 @@ struct EditorToolBarSetup {
 
 class EditorToolBar {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("EditorToolBarSetup::editorFor", editorFor_);
-    }
     explicit EditorToolBar(const EditorToolBarSetup& setup);
 
     // ImageBtn item `item` clicked.

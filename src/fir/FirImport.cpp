@@ -1,5 +1,7 @@
 #include "fir/FirImport.h"
 
+#include <QApplication>
+
 #include "channel/ChannelFileFormats.h"
 #include "channel/ChannelFiles.h"
 #include "common/Services.h"
@@ -44,6 +46,11 @@ QString ChooseFirFile(QWidget* parent, const QString& folder, const QString& fil
     return dialog.selectedFiles().constFirst();
 }
 
+QString ChooseFirFileOverModalWindow(const QString& folder, const QString& filter, int filterIndex)
+{
+    return ChooseFirFile(QApplication::activeModalWidget(), folder, filter, filterIndex);
+}
+
 FirFileImport::FirFileImport(FirFileChooser chooser, QString firFolder, QString tapsLimitText)
     : chooser_(std::move(chooser)), firFolder_(std::move(firFolder)), tapsLimitText_(std::move(tapsLimitText))
 {
@@ -51,7 +58,7 @@ FirFileImport::FirFileImport(FirFileChooser chooser, QString firFolder, QString 
 
 std::optional<ImportedFirFile> FirFileImport::Import()
 {
-    const QString path = chooser_ ? chooser_(firFolder_, QString::fromLatin1(kFirFileFilter), filterIndex_) : QString();
+    const QString path = chooser_(firFolder_, QString::fromLatin1(kFirFileFilter), filterIndex_);
     if (path.isEmpty()) {
         return std::nullopt;
     }

@@ -22,6 +22,8 @@ extern const char* const kFirFileFilter;
 // 1 ".txt", 2 ".csv", 3 ".saf"); the chosen path, empty when cancelled.
 using FirFileChooser = std::function<QString(const QString& folder, const QString& filter, int filterIndex)>;
 QString ChooseFirFile(QWidget* parent, const QString& folder, const QString& filter, int filterIndex);
+// The same over the window that is modal now (the FIR window asking).
+QString ChooseFirFileOverModalWindow(const QString& folder, const QString& filter, int filterIndex);
 
 struct ImportedFirFile {
     std::vector<double> taps;   // 2 .. 512 coefficients strictly inside +-4

@@ -159,11 +159,7 @@ QPixmap FirTypePicture(int type, bool on)
 
 FirWindow::FirWindow(const FirWindowSetup& setup, FirEqChanges& eqChanges, QWidget* parent)
     : QDialog(parent), setup_(setup), eqChanges_(eqChanges), session_(*setup.session), slot_(setup.slot), channel_(setup.channel),
-      import_(setup.chooseFile ? setup.chooseFile
-                               : FirFileChooser([this](const QString& folder, const QString& filter, int index) {
-                                     return ChooseFirFile(this, folder, filter, index);
-                                 }),
-              setup.programFolder + QStringLiteral("/FIR"), setup.names ? setup.names->firTapLimitMessage : QString())
+      import_(setup.chooseFile, setup.programFolder + QStringLiteral("/FIR"), setup.names ? setup.names->firTapLimitMessage : QString())
 {
     setModal(true);
     // The layout is made for this size whatever the desktop's font.

@@ -44,9 +44,11 @@ struct FirWindowSetup {
     DspToolObject* xoverDesigner = nullptr;      // the output window's crossover designer
     const LanguageNameTables* names = nullptr;   // required: FIR types and windows, the taps limit text
     QString programFolder;                       // the open dialog starts in its "/FIR"
-    FirFileChooser chooseFile;                   // none: the common open dialog
-    // An output in crossover mode 2 asks before a store; none: the warning box.
-    std::function<bool()> confirmStoreInFirMode;
+    // The class sets it itself: the platform's open dialog.
+    FirFileChooser chooseFile = ChooseFirFileOverModalWindow;
+    // An output in crossover mode 2 asks before a store (the warning box,
+    // with the program's remembered answers).
+    std::function<bool()> confirmStoreInFirMode = Unwired{"FirWindowSetup::confirmStoreInFirMode"};
 };
 
 // The A/B memories, told of each channel a FIR window stored: its EQ

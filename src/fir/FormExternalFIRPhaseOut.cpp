@@ -298,11 +298,7 @@ bool FormExternalFIRPhaseOut::ConfirmStore()
     if (session_.Parameters(slot_).Elem(param::OutputXoverMode, Output()) != kXoverModeFir) {
         return true;
     }
-    if (setup_.confirmStoreInFirMode) {
-        return setup_.confirmStoreInFirMode();
-    }
-    WarningState state;
-    return AskExternalFirLoad(state);
+    return setup_.confirmStoreInFirMode();
 }
 
 ChannelFir FormExternalFIRPhaseOut::FirToStore() const

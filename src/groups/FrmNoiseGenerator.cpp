@@ -258,7 +258,7 @@ void FrmNoiseGenerator::EnableClick() { control_.ToggleEnable(); }
 
 void FrmNoiseGenerator::ModeClick()
 {
-    QMenu* menu = setup_.genericMenu ? setup_.genericMenu() : nullptr;
+    QMenu* menu = setup_.genericMenu();
     if (menu == nullptr) {
         return;
     }

@@ -5,6 +5,7 @@
 // change goes through the generator control; the window draws the device's
 // settings image and follows it whoever changes it (a poll, a file load).
 
+#include "common/Hook.h"
 #include "groups/GeneratorControl.h"
 
 #include <QWidget>
@@ -30,7 +31,7 @@ struct GeneratorWindowSetup {
     const DeviceSession* session = nullptr;       // required
     const LanguageNameTables* names = nullptr;    // required
     // The main window's shared pop-up and its owner word (the mode list).
-    std::function<QMenu*()> genericMenu;
+    std::function<QMenu*()> genericMenu = Unwired{"GeneratorWindowSetup::genericMenu"};
     int16_t* menuOwner = nullptr;
 };
 

@@ -6,6 +6,7 @@
 // The window holds the device's curves while it is open, reads them and
 // sends nothing to the device.
 
+#include "common/Hook.h"
 #include "groups/OverviewCurves.h"
 #include "groups/UCPlotViewAll.h"
 #include "session/DeviceSession.h"
@@ -29,7 +30,7 @@ struct OverviewSetup {
     const LanguageNameTables* names = nullptr;   // required
     // The device's view record (the project's copy, saved with the session).
     OverviewViewState* view = nullptr;           // required
-    std::function<QMenu*()> plotMenu;
+    std::function<QMenu*()> plotMenu = Unwired{"OverviewSetup::plotMenu"};
     int16_t* menuOwner = nullptr;
     QIcon icon;
 };

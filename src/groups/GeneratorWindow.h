@@ -4,6 +4,7 @@
 // editor shows, closed when that editor lets the device go, and its started
 // signals stopped when it closes or the program ends.
 
+#include "common/Hook.h"
 #include "groups/FrmNoiseGenerator.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ struct MenuTargets;
 struct GeneratorOpenerSetup {
     ProcessorContext* context = nullptr;  // required
     QWidget* parent = nullptr;            // the main window
-    std::function<QMenu*()> genericMenu;
+    std::function<QMenu*()> genericMenu = Unwired{"GeneratorOpenerSetup::genericMenu"};
     MenuTargets* targets = nullptr;       // the generator's mode choice joins them
 };
 

@@ -120,12 +120,11 @@ bool GroupWindows::RunDialog(FrmAddGroup& dialog)
 {
     // The ticks leave the devices alone while the dialog is open.
     const BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy | BusyFlag::PollHold);
-    if (runDialog) {
-        runDialog(dialog);
-        return dialog.result() == QDialog::Accepted;
-    }
-    return dialog.exec() == QDialog::Accepted;
+    runDialog(dialog);
+    return dialog.result() == QDialog::Accepted;
 }
+
+void GroupWindows::ExecDialog(FrmAddGroup& dialog) { dialog.exec(); }
 
 void GroupWindows::AddGroupDialog()
 {

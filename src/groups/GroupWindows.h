@@ -63,13 +63,15 @@ public:
     // A strip held down marks its device's tile until it is released.
     void HighlightTile(int slot, bool held);
     void OpenEditor(int slot);
-    // The dialog a test answers instead of the user (it is shown modally otherwise).
-    std::function<void(FrmAddGroup& dialog)> runDialog;
+    // The dialog a test answers instead of the user.
+    // The class sets it itself: the dialog's own exec().
+    std::function<void(FrmAddGroup& dialog)> runDialog = &GroupWindows::ExecDialog;
 
     // A strip's meter (the level meters' group surface).
     void SetMeter(int group, int member, LedPicture led, std::optional<double> widthTwips);
 
 private:
+    static void ExecDialog(FrmAddGroup& dialog);
     GroupWindowSetup WindowSetup();
     bool RunDialog(FrmAddGroup& dialog);
 

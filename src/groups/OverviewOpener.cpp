@@ -16,6 +16,8 @@ OverviewOpener::OverviewOpener(const OverviewOpenerSetup& setup, QObject* parent
     });
 }
 
+void OverviewOpener::ExecWindow(FrmViewAll& window) { window.exec(); }
+
 void OverviewOpener::Show(int slot, QWidget* parent)
 {
     ProcessorContext& context = *setup_.context;
@@ -32,11 +34,7 @@ void OverviewOpener::Show(int slot, QWidget* parent)
     if (setup_.targets != nullptr) {
         setup_.targets->plotViewAllSelected = [&window](int index) { window.Plot()->PlotMenuItemSelected(index); };
     }
-    if (runWindow) {
-        runWindow(window);
-    } else {
-        window.exec();
-    }
+    runWindow(window);
     if (setup_.targets != nullptr) {
         setup_.targets->plotViewAllSelected = nullptr;
     }

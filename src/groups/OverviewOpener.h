@@ -3,6 +3,7 @@
 // button) with the main window's plot-type menu routed to its plot, and
 // clears a device's overview choice when the device is reset to factory.
 
+#include "common/Hook.h"
 #include <QIcon>
 #include <QObject>
 
@@ -19,7 +20,7 @@ struct MenuTargets;
 
 struct OverviewOpenerSetup {
     ProcessorContext* context = nullptr;  // required
-    std::function<QMenu*()> plotMenu;
+    std::function<QMenu*()> plotMenu = Unwired{"OverviewOpenerSetup::plotMenu"};
     MenuTargets* targets = nullptr;
     QIcon icon;
 };
@@ -31,10 +32,12 @@ public:
 
     // Shows the overview of the device until the user closes it.
     void Show(int slot, QWidget* parent);
-    // The dialog a test drives instead of the user (it is shown modally otherwise).
-    std::function<void(FrmViewAll& window)> runWindow;
+    // The dialog a test drives instead of the user.
+    // The class sets it itself: the window's own exec().
+    std::function<void(FrmViewAll& window)> runWindow = &OverviewOpener::ExecWindow;
 
 private:
+    static void ExecWindow(FrmViewAll& window);
     OverviewOpenerSetup setup_;
 };
 

@@ -572,7 +572,7 @@ void UCPlotViewAll::ToOriginal()
 
 void UCPlotViewAll::PlotTypeClick()
 {
-    QMenu* menu = setup_.plotMenu ? setup_.plotMenu() : nullptr;
+    QMenu* menu = setup_.plotMenu();
     if (menu == nullptr) {
         return;
     }

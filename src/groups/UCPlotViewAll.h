@@ -16,6 +16,7 @@
 //   picture pixel by pixel (the core's DrawTrace antialiases through the
 //   painter): twelve full-width traces then redraw in a few milliseconds.
 
+#include "common/Hook.h"
 #include "groups/OverviewCurves.h"
 #include "plotcore/PlotTrace.h"
 
@@ -48,8 +49,8 @@ struct PlotViewSetup {
     const std::array<int16_t, kOverviewChannels>* shown = nullptr;  // required
     const Curve* logAxis = nullptr;  // decades above 10 Hz per point; required
     const LanguageNameTables* names = nullptr;  // the plot-type names; required
-    // The main window's plot-type menu and its owner word; none: no menu.
-    std::function<QMenu*()> plotMenu;
+    // The main window's plot-type menu and its owner word.
+    std::function<QMenu*()> plotMenu = Unwired{"PlotViewSetup::plotMenu"};
     int16_t* menuOwner = nullptr;
 };
 

@@ -35,6 +35,7 @@ class RelabelRegistry {
     struct Entry {
         int rank;
         quint64 id;
+        // Not a seam: what the registered owner handed in.
         std::function<void()> relabel;
     };
     struct State {

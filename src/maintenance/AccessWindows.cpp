@@ -11,7 +11,7 @@ namespace olvo {
 
 AccessWindows::AccessWindows(const AccessWindowsSetup& setup) : setup_(setup) {}
 
-QWidget* AccessWindows::Parent() const { return setup_.parent ? setup_.parent() : nullptr; }
+QWidget* AccessWindows::Parent() const { return setup_.parent(); }
 
 void AccessWindows::ShowSettings(int slot, int page)
 {
@@ -45,9 +45,7 @@ void AccessWindows::ShowPasswordPrompt(int slot, int mode)
         return;
     }
     FrmPwd window(PasswordPromptSetup{.session = &session, .throttle = setup_.throttle}, slot, prompt, Parent());
-    if (setup_.promptAnchor) {
-        window.PlaceUnder(setup_.promptAnchor(mode));
-    }
+    window.PlaceUnder(setup_.promptAnchor(mode));
     window.exec();
 }
 

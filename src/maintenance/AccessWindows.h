@@ -4,6 +4,7 @@
 // dialog of a device that has locked itself; and the usage lock's answer to
 // the editor's question whether its device reports itself locked.
 
+#include "common/Hook.h"
 #include "editor/EditorParts.h"
 
 #include <functional>
@@ -22,10 +23,10 @@ struct AccessWindowsSetup {
     DeviceUsageLock* usageLock = nullptr;  // required
     GroupOperations* groups = nullptr;     // required
     PasswordThrottle* throttle = nullptr;  // required
-    // The window the dialogs belong to (the editor); none: no parent.
-    std::function<QWidget*()> parent;
+    // The window the dialogs belong to (the editor; null while it is closed).
+    std::function<QWidget*()> parent = Unwired{"AccessWindowsSetup::parent"};
     // The tool button of a prompt's mode, which the prompt is placed under.
-    std::function<QWidget*(int mode)> promptAnchor;
+    std::function<QWidget*(int mode)> promptAnchor = Unwired{"AccessWindowsSetup::promptAnchor"};
 };
 
 class AccessWindows final : public EditorAccess {

@@ -95,7 +95,7 @@ QString FrmFirmware::StatusCaption() const
 
 void FrmFirmware::LoadClick()
 {
-    const QString path = setup_.chooseFile ? setup_.chooseFile() : QString();
+    const QString path = setup_.chooseFile();
     if (path.isEmpty()) {
         return;
     }

@@ -6,6 +6,7 @@
 // come. A failed load leaves the window open for another try (the device
 // stays in its loader); a successful one closes it.
 
+#include "common/Hook.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "platform/FirmwareLoader.h"
 
@@ -26,9 +27,9 @@ struct FrmFirmwareSetup {
     int slot = 0;                      // the device an update is for
     QString address{};  // the boot-loader's device: its IP address
     QString uniqueId{};  // and its unique id from the announcement
-    std::function<std::unique_ptr<FirmwareLoader>()> makeLoader;  // required
+    std::function<std::unique_ptr<FirmwareLoader>()> makeLoader = Unwired{"FrmFirmwareSetup::makeLoader"};
     // The open dialog of firmware files; empty when cancelled.
-    std::function<QString()> chooseFile;
+    std::function<QString()> chooseFile = Unwired{"FrmFirmwareSetup::chooseFile"};
 };
 
 class FrmFirmware : public MaintenanceDialog {

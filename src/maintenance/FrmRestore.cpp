@@ -135,7 +135,7 @@ void FrmRestore::OptionClick(int index)
 
 void FrmRestore::FileClick()
 {
-    if (restoring_ || !setup_.openBackupFile) {
+    if (restoring_) {
         return;
     }
     if (const std::optional<BackupChoice> choice = setup_.openBackupFile(setup_.slot)) {

@@ -5,6 +5,7 @@
 // the administrator mode and the locks, confirmed, and the restore runs its
 // operations in a fixed order. The editor and the tile follow the session.
 
+#include "common/Hook.h"
 #include "maintenance/MaintenanceDialog.h"
 #include "maintenance/RestoreOperations.h"
 
@@ -30,7 +31,7 @@ struct FrmRestoreSetup {
     FirDesigners designers{};
     // The open dialog of backup files for the device; nothing when cancelled
     // or refused (it has said why).
-    std::function<std::optional<BackupChoice>(int slot)> openBackupFile{};
+    std::function<std::optional<BackupChoice>(int slot)> openBackupFile = Unwired{"FrmRestoreSetup::openBackupFile"};
 };
 
 enum RestoreOption : int { kOptionClone, kOptionSystem, kOptionCurrent, kOptionPrograms, kOptionNetwork };

@@ -18,7 +18,7 @@ void MaintenanceWindows::ShowAbout(int slot)
 
 void MaintenanceWindows::ShowBackup(int slot)
 {
-    if (!setup_.chooseBackupFile || !setup_.chooseBackupFile(slot)) {
+    if (!setup_.chooseBackupFile(slot)) {
         return;
     }
     ProcessorContext& context = *setup_.context;

@@ -23,27 +23,17 @@ struct MaintenanceWindowsSetup {
     std::function<QWidget*()> parent = Unwired{"MaintenanceWindowsSetup::parent"};
     std::function<FirDesigners()> designers = Unwired{"MaintenanceWindowsSetup::designers"};
     // The save dialog of the backup; false when cancelled or refused.
-    std::function<bool(int slot)> chooseBackupFile{};
-    std::function<QString()> backupPath{};
-    std::function<std::optional<BackupChoice>(int slot)> openBackupFile{};
+    std::function<bool(int slot)> chooseBackupFile = Unwired{"MaintenanceWindowsSetup::chooseBackupFile"};
+    std::function<QString()> backupPath = Unwired{"MaintenanceWindowsSetup::backupPath"};
+    std::function<std::optional<BackupChoice>(int slot)> openBackupFile =
+        Unwired{"MaintenanceWindowsSetup::openBackupFile"};
     // The open dialog of firmware files; empty when cancelled.
-    std::function<QString()> chooseFirmwareFile{};
-    std::function<std::unique_ptr<FirmwareLoader>()> makeLoader{};
+    std::function<QString()> chooseFirmwareFile = Unwired{"MaintenanceWindowsSetup::chooseFirmwareFile"};
+    std::function<std::unique_ptr<FirmwareLoader>()> makeLoader = Unwired{"MaintenanceWindowsSetup::makeLoader"};
 };
 
 class MaintenanceWindows final : public EditorMaintenanceWindows {
 public:
-    // Its hooks, for the program's wiring check.
-    void AuditHooks(HookAudit& audit) const
-    {
-        audit.Check("MaintenanceWindowsSetup::parent", setup_.parent);
-        audit.Check("MaintenanceWindowsSetup::designers", setup_.designers);
-        audit.Check("MaintenanceWindowsSetup::chooseBackupFile", setup_.chooseBackupFile);
-        audit.Check("MaintenanceWindowsSetup::backupPath", setup_.backupPath);
-        audit.Check("MaintenanceWindowsSetup::openBackupFile", setup_.openBackupFile);
-        audit.Check("MaintenanceWindowsSetup::chooseFirmwareFile", setup_.chooseFirmwareFile);
-        audit.Check("MaintenanceWindowsSetup::makeLoader", setup_.makeLoader);
-    }
     explicit MaintenanceWindows(MaintenanceWindowsSetup setup);
 
     void ShowAbout(int slot) override;

@@ -6,6 +6,7 @@
 // Pages never keep device state beyond those edits: Load takes everything
 // from the session again.
 
+#include "common/Hook.h"
 #include "device/DeviceRequester.h"
 #include "device/DeviceSettings.h"
 
@@ -55,8 +56,9 @@ struct SettingsPageContext {
     int outputCount = 0;
     // Places the Apply and Cancel buttons of a pair on a page (twips), and
     // finds a pair's Apply button.
-    std::function<void(int pair, QWidget* parent, int left, int top)> placePair;
-    std::function<LitLabel*(int pair)> applyButton;
+    std::function<void(int pair, QWidget* parent, int left, int top)> placePair =
+        Unwired{"SettingsPageContext::placePair"};
+    std::function<LitLabel*(int pair)> applyButton = Unwired{"SettingsPageContext::applyButton"};
 
     bool AdminLoggedIn() const;
     bool Online() const;

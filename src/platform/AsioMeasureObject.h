@@ -58,12 +58,14 @@ using Deconvolution = std::function<std::vector<double>(const MeasureRecording&)
 inline std::chrono::steady_clock::time_point SteadyNow() { return std::chrono::steady_clock::now(); }
 
 struct MeasureSetup {
-    Deconvolution deconvolve;          // needed by StartMeasure
+    // Needed by StartMeasure, which refuses a measurement without it, saying so.
+    Deconvolution deconvolve;
     int stallTimeoutMs = 2000;         // no new frame for this long: Stalled
     double clipDbfs = -0.5;            // a measurement peak at or above: Clipping
     double weakDbfs = -50.0;           // a measurement peak below (but above zero): WeakSignal
     int tailMs = 500;                  // recorded after the sweep beyond the IR length asked for (0..10000)
     // What the stall check reads the time from (a test steps its own).
+    // The class sets it itself: the machine's steady clock.
     std::function<std::chrono::steady_clock::time_point()> clock = &SteadyNow;
 };
 

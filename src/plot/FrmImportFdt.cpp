@@ -66,9 +66,6 @@ FrmImportFdt::FrmImportFdt(ProcessorContext& context, ResponseImportState& state
     pal.setColor(QPalette::Window, QColor(32, 32, 32));
     setPalette(pal);
     resize(kPictureLeft * 2 + kPictureWidth + 20, 2 * (kPictureHeight + 50) + 40);
-    chooseFile = [](QWidget* parent, const QString& folder, const QString& filter) {
-        return ChooseFileName(parent, false, folder, filter);
-    };
 
     const char* const captions[] = {"StrMAGNITUDE", "StrPHASE"};
     for (int i = 0; i < 2; ++i) {

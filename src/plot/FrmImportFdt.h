@@ -5,6 +5,7 @@
 // it as the channel's imported response. Modal; closing it any other way
 // stores nothing.
 
+#include "platform/FileDialogs.h"
 #include "dsp/ResponseImport.h"
 
 #include <QDialog>
@@ -31,7 +32,11 @@ public:
 
     // The open dialog: folder and "description|pattern" filter in, the chosen
     // path out (empty when cancelled). Tests answer it here.
-    std::function<QString(QWidget* parent, const QString& folder, const QString& filter)> chooseFile;
+    // The class sets it itself: the platform's open dialog.
+    std::function<QString(QWidget* parent, const QString& folder, const QString& filter)> chooseFile =
+        [](QWidget* parent, const QString& folder, const QString& filter) {
+            return ChooseFileName(parent, false, folder, filter);
+        };
 
     // The load button, the smoothing menu and the confirm label.
     bool ImportMeasuredResponse();

@@ -7,6 +7,7 @@
 #include "device/ParameterRecord.h"
 #include "session/DeviceSession.h"
 #include "common/Services.h"
+#include "editor/EditorParts.h"
 #include "plot/FrmImportFdt.h"
 #include "plot/PlotButton.h"
 #include "shell/ProcessorContext.h"
@@ -70,10 +71,10 @@ constexpr Qt::WindowFlags kFreeWindow = Qt::Window | Qt::CustomizeWindowHint | Q
                                         Qt::WindowMaximizeButtonHint;
 } // namespace
 
-FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
+FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, PlotEditorLink& editor,
                          DspToolObject* fft, QWidget* mainWindow)
-    : QWidget(mainWindow, kFreeWindow), context_(context), view_(view), fft_(fft),
-      mainWindow_(mainWindow), controller_(context.session, context.view, view, hooks_)
+    : QWidget(mainWindow, kFreeWindow), context_(context), view_(view), editor_(editor), fft_(fft),
+      mainWindow_(mainWindow), controller_(context.session, context.view, view, editor)
 {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -562,10 +563,7 @@ void FrmPlotEdit::ClickView()
 {
     ResetCursorBig();
     viewButton_->SetColours(Bgr(kActiveColour), Bgr(kActiveColour));
-    if (hooks_.plotClickView)
-        hooks_.plotClickView();
-    else
-        UpdatePlot(view_.currentDevice, EditorChannelOf(view_.currentDevice));
+    editor_.PlotClickView(view_.currentDevice);
     viewButton_->SetColours(Bgr(kIdleFill), Bgr(kIdleBorder));
 }
 
@@ -685,17 +683,7 @@ void FrmPlotEdit::RefreshTrakes(int dev, int ch)
 void FrmPlotEdit::ClickTrace(int index)
 {
     ResetCursorBig();
-    if (hooks_.plotClickTrakes) {
-        hooks_.plotClickTrakes(index);
-        return;
-    }
-    DefaultClickTrace(index);
-}
-
-void FrmPlotEdit::DefaultClickTrace(int index)
-{
-    const int dev = view_.currentDevice;
-    ToggleTrace(dev, EditorChannelOf(dev), index);
+    editor_.PlotClickTrakes(view_.currentDevice, index);
 }
 
 void FrmPlotEdit::ToggleTrace(int dev, int ch, int index)
@@ -738,8 +726,7 @@ void FrmPlotEdit::ClickExtIr(int index)
         view_.pollingPaused = true;
         if (fft_) {
             FrmImportFdt import(context_, controller_.ImportState(), d, c, *fft_, this);
-            if (chooseImportFile)
-                import.chooseFile = chooseImportFile;
+            import.chooseFile = chooseImportFile;
             import.exec();
         }
         PrintExtIR(d, c);

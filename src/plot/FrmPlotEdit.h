@@ -6,6 +6,7 @@
 // over the main window. It reads the device images and never writes to a
 // device except for a band the user drags.
 
+#include "platform/FileDialogs.h"
 #include "plot/PlotController.h"
 #include "plot/PlotEditorState.h"
 #include "plotcore/PlotPainter.h"
@@ -28,18 +29,22 @@ class DspToolObject;
 class ProcessorContext;
 class PlotButton;
 class PlotCanvas;
+class PlotEditorLink;
 
 class FrmPlotEdit : public QWidget {
     Q_OBJECT
 public:
-    FrmPlotEdit(ProcessorContext& context, PlotEditorView& view,
+    // Band drags and the panel's trace and view buttons go to `editor`.
+    FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, PlotEditorLink& editor,
                 DspToolObject* fft = nullptr, QWidget* mainWindow = nullptr);
     ~FrmPlotEdit() override;
 
-    // Hooks the editor fills; unset ones keep the window's own defaults.
-    PlotEditorHooks& Hooks() { return hooks_; }
-    // The import window's open dialog, when set (tests answer it here).
-    std::function<QString(QWidget*, const QString&, const QString&)> chooseImportFile;
+    // The import window's open dialog (tests answer it here).
+    // The class sets it itself: the platform's open dialog.
+    std::function<QString(QWidget*, const QString&, const QString&)> chooseImportFile =
+        [](QWidget* parent, const QString& folder, const QString& filter) {
+            return ChooseFileName(parent, false, folder, filter);
+        };
     // The last import and the smoothing choice, kept while the program runs.
     ResponseImportState& ImportState() { return controller_.ImportState(); }
     // What the plot does, apart from its widgets.
@@ -102,9 +107,6 @@ public:
     void ToOriginal() { controller_.ToOriginal(); }
     void ClickCursorButton();
     void ClickTrace(int index);
-    // What a trace click does without the editor: toggles the trace of the
-    // plot's device and channel and redraws.
-    void DefaultClickTrace(int index);
     // Trace `index` of input `ch` of the device toggled, traces, handles and curves redrawn.
     void ToggleTrace(int dev, int ch, int index);
     void ClickExtIr(int index);
@@ -133,9 +135,9 @@ private:
 
     ProcessorContext& context_;
     PlotEditorView& view_;
+    PlotEditorLink& editor_;
     DspToolObject* fft_;
     QWidget* mainWindow_;
-    PlotEditorHooks hooks_;
     PlotController controller_;
 
     // Form-level state.

@@ -1,6 +1,7 @@
 #include "plot/PlotController.h"
 
 #include "common/Services.h"
+#include "editor/EditorParts.h"
 #include "device/DeviceProtocol.h"
 #include "device/ParameterRecord.h"
 #include "device/StepTables.h"
@@ -52,8 +53,8 @@ QString Number(double v, int significant)
 } // namespace
 
 PlotController::PlotController(DeviceSession& session, ViewState& view, PlotEditorView& editorView,
-                               const PlotEditorHooks& hooks)
-    : session_(session), view_(view), editorView_(editorView), hooks_(hooks)
+                               PlotEditorLink& editor)
+    : session_(session), view_(view), editorView_(editorView), editor_(editor)
 {
     for (int i = 0; i < kPlotHandles; ++i) {
         PlotHandle& h = handles_[static_cast<size_t>(i)];
@@ -61,16 +62,10 @@ PlotController::PlotController(DeviceSession& session, ViewState& view, PlotEdit
         h.rect.visible = true;
     }
     bandSender_ = std::make_unique<LatestValueSender<PlotBandEdit>>([this](const PlotBandEdit& e) {
-        if (hooks_.receivePeq)
-            hooks_.receivePeq(e.index, e.freq, e.gainCode);
-        else
-            ReceivePeq(e.index, e.freq, e.gainCode);
+        editor_.ReceivePeqFromPlot(editorView_.currentDevice, e.index, e.freq, e.gainCode);
     });
     qSender_ = std::make_unique<LatestValueSender<std::pair<int, int>>>([this](const std::pair<int, int>& e) {
-        if (hooks_.receivePeqQ)
-            hooks_.receivePeqQ(e.first, e.second);
-        else
-            ReceivePeqQ(e.first, e.second);
+        editor_.ReceivePeqFromPlotQ(editorView_.currentDevice, e.first, e.second);
     });
 }
 
@@ -659,57 +654,6 @@ void PlotController::ReleaseQHandle()
     const int q = std::clamp(static_cast<int>(plot::RoundHalfEven(100 - (length - 10))), 0, 100);
     qSender_->Offer({activeBand_, q});
     cursorTimer(CursorTimer::Start5s);
-}
-
-void PlotController::ReceivePeq(int index, int freq, int gainCode)
-{
-    const int dev = editorView_.currentDevice;
-    const int ch = EditorChannelOf(dev);
-    const std::optional<BandFields> f = FieldsOf(index, ch);
-    if (!f)
-        return;
-    const bool input = ch <= 3;
-    const int row = input ? ch : ch - 4;
-    const int band = input ? index : index - 31;
-    // One batch, the frequency as one value: a listener never sees half a band.
-    const ChangeBatch batch = session_.BatchChanges();
-    const ParameterRecord& r = session_.Parameters(dev);
-    const uint8_t gain = static_cast<uint8_t>((r[f->gain] & 0x80) | (gainCode & 127));
-    if (r[f->freqHigh] * 256 + r[f->freqLow] != (freq & 0xFFFF))
-        session_.SetParameterWord(dev, input ? param::InputPeqFreqHigh : param::OutputPeqFreqHigh,
-                                  input ? param::InputPeqFreqLow : param::OutputPeqFreqLow, row, band, freq,
-                                  WriteMode::ImageOnly);
-    if (r[f->gain] != gain)
-        session_.SetParameterCell(dev, input ? param::InputPeqGain : param::OutputPeqGain, row, band, gain,
-                                  WriteMode::ImageOnly);
-    SendBandCommand(dev, ch, index);
-}
-
-void PlotController::ReceivePeqQ(int index, int qCode)
-{
-    const int dev = editorView_.currentDevice;
-    const int ch = EditorChannelOf(dev);
-    if (!FieldsOf(index, ch))
-        return;
-    const bool input = ch <= 3;
-    const ChangeBatch batch = session_.BatchChanges();
-    const uint8_t q = static_cast<uint8_t>(std::clamp(qCode, 0, 255));
-    if (session_.Parameters(dev)[FieldsOf(index, ch)->q] != q)
-        session_.SetParameterCell(dev, input ? param::InputPeqQ : param::OutputPeqQ, input ? ch : ch - 4,
-                                  input ? index : index - 31, q, WriteMode::ImageOnly);
-    SendBandCommand(dev, ch, index);
-}
-
-void PlotController::SendBandCommand(int dev, int ch, int index)
-{
-    const std::optional<BandFields> f = FieldsOf(index, ch);
-    const ParameterRecord& r = session_.Parameters(dev);
-    const bool input = ch <= 3;
-    const DeviceParams params = {static_cast<uint8_t>(input ? 0 : 1), static_cast<uint8_t>(input ? ch : ch - 4),
-                                 static_cast<uint8_t>(input ? index : index - 31), r[f->type], r[f->freqHigh],
-                                 r[f->freqLow], r[f->q], r[f->gain]};
-    session_.SendCommand(dev, kCmdPeqBand, params);
-    SetPosCursor(dev, index);
 }
 
 int PlotController::EditorChannelOf(int dev) const

@@ -24,6 +24,8 @@
 
 namespace olvo {
 
+class PlotEditorLink;
+
 class DeviceSession;
 class ViewState;
 
@@ -54,7 +56,8 @@ enum class CursorTimer { Stop, Start, Start5s, Interval5s };
 
 class PlotController {
 public:
-    PlotController(DeviceSession& session, ViewState& view, PlotEditorView& editorView, const PlotEditorHooks& hooks);
+    // Band drags go to `editor`, for the device the plot shows.
+    PlotController(DeviceSession& session, ViewState& view, PlotEditorView& editorView, PlotEditorLink& editor);
     ~PlotController();
     PlotController(const PlotController&) = delete;
     PlotController& operator=(const PlotController&) = delete;
@@ -142,15 +145,12 @@ private:
     QString DragCaption(double freq, double gain, const QString& qText) const;
     void ReleaseHandle();
     void ReleaseQHandle();
-    void ReceivePeq(int index, int freq, int gainCode);
-    void ReceivePeqQ(int index, int qCode);
-    void SendBandCommand(int device, int channel, int index);
     bool Locked() const { return editorView_.userLocked || editorView_.frameLocked; }
 
     DeviceSession& session_;
     ViewState& view_;
     PlotEditorView& editorView_;
-    const PlotEditorHooks& hooks_;
+    PlotEditorLink& editor_;
     ResponseImportState importState_;
 
     int width_ = 943;

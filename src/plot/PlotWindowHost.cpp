@@ -1,7 +1,6 @@
 #include "plot/PlotWindowHost.h"
 
 #include "controls/ScreenPlacement.h"
-#include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
 
 namespace olvo {
@@ -9,8 +8,7 @@ namespace olvo {
 FrmPlotEdit& PlotWindowHost::Window()
 {
     if (!window_) {
-        window_ = std::make_unique<FrmPlotEdit>(context_, view, fft_, mainWindow_);
-        window_->Hooks() = hooks;
+        window_ = std::make_unique<FrmPlotEdit>(context_, view, editor_, fft_, mainWindow_);
         window_->PlotInitialize(view.currentDevice);
         window_->hide();
     }
@@ -59,27 +57,5 @@ void PlotWindowHost::ResetPlotCursor()
 }
 
 void PlotWindowHost::ToggleTrace(int slot, int input, int trace) { Window().ToggleTrace(slot, input, trace); }
-
-void InstallPlotPanelHooks(PlotWindowHost& host, EditorHost& editors)
-{
-    host.hooks.plotClickTrakes = [&host, &editors](int trace) {
-        if (FrmEditDevice* editor = editors.EditorFor(host.view.currentDevice)) {
-            editor->PlotClickTrakes(trace);
-        } else {
-            host.Window().DefaultClickTrace(trace);
-        }
-    };
-    host.hooks.plotClickView = [&host, &editors] {
-        if (FrmEditDevice* editor = editors.EditorFor(host.view.currentDevice)) {
-            editor->PlotClickView();
-        } else {
-            const int slot = host.view.currentDevice;
-            host.Window().UpdatePlot(slot, host.Window().EditorChannelOf(slot));
-        }
-    };
-    if (host.Exists()) {
-        host.Window().Hooks() = host.hooks;
-    }
-}
 
 } // namespace olvo

@@ -11,16 +11,14 @@
 
 namespace olvo {
 
-class EditorHost;
-
 class PlotWindowHost final : public EditorPlotPanel {
 public:
-    PlotWindowHost(ProcessorContext& context, DspToolObject* fft, QWidget* mainWindow)
-        : context_(context), fft_(fft), mainWindow_(mainWindow) {}
+    // Band drags and the panel's buttons go to `editor` (it may be built
+    // later: the window, made on first use, is the first to reach it).
+    PlotWindowHost(ProcessorContext& context, DspToolObject* fft, QWidget* mainWindow, PlotEditorLink& editor)
+        : context_(context), fft_(fft), mainWindow_(mainWindow), editor_(editor) {}
 
     PlotEditorView view;
-    // The window gets these when it is created.
-    PlotEditorHooks hooks;
 
     // The window, created on first use (set up for the current device, hidden).
     FrmPlotEdit& Window();
@@ -41,13 +39,9 @@ private:
     ProcessorContext& context_;
     DspToolObject* fft_;
     QWidget* mainWindow_;
+    PlotEditorLink& editor_;
     CurveHold shown_;
     std::unique_ptr<FrmPlotEdit> window_;
 };
-
-// The plot panel's trace and view buttons act through the editor while it
-// shows the plot's device, and on the plot alone otherwise. Both hosts must
-// outlive the windows.
-void InstallPlotPanelHooks(PlotWindowHost& host, EditorHost& editors);
 
 } // namespace olvo

@@ -24,11 +24,6 @@ QString Caption(int memory) { return memory == 0 ? QStringLiteral("A") : QString
 
 EqMemoryButtons::EqMemoryButtons(const EqMemoryButtonsSetup& setup) : setup_(setup)
 {
-    if (!setup_.showNotice) {
-        setup_.showNotice = [](const QString& text, QPoint topLeft, QWidget* parent) {
-            ShowTimedNotice(text, topLeft, parent);
-        };
-    }
     pollDone_ = QObject::connect(setup_.session, &DeviceSession::StatusPollDone, setup_.session,
                                  [this](int slot) { PollDone(slot); });
 }

@@ -6,6 +6,7 @@
 // channel's EQ changes: the editor's part of the device's next status poll
 // then draws both normal again.
 
+#include "programs/FrmSavedInfo.h"
 #include "editor/EditorParts.h"
 
 #include <QMetaObject>
@@ -34,7 +35,9 @@ struct EqMemoryButtonsSetup {
     EqSnapshotRecall* recall = nullptr;     // required
     EditorHost* host = nullptr;             // required
     // The timed notice at a screen point over the editor (a test answers at once).
-    std::function<void(const QString& text, QPoint topLeft, QWidget* parent)> showNotice;
+    // The class sets it itself: the program's timed notice window.
+    std::function<void(const QString& text, QPoint topLeft, QWidget* parent)> showNotice =
+        [](const QString& text, QPoint topLeft, QWidget* parent) { ShowTimedNotice(text, topLeft, parent); };
 };
 
 class EqMemoryButtons final : public EditorEqMemories {

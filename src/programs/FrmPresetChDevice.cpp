@@ -98,16 +98,6 @@ QString OutputLabel(int output)
 FrmPresetChDevice::FrmPresetChDevice(const FrmPresetChDeviceSetup& setup, QWidget* parent)
     : QDialog(parent), setup_(setup), session_(*setup.session)
 {
-    if (!setup_.browseFolder) {
-        setup_.browseFolder = [](QWidget* owner, const QString& start) {
-            return BrowseForFolder(owner, QStringLiteral("Select a folder"), start);
-        };
-    }
-    if (!setup_.showNotice) {
-        setup_.showNotice = [](const QString& text, QPoint topLeft, QWidget* parent) {
-            ShowTimedNotice(text, topLeft, parent);
-        };
-    }
     setModal(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kWindowBack);

@@ -7,6 +7,8 @@
 // result to the devices and confirms it, or says what could not be loaded.
 // The window is modal and starts each time in the last folder, with no tick.
 
+#include "platform/FileDialogs.h"
+#include "programs/FrmSavedInfo.h"
 #include "common/Hook.h"
 #include "programs/PresetLibrary.h"
 
@@ -32,10 +34,14 @@ struct FrmPresetChDeviceSetup {
     const EnteredPasswords* passwords = nullptr;  // required: a locked preset function needs the admin
     QString* lastPresetFolder = nullptr;          // required: kept between openings and runs, ends with "/"
     QString programFolder;                        // its "/Preset/" when the last folder is gone
-    // The folder chosen from `start`; empty when cancelled. None: the folder browser.
-    std::function<QString(QWidget* owner, const QString& start)> browseFolder;
-    // The timed notice; none: FrmSavedInfo.
-    std::function<void(const QString& text, QPoint topLeft, QWidget* parent)> showNotice;
+    // The folder chosen from `start`; empty when cancelled.
+    // The class sets it itself: the platform's folder browser.
+    std::function<QString(QWidget* owner, const QString& start)> browseFolder =
+        [](QWidget* owner, const QString& start) { return BrowseForFolder(owner, QStringLiteral("Select a folder"), start); };
+    // The timed notice.
+    // The class sets it itself: the program's timed notice window.
+    std::function<void(const QString& text, QPoint topLeft, QWidget* parent)> showNotice =
+        [](const QString& text, QPoint topLeft, QWidget* parent) { ShowTimedNotice(text, topLeft, parent); };
     std::function<bool(int slot, int channel)> computeAndSendFir = Unwired{"FrmPresetChDeviceSetup::computeAndSendFir"};
     std::function<void(int slot, int channel)> clearEqCompare = Unwired{"FrmPresetChDeviceSetup::clearEqCompare"};
 };

@@ -14,22 +14,15 @@
 
 namespace olvo {
 
-namespace {
-
-int64_t SteadyMs()
+int64_t SteadyClockMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-} // namespace
-
 FrmPwdProgram::FrmPwdProgram(const FrmPwdProgramSetup& setup, int slot, QWidget* parent)
     : QDialog(parent), setup_(setup), slot_(slot)
 {
-    if (!setup_.clock) {
-        setup_.clock = SteadyMs;
-    }
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();

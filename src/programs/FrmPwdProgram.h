@@ -20,12 +20,16 @@ namespace olvo {
 class DeviceSession;
 struct EnteredPasswords;
 
+// Milliseconds of the machine's steady clock.
+int64_t SteadyClockMs();
+
 struct FrmPwdProgramSetup {
     const DeviceSession* session = nullptr;  // required
     EnteredPasswords* passwords = nullptr;   // required: the passwords typed in this run
     PasswordAttempts* attempts = nullptr;    // the device's wrong passwords so far
     // Milliseconds of a steady clock (a test sets its own).
-    std::function<int64_t()> clock;
+    // The class sets it itself: the machine's steady clock.
+    std::function<int64_t()> clock = SteadyClockMs;
 };
 
 class FrmPwdProgram : public QDialog {

@@ -12,9 +12,6 @@ ProgramDialogs::ProgramDialogs(const ProgramDialogsSetup& setup)
     : setup_(setup),
       programs_(setup.context->session, *setup.editors)
 {
-    if (!setup_.runModal) {
-        setup_.runModal = [](QDialog& dialog) { return dialog.exec(); };
-    }
 }
 
 PasswordAttempts* ProgramDialogs::Attempts(int slot) { return &attempts_.at(static_cast<size_t>(slot)); }
@@ -24,10 +21,10 @@ void ProgramDialogs::ShowStore(int slot, int mode)
     FrmStoreSetup store{.session = &setup_.context->session,
                         .programs = &programs_,
                         .attempts = Attempts(slot),
-                        .presetMenu = setup_.presetMenu ? setup_.presetMenu() : nullptr,
+                        .presetMenu = setup_.presetMenu(),
                         .presetItems = {},
                         .targets = setup_.targets};
-    for (int m = 0; m < 3 && setup_.presetItems; ++m) {
+    for (int m = 0; m < 3; ++m) {
         store.presetItems[static_cast<size_t>(m)] = setup_.presetItems(m);
     }
     FrmStore dialog(store, slot, mode, setup_.editors->Window());
@@ -46,8 +43,7 @@ void ProgramDialogs::ShowProgramPassword(int slot)
 {
     FrmPwdProgram dialog(FrmPwdProgramSetup{.session = &setup_.context->session,
                                             .passwords = &setup_.context->passwords,
-                                            .attempts = Attempts(slot),
-                                            .clock = {}},
+                                            .attempts = Attempts(slot)},
                          slot, setup_.editors->Window());
     setup_.runModal(dialog);
     if (!dialog.Accepted()) {

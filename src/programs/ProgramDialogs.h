@@ -5,12 +5,14 @@
 // The wrong program passwords of each device are counted across the windows
 // for the run.
 
+#include "common/Hook.h"
 #include "channel/ChannelFiles.h"
 #include "device/DeviceTable.h"
 #include "editor/EditorParts.h"
 #include "programs/ProgramLocks.h"
 #include "programs/ProgramSlots.h"
 
+#include <QDialog>
 #include <QList>
 
 #include <array>
@@ -32,12 +34,13 @@ struct ProgramDialogsSetup {
     EditorHost* editors = nullptr;        // required
     // The main window's program pop-up (made at its load, asked for when a
     // store window opens), its three submenus' items, and its routing (the
-    // store window's number selector); none: the selector only shows the number.
-    std::function<QMenu*()> presetMenu;
-    std::function<QList<QAction*>(int submenu)> presetItems;
+    // store window's number selector).
+    std::function<QMenu*()> presetMenu = Unwired{"ProgramDialogsSetup::presetMenu"};
+    std::function<QList<QAction*>(int submenu)> presetItems = Unwired{"ProgramDialogsSetup::presetItems"};
     MenuTargets* targets = nullptr;
     // Shows a modal window; a test replaces it to act on the window instead.
-    std::function<int(QDialog& dialog)> runModal;
+    // The class sets it itself: the dialog's own exec().
+    std::function<int(QDialog& dialog)> runModal = [](QDialog& dialog) { return dialog.exec(); };
 };
 
 class ProgramDialogs final : public EditorProgramWindows {

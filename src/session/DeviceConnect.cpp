@@ -154,7 +154,7 @@ ConnectOutcome DeviceConnect::Connect(int slot, ConnectDirection direction, cons
         if (device.Link == LinkType::Usb && usb.IsConnected()) {
             usb.Disconnect();
         }
-        if (!questions.continueWithOtherDevice || !questions.continueWithOtherDevice(slot)) {
+        if (!questions.continueWithOtherDevice(slot)) {
             outcome.code = ConnectCode::Declined;
             ReleaseLink(slot);
             return failed();
@@ -203,7 +203,7 @@ bool DeviceConnect::WritePath(int slot, const ConnectQuestions& questions, Conne
         outcome.code = ConnectCode::TransferFailed;
         return false;
     }
-    if (!questions.readLockedDevice || !questions.readLockedDevice(slot)) {
+    if (!questions.readLockedDevice(slot)) {
         outcome.code = ConnectCode::Declined;
         ReleaseLink(slot);
         return false;

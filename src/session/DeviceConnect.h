@@ -10,6 +10,7 @@
 // failed read leaves the device's image as it was before the connect, and a
 // failed connect leaves the device off line.
 
+#include "common/Hook.h"
 #include "device/DeviceSettings.h"
 #include "device/ParameterRecord.h"
 
@@ -42,14 +43,14 @@ void MergeImageSettings(const DeviceSettings& image, DeviceSettings& device);
 // The recall-mode bits of the image decide which program bytes the device keeps.
 void ApplyRecallMode(uint8_t recallBits, const ParameterRecord& device, ParameterRecord& image);
 
-// The caller's answers to the connect's questions; unset: no.
+// The caller's answers to the connect's questions.
 struct ConnectQuestions {
     // The device that answered has another unique id than the one the table
     // knows (its USB port already let go): go on with it?
-    std::function<bool(int slot)> continueWithOtherDevice;
+    std::function<bool(int slot)> continueWithOtherDevice = Unwired{"ConnectQuestions::continueWithOtherDevice"};
     // The device's settings are locked and cannot take the image: read the
     // device instead?
-    std::function<bool(int slot)> readLockedDevice;
+    std::function<bool(int slot)> readLockedDevice = Unwired{"ConnectQuestions::readLockedDevice"};
 };
 
 struct ConnectOutcome {

@@ -116,9 +116,7 @@ void AnnounceHandler::Register(int slot, const QString& address, const DeviceAnn
 void AnnounceHandler::ConnectDiscoveredDevice(int slot)
 {
     BusyGuard busy = context_.session.Busy(BusyFlag::ConnectBusy | BusyFlag::PollHold | BusyFlag::DialogBusy);
-    if (actions_.showConnectDialog) {
-        actions_.showConnectDialog(slot);
-    }
+    actions_.showConnectDialog(slot);
 }
 
 void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& data, int reachable)
@@ -172,8 +170,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
             return;
         }
         BusyGuard busy = context_.session.Busy(BusyFlag::DialogBusy);
-        const bool restored = actions_.showFirmwareLoader &&
-                              actions_.showFirmwareLoader(address, QString::fromStdString(a.uniqueId));
+        const bool restored = actions_.showFirmwareLoader(address, QString::fromStdString(a.uniqueId));
         busy.Release();
         if (!restored) {
             AddStringPair(declined, a.uniqueId, "LAN");
@@ -196,9 +193,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
             taken.IpAddress = ip;
             taken.Name = a.name;
             context_.session.SetDeviceRecord(s, taken);
-            if (actions_.showTileLabels) {
-                actions_.showTileLabels(s);
-            }
+            actions_.showTileLabels(s);
         };
         if (InList(declined, a.uniqueId)) {
             takeAnnounced();
@@ -211,9 +206,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
         } else {
             std::string name = known.Name;
             WriteTileName(context_.session, s, name);
-            if (actions_.refreshDeviceTile) {
-                actions_.refreshDeviceTile(s);
-            }
+            actions_.refreshDeviceTile(s);
             AddStringPair(declined, a.uniqueId, "LAN");
         }
         return;
@@ -250,11 +243,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
             return;
         }
         // The device at the address goes; the new one is offered a free slot below.
-        if (actions_.removeDevice) {
-            actions_.removeDevice(s);
-        } else {
-            context_.session.ClearDevice(s);
-        }
+        actions_.removeDevice(s);
         break;
     }
 
@@ -263,9 +252,7 @@ void AnnounceHandler::DeviceAnnounce(const QString& address, const QByteArray& d
         Register(target, address, a);
         std::string name = devices[target].Name;
         WriteTileName(context_.session, target, name);
-        if (actions_.refreshDeviceTile) {
-            actions_.refreshDeviceTile(target);
-        }
+        actions_.refreshDeviceTile(target);
         ConnectOrDecline(target, answer, a);
         return;
     }
@@ -294,12 +281,8 @@ void AnnounceHandler::RegisterNew(int slot, const QString& address, const Device
     context_.session.ResetDeviceToFactory(slot);
     std::string name = a.name;
     WriteTileName(context_.session, slot, name);
-    if (actions_.assignTileCell) {
-        actions_.assignTileCell(slot);
-    }
-    if (actions_.openDeviceTile) {
-        actions_.openDeviceTile(slot);
-    }
+    actions_.assignTileCell(slot);
+    actions_.openDeviceTile(slot);
 }
 
 } // namespace olvo

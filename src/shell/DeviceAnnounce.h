@@ -4,6 +4,7 @@
 // the device table and, asking where needed, updates, adds, replaces or
 // connects it.
 
+#include "common/Hook.h"
 #include "device/DeviceTable.h"
 
 #include <QByteArray>
@@ -36,18 +37,21 @@ std::optional<DeviceAnnouncement> DecodeAnnouncement(const QByteArray& data);
 QByteArray EncodeAnnouncement(int modelCode, const std::array<uint8_t, 6>& uniqueId, const std::string& name);
 
 // What the handling does beyond the device table: the tiles, the connect
-// dialog, the firmware loader window. Unset members do nothing.
+// dialog, the firmware loader window; the device list and the maintenance
+// windows answer them.
 struct AnnounceActions {
-    std::function<void(int slot)> openDeviceTile;
-    std::function<void(int slot)> assignTileCell;
-    std::function<void(int slot)> refreshDeviceTile;
+    std::function<void(int slot)> openDeviceTile = Unwired{"AnnounceActions::openDeviceTile"};
+    std::function<void(int slot)> assignTileCell = Unwired{"AnnounceActions::assignTileCell"};
+    std::function<void(int slot)> refreshDeviceTile = Unwired{"AnnounceActions::refreshDeviceTile"};
     // The tile's address and name labels show the record's texts.
-    std::function<void(int slot)> showTileLabels;
-    std::function<void(int slot)> removeDevice;
+    std::function<void(int slot)> showTileLabels = Unwired{"AnnounceActions::showTileLabels"};
+    // The editor lets the device go, its record is cleared, its tile closes.
+    std::function<void(int slot)> removeDevice = Unwired{"AnnounceActions::removeDevice"};
     // The connect dialog for the one device (the caller raises the busy flags).
-    std::function<void(int slot)> showConnectDialog;
+    std::function<void(int slot)> showConnectDialog = Unwired{"AnnounceActions::showConnectDialog"};
     // The loader window for address and unique id; true when it restored defaults.
-    std::function<bool(const QString& address, const QString& uniqueId)> showFirmwareLoader;
+    std::function<bool(const QString& address, const QString& uniqueId)> showFirmwareLoader =
+        Unwired{"AnnounceActions::showFirmwareLoader"};
 };
 
 class AnnounceHandler {

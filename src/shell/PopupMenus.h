@@ -13,7 +13,9 @@ namespace olvo {
 enum class PopupMenu { Generic, Peq, Plot, Preset1, Preset2, Preset3 };
 
 // The opening windows' public methods; each receives the item index. The
-// response plot and the import window pop up menus of their own.
+// response plot and the import window pop up menus of their own. Optional by
+// nature: a window joins while it is open and leaves when it closes, and a
+// click for a target that has no window open belongs to no one.
 struct MenuTargets {
     using Target = std::function<void(int index)>;
     Target deviceListItemSelected;   // add-device dialog, device type

@@ -2,6 +2,7 @@
 // Owns the main program's tables for the life of the program. main() makes one;
 // a test makes a fresh one in a line. Windows and routines get it by reference.
 
+#include "common/Hook.h"
 #include "device/CommonHelpers.h"
 #include "device/DeviceImages.h"
 #include "device/DeviceTable.h"
@@ -26,6 +27,10 @@ public:
     const QString& ProgramFolder() const { return programFolder_; }
     // A path below the program folder; `relative` starts with "/".
     QString PathInProgram(const QString& relative) const { return programFolder_ + relative; }
+
+    // Every hook of the program that nothing wired, whatever part holds it:
+    // made first, so the hooks of everything made after it enlist.
+    ProgramHooks hooks;
 
     ProgramSettings settings; // from Settings.ini in the program folder
     // Program passwords typed in this run, per device.

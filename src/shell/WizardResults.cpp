@@ -1,6 +1,7 @@
 #include "shell/WizardResults.h"
 
 #include "channel/ChannelFields.h"
+#include "channel/EqFirUpload.h"
 #include "device/FieldLayout.h"
 #include "dsp/FirResponse.h"
 #include "platform/DspToolObject.h"
@@ -84,13 +85,21 @@ int FirPhaseTest(std::span<const double> magnitude, std::span<const double> phas
     return 1;
 }
 
+// The wizard's results never change a crossover mode, so they never ask for
+// a FIR design; one asked all the same fails as a design without its
+// designers does, and says so.
+EqCommandsSetup WizardResults::ResultsEqSetup(DeviceSession& session, const ViewState& shown,
+                                              const LanguageNameTables& names, DspToolObject& analysis)
+{
+    EqCommandsSetup setup{.session = &session, .view = &shown, .names = &names};
+    UseFirUpload(setup, [&analysis] { return EqFirTools{&analysis, nullptr, nullptr}; });
+    return setup;
+}
+
 WizardResults::WizardResults(DeviceSession& session, const ViewState& shown, const ShellState& shell,
                              WizardLinkView& view, DspToolObject& analysis)
     : session_(session), shown_(shown), shell_(shell), view_(view), analysis_(analysis),
-      eq_(EqCommandsSetup{.session = &session,
-                          .view = &shown,
-                          .names = &names_},
-          *this)
+      eq_(ResultsEqSetup(session, shown, names_, analysis), *this)
 {
 }
 

@@ -34,14 +34,6 @@ struct WizardLinkView {
     std::function<int32_t()> mainWindowHandle = Unwired{"WizardLinkView::mainWindowHandle"};
 };
 
-// The hooks of a WizardLinkView, for the program's wiring check.
-inline void AuditHooks(HookAudit& audit, const WizardLinkView& hooks)
-{
-    audit.Check("WizardLinkView::checkLatencyLink", hooks.checkLatencyLink);
-    audit.Check("WizardLinkView::wizardButtonLinked", hooks.wizardButtonLinked);
-    audit.Check("WizardLinkView::wizardButtonReleased", hooks.wizardButtonReleased);
-    audit.Check("WizardLinkView::mainWindowHandle", hooks.mainWindowHandle);
-}
 
 class WizardResults final : private LatencyLink {
 public:
@@ -60,6 +52,8 @@ public:
     void ApplyWizardPeq(int slot, int channel, std::span<const uint8_t> records);
 
 private:
+    static EqCommandsSetup ResultsEqSetup(DeviceSession& session, const ViewState& shown,
+                                          const LanguageNameTables& names, DspToolObject& analysis);
     // The editor's latency link, through the main window's wiring.
     void CheckLatencyLink(int slot) override { view_.checkLatencyLink(slot); }
     bool Serves(int slot) const;

@@ -68,7 +68,7 @@ protected:
     DeviceTiles deviceTiles{context, hooks, editors.Handlers(), &tileArea};
     PollMeters meters{context.session, context.view, hooks};
     GroupWindows groupWindows{GroupWindowsSetup{.context = &context, .ops = &ops}, deviceTiles, meters};
-    GeneratorWindow generator{GeneratorOpenerSetup{.context = &context, .genericMenu = {}}};
+    GeneratorWindow generator{GeneratorOpenerSetup{.context = &context, .genericMenu = []() -> QMenu* { return nullptr; }}};
     ProcessorWindows programWindows{ProcessorWindowsSetup{
         .tile = [this](int slot) -> QWidget* { return tiles.count(slot) ? tiles[slot].get() : nullptr; },
         .editor = [this]() -> QWidget* { return editors.Window(); },
@@ -103,7 +103,7 @@ TEST_F(WindowLockTest, AGeneratorServingAnotherDeviceThanTheEditorsFollowsTheLoc
 {
     // Without an editor on its device the generator is reached through its
     // owner, the main window.
-    GeneratorWindow owned(GeneratorOpenerSetup{.context = &context, .parent = &window, .genericMenu = {}});
+    GeneratorWindow owned(GeneratorOpenerSetup{.context = &context, .parent = &window, .genericMenu = []() -> QMenu* { return nullptr; }});
     owned.Open(2);
     context.shell.wizardLinked = true;
     context.shell.wizardClientLinked[1] = 1;

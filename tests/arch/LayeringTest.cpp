@@ -88,6 +88,36 @@ TEST(SourceRules, CatchWhatIsPlantedAndNothingElse)
     }
 }
 
+TEST(SourceRules, AHookWithoutADefaultIsCaught)
+{
+    struct HookCase {
+        const char* name;
+        const char* path;
+        const char* text;
+        bool fault;
+    };
+    const HookCase cases[] = {
+        {"an empty hook", "src/shell/X.h", "struct S {\n    std::function<void(int slot)> show;\n};\n", true},
+        {"an unwired hook", "src/shell/X.h",
+         "struct S {\n    std::function<void(int slot)> show = Unwired{\"S::show\"};\n};\n", false},
+        {"a hook the class sets", "src/shell/X.h",
+         "    // The class sets it itself: exec().\n    std::function<int(QDialog&)> run;\n", false},
+        {"an optional hook", "src/groups/Y.h", "    // Optional: nothing else listens.\n    std::function<void()> told;\n",
+         false},
+        {"a comment that excuses nothing", "src/groups/Y.h", "    // The dialog.\n    std::function<void()> told;\n", true},
+        {"a private copy from the constructor", "src/editor/Z.h", "    std::function<void()> redraw_;\n", false},
+        {"a parameter", "src/editor/Z.h", "    void Run(std::function<void()> done);\n", false},
+        {"the platform's own", "src/platform/P.h", "    std::function<void()> done;\n", false},
+        {"a source file", "src/shell/X.cpp", "    std::function<void()> done;\n", false},
+    };
+    for (const HookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceTree tree = CleanTree();
+        tree[c.path] += c.text;
+        EXPECT_EQ(!HookFaults(tree).empty(), c.fault);
+    }
+}
+
 TEST(SourceRules, BuildOrderIsReadFromTheForeachList)
 {
     const std::string lists = "project(X)\nforeach(dir platform common\n            device app)\n"
@@ -144,6 +174,15 @@ TEST(SourceTree, OnlyTheSessionDrivesTheDevice)
     const SourceTree tree = ReadSourceTree(SourceRoot());
     ASSERT_GT(tree.size(), 100u);
     for (const std::string& fault : SealFaults(tree, order)) {
+        ADD_FAILURE() << fault;
+    }
+}
+
+TEST(SourceTree, EveryHookStartsUnwiredOrSaysWhyNot)
+{
+    const SourceTree tree = ReadSourceTree(SourceRoot());
+    ASSERT_GT(tree.size(), 100u);
+    for (const std::string& fault : HookFaults(tree)) {
         ADD_FAILURE() << fault;
     }
 }

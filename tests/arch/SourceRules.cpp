@@ -25,6 +25,11 @@ const std::regex kHatch(R"(\b(Mutable(Devices|Images|Links|Curves|Status)|UseReq
 const std::regex kTestAccess(R"(\bSessionTestAccess\b|#include\s+"support/)");
 const std::regex kInclude(R"(^\s*#\s*include\s+"([A-Za-z0-9_]+)/([^"]+)\")");
 
+// A public std::function member without a default ("name;"): the trailing
+// underscore of a private member marks a copy its constructor takes.
+const std::regex kEmptyHook(R"(^\s*std::function<.*>\s+([A-Za-z]\w*[A-Za-z0-9])\s*;)");
+const std::regex kHookExcuse(R"(sets (it|them) itself|[Oo]ptional|[Nn]ot a seam)");
+
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 int Rank(const std::vector<std::string>& order, const std::string& folder)
@@ -148,6 +153,33 @@ std::vector<std::string> LayeringFaults(const SourceTree& tree, const std::vecto
             } else if (rank > own) {
                 faults.push_back(path + ": includes " + m[1].str() + "/" + m[2].str() + ", a folder built after " +
                                  folder);
+            }
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> HookFaults(const SourceTree& tree)
+{
+    std::vector<std::string> faults;
+    for (const auto& [path, text] : tree) {
+        const bool header = path.size() > 2 && path.compare(path.size() - 2, 2, ".h") == 0;
+        if (!StartsWith(path, "src/") || StartsWith(path, "src/platform/") || !header) {
+            continue;
+        }
+        const std::vector<std::string> lines = Lines(text);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!std::regex_search(lines[i], kEmptyHook)) {
+                continue;
+            }
+            bool excused = false;
+            for (size_t back = 1; back <= 3 && back <= i && !excused; ++back) {
+                const std::string& above = lines[i - back];
+                const size_t comment = above.find("//");
+                excused = comment != std::string::npos && std::regex_search(above.substr(comment), kHookExcuse);
+            }
+            if (!excused) {
+                faults.push_back(path + ": a hook with no default: " + lines[i]);
             }
         }
     }

@@ -31,5 +31,10 @@ SourceTree ReadSourceTree(const std::string& root);
 // One line per broken rule, "path: what"; empty when the tree keeps them.
 std::vector<std::string> LayeringFaults(const SourceTree& tree, const std::vector<std::string>& order);
 std::vector<std::string> SealFaults(const SourceTree& tree, const std::vector<std::string>& order);
+// A std::function member of a header of src/ (outside the platform layer,
+// which lies below the hook helper) declared without a default: each starts
+// unwired, or a comment just above it says that the class sets it itself,
+// that it is optional (and why), or that it is not a seam.
+std::vector<std::string> HookFaults(const SourceTree& tree);
 
 } // namespace olvo::test

@@ -58,7 +58,6 @@ protected:
         context.session.SetFftObject(&fft);
         host.chooseChannelFile = [this](ChannelFileKind, bool, const QString&, const QString&) { return answer; };
         around.plot = &plots;
-        InstallPlotPanelHooks(plots, host);
     }
     ~PlotCurves() override { host.Close(); }
 
@@ -139,7 +138,7 @@ protected:
     }
 
     QWidget mainWindow;
-    PlotWindowHost plots{context, &fft, &mainWindow};
+    PlotWindowHost plots{context, &fft, &mainWindow, host};
     QString answer;
 };
 

@@ -33,7 +33,6 @@ protected:
             return answer;
         };
         around.plot = &plots;
-        InstallPlotPanelHooks(plots, host);
     }
     ~EditorFiles() override { host.Close(); }
 
@@ -57,7 +56,7 @@ protected:
     QString answer;
     DspToolObject fft;
     QWidget mainWindow;
-    PlotWindowHost plots{context, &fft, &mainWindow};
+    PlotWindowHost plots{context, &fft, &mainWindow, host};
 };
 
 TEST_F(EditorFiles, TheEqButtonsOfTheInputPageSaveAndLoadThatInputsBands)

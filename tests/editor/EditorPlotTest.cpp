@@ -31,7 +31,7 @@ protected:
     DspToolObject fft;
     QWidget mainWindow;
     // Declared after the editor host: goes first, the editor's close unloads it.
-    PlotWindowHost plots{context, &fft, &mainWindow};
+    PlotWindowHost plots{context, &fft, &mainWindow, host};
 };
 
 TEST_F(EditorPlot, PageButtonShowsThatChannelDockedInThePanel)

@@ -31,7 +31,6 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("Preset"));
         host.chooseChannelFile = [this](ChannelFileKind, bool, const QString&, const QString&) { return answer; };
         around.plot = &plots;
-        InstallPlotPanelHooks(plots, host);
     }
     ~TwoViews() override { host.Close(); }
 
@@ -85,7 +84,7 @@ protected:
 
     DspToolObject fft;
     QWidget mainWindow;
-    PlotWindowHost plots{context, &fft, &mainWindow};
+    PlotWindowHost plots{context, &fft, &mainWindow, host};
     QString answer;
 };
 

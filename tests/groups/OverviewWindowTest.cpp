@@ -56,7 +56,7 @@ protected:
         return a.size() == b.size() ? gap : 1e9;
     }
 
-    OverviewOpener overview{OverviewOpenerSetup{.context = &context, .plotMenu = {}, .icon = {}}};
+    OverviewOpener overview{OverviewOpenerSetup{.context = &context, .plotMenu = []() -> QMenu* { return nullptr; }, .icon = {}}};
 };
 
 TEST_F(OverviewWindowTest, TracesAreEachChannelsTotalAndNothingGoesToTheDevice)
@@ -120,7 +120,7 @@ TEST_F(OverviewWindowTest, TracesAreEachChannelsTotalAndNothingGoesToTheDevice)
             FrmViewAll spanish(OverviewSetup{.session = &context.session,
                                              .names = &context.language.names,
                                              .view = &context.store.views[static_cast<size_t>(c.slot)],
-                                             .plotMenu = {},
+                                             .plotMenu = []() -> QMenu* { return nullptr; },
                                              .icon = {}},
                                c.slot, 1);
             spanish.Plot()->PlotMenuItemSelected(1);

@@ -302,7 +302,7 @@ TEST_F(PasswordPromptTest, AWrongPasswordChangesNothingAndThreeMakeTheNextWait)
 TEST_F(PasswordPromptTest, TheLoginButtonLogsOutWithoutAPrompt)
 {
     AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
-                                       .parent = {}, .promptAnchor = {}});
+                                       .parent = []() -> QWidget* { return nullptr; }, .promptAnchor = [](int) -> QWidget* { return nullptr; }});
     EditorAccess& editorAccess = access;
     Access(context.session).Images().Work(kSlot).AdminFlag = 1;
     editorAccess.ShowPasswordPrompt(kSlot, 1);

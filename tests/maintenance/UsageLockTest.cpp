@@ -185,7 +185,7 @@ protected:
     }
 
     AccessWindows access{AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
-                                       .parent = {}, .promptAnchor = {}}};
+                                       .parent = []() -> QWidget* { return nullptr; }, .promptAnchor = [](int) -> QWidget* { return nullptr; }}};
     int dialogs = 0;
 };
 
@@ -256,7 +256,7 @@ TEST_F(UnlockDialogTest, AfterThreeRefusalsTheNextTryWaits)
 TEST_F(UsageLockTest, ADeviceWithoutTheLockNeverShowsLinesOrTheDialog)
 {
     AccessWindows access(AccessWindowsSetup{.context = &context, .usageLock = &usageLock, .groups = &groups, .throttle = &throttle,
-                                       .parent = {}, .promptAnchor = {}});
+                                       .parent = []() -> QWidget* { return nullptr; }, .promptAnchor = [](int) -> QWidget* { return nullptr; }});
     around.access = &access;
     FrmEditDevice& editor = Open(kSlot, 4);
     std::array<uint8_t, 64> status{};

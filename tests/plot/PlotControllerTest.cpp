@@ -1,8 +1,9 @@
 // The response plot's behaviour without a window: the value range under zoom
-// and shift, the band handles placed from the image, and a band dragged into
-// the image, each band move one change for a listener.
+// and shift, the band handles placed from the image, and a band drag handed
+// to the editor move by move.
 
 #include "device/ProgramSettings.h"
+#include "EditorCalls.h"
 #include "plot/PlotController.h"
 #include "session/DeviceSession.h"
 #include "session/ViewState.h"
@@ -35,9 +36,6 @@ protected:
         SetBand(param::OutputPeqFreqLow, 1000 & 0xFF);
         SetBand(param::OutputPeqGain, 30);
         controller.ToggleCursorMode();  // the band handles shown
-        QObject::connect(&session, &DeviceSession::ChannelEqChanged, [this](int, int channel) {
-            heard.push_back(channel);
-        });
     }
 
     void SetBand(const ParamField& field, uint8_t value)
@@ -57,9 +55,8 @@ protected:
     DeviceSession session{DeviceSessionSetup{&settings}};
     ViewState view{session};
     PlotEditorView editorView;
-    PlotEditorHooks hooks;
-    PlotController controller{session, view, editorView, hooks};
-    std::vector<int> heard;
+    EditorCalls editor;
+    PlotController controller{session, view, editorView, editor};
 };
 
 TEST_F(PlotControllerTest, ZoomAndShiftKeepTheRangeWithinItsLimits)
@@ -115,32 +112,35 @@ TEST_F(PlotControllerTest, HandlesStandWhereTheImageSaysAndHideWhenTheBandDoes)
     EXPECT_FALSE(controller.Handle(kHandle).rect.visible);
 }
 
-TEST_F(PlotControllerTest, ADragWritesTheBandOneChangeAtATime)
+TEST_F(PlotControllerTest, ADragHandsEveryMoveToTheEditorAndWritesNothingItself)
 {
     controller.SetAllPosCursor(kSlot, kChannel);
     std::vector<QString> readouts;
     controller.readout = [&](const QString& text, bool visible) { readouts.push_back(visible ? text : QString()); };
     const QPointF from = Centre(kHandle);
     const QPointF to(controller.FreqToX(2000), controller.ValueToY(-6));
-    heard.clear();
     controller.Press(from);
+    EXPECT_TRUE(editor.bands.empty()) << "a press hands nothing over";
     controller.Move((from + to) / 2, true);
     controller.Move(to, true);
     controller.Release();
 
-    const int freq = Band(param::OutputPeqFreqHigh) * 256 + Band(param::OutputPeqFreqLow);
-    EXPECT_NEAR(freq / 2000.0, 1.0, 0.02);
-    EXPECT_EQ(Band(param::OutputPeqGain), 18) << "-6 dB";
-    // Each move and the release write the band in one change; the frequency is never half written.
-    EXPECT_GE(heard.size(), 2u);
-    EXPECT_LE(heard.size(), 3u);
-    for (int channel : heard) {
-        EXPECT_EQ(channel, kChannel);
+    // Two moves and the release, each for the plot's device and the band's handle.
+    ASSERT_EQ(editor.bands.size(), 3u);
+    for (const EditorCalls::Band& b : editor.bands) {
+        EXPECT_EQ(b.slot, kSlot);
+        EXPECT_EQ(b.index, kHandle);
     }
+    EXPECT_NEAR(editor.bands.back().frequency / 2000.0, 1.0, 0.02);
+    EXPECT_EQ(editor.bands.back().gainCode, 18) << "-6 dB";
+    EXPECT_EQ(editor.bands.back(), editor.bands[1]) << "the release hands over where the last move ended";
+    // The band is the editor's to store: the plot leaves the image alone.
+    EXPECT_EQ(Band(param::OutputPeqGain), 30);
+    EXPECT_EQ(Band(param::OutputPeqFreqHigh) * 256 + Band(param::OutputPeqFreqLow), 1000);
     ASSERT_FALSE(readouts.empty());
     EXPECT_TRUE(readouts.front().startsWith(QStringLiteral("Freq=1000Hz; Gain=0dB")));
     EXPECT_TRUE(readouts.back().isEmpty()) << "the read-out goes with the release";
-    EXPECT_NEAR(GainAt(Centre(kHandle)), -6.0, 0.1) << "the handle rests on the stored band";
+    EXPECT_NEAR(GainAt(Centre(kHandle)), 0.0, 0.1) << "the handle rests on the stored band";
 }
 
 TEST_F(PlotControllerTest, ALockedPlotMovesNoBand)
@@ -151,8 +151,8 @@ TEST_F(PlotControllerTest, ALockedPlotMovesNoBand)
     controller.Press(from);
     controller.Move(from + QPointF(50, 30), true);
     controller.Release();
-    EXPECT_EQ(Band(param::OutputPeqGain), 30);
-    EXPECT_EQ(Band(param::OutputPeqFreqHigh) * 256 + Band(param::OutputPeqFreqLow), 1000);
+    EXPECT_TRUE(editor.bands.empty());
+    EXPECT_TRUE(editor.qs.empty());
 }
 
 } // namespace

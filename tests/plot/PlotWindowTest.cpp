@@ -1,3 +1,4 @@
+#include "EditorCalls.h"
 #include "plot/FrmImportFdt.h"
 #include "plot/FrmPlotEdit.h"
 
@@ -61,7 +62,7 @@ protected:
             ComputePeqBandCurve(test::Access(context.session).Curves(), kSlot, r, 0, b);
 
         frame.resize(1000, 360);
-        plot = std::make_unique<FrmPlotEdit>(context, view, &fft, &mainWindow);
+        plot = std::make_unique<FrmPlotEdit>(context, view, editor, &fft, &mainWindow);
         plot->PlotInitialize(kSlot);
         plot->Dock(&frame);
         frame.show();
@@ -101,6 +102,7 @@ protected:
     uint16_t port = 0;
     ProcessorContext context{dir.path()};
     PlotEditorView view;
+    test::EditorCalls editor;
     DspToolObject fft;
     QWidget mainWindow;
     QWidget frame;
@@ -232,10 +234,14 @@ TEST_F(PlotWindowTest, CursorButtonAndTraceSwitches)
     test::Access(context.session).Images().Parameters(kSlot)[81] = 2;
     plot->RefreshTrakes(kSlot, 0);
     EXPECT_EQ(plot->TraceButtonsShown(), (std::vector<int>{0, 2, 3}));
-    plot->ClickTrace(3);   // SUM off: mode 2 shows no handles without PEQ or SUM
+    // A trace button goes to the editor, which toggles the trace on the plot.
+    plot->ClickTrace(3);
+    EXPECT_EQ(editor.traces, (std::vector<test::EditorCalls::Trace>{{kSlot, 3}}));
+    EXPECT_EQ(context.view.Trace(kSlot, 3, 0), 1) << "the plot toggles nothing itself";
+    plot->ToggleTrace(kSlot, 0, 3);   // SUM off: mode 2 shows no handles without PEQ or SUM
     EXPECT_EQ(context.view.Trace(kSlot, 3, 0), 0);
     EXPECT_FALSE(plot->HandleVisible(0));
-    plot->ClickTrace(0);
+    plot->ToggleTrace(kSlot, 0, 0);
     EXPECT_TRUE(plot->HandleVisible(0));
     EXPECT_FALSE(plot->HandleVisible(13));   // mode 2 has 13 bands
 }
@@ -268,7 +274,7 @@ TEST_F(PlotWindowTest, HandlesFollowTheEqLayout)
         EXPECT_EQ(plot->HandleVisible(i), i >= 31 && i <= 34) << i;
 }
 
-TEST_F(PlotWindowTest, DraggingAHandleMovesTheBandOnTheDevice)
+TEST_F(PlotWindowTest, DraggingAHandleHandsEveryMoveToTheEditor)
 {
     const int band = 15;
     const plot::HandleRect before = plot->HandleRect(band);
@@ -276,7 +282,7 @@ TEST_F(PlotWindowTest, DraggingAHandleMovesTheBandOnTheDevice)
     const QPoint start(static_cast<int>(before.CentreX()), static_cast<int>(before.CentreY()));
     QWidget* pic = plot->Pic();
     QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, start);
-    EXPECT_TRUE(emulator.Frames().empty());   // a press sends nothing
+    EXPECT_TRUE(editor.bands.empty());   // a press hands nothing over
     const QPoint end = start + QPoint(60, -30);
     for (int step = 1; step <= 3; ++step) {
         QMouseEvent move(QEvent::MouseMove, QPointF(start + (end - start) * step / 3), pic->mapToGlobal(QPointF(start)),
@@ -285,28 +291,22 @@ TEST_F(PlotWindowTest, DraggingAHandleMovesTheBandOnTheDevice)
     }
     QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, end);
 
-    const ParameterRecord& r = test::Access(context.session).Images().Parameters(kSlot);
-    const int freq = r[210 + 4 * band] * 256 + r[334 + 4 * band];
-    const double gain = (r[582 + 4 * band] & 127) * 0.5 - 15;
-    // The band follows the pointer: the handle's centre is on the new values.
-    EXPECT_NEAR(plot->FreqToX(freq), end.x(), 1.0);
-    EXPECT_NEAR(plot->ValueToY(gain), end.y(), 0.5 * 300 / 60 + 1);
-    const plot::HandleRect after = plot->HandleRect(band);
-    EXPECT_NEAR(after.CentreX(), plot->FreqToX(freq), 0.6);
-
-    // Every command was a band command 9 of input A, band 15; the last one
-    // carries the stored values.
-    ASSERT_TRUE(emulator.WaitForFrames(4, 2000));
-    const std::vector<test::EmulatedFrame> frames = emulator.Frames();
-    ASSERT_EQ(frames.size(), 4u);   // three moves and the release
-    const std::vector<uint8_t>& last = frames.back().bytes;
-    EXPECT_EQ(frames.back().command, 9);
-    EXPECT_EQ((std::vector<uint8_t>(last.begin() + 4, last.begin() + 12)),
-              (std::vector<uint8_t>{0, 0, band, 0, static_cast<uint8_t>(freq >> 8), static_cast<uint8_t>(freq), 40,
-                                    r[582 + 4 * band]}));
+    // Three moves and the release, each for the plot's device and band 15.
+    ASSERT_EQ(editor.bands.size(), 4u);
+    for (const test::EditorCalls::Band& b : editor.bands) {
+        EXPECT_EQ(b.slot, kSlot);
+        EXPECT_EQ(b.index, band);
+    }
+    // The last values are where the pointer let go.
+    const test::EditorCalls::Band last = editor.bands.back();
+    EXPECT_NEAR(plot->FreqToX(last.frequency), end.x(), 1.0);
+    EXPECT_NEAR(plot->ValueToY(last.gainCode * 0.5 - 15), end.y(), 0.5 * 300 / 60 + 1);
+    // Storing and sending are the editor's: the plot sends nothing itself.
+    QTest::qWait(50);
+    EXPECT_TRUE(emulator.Frames().empty());
 }
 
-TEST_F(PlotWindowTest, DraggingAQHandleSetsTheBandsQ)
+TEST_F(PlotWindowTest, DraggingAQHandleHandsTheQCodeToTheEditor)
 {
     const int band = 10;
     const plot::HandleRect h = plot->HandleRect(band);
@@ -314,7 +314,7 @@ TEST_F(PlotWindowTest, DraggingAQHandleSetsTheBandsQ)
     const QPoint centre(static_cast<int>(h.CentreX()), static_cast<int>(h.CentreY()));
     QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, centre);
-    EXPECT_TRUE(emulator.Frames().empty());   // a release without a move sends nothing
+    EXPECT_TRUE(editor.bands.empty());   // a release without a move hands nothing over
     const plot::HandleRect q = plot->QHandle(true);
     ASSERT_TRUE(q.visible);
     // Q code 40: lines of 70 pixels; 30 pixels shorter gives code 70.
@@ -324,12 +324,9 @@ TEST_F(PlotWindowTest, DraggingAQHandleSetsTheBandsQ)
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(pic, &move);
     QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, grab - QPoint(30, 0));
-    EXPECT_EQ(test::Access(context.session).Images().Parameters(kSlot)[458 + 4 * band], 70);
-    ASSERT_TRUE(emulator.WaitForFrames(2, 2000));
-    const std::vector<test::EmulatedFrame> frames = emulator.Frames();
-    ASSERT_EQ(frames.size(), 2u);   // the move and the release
-    EXPECT_EQ(frames.back().bytes[4 + 2], band);
-    EXPECT_EQ(frames.back().bytes[4 + 6], 70);
+    // The move and the release.
+    EXPECT_EQ(editor.qs, (std::vector<test::EditorCalls::Q>{{kSlot, band, 70}, {kSlot, band, 70}}));
+    EXPECT_TRUE(editor.bands.empty());
 }
 
 TEST_F(PlotWindowTest, LockedHandlesDoNotMove)
@@ -340,7 +337,7 @@ TEST_F(PlotWindowTest, LockedHandlesDoNotMove)
     QTest::mousePress(plot->Pic(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(plot->Pic(), start + QPoint(30, 10));
     QTest::mouseRelease(plot->Pic(), Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 10));
-    EXPECT_TRUE(emulator.Frames().empty());
+    EXPECT_TRUE(editor.bands.empty());
     EXPECT_DOUBLE_EQ(plot->HandleRect(3).left, before.left);
 }
 

@@ -73,8 +73,6 @@ protected:
                                                                             .passwords = &context.passwords,
                                                                             .lastPresetFolder = &context.shell.lastPath,
                                                                             .programFolder = dir.path(),
-                                                                            .browseFolder = {},
-                                                                            .showNotice = {},
                                                                             .computeAndSendFir = {},
                                                                             .clearEqCompare = {}});
         w->show();

@@ -535,24 +535,11 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     EXPECT_EQ(bit(param::OutputFirOnMask), firOn);
 }
 
-// main()'s wiring fills every hook of the wizard and of its parts.
+// main()'s wiring fills every hook of the wizard, in whatever part it lives.
 TEST_F(MeasureEndToEnd, TheProgramsWiringLeavesNoHookUnwired)
 {
     WiredHarness& h = StartWizard(LoopbackSetup{});
-    WizardContext& c = Context();
-    std::vector<std::string> unwired;
-    for (const char* name : UnwiredHooks(c.hooks))
-        unwired.emplace_back(name);
-    EXPECT_EQ(unwired, std::vector<std::string>{});
-    ListenPlots& listen = h.wizard->ListenPlotSet();
-    EXPECT_TRUE(IsWired(listen.popupMenu));
-    EXPECT_TRUE(IsWired(listen.saveAllPlotTraces));
-    for (WheelTable t : {kGridAEQMagn, kGridAEQPhase, kGridEQpostTarget, kGridEQTarget, kGridTargetSeg, kGridSmoothMagn,
-                         kGridSmoothPhase}) {
-        GridTab* grid = GridOf(h.window->Form(), t);
-        ASSERT_NE(grid, nullptr) << t;
-        EXPECT_TRUE(IsWired(grid->popupMenu)) << t;
-    }
+    EXPECT_EQ(h.wizard->UnwiredHooks(), std::vector<std::string>{});
 }
 
 QByteArray Bytes(const void* data, size_t size)

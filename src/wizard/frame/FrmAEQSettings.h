@@ -46,6 +46,7 @@ struct SettingsWindowSetup {
     std::function<void()> resetTraceLayout = Unwired{"SettingsWindowSetup::resetTraceLayout"};
     std::function<void()> saveAllPlotTraces = Unwired{"SettingsWindowSetup::saveAllPlotTraces"};
     // The colour dialog: the colour chosen, nothing when cancelled.
+    // The class sets it itself: the platform's colour dialog.
     std::function<std::optional<QColor>(QWidget* parent)> chooseColor = ChooseColorFromSystem;
 };
 

@@ -130,7 +130,7 @@ GridCell::GridCell(QWidget* parent) : QLineEdit(parent)
 void GridCell::keyPressEvent(QKeyEvent* event)
 {
     int code = PlotLimitBox::KeyCode(*event);
-    if (code == 0 || !keyFilter) {
+    if (code == 0) {
         QLineEdit::keyPressEvent(event);
         return;
     }

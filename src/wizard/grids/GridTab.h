@@ -86,8 +86,8 @@ public:
     explicit GridCell(QWidget* parent);
     // The key's code (its character, 8 Backspace, 13 Enter, 1..26 Ctrl+A..Z;
     // 0 for keys that type nothing) -> true when the cell takes the key; the
-    // handler may hand back another code to insert.
-    std::function<bool(int& code)> keyFilter;
+    // handler may hand back another code to insert. The grid sets it.
+    std::function<bool(int& code)> keyFilter = Unwired{"GridCell::keyFilter"};
 
 signals:
     void Pressed();

@@ -96,6 +96,7 @@ public:
     void ItemStored() override;
 
     // Seams of the modal boxes (tests answer them).
+    // The class sets them itself: the name dialog and the FIR question box.
     std::function<void(int mode)> showNameDialog;
     std::function<bool()> confirmFirReplace;
 

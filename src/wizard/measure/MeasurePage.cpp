@@ -274,10 +274,7 @@ MeasureDialogSetup MeasurePage::DialogSetup(int mode, bool inverse) const
 bool MeasurePage::RunDialog(MeasureDialogBase& dialog)
 {
     emit DialogOpened(&dialog);
-    if (execDialog)
-        execDialog(dialog);
-    else
-        dialog.exec();
+    execDialog(dialog);
     measureSucceeded_ = dialog.MeasureSucceeded();
     return measureSucceeded_;
 }
@@ -342,8 +339,6 @@ std::optional<IrDialogChoice> MeasurePage::ChooseIrFile(bool save, const char* f
 {
     // The dialog opens in the program's IR folder on the filter last used
     // (none yet: the first).
-    if (!chooseIrFile)
-        return std::nullopt;
     return chooseIrFile(save, context_.paths.base + QStringLiteral("/IR"), QString::fromLatin1(filter),
                         irDialogFilterIndex_ == 0 ? 1 : irDialogFilterIndex_);
 }

@@ -28,6 +28,7 @@
 #include "wizard/listen/VerifyCurveLoader.h"
 #include "wizard/plots/UCPlotMisure.h"
 
+#include <QDialog>
 #include <QObject>
 
 #include <functional>
@@ -35,7 +36,7 @@
 #include <optional>
 #include <vector>
 
-class QDialog;
+
 
 namespace olvo::wizard {
 
@@ -109,9 +110,9 @@ public:
     AsioMeasureObject& Measure() { return *measure_; }
     AsioDriverObject& Drivers() { return *drivers_; }
 
-    // Seams for tests and the application: how the dialogs run (modally by
-    // default), their timing, and the IR file dialog.
-    std::function<int(QDialog& dialog)> execDialog;
+    // Seams for tests: how the dialogs run, their timing, and the IR file
+    // dialog. The class sets them itself: exec() and the platform's dialog.
+    std::function<int(QDialog& dialog)> execDialog = [](QDialog& dialog) { return dialog.exec(); };
     int dialogTickMs = 150;
     int dialogTimeOutMs = 50000;
     IrFileDialog chooseIrFile;

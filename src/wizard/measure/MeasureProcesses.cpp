@@ -59,7 +59,7 @@ std::vector<ProcessCommand> SendAll(const std::vector<ProcessCommand>& commands,
 {
     std::vector<ProcessCommand> failed;
     for (const ProcessCommand& c : commands) {
-        if (!send || !send(c))
+        if (!send(c))
             failed.push_back(c);
     }
     return failed;
@@ -75,8 +75,8 @@ void RestoreWithRetries(std::vector<ProcessCommand>& pending, const std::functio
         pending = SendAll(pending, send);
         if (pending.empty())
             return;
-        const bool offer = !canRetry || canRetry();
-        const bool again = report ? report(DescribeProcesses(pending), offer) : false;
+        const bool offer = canRetry();
+        const bool again = report(DescribeProcesses(pending), offer);
         if (!offer || !again)
             return;
     }
@@ -304,7 +304,7 @@ ProcessProtection::SwitchOffResult ProcessProtection::SwitchOff(const std::vecto
         // The restore is due from the moment the command leaves: a command
         // that failed on the way may still have reached the device.
         pending_.push_back(restore[i]);
-        if (!setup_.send || !setup_.send(off[i])) {
+        if (!setup_.send(off[i])) {
             failed_ = off[i];
             Restore();
             return SwitchOffResult::Refused;

@@ -99,14 +99,15 @@ std::optional<CrashRecord> DecodeCrashRecord(const QByteArray& bytes);
 // What the protection needs of the world.
 struct ProtectionSetup {
     // One command to the device; true when the device took it.
-    std::function<bool(const ProcessCommand&)> send;
+    std::function<bool(const ProcessCommand&)> send = Unwired{"ProtectionSetup::send"};
     // Where the crash record lies, and who it is for.
     QString recordPath;
     CrashRecord identity;
     // Whether asking to try again makes sense (the link is still there).
     std::function<bool()> canRetry = Unwired{"ProtectionSetup::canRetry"};
     // Shows what could not be restored; true: try again.
-    std::function<bool(const QString& failed, bool offerRetry)> reportRestoreFailure;
+    std::function<bool(const QString& failed, bool offerRetry)> reportRestoreFailure =
+        Unwired{"ProtectionSetup::reportRestoreFailure"};
 };
 
 class ProcessProtection {
@@ -155,11 +156,12 @@ struct CrashRestoreSetup {
     QString recordPath;
     int slot = 0;
     std::string uniqueId;
-    std::function<bool(const ProcessCommand&)> send;
+    std::function<bool(const ProcessCommand&)> send = Unwired{"CrashRestoreSetup::send"};
     std::function<bool()> canRetry = Unwired{"CrashRestoreSetup::canRetry"};
     // Tells the user (information, or the failure with its question).
-    std::function<void(const QString& text)> inform;
-    std::function<bool(const QString& failed, bool offerRetry)> reportRestoreFailure;
+    std::function<void(const QString& text)> inform = Unwired{"CrashRestoreSetup::inform"};
+    std::function<bool(const QString& failed, bool offerRetry)> reportRestoreFailure =
+        Unwired{"CrashRestoreSetup::reportRestoreFailure"};
 };
 bool RestoreAfterCrash(const CrashRestoreSetup& setup);
 

@@ -113,7 +113,7 @@ int PlotLimitBox::KeyCode(const QKeyEvent& e)
 void PlotLimitBox::keyPressEvent(QKeyEvent* e)
 {
     const int code = KeyCode(*e);
-    if (code == 0 || !keyFilter) {
+    if (code == 0) {
         QLineEdit::keyPressEvent(e);
         return;
     }
@@ -132,8 +132,7 @@ void PlotLimitBox::keyPressEvent(QKeyEvent* e)
 void PlotLimitBox::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (lostFocus)
-        lostFocus();
+    lostFocus();
 }
 
 QColor BgrColour(uint32_t c)

@@ -15,6 +15,7 @@
 // through the hooks below: which curve a trace draws, the auto-fit, the
 // default time view and whatever it draws over the traces.
 
+#include "common/Hook.h"
 #include "plotcore/DeferredDrag.h"
 #include "plotcore/PlotKindGrid.h"
 #include "plotcore/PlotScale.h"
@@ -116,8 +117,8 @@ class PlotLimitBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit PlotLimitBox(QWidget* parent);
-    std::function<int(int key)> keyFilter;
-    std::function<void()> lostFocus;
+    std::function<int(int key)> keyFilter = Unwired{"PlotLimitBox::keyFilter"};
+    std::function<void()> lostFocus = Unwired{"PlotLimitBox::lostFocus"};
     // The code of a key as the box reports it: its character, 8 Backspace,
     // 13 Enter, 1..26 Ctrl+A..Z; 0 for keys that type nothing (arrows, ...).
     static int KeyCode(const QKeyEvent& event);

@@ -146,7 +146,7 @@ UploadOutcome UploadAeqToDevice(const UploadSetup& s, int type, const Correction
     bool firFailed = false;
     if (wantsFir) {
         if (s.flags->dontAskAgain == 0 && IsFirCrossoverOutput(channel, p) &&
-            !(s.confirmFirReplace && s.confirmFirReplace())) {
+            !s.confirmFirReplace()) {
             return UploadOutcome::Cancelled;
         }
         const std::optional<QByteArray> data = FirUploadData(source.taps);

@@ -15,6 +15,7 @@
 // has. The device image takes the bands only once the main program took
 // them.
 
+#include "common/Hook.h"
 #include "device/ParameterRecord.h"
 #include "link/WizardDevices.h"
 #include "link/WizardLinkFrames.h"
@@ -82,7 +83,7 @@ struct UploadSetup {
     UploadFlags* flags = nullptr;
     // Shows the confirmation box modally; true after a yes. It may change
     // flags->dontAskAgain.
-    std::function<bool()> confirmFirReplace;
+    std::function<bool()> confirmFirReplace = Unwired{"UploadSetup::confirmFirReplace"};
 };
 
 // UploadAeqToDevice: the whole upload of `source` as correction `type`
