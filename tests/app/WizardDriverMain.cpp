@@ -4,15 +4,16 @@
 // screen, who does what a user does: chooses the loopback card through the
 // measure page's menus, measures, sets the IR window and the FIR and IIR
 // correction on the AEQ page's controls, saves the design with the tool
-// bar's Save buttons as an item of a new session, STOREs it into the
-// channel and closes the window.
+// bar's Save buttons as items of a new session, STOREs each in turn into
+// the channel and closes the window.
 //
 // The test that starts it says, through the environment:
 //   OLVO_WIZARD_DRIVER_REPORT  the report file: "ok" or the step that failed,
 //                              the user's faults, then the design saved;
 //   OLVO_WIZARD_DRIVER_BOXES   the boxes the user expects, in order, with
 //                              the answers (support/ScriptedUser.h's form);
-//   OLVO_WIZARD_DRIVER_STORES  how many times STORE is pressed (1 when unset).
+//   OLVO_WIZARD_DRIVER_STORES  how many items are saved and STOREd (1 when
+//                              unset).
 #include "app/WizardWiring.h"
 #include "support/ScriptedUser.h"
 #include "support/UserClicks.h"
@@ -60,11 +61,7 @@ public:
             const QString name = names_.empty() ? QStringLiteral("unexpected") : names_.front();
             if (!names_.empty())
                 names_.pop_front();
-            d.Text1()->setFocus();
-            d.Text1()->selectAll();
-            QTest::keyClick(d.Text1(), Qt::Key_Delete);
-            QTest::keyClicks(d.Text1(), name);
-            Click(d.UCBtnSave());
+            test::TypeNameAndSave(d, name);
         });
     }
 
@@ -89,26 +86,32 @@ public:
         if (design_.taps.empty() || design_.iir.freq.empty())
             return "no FIR and IIR design";
 
-        names_ = {QStringLiteral("Show"), QStringLiteral("stage left")};
-        Click(form.ImageBtn[3]);  // a new session
+        // A new session, then one item of the design for each STORE.
+        std::vector<QString> items;
+        for (int i = 0; i < stores; ++i)
+            items.push_back(QStringLiteral("stage %1").arg(i + 1));
+        names_ = {QStringLiteral("Show")};
+        names_.insert(names_.end(), items.begin(), items.end());
+        Click(form.ImageBtn[3]);
         Click(form.UCBtnSelPage[kPageListen]);
-        Click(form.ImageBtn[1]);  // the design as an item of it
+        for (size_t i = 0; i < items.size(); ++i)
+            Click(form.ImageBtn[1]);
         ListenPage& listen = w_.Listen();
-        int row = -1;
-        for (size_t i = 0; i < listen.Rows().size(); ++i)
-            if (listen.Rows()[i].name == QStringLiteral("stage left"))
-                row = static_cast<int>(i);
-        if (row < 0) {
-            std::string listed;
-            for (const auto& r : listen.Rows())
-                listed += " \"" + r.name.toStdString() + "\"";
-            return "the saved item is not listed; the list:" + listed;
-        }
-        SessionGrid(form)->setSelection(row);
-        for (int i = 0; i < stores; ++i) {
+        for (const QString& item : items) {
+            int row = -1;
+            for (size_t i = 0; i < listen.Rows().size(); ++i)
+                if (listen.Rows()[i].name == item)
+                    row = static_cast<int>(i);
+            if (row < 0) {
+                std::string listed;
+                for (const auto& r : listen.Rows())
+                    listed += " \"" + r.name.toStdString() + "\"";
+                return "the saved item is not listed; the list:" + listed;
+            }
+            SessionGrid(form)->setSelection(row);
             Click(form.UCBtnSession[4]);
-            if (!listen.ItemInDevice())
-                return "STORE did not put the item into the device";
+            if (!listen.ItemInDevice() || listen.DeviceItem().DeviceAeqItem != item)
+                return "STORE did not put " + item.toStdString() + " into the device";
         }
         return "ok";
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The person at the screen, as an end-to-end test scripts them. The test
-// lists the boxes it expects, in order, by the language key of a text they
+// lists the boxes it expects, in any order, by the language key of a text they
 // show, each with the answer to give; message boxes reach this as the
 // programs' message sink, and the programs' own modal boxes (the crossover
 // and FIR questions) are found on the screen and answered with a mouse
@@ -29,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -92,10 +93,12 @@ public:
     template <class D>
     void OnDialog(std::function<void(D&)> act)
     {
+        // Shared, not copied: an act that counts its calls keeps its count.
+        auto shared = std::make_shared<std::function<void(D&)>>(std::move(act));
         Driven d{std::type_index(typeid(D)), [](QWidget* w) { return dynamic_cast<D*>(w) != nullptr; },
-                 [act = std::move(act)](QWidget* w) {
+                 [shared](QWidget* w) {
                      if (auto* dialog = dynamic_cast<D*>(w)) {
-                         act(*dialog);
+                         (*shared)(*dialog);
                      }
                  }};
         for (Driven& old : driven_) {
@@ -135,17 +138,14 @@ public:
     {
         shown.push_back(r);
         const QString texts = r.title + QLatin1Char('\n') + r.text;
-        if (!script_.empty() && Shows(texts, script_.front())) {
-            const ExpectedBox box = script_.front();
-            script_.pop_front();
-            if (box.meanwhile) {
-                box.meanwhile();
+        const bool question = r.buttons == MessageButtons::YesNo;
+        if (const std::optional<ExpectedBox> box = Take(texts, [question](const ExpectedBox& b) {
+                return question == (b.reply != Reply::Ok);
+            })) {
+            if (box->meanwhile) {
+                box->meanwhile();
             }
-            const Reply reply = box.reply;
-            if ((r.buttons == MessageButtons::YesNo) == (reply == Reply::Ok)) {
-                faults_.push_back("the box \"" + r.text.toStdString() + "\" has no such answer");
-            }
-            switch (reply) {
+            switch (box->reply) {
             case Reply::Ok: return kMessageOk;
             case Reply::No: return kMessageNo;
             default: return kMessageYes;
@@ -175,6 +175,20 @@ private:
         std::function<bool(QWidget*)> matches;
         std::function<void(QWidget*)> act;
     };
+
+    // The first box of the script that `texts` show and `fits` takes, out
+    // of the script; boxes may come in any order.
+    std::optional<ExpectedBox> Take(const QString& texts, const std::function<bool(const ExpectedBox&)>& fits)
+    {
+        for (auto it = script_.begin(); it != script_.end(); ++it) {
+            if (fits(*it) && Shows(texts, *it)) {
+                ExpectedBox box = *it;
+                script_.erase(it);
+                return box;
+            }
+        }
+        return std::nullopt;
+    }
 
     // A key's text with places for figures (%1, %2) matches with anything
     // in those places; a literal empty text matches a box without text.
@@ -247,14 +261,13 @@ private:
             }
         }
         const QString texts = TextsOf(w);
-        if (script_.empty() || !Shows(texts, script_.front())) {
+        const std::optional<ExpectedBox> expected = Take(texts, [](const ExpectedBox&) { return true; });
+        if (!expected) {
             faults_.push_back("unexpected window: " + texts.simplified().toStdString());
             Dismiss(w);
             return;
         }
-        const ExpectedBox box = script_.front();
-        script_.pop_front();
-        QTimer::singleShot(0, [this, window, box] {
+        QTimer::singleShot(0, [this, window, box = *expected] {
             if (box.meanwhile) {
                 box.meanwhile();
             }

@@ -8,6 +8,7 @@
 #include "support/UserClicks.h"
 #include "wizard/frame/FrmWizQuelta.h"
 #include "wizard/frame/WizardForm.h"
+#include "wizard/listen/FrmNameDialog.h"
 #include "wizard/state/AeqWizardEngine.h"
 #include "wizard/state/WizardContext.h"
 
@@ -69,6 +70,16 @@ inline void TypeIrWindow(wizard::FrmWizQuelta& window, const QString& startMs, c
 {
     TypeAndEnter(window.Form().TextIrCutWin[0], startMs);
     TypeAndEnter(window.Form().TextIrCutWin[1], stopMs);
+}
+
+// The name dialog: the name typed over what it shows, then Save.
+inline void TypeNameAndSave(wizard::FrmAEQSaveFile& d, const QString& name)
+{
+    d.Text1()->setFocus();
+    d.Text1()->selectAll();
+    QTest::keyClick(d.Text1(), Qt::Key_Delete);
+    QTest::keyClicks(d.Text1(), name);
+    Click(d.UCBtnSave());
 }
 
 } // namespace olvo::test

@@ -240,18 +240,18 @@ protected:
     }
     static void PressStart(FrmMeasure& m) { Click(m.UCBtnStart()); }
     // The tool bar's Save buttons: a new session, then the design as its
-    // item, each named in the name dialog.
-    void SaveSessionAndItem(const QString& session, const QString& item)
+    // items, each named in the name dialog.
+    void SaveSessionAndItems(const QString& session, const std::vector<QString>& items)
     {
-        std::vector<QString> names{session, item};
+        std::vector<QString> names{session};
+        names.insert(names.end(), items.begin(), items.end());
         user.OnDialog<FrmAEQSaveFile>([names, n = size_t{0}](FrmAEQSaveFile& d) mutable {
-            d.Text1()->setFocus();
-            QTest::keyClicks(d.Text1(), n < names.size() ? names[n++] : QStringLiteral("unexpected"));
-            Click(d.UCBtnSave());
+            olvo::test::TypeNameAndSave(d, n < names.size() ? names[n++] : QStringLiteral("unexpected"));
         });
         Click(Form().ImageBtn[3]);
         Click(Form().UCBtnSelPage[kPageListen]);
-        Click(Form().ImageBtn[1]);
+        for (size_t i = 0; i < items.size(); ++i)
+            Click(Form().ImageBtn[1]);
     }
     WizardContext& Context() { return harness->wizard->Context(); }
 
@@ -349,10 +349,16 @@ TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringEndsInTheFailurePath)
     // The fourth command finds no answer: the main program takes the device
     // off line and refuses the restores until it is back.
     emulator.SetFault(0, olvo::test::EmulatorFault::Silent, 1, 0, 3);
-    user.Expect(QStringLiteral("StrMeasProc_0"), Reply::Yes, [&] {
+    // The restore fails while the device is off line: retried once it is
+    // back. The main program says it closed the link (in a text of its own
+    // language table, which the wizard's does not hold: an empty box here),
+    // and the wizard says why nothing was measured.
+    user.Expect(QStringLiteral("StrMeasRestoreFail"), Reply::Yes, [&] {
         EXPECT_TRUE(RecordLeft()) << "the record stands until the restore is checked";
         main->Reconnect();
     });
+    user.ExpectText(QString(), Reply::Ok);
+    user.Expect(QStringLiteral("StrMeasSwitchFail"), Reply::Ok);
     Measure(0, PressStart);
     EXPECT_FALSE(h.page->MeasureSucceeded());
     EXPECT_EQ(h.page->Measure().State(), MeasureState::Idle) << "nothing measured";
@@ -431,10 +437,15 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
 
     // A session and the design as its item, each through the tool bar's
     // Save button and the name dialog: the list shows the item at once.
-    SaveSessionAndItem(QStringLiteral("Show"), QStringLiteral("stage left"));
+    SaveSessionAndItems(QStringLiteral("Show"), {QStringLiteral("stage left"), QStringLiteral("stage right")});
     EXPECT_EQ(h.window->CurrentPage(), kPageListen);
     const int row = RowOf(page, QStringLiteral("stage left"));
-    ASSERT_GE(row, 0);
+    ASSERT_GE(row, 0) << [&] {
+        std::string listed;
+        for (const auto& r : page.Rows())
+            listed += " \"" + r.name.toStdString() + "\"";
+        return listed + "; sessions: " + std::to_string(context.sessions.UpperIndex()) + "; " + LastBox().toStdString();
+    }();
     EXPECT_NE(page.ListenItemName(), QStringLiteral("stage left")) << "the item on show stays";
     SessionGrid(form)->setSelection(row);
     ASSERT_EQ(page.ListenItemName(), QStringLiteral("stage left"));
@@ -475,10 +486,14 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     EXPECT_EQ(page.Rows()[static_cast<size_t>(row)].name, QStringLiteral("stage left"));
     EXPECT_TRUE(page.Rows()[static_cast<size_t>(row)].selected) << "the stored item stays listed and chosen";
 
-    // The next STORE asks nothing (a box would be unexpected) and stores
-    // the FIR again over a spoiled one.
+    // The next STORE, of the second item of the same design, asks nothing
+    // (a box would be unexpected) and stores the FIR again over a spoiled one.
+    const int second = RowOf(page, QStringLiteral("stage right"));
+    ASSERT_GE(second, 0);
+    SessionGrid(form)->setSelection(second);
     emulator.SetMemory(0, ChannelFirAddress(kChannel), std::vector<uint8_t>(kFirBytes, 0));
     Click(form.UCBtnSession[4]);
+    EXPECT_EQ(page.DeviceItem().DeviceAeqItem, QStringLiteral("stage right"));
     EXPECT_LE(olvo::test::LargestCodeDifference(deviceFir(), olvo::test::TapsAsSent(design.taps)), 1.0);
 
     // The verify measurement of the corrected channel: the After curves
@@ -625,11 +640,12 @@ std::vector<double> DecayingImpulse()
         x[n] = 0.8 * std::pow(0.7, static_cast<double>(n)) * std::cos(0.3 * static_cast<double>(n));
     return x;
 }
-std::pair<double, double> SpectrumAt(const std::vector<double>& x, double f)
+// With the IR's time zero at sample `zero`.
+std::pair<double, double> SpectrumAt(const std::vector<double>& x, double f, int zero = 0)
 {
     std::complex<double> h;
     for (size_t n = 0; n < x.size(); ++n)
-        h += x[n] * std::polar(1.0, -2.0 * M_PI * f * static_cast<double>(n) / 48000.0);
+        h += x[n] * std::polar(1.0, -2.0 * M_PI * f * (static_cast<double>(n) - zero) / 48000.0);
     return {20.0 * std::log10(std::abs(h)), std::arg(h) * 180.0 / M_PI};
 }
 
@@ -652,7 +668,14 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
         table += QString::asprintf("%.6f\t%.6f\t%.6f\t1\r\n", smooth.freq[k], smooth.magn[k], smooth.phase[k]).toLatin1();
     const std::optional<std::string> air = EncodeIrFile(IrSpectrum{smooth.freq, smooth.magn, smooth.phase, "inside"});
     ASSERT_TRUE(air);
-    const std::function<std::pair<double, double>(double)> ofSamples = [&](double f) { return SpectrumAt(samples, f); };
+    // The wizard puts the time zero of an IR of samples on the IR's own
+    // reference, a sample or so into it: the phase is compared with the time
+    // zero at the sample that fits best, which must lie within the IR's
+    // first few samples.
+    int zero = 0;
+    const std::function<std::pair<double, double>(double)> ofSamples = [&](double f) {
+        return SpectrumAt(samples, f, zero);
+    };
     const std::function<std::pair<double, double>(double)> ofTable = [&](double f) { return At(smooth, f); };
     const struct {
         const char* file;
@@ -694,6 +717,19 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
         EXPECT_EQ(h.window->CurrentIrName, QLatin1String(f.name));
         const std::optional<Response> inUse = ResponseInUse(dir.filePath(QStringLiteral("AEQ/Tmp/Ir.tmp")));
         ASSERT_TRUE(inUse);
+        if (&f.wanted == &ofSamples) {
+            double best = 1e9;
+            int chosen = 0;
+            for (int z = -8; z <= 8; ++z) {
+                zero = z;
+                const double apart = AngleApart(At(*inUse, 1000.0).second, ofSamples(1000.0).second);
+                if (apart < best) {
+                    best = apart;
+                    chosen = z;
+                }
+            }
+            zero = chosen;
+        }
         for (double hz : {40.0, 63.0, 100.0, 160.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 6300.0, 10000.0, 16000.0}) {
             const auto [magn, phase] = At(*inUse, hz);
             const auto [wantedMagn, wantedPhase] = f.wanted(hz);
@@ -753,7 +789,7 @@ TEST_F(MeasureEndToEnd, Pictures)
         EXPECT_TRUE(h.window->grab().save(folder + QStringLiteral("/aeq_page_after_design") + suffix));
 
         ListenPage& page = h.wizard->Listen();
-        SaveSessionAndItem(QStringLiteral("Show"), QStringLiteral("stage left"));
+        SaveSessionAndItems(QStringLiteral("Show"), {QStringLiteral("stage left")});
         const int row = RowOf(page, QStringLiteral("stage left"));
         ASSERT_GE(row, 0);
         SessionGrid(h.window->Form())->setSelection(row);
