@@ -5,7 +5,8 @@
 // Tiralo's own start with a scripted user at its screen (measure on the
 // loopback card its settings list, design FIR and IIR, save an item with
 // the Save buttons, STORE). Afterwards the device holds the design, read
-// back by the test's own decoders, and the editor shows the channel's new
+// back by the test's own decoders, its dynamics went off for the sweep and
+// are back as they were, and the editor shows the channel's new
 // FIR and PEQ bands without a redraw of its own.
 #include "ProcessorUnderTest.h"
 
@@ -21,6 +22,7 @@
 #include "support/DeviceEmulator.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,13 @@ constexpr int kFourInEightOut = 4;
 constexpr int kSlot = 1;
 constexpr int kChannel = 5;  // output 2
 constexpr int kOutput = kChannel - 4;
+// Image offsets of the outputs' compressor attack and limiter release bytes,
+// and what a switched-off one holds.
+constexpr uint32_t kOutputCompAttack = 1592;
+constexpr uint32_t kOutputLimRelease = 1648;
+constexpr uint8_t kSwitchedOff = 133;
+uint8_t CompAttack(int output) { return static_cast<uint8_t>(50 + output); }
+uint8_t LimRelease(int output) { return static_cast<uint8_t>(10 + output); }
 
 // What the wizard's report says: the verdict, the user's faults, and the
 // design that was saved and stored.
@@ -88,6 +97,12 @@ protected:
                          ProgramFieldAddress(kCurrentProgram, param::OutputXoverMode.image, param::OutputXoverMode.cols,
                                              0, kOutput),
                          std::span<const uint8_t>(&mode, 1));
+        // Every output's compressor and limiter in use, each with a value of
+        // its own, for the measurement to switch off and back.
+        for (int o = 0; o < 8; ++o) {
+            device.SetMemory(0, test::kDeviceProgramStart + kOutputCompAttack + o, std::vector<uint8_t>{CompAttack(o)});
+            device.SetMemory(0, test::kDeviceProgramStart + kOutputLimRelease + o, std::vector<uint8_t>{LimRelease(o)});
+        }
         QDir(run.home.path()).mkpath(QStringLiteral("Bin"));
         QDir(run.home.path()).mkpath(QStringLiteral("TS"));
         const QString wizard = run.home.filePath(QStringLiteral("Bin/Tiralo"));
@@ -156,7 +171,18 @@ TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
     QTRY_VERIFY_WITH_TIMEOUT(context->shell.wizardLinked, 30000);
     // The wizard measures in real time on the loopback card, designs and
     // stores; its user closes it, and with it goes the link.
-    QTRY_VERIFY_WITH_TIMEOUT(!context->shell.wizardLinked, 280000);
+    // Meanwhile the device's dynamics go off for the sweep.
+    bool sawOff = false;
+    for (QDeadlineTimer deadline(280000); context->shell.wizardLinked && !deadline.hasExpired();) {
+        QTest::qWait(20);
+        const std::vector<uint8_t> now = DeviceProgram();
+        bool off = true;
+        for (uint32_t o = 0; o < 8; ++o)
+            off = off && now[kOutputCompAttack + o] == kSwitchedOff && now[kOutputLimRelease + o] == kSwitchedOff;
+        sawOff = sawOff || off;
+    }
+    ASSERT_FALSE(context->shell.wizardLinked);
+    EXPECT_TRUE(sawOff) << "the dynamics were not switched off for the sweep";
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Report()), 20000);
     const DriverReport said = ReadReport(Report());
     ASSERT_EQ(said.verdict, QStringLiteral("ok")) << said.faults.join(QLatin1Char('\n')).toStdString();
@@ -175,6 +201,10 @@ TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
         EXPECT_EQ(test::OutputPeqRecord(stored, kOutput, static_cast<int>(b)), said.bands[b]) << "band " << b;
     }
     EXPECT_EQ(test::OutputCrossoverMode(stored, kOutput), GetParam().crossoverMode);
+    for (int o = 0; o < 8; ++o) {
+        EXPECT_EQ(stored[kOutputCompAttack + static_cast<uint32_t>(o)], CompAttack(o)) << "back after the sweep: " << o;
+        EXPECT_EQ(stored[kOutputLimRelease + static_cast<uint32_t>(o)], LimRelease(o)) << "back after the sweep: " << o;
+    }
 
     // The editor already shows them: its FIR panel names the wizard's FIR,
     // and its band columns changed and agree with a fresh drawing of the page.
