@@ -22,6 +22,7 @@
 #include "shell/WizardLink.h"
 #include "support/DeviceEmulator.h"
 #include "support/DeviceDecoders.h"
+#include "support/RecordedWizardView.h"
 #include "support/ScriptedUser.h"
 #include "support/SessionTestAccess.h"
 #include "support/UserClicks.h"
@@ -97,7 +98,7 @@ public:
     std::vector<std::string> ViewCalls()
     {
         std::vector<std::string> calls;
-        Run([&] { calls = viewCalls_; });
+        Run([&] { calls = shown_.calls; });
         return calls;
     }
     const ParameterImage& Image() const { return image_; }
@@ -142,14 +143,9 @@ private:
         const int port = server_->Start(kWizardClients);
         ASSERT_GT(port, 0);
         context_->shell.wizardServerPort = port;
-        // The windows the link reaches (the editor's wizard button, the
-        // latency link, the main window) are not built on this thread: what
+        // The windows the link reaches are not built on this thread: what
         // the link asks of them is noted.
-        view_.checkLatencyLink = [this](int slot) { viewCalls_.push_back("latency " + std::to_string(slot)); };
-        view_.wizardButtonLinked = [this](int slot) { viewCalls_.push_back("linked " + std::to_string(slot)); };
-        view_.wizardButtonReleased = [this](int slot) { viewCalls_.push_back("released " + std::to_string(slot)); };
-        view_.mainWindowHandle = [] { return int32_t{0x1234}; };
-        link_ = std::make_unique<WizardLink>(*context_, view_);
+        link_ = std::make_unique<WizardLink>(*context_, shown_.view);
         link_->Attach(server_.get());
     }
 
@@ -159,8 +155,7 @@ private:
     QObject worker_;
     std::unique_ptr<ProcessorContext> context_;
     std::unique_ptr<WizardServer> server_;
-    WizardLinkView view_;
-    std::vector<std::string> viewCalls_;
+    olvo::test::RecordedWizardView shown_;
     std::unique_ptr<WizardLink> link_;
     ParameterImage image_{};
 };
