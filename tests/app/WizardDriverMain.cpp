@@ -108,7 +108,7 @@ public:
                     listed += " \"" + r.name.toStdString() + "\"";
                 return "the saved item is not listed; the list:" + listed;
             }
-            SessionGrid(form)->setSelection(row);
+            Click(SessionGrid(form)->LabelFile(row));
             Click(form.UCBtnSession[4]);
             if (!listen.ItemInDevice() || listen.DeviceItem().DeviceAeqItem != item)
                 return "STORE did not put " + item.toStdString() + " into the device";

@@ -20,6 +20,10 @@ inline void Click(SkinLabel* label)
     QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
 }
 inline void Click(ButtonBase* button) { Click(button->Label1()); }
+inline void DoubleClick(SkinLabel* label)
+{
+    QTest::mouseDClick(label, Qt::LeftButton, {}, label->rect().center());
+}
 inline void Click(ComboBase* combo) { Click(combo->LabelCombo()); }
 
 // The box's text replaced by `text`, then Enter.

@@ -442,19 +442,19 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
         return listed + "; sessions: " + std::to_string(context.sessions.UpperIndex()) + "; " + LastBox().toStdString();
     }();
     EXPECT_NE(page.ListenItemName(), QStringLiteral("stage left")) << "the item on show stays";
-    SessionGrid(form)->setSelection(row);
+    Click(SessionGrid(form)->LabelFile(row));
     ASSERT_EQ(page.ListenItemName(), QStringLiteral("stage left"));
     EXPECT_EQ(page.Item().summary.firTaps, 512);
     EXPECT_GT(listen.listenCurves.aeq.magnitude.size(), 100u);
 
     const std::vector<uint8_t> firBefore = emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes);
     const std::vector<uint8_t> programBefore = Program();
-    // A store request from the session list over the FIR crossover asks
-    // first, in the wizard's own box; no stores nothing.
+    // A double click on the item in the session list over the FIR crossover
+    // asks first, in the wizard's own box; no stores nothing.
     Settle();
     emulator.ClearFrames();
     user.Expect(QStringLiteral("StrMsgWarning_3"), Reply::No);
-    page.SendStoreFile(row);
+    olvo::test::DoubleClick(SessionGrid(form)->LabelFile(row));
     EXPECT_TRUE(user.Done()) << "the FIR crossover was replaced without a question";
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes), firBefore);
     EXPECT_EQ(Program(), programBefore);
@@ -485,7 +485,7 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     // (a box would be unexpected) and stores the FIR again over a spoiled one.
     const int second = RowOf(page, QStringLiteral("stage right"));
     ASSERT_GE(second, 0);
-    SessionGrid(form)->setSelection(second);
+    Click(SessionGrid(form)->LabelFile(second));
     emulator.SetMemory(0, ChannelFirAddress(kChannel), std::vector<uint8_t>(kFirBytes, 0));
     Click(form.UCBtnSession[4]);
     EXPECT_EQ(page.DeviceItem().DeviceAeqItem, QStringLiteral("stage right"));
@@ -787,7 +787,7 @@ TEST_F(MeasureEndToEnd, Pictures)
         SaveSessionAndItems(QStringLiteral("Show"), {QStringLiteral("stage left")});
         const int row = RowOf(page, QStringLiteral("stage left"));
         ASSERT_GE(row, 0);
-        SessionGrid(h.window->Form())->setSelection(row);
+        Click(SessionGrid(h.window->Form())->LabelFile(row));
         Settle();
         user.Expect(QStringLiteral("StrMsgWarning_3"), Reply::Yes);
         Click(Form().UCBtnSession[4]);
