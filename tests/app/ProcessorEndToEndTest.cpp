@@ -57,7 +57,8 @@ protected:
     // the connect dialog, as a user does from the main window's tool bar.
     void AddAndConnect()
     {
-        test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut);
+        EXPECT_THAT(test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut),
+                    IsEmpty());
         ASSERT_TRUE(context->session.Device(kSlot).Active);
     }
 
@@ -146,8 +147,16 @@ TEST_P(RecallWithFir, BringsBackTheProgramsFirWithoutAFailure)
     Start();
     AddAndConnect();
     OpenOnOutput1();
-    ASSERT_TRUE(program->Editors().EqControls().OutXoverModeItemSelected(kSlot, mode));
+    EqHandlers& eq = program->Editors().EqControls();
+    ASSERT_TRUE(eq.OutXoverModeItemSelected(kSlot, mode));
+    // A high-pass slope of its own: in mode 1 the FIR is the crossover's.
+    eq.HpLpItemSelected(kSlot, kHighPassSide, kSlopeCode);
     const std::vector<uint8_t> fir = DeviceFir();
+    std::vector<uint8_t> unitImpulse(kFirBytes, 0);
+    unitImpulse[0] = 0x20;  // 1.0 at tap 0
+    if (mode == 1) {
+        EXPECT_NE(fir, unitImpulse) << "the slope's FIR did not reach the device";
+    }
     ProgramSlots& stored = program->Programs().Programs();
     ASSERT_EQ(stored.Store(kSlot, 1, QStringLiteral("FIR PROGRAM"), std::nullopt), ProgramTransfer::Done);
 

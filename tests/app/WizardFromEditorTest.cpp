@@ -156,7 +156,8 @@ protected:
 TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
 {
     run.Start();
-    test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut);
+    EXPECT_EQ(test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut),
+              std::vector<std::string>{});
     ASSERT_TRUE(context->session.Device(kSlot).Active);
     program->Editors().OpenEditor(kSlot);
     FrmEditDevice* editor = program->Editors().Window();

@@ -14,11 +14,14 @@
 
 #include <QLineEdit>
 
-#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace olvo::test {
 
-inline void AddAndConnectLanDevice(DeviceList&, MDIFrmMain& window, int model)
+// What went against the script when no user watched (the watching user
+// keeps its own faults).
+inline std::vector<std::string> AddAndConnectLanDevice(DeviceList&, MDIFrmMain& window, int model)
 {
     ScriptedUser own;
     ScriptedUser* watching = ScriptedUser::Watching();
@@ -39,9 +42,7 @@ inline void AddAndConnectLanDevice(DeviceList&, MDIFrmMain& window, int model)
     window.ImageAddClick();
     window.ImageConnectClick();
     own.Stop();
-    for (const std::string& fault : own.Faults()) {
-        ADD_FAILURE() << "adding the device: " << fault;
-    }
+    return own.Faults();
 }
 
 } // namespace olvo::test
