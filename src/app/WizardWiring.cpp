@@ -1,5 +1,8 @@
 #include "app/WizardWiring.h"
 
+#include "controls/ApplicationSkin.h"
+#include "platform/WizardClient.h"
+
 #include "device/ProgramSettings.h"
 #include "language/QtMessageSink.h"
 #include "wizard/correction/AeqPage.h"
@@ -12,7 +15,9 @@
 #include "wizard/measure/MeasurePage.h"
 #include "wizard/state/WizardContext.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace olvo::wizard {
 
@@ -84,6 +89,31 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
         return nullptr;
     }
     return w;
+}
+
+int RunTiralo(int argc, char* argv[], const TiraloUser& user)
+{
+    constexpr int kRefusedStart = 1;
+    // Before anything else: no later program of ours inherits the token.
+    const QByteArray token = WizardClient::TakeTokenFromEnvironment();
+    QApplication app(argc, argv);
+    ApplyApplicationSkin(app);
+    QStringList words = QCoreApplication::arguments();
+    words.removeFirst();
+    WizardEdge edge;
+    edge.messages = user.messages;
+    const std::unique_ptr<WiredWizard> wizard =
+        WireWizard(words, QCoreApplication::applicationDirPath(), token, std::move(edge));
+    if (!wizard) {
+        return kRefusedStart;
+    }
+    QObject::connect(&wizard->Window(), &FrmWizQuelta::Ended, &app, [] { QCoreApplication::exit(0); });
+    wizard->Window().showMaximized();
+    if (!wizard->Connect()) {
+        return kRefusedStart;
+    }
+    QTimer::singleShot(0, &wizard->Window(), [&user, &wizard] { user.started(*wizard); });
+    return app.exec();
 }
 
 } // namespace olvo::wizard

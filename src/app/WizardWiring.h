@@ -104,4 +104,20 @@ private:
 std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString& programFolder,
                                         const QByteArray& token, WizardEdge edge = {});
 
+// Who sits at Tiralo's screen. Tiralo's main() gives a person: Qt's boxes
+// and nothing done for them; the tests' driver gives its scripted user.
+struct TiraloUser {
+    // Where the message boxes go; Qt's boxes when null.
+    MessageSink* messages;
+    // Once the window shows and the link is up, from the event loop: what
+    // the user does. The run ends when the window closes.
+    std::function<void(WiredWizard&)> started;
+};
+
+// Tiralo from its start to its end: the token out of the environment, the
+// application, WireWizard on the program's words and folder, the window
+// shown and linked, the event loop. The exit code: 0, or 1 for a refused
+// start.
+int RunTiralo(int argc, char* argv[], const TiraloUser& user);
+
 } // namespace olvo::wizard

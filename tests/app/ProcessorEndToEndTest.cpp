@@ -1,12 +1,13 @@
 // The main program as main() builds it (WireProcessor), offscreen, with an
-// emulated LAN device on loopback and the messages recorded instead of shown:
-// the only differences from the shipped program are at the platform's edge.
+// emulated LAN device on loopback and a scripted user at the screen: the only
+// differences from the shipped program are at the platform's edge.
 #include "ProcessorUnderTest.h"
 
 #include "app/ProcessorWiring.h"
 #include "channel/EqHandlers.h"
 #include "controls/Buttons.h"
 #include "device/FieldLayout.h"
+#include "device/MemoryMap.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorHost.h"
 #include "language/FrmWarning.h"
@@ -15,7 +16,7 @@
 #include "shell/ProcessorContext.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceEmulator.h"
-#include "support/FakeServices.h"
+#include "support/ScriptedUser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,14 +34,13 @@ namespace olvo {
 namespace {
 
 using ::testing::IsEmpty;
+using test::Reply;
 
 constexpr int kFourInEightOut = 4;
 constexpr int kSlot = 1;
 constexpr int kOutput1 = 4;  // channel of output 1
 constexpr int kHighPassSide = 0;
 constexpr int kSlopeCode = 3;
-constexpr int kWarningYes = 0;
-constexpr int kWarningNo = 1;
 
 uint32_t CurrentProgramAddress(const ParamField& field, int element)
 {
@@ -57,7 +57,8 @@ protected:
     // the connect dialog, as a user does from the main window's tool bar.
     void AddAndConnect()
     {
-        test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut);
+        EXPECT_THAT(test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut),
+                    IsEmpty());
         ASSERT_TRUE(context->session.Device(kSlot).Active);
     }
 
@@ -79,21 +80,12 @@ protected:
     {
         return context->session.Parameters(kSlot).Elem(field, element);
     }
-
-    int MessagesWith(const char* key) const
-    {
-        const QString text = GetLanguageText(QLatin1String(key));
-        int count = 0;
-        for (const MessageRequest& m : messages.shown) {
-            count += m.text.contains(text) ? 1 : 0;
-        }
-        return count;
-    }
+    std::vector<uint8_t> DeviceFir() const { return device.Memory(0, ChannelFirAddress(kOutput1), kFirBytes); }
 
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "E2E"}};
     test::ProcessorUnderTest run{device};
     std::unique_ptr<ProcessorContext>& context = run.context;
-    test::FakeMessageSink& messages = run.messages;
+    test::ScriptedUser& user = run.user;
     std::unique_ptr<ProcessorProgram>& program = run.program;
 };
 
@@ -108,7 +100,7 @@ TEST_F(ProcessorEndToEnd, EveryHookOfTheProgramIsWired)
 // slope on the image and the device; Yes changes them on both.
 struct XoverAnswer {
     const char* name;
-    int button;
+    Reply reply;
     bool changes;
 };
 
@@ -123,17 +115,10 @@ TEST_P(CrossoverModeQuestion, AnswerDecidesTheModeAndTheSlope)
     eq.HpLpItemSelected(kSlot, kHighPassSide, kSlopeCode);
     ASSERT_EQ(DeviceByte(param::OutputHpSlope, 0), kSlopeCode);
 
-    QString title;
-    QTimer::singleShot(0, [&title] {
-        auto* box = qobject_cast<FrmWarning*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr) << "the crossover question was not asked";
-        title = box->windowTitle();
-        QTest::mouseClick(box->Button(GetParam().button), Qt::LeftButton, {},
-                          box->Button(GetParam().button)->ShapeRect().center());
-    });
+    user.Expect(QStringLiteral("StrOUTMODE"), GetParam().reply);
     const bool changed = eq.OutXoverModeItemSelected(kSlot, 1);
 
-    EXPECT_EQ(title, GetLanguageText(QStringLiteral("StrOUTMODE")));
+    EXPECT_TRUE(user.Done()) << "the crossover question was not asked";
     EXPECT_EQ(changed, GetParam().changes);
     const int mode = GetParam().changes ? 1 : 0;
     EXPECT_EQ(ImageByte(param::OutputXoverMode, 0), mode);
@@ -146,29 +131,43 @@ TEST_P(CrossoverModeQuestion, AnswerDecidesTheModeAndTheSlope)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CrossoverModeQuestion,
-                         ::testing::Values(XoverAnswer{"No", kWarningNo, false}, XoverAnswer{"Yes", kWarningYes, true}),
+                         ::testing::Values(XoverAnswer{"No", Reply::No, false}, XoverAnswer{"Yes", Reply::Yes, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A stored program whose output designs its FIR (crossover mode 1: the
 // channel FIR; mode 2: the crossover FIR) recalled with the editor on that
-// output: the editor is refreshed with sending suspended, which is no failure.
+// output, after the device's FIR memory was spoiled: the device holds the
+// program's mode and FIR again, and no box says anything failed (the editor
+// is refreshed with sending suspended, which is no failure).
 class RecallWithFir : public ProcessorEndToEnd, public ::testing::WithParamInterface<int> {};
 
-TEST_P(RecallWithFir, ReportsNoFailure)
+TEST_P(RecallWithFir, BringsBackTheProgramsFirWithoutAFailure)
 {
     const int mode = GetParam();
     Start();
     AddAndConnect();
     OpenOnOutput1();
-    ASSERT_TRUE(program->Editors().EqControls().OutXoverModeItemSelected(kSlot, mode));
+    EqHandlers& eq = program->Editors().EqControls();
+    ASSERT_TRUE(eq.OutXoverModeItemSelected(kSlot, mode));
+    // A high-pass slope of its own: in mode 1 the FIR is the crossover's.
+    eq.HpLpItemSelected(kSlot, kHighPassSide, kSlopeCode);
+    const std::vector<uint8_t> fir = DeviceFir();
+    std::vector<uint8_t> unitImpulse(kFirBytes, 0);
+    unitImpulse[0] = 0x20;  // 1.0 at tap 0
+    if (mode == 1) {
+        EXPECT_NE(fir, unitImpulse) << "the slope's FIR did not reach the device";
+    }
     ProgramSlots& stored = program->Programs().Programs();
     ASSERT_EQ(stored.Store(kSlot, 1, QStringLiteral("FIR PROGRAM"), std::nullopt), ProgramTransfer::Done);
-    ASSERT_EQ(MessagesWith("StrFIRnotupdated"), 0);
 
+    const std::vector<uint8_t> spoiled(kFirBytes, 0x11);
+    ASSERT_NE(fir, spoiled);
+    device.SetMemory(0, ChannelFirAddress(kOutput1), spoiled);
     ASSERT_EQ(stored.Recall(kSlot, 1), ProgramTransfer::Done);
 
     EXPECT_EQ(ImageByte(param::OutputXoverMode, 0), mode);
-    EXPECT_EQ(MessagesWith("StrFIRnotupdated"), 0);
+    EXPECT_EQ(DeviceByte(param::OutputXoverMode, 0), mode);
+    EXPECT_EQ(DeviceFir(), fir);
     EXPECT_TRUE(context->session.Device(kSlot).Active);
 }
 
@@ -182,9 +181,11 @@ TEST_F(ProcessorEndToEnd, FirUploadThatFailsSaysSo)
     OpenOnOutput1();
     device.SetFault(0, test::EmulatorFault::DropLink);
 
+    user.Expect(QStringLiteral("StrThesystemwillclosethecommunicationwiththisdevice"), Reply::Ok);
+    user.Expect(QStringLiteral("StrFIRnotupdated"), Reply::Ok);
     program->Editors().EqControls().OutXoverModeItemSelected(kSlot, 1);
 
-    EXPECT_GE(MessagesWith("StrFIRnotupdated"), 1);
+    EXPECT_TRUE(user.Done()) << "the failed upload said nothing";
     EXPECT_FALSE(context->session.Device(kSlot).Active);
 }
 

@@ -2,14 +2,15 @@
 // The main program as main() builds it (WireProcessor), offscreen, in a
 // temporary program folder laid out as the install tree lays it out, with
 // its Settings.ini pointing the LAN link and the discovery at an emulated
-// device on loopback, and the messages recorded instead of shown: the only
-// differences from the shipped program are at the platform's edge.
+// device on loopback, and a scripted user at the screen: the only
+// differences from the shipped program are at the platform's edge. A box
+// the test did not list fails it.
 #include "app/ProcessorWiring.h"
 #include "common/Services.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
-#include "support/FakeServices.h"
+#include "support/ScriptedUser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,25 +46,29 @@ struct ProcessorUnderTest {
     {
         MakeProgramFolder(home.path(), device.StartTcp(), moreSettings);
         context = std::make_unique<ProcessorContext>(home.path());
-        services = std::make_unique<ScopedServices>(&context->language.table, &messages);
+        services = std::make_unique<ScopedServices>(&context->language.table, &user);
         program = WireProcessor(*context, ProcessorRun{.app = static_cast<QApplication*>(QCoreApplication::instance())});
     }
     ~ProcessorUnderTest()
     {
         program.reset();
         services.reset();
+        for (const std::string& fault : user.Faults()) {
+            ADD_FAILURE() << fault;
+        }
     }
 
     // The splash and the start-up, until the main window shows.
     void Start()
     {
+        user.Start();
         program->Start();
         QTRY_VERIFY_WITH_TIMEOUT(program->MainWindow().isVisible(), 15000);
     }
 
     QTemporaryDir home;
     std::unique_ptr<ProcessorContext> context;
-    FakeMessageSink messages;
+    ScriptedUser user;
     std::unique_ptr<ScopedServices> services;
     std::unique_ptr<ProcessorProgram> program;
 };

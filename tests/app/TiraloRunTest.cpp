@@ -8,6 +8,7 @@
 #include "shell/ProcessorContext.h"
 #include "shell/WizardLink.h"
 #include "support/DeviceEmulator.h"
+#include "support/RecordedWizardView.h"
 #include "support/FakeServices.h"
 #include "support/WizardTestClient.h"
 #include "wizard/measure/MeasureProcesses.h"
@@ -87,14 +88,15 @@ protected:
     test::DeviceEmulator emulator{test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
     ProcessorContext main{dir.path()};
     WizardServer server;
-    WizardLinkView view;
-    WizardLink link{main, view};
+    test::RecordedWizardView shown;
+    WizardLink link{main, shown.view};
 };
 
 TEST_F(TiraloRun, StartsFromTheMainProgramTalksAndEndsWithItsLink)
 {
     ASSERT_TRUE(link.StartWizard(kSlot));
     ASSERT_TRUE(WaitUntil([this] { return main.shell.wizardLinked; }, 20000)) << "hello with the token";
+    EXPECT_TRUE(shown.Told("linked 2")) << "the editor's wizard button shows the link";
     EXPECT_EQ(BinFolder(), QStringList{QStringLiteral("Tiralo")}) << "the hand-off file was read and deleted";
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("AEQ/Tmp/Ir.tmp")))) << "the default response stored";
 

@@ -1,26 +1,28 @@
 // The suite's main promise end to end, both programs as main() builds them:
 // the main program (WireProcessor) on an emulated LAN device opens its editor
 // on an output and presses the wizard button; the program folder's
-// Bin/Tiralo, started through the real hand-off file, token and link, is the
-// wizard as WireWizard builds it with a user's steps after it (measure on the
-// loopback card its settings list, design FIR and IIR, save an item, STORE).
-// Afterwards the editor shows the channel's new FIR and PEQ bands without a
-// redraw of its own, and the device holds what the image holds.
+// Bin/Tiralo, started through the real hand-off file, token and link, runs
+// Tiralo's own start with a scripted user at its screen (measure on the
+// loopback card its settings list, design FIR and IIR, save an item with
+// the Save buttons, STORE). Afterwards the device holds the design, read
+// back by the test's own decoders, its dynamics went off for the sweep and
+// are back as they were, and the editor shows the channel's new
+// FIR and PEQ bands without a redraw of its own.
 #include "ProcessorUnderTest.h"
 
 #include "app/ProcessorWiring.h"
 #include "controls/Buttons.h"
-#include "device/DeviceWorkRecord.h"
 #include "device/FieldLayout.h"
 #include "device/MemoryMap.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorHost.h"
 #include "shell/ProcessorContext.h"
 #include "support/AddDeviceDialogs.h"
+#include "support/DeviceDecoders.h"
 #include "support/DeviceEmulator.h"
-#include "support/FakeServices.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,22 +37,72 @@ namespace {
 constexpr int kFourInEightOut = 4;
 constexpr int kSlot = 1;
 constexpr int kChannel = 5;  // output 2
-constexpr uint8_t kFirAfterXover = 3;
-// A program-side mark the image keeps in an output's label flags, never sent.
-constexpr uint8_t kOutputChangedMark = 0x02;
+constexpr int kOutput = kChannel - 4;
+// Image offsets of the outputs' compressor attack and limiter release bytes,
+// and what a switched-off one holds.
+constexpr uint32_t kOutputCompAttack = 1592;
+constexpr uint32_t kOutputLimRelease = 1648;
+constexpr uint8_t kSwitchedOff = 133;
+uint8_t CompAttack(int output) { return static_cast<uint8_t>(50 + output); }
+uint8_t LimRelease(int output) { return static_cast<uint8_t>(10 + output); }
 
-class WizardFromEditor : public ::testing::Test {
+// What the wizard's report says: the verdict, the user's faults, and the
+// design that was saved and stored.
+struct DriverReport {
+    QString verdict;
+    QStringList faults;
+    std::vector<double> taps;
+    std::vector<test::PeqRecord> bands;  // type 0: the wizard sends peaking bands
+};
+
+DriverReport ReadReport(const QString& path)
+{
+    DriverReport r;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return r;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    r.verdict = lines.value(0);
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("fault: ")))
+            r.faults.push_back(line);
+        if (line.startsWith(QStringLiteral("taps:")))
+            for (const QString& t : line.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                r.taps.push_back(t.toDouble());
+        if (line.startsWith(QStringLiteral("bands:")))
+            for (const QString& b : line.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QStringList f = b.split(QLatin1Char(','));
+                r.bands.push_back({0, f.value(0).toInt(), f.value(2).toInt(), f.value(1).toInt()});
+            }
+    }
+    return r;
+}
+
+// The output's crossover mode, the boxes the wizard's user expects and how
+// many times STORE is pressed.
+struct StoreCase {
+    const char* name;
+    uint8_t crossoverMode;
+    const char* boxes;
+    int stores;
+};
+
+class WizardFromEditor : public ::testing::TestWithParam<StoreCase> {
 protected:
     WizardFromEditor()
     {
         device.FillFactoryImage(0);
-        // The output's FIR after its crossover: a mode that takes an FIR and
-        // IIR bands together, without a FIR crossover to replace.
-        const uint8_t mode = kFirAfterXover;
+        const uint8_t mode = GetParam().crossoverMode;
         device.SetMemory(0,
                          ProgramFieldAddress(kCurrentProgram, param::OutputXoverMode.image, param::OutputXoverMode.cols,
-                                             0, kChannel - 4),
+                                             0, kOutput),
                          std::span<const uint8_t>(&mode, 1));
+        // Every output's compressor and limiter in use, each with a value of
+        // its own, for the measurement to switch off and back.
+        for (int o = 0; o < 8; ++o) {
+            device.SetMemory(0, test::kDeviceProgramStart + kOutputCompAttack + o, std::vector<uint8_t>{CompAttack(o)});
+            device.SetMemory(0, test::kDeviceProgramStart + kOutputLimRelease + o, std::vector<uint8_t>{LimRelease(o)});
+        }
         QDir(run.home.path()).mkpath(QStringLiteral("Bin"));
         QDir(run.home.path()).mkpath(QStringLiteral("TS"));
         const QString wizard = run.home.filePath(QStringLiteral("Bin/Tiralo"));
@@ -61,8 +113,15 @@ protected:
                                     run.home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
         }
         qputenv("OLVO_WIZARD_DRIVER_REPORT", Report().toLocal8Bit());
+        qputenv("OLVO_WIZARD_DRIVER_BOXES", GetParam().boxes);
+        qputenv("OLVO_WIZARD_DRIVER_STORES", QByteArray::number(GetParam().stores));
     }
-    ~WizardFromEditor() override { qunsetenv("OLVO_WIZARD_DRIVER_REPORT"); }
+    ~WizardFromEditor() override
+    {
+        qunsetenv("OLVO_WIZARD_DRIVER_REPORT");
+        qunsetenv("OLVO_WIZARD_DRIVER_BOXES");
+        qunsetenv("OLVO_WIZARD_DRIVER_STORES");
+    }
 
     QString Report() const { return run.home.filePath(QStringLiteral("driver-report.txt")); }
 
@@ -82,8 +141,11 @@ protected:
         return out;
     }
 
-    std::vector<uint8_t> DeviceProgram() const { return device.Memory(0, kProgramAddress, kParameterImageSize); }
-    std::vector<uint8_t> DeviceFir() const { return device.Memory(0, ChannelFirAddress(kChannel), kFirBytes); }
+    std::vector<uint8_t> DeviceProgram() const { return device.Memory(0, test::kDeviceProgramStart, 1920); }
+    std::vector<uint8_t> DeviceFir() const
+    {
+        return device.Memory(0, test::DeviceFirAt(kChannel), test::kDeviceFirLength);
+    }
 
     test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "E2E"}};
     test::ProcessorUnderTest run{device, QStringLiteral("[Audio]\nLoopbackDevice=1\n")};
@@ -91,10 +153,11 @@ protected:
     std::unique_ptr<ProcessorProgram>& program = run.program;
 };
 
-TEST_F(WizardFromEditor, AStoredDesignShowsInTheEditorAndLivesInTheDevice)
+TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
 {
     run.Start();
-    test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut);
+    EXPECT_EQ(test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut),
+              std::vector<std::string>{});
     ASSERT_TRUE(context->session.Device(kSlot).Active);
     program->Editors().OpenEditor(kSlot);
     FrmEditDevice* editor = program->Editors().Window();
@@ -104,30 +167,45 @@ TEST_F(WizardFromEditor, AStoredDesignShowsInTheEditorAndLivesInTheDevice)
 
     const std::vector<QString> bandsBefore = BandTexts(*editor);
     const std::vector<uint8_t> firBefore = DeviceFir();
-    const std::vector<uint8_t> programBefore = DeviceProgram();
 
-    emit editor->UCButtonAEQ->Click();
+    test::Click(editor->UCButtonAEQ);
     QTRY_VERIFY_WITH_TIMEOUT(context->shell.wizardLinked, 30000);
     // The wizard measures in real time on the loopback card, designs and
-    // stores; it ends, and with it the link.
-    QTRY_VERIFY_WITH_TIMEOUT(!context->shell.wizardLinked, 240000);
-    QFile report(Report());
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << "the wizard wrote no report";
-    const QString said = QString::fromUtf8(report.readAll());
-    ASSERT_TRUE(said.startsWith(QStringLiteral("ok\n"))) << said.toStdString();
+    // stores; its user closes it, and with it goes the link.
+    // Meanwhile the device's dynamics go off for the sweep.
+    bool sawOff = false;
+    for (QDeadlineTimer deadline(280000); context->shell.wizardLinked && !deadline.hasExpired();) {
+        QTest::qWait(20);
+        const std::vector<uint8_t> now = DeviceProgram();
+        bool off = true;
+        for (uint32_t o = 0; o < 8; ++o)
+            off = off && now[kOutputCompAttack + o] == kSwitchedOff && now[kOutputLimRelease + o] == kSwitchedOff;
+        sawOff = sawOff || off;
+    }
+    ASSERT_FALSE(context->shell.wizardLinked);
+    EXPECT_TRUE(sawOff) << "the dynamics were not switched off for the sweep";
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Report()), 20000);
+    const DriverReport said = ReadReport(Report());
+    ASSERT_EQ(said.verdict, QStringLiteral("ok")) << said.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(said.faults, QStringList{});
 
-    // The device holds a new FIR and new bands for the channel, and exactly
-    // what the main program's image holds.
+    // The device's FIR memory is the design's taps, within one code.
+    ASSERT_FALSE(said.taps.empty());
     const std::vector<uint8_t> fir = DeviceFir();
     EXPECT_NE(fir, firBefore);
-    EXPECT_EQ(fir, ChannelFirBytes(context->session.Work(kSlot), kChannel));
+    EXPECT_LE(test::LargestCodeDifference(test::DecodeFirTaps(fir), test::TapsAsSent(said.taps)), 1.0);
+
+    // The output's PEQ records are the design's bands, from band 0 on.
+    ASSERT_FALSE(said.bands.empty());
     const std::vector<uint8_t> stored = DeviceProgram();
-    EXPECT_NE(stored, programBefore);
-    ParameterImage image{};
-    PackParameterImage(context->session.Parameters(kSlot), image.data());
-    for (int o = 0; o < param::OutputLabels.rows; ++o)
-        image[static_cast<size_t>(param::OutputLabels.ImageIndex(o, 0))] &= static_cast<uint8_t>(~kOutputChangedMark);
-    EXPECT_EQ(stored, std::vector<uint8_t>(image.begin(), image.end()));
+    for (size_t b = 0; b < said.bands.size(); ++b) {
+        EXPECT_EQ(test::OutputPeqRecord(stored, kOutput, static_cast<int>(b)), said.bands[b]) << "band " << b;
+    }
+    EXPECT_EQ(test::OutputCrossoverMode(stored, kOutput), GetParam().crossoverMode);
+    for (int o = 0; o < 8; ++o) {
+        EXPECT_EQ(stored[kOutputCompAttack + static_cast<uint32_t>(o)], CompAttack(o)) << "back after the sweep: " << o;
+        EXPECT_EQ(stored[kOutputLimRelease + static_cast<uint32_t>(o)], LimRelease(o)) << "back after the sweep: " << o;
+    }
 
     // The editor already shows them: its FIR panel names the wizard's FIR,
     // and its band columns changed and agree with a fresh drawing of the page.
@@ -139,6 +217,15 @@ TEST_F(WizardFromEditor, AStoredDesignShowsInTheEditorAndLivesInTheDevice)
     QCoreApplication::processEvents();
     EXPECT_EQ(BandTexts(*editor), shown);
 }
+
+// The FIR after the crossover takes the FIR without a question; over the
+// FIR crossover the wizard asks in its own box, answered yes with "Don't ask
+// me again" ticked, and the second STORE asks nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WizardFromEditor,
+    ::testing::Values(StoreCase{"FirAfterTheCrossover", 3, "", 1},
+                      StoreCase{"FirCrossoverAskedOnce", 2, "StrMsgWarning_3=yes-dont-ask", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace olvo

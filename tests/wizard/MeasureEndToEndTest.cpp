@@ -1,6 +1,7 @@
 // The wizard end to end, built as Tiralo's main() builds it (WireWizard):
-// its window on the loopback sound card and the engine's own measurement
-// path, the main program's real wizard server and link on a thread of their
+// its window on the loopback sound card that the program folder's settings
+// list (real time, with its noise), chosen through the measure page's menus,
+// a scripted user at its screen, the engine's own measurement path, the main program's real wizard server and link on a thread of their
 // own with the real hand-off file and token, and the device emulator behind
 // them. The emulator's frames show the switch-off and the restore in order,
 // and its memory shows the processes off during the sweep and back as they
@@ -20,7 +21,12 @@
 #include "shell/ProcessorContext.h"
 #include "shell/WizardLink.h"
 #include "support/DeviceEmulator.h"
+#include "support/DeviceDecoders.h"
+#include "support/RecordedWizardView.h"
+#include "support/ScriptedUser.h"
 #include "support/SessionTestAccess.h"
+#include "support/UserClicks.h"
+#include "support/WizardSteps.h"
 #include "wizard/correction/AeqPage.h"
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/grids/GridInstances.h"
@@ -35,10 +41,12 @@
 #include "wizard/frame/WindowGeometry.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QProgressBar>
 #include <QThread>
 
 #include <atomic>
+#include <complex>
 #include <cstring>
 
 namespace olvo::wizard::test {
@@ -49,6 +57,8 @@ constexpr int kChannel = 5;   // output 2, a FIR crossover
 constexpr uint8_t kAddress = 5;
 constexpr uint32_t kProgramAddress = 192;
 
+using olvo::test::Click;
+using olvo::test::Reply;
 using olvo::test::WaitUntil;
 
 // The main program's side, on its own thread: while the wizard waits for
@@ -84,6 +94,13 @@ public:
 
     ProcessorContext& Context() { return *context_; }
     WizardLink& Link() { return *link_; }
+    // What the link asked of the main program's windows, in order.
+    std::vector<std::string> ViewCalls()
+    {
+        std::vector<std::string> calls;
+        Run([&] { calls = shown_.calls; });
+        return calls;
+    }
     const ParameterImage& Image() const { return image_; }
 
     // The device back on line after it stopped answering.
@@ -126,7 +143,9 @@ private:
         const int port = server_->Start(kWizardClients);
         ASSERT_GT(port, 0);
         context_->shell.wizardServerPort = port;
-        link_ = std::make_unique<WizardLink>(*context_, view_);
+        // The windows the link reaches are not built on this thread: what
+        // the link asks of them is noted.
+        link_ = std::make_unique<WizardLink>(*context_, shown_.view);
         link_->Attach(server_.get());
     }
 
@@ -136,20 +155,16 @@ private:
     QObject worker_;
     std::unique_ptr<ProcessorContext> context_;
     std::unique_ptr<WizardServer> server_;
-    WizardLinkView view_;
+    olvo::test::RecordedWizardView shown_;
     std::unique_ptr<WizardLink> link_;
     ParameterImage image_{};
 };
 
-// The wizard as main() wires it, with the loopback card as its sound card
-// and the dialogs run until they close, with what `drive` does to them once
-// they show.
+// The wizard as main() wires it.
 struct WiredHarness {
     std::unique_ptr<WiredWizard> wizard;
-    LoopbackAudioBackend* loopback = nullptr;
     MeasurePage* page = nullptr;
     FrmWizQuelta* window = nullptr;
-    std::function<void(QDialog&)> drive;
 };
 
 class MeasureEndToEnd : public ::testing::Test {
@@ -161,6 +176,9 @@ protected:
         QFile language(dir.filePath(QStringLiteral("OlvoLanguagesAeq.ini")));
         if (language.open(QIODevice::WriteOnly))
             language.write(ShippedWizardLanguageFile());
+        QFile settings(dir.filePath(QStringLiteral("Settings.ini")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[Audio]\nLoopbackDevice=1\n");
         WriteTestSignals(dir.path());
         main = std::make_unique<MainProgram>(dir.path(), emulator);
     }
@@ -168,12 +186,15 @@ protected:
     {
         harness.reset();
         main.reset();
+        for (const std::string& fault : user.Faults())
+            ADD_FAILURE() << fault;
     }
 
     // The main program's start of the wizard: its hand-off file and token,
-    // then main()'s wiring with the loopback card, the window loaded and
-    // linked. `clearFrames`: the device's frames of the start forgotten.
-    WiredHarness& StartWizard(LoopbackSetup card, bool clearFrames = true)
+    // then main()'s wiring with the program's own sound cards, the window
+    // loaded, shown and linked, and the loopback card chosen by the user.
+    // `clearFrames`: the device's frames of the start forgotten.
+    WiredHarness& StartWizard(bool clearFrames = true)
     {
         QByteArray token;
         bool written = false;
@@ -182,18 +203,10 @@ protected:
             written = main->Link().WriteWizardHandoff(kSlot, kChannel);
         });
         EXPECT_TRUE(written);
-        EXPECT_TRUE(SaveAsioTmp(dir.filePath(QStringLiteral("AEQ")), AsioChoice{0, 0, 1}));
         harness = std::make_unique<WiredHarness>();
         WiredHarness& h = *harness;
         WizardEdge edge;
-        edge.soundCards = [&h, card](const QString&) {
-            auto loopback = std::make_unique<LoopbackAudioBackend>(card);
-            h.loopback = loopback.get();
-            std::vector<std::unique_ptr<AudioBackend>> cards;
-            cards.push_back(std::move(loopback));
-            return cards;
-        };
-        edge.messages = &messages;
+        edge.messages = &user;
         const int port = main->Context().shell.wizardServerPort;
         h.wizard = WireWizard({QString::number(kSlot), QString::number(port)}, dir.filePath(QStringLiteral("Bin")),
                               token, std::move(edge));
@@ -202,15 +215,38 @@ protected:
             return h;
         h.page = &h.wizard->Measure();
         h.window = &h.wizard->Window();
-        h.page->dialogTickMs = 10;
-        h.page->execDialog = DialogsDrivenBy(h.drive);
         h.window->resize(1400, 900);
         h.window->show();
+        user.Start();
         EXPECT_TRUE(h.wizard->Connect());
         EXPECT_TRUE(WaitUntil([this] { return main->Context().shell.wizardLinked; }, 5000));
+        EXPECT_TRUE(olvo::test::ChooseLoopbackCard(*h.window)) << "the loopback card is not listed";
         if (clearFrames)
             emulator.ClearFrames();
         return h;
+    }
+    WizardForm& Form() { return harness->window->Form(); }
+    // The measure button, with what `drive` does to the measurement's
+    // dialog once it shows.
+    void Measure(int button, std::function<void(FrmMeasure&)> drive)
+    {
+        user.OnDialog<FrmMeasure>(std::move(drive));
+        Click(Form().UCBtnAsio[static_cast<size_t>(button)]);
+    }
+    static void PressStart(FrmMeasure& m) { Click(m.UCBtnStart()); }
+    // The tool bar's Save buttons: a new session, then the design as its
+    // items, each named in the name dialog.
+    void SaveSessionAndItems(const QString& session, const std::vector<QString>& items)
+    {
+        std::vector<QString> names{session};
+        names.insert(names.end(), items.begin(), items.end());
+        user.OnDialog<FrmAEQSaveFile>([names, n = size_t{0}](FrmAEQSaveFile& d) mutable {
+            olvo::test::TypeNameAndSave(d, n < names.size() ? names[n++] : QStringLiteral("unexpected"));
+        });
+        Click(Form().ImageBtn[3]);
+        Click(Form().UCBtnSelPage[kPageListen]);
+        for (size_t i = 0; i < items.size(); ++i)
+            Click(Form().ImageBtn[1]);
     }
     WizardContext& Context() { return harness->wizard->Context(); }
 
@@ -229,7 +265,7 @@ protected:
         return emulator.Memory(0, kProgramAddress + static_cast<uint32_t>(f.image + element), 1).at(0);
     }
     bool RecordLeft() const { return QFile::exists(CrashRecordPath(dir.path() + QStringLiteral("/AEQ"))); }
-    QString LastBox() const { return messages.shown.empty() ? QString() : messages.shown.back().text; }
+    QString LastBox() const { return user.shown.empty() ? QString() : user.shown.back().text; }
     // The listen page's row of an item; -1 when it is not listed.
     static int RowOf(const ListenPage& page, const QString& item)
     {
@@ -239,50 +275,28 @@ protected:
         return -1;
     }
 
-    // The engine's computation has come and nothing more follows.
-    void Settle()
-    {
-        AeqWorkStateOwner& state = Context().aeqState;
-        int refreshes = 0;
-        QObject guard;
-        QObject::connect(&state, &AeqWorkStateOwner::ResultsChanged, &guard, [&refreshes] { ++refreshes; });
-        for (int seen = -1; seen != refreshes;) {
-            seen = refreshes;
-            ASSERT_TRUE(WaitUntil([&] { return !state.Busy() && harness->wizard->Engine().PlotsReady(); }, 30000));
-            QThread::msleep(300);
-            QCoreApplication::processEvents();
-        }
-    }
-
-    // STORE waits while the engine computes: its results are in and the
-    // window's busy picture is gone.
-    void WaitForTheEngine()
-    {
-        Settle();
-        ASSERT_TRUE(WaitUntil([this] { return !harness->window->TimerProcessing()->isActive(); }, 30000));
-    }
+    // The engine's computation has come, nothing more follows and the
+    // window's busy picture is gone (STORE waits while the engine computes).
+    void Settle() { ASSERT_TRUE(olvo::test::SettleEngine(*harness->wizard)); }
 
     static std::vector<int> SwitchOff() { return DeviceSwitchOffCommands(); }
 
     QTemporaryDir dir;
     olvo::test::DeviceEmulator emulator{olvo::test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
     std::unique_ptr<MainProgram> main;
-    ScriptedMessages messages;
+    olvo::test::ScriptedUser user;
     std::unique_ptr<WiredHarness> harness;
 };
 
 TEST_F(MeasureEndToEnd, TheProcessesAreOffForTheSweepAndBackAfterIt)
 {
-    LoopbackSetup card;
-    card.noiseDbfs = -300.0;
-    WiredHarness& h = StartWizard(card);
+    WiredHarness& h = StartWizard();
     std::vector<uint8_t> during;
-    h.drive = [&](QDialog& d) {
-        dynamic_cast<FrmMeasure&>(d).StartClick();
+    Measure(0, [&](FrmMeasure& m) {
+        PressStart(m);
         during = Program();
-    };
-    h.page->UCBtnAsioClick(0);
-    ASSERT_TRUE(h.page->MeasureSucceeded()) << (messages.shown.empty() ? "" : messages.shown.back().text.toStdString());
+    });
+    ASSERT_TRUE(h.page->MeasureSucceeded()) << LastBox().toStdString();
     std::vector<int> expected = SwitchOff();
     const std::vector<int> once = expected;
     expected.insert(expected.end(), once.begin(), once.end());
@@ -309,19 +323,14 @@ TEST_F(MeasureEndToEnd, TheProcessesAreOffForTheSweepAndBackAfterIt)
 
 TEST_F(MeasureEndToEnd, ClosingTheWindowMidSweepPutsEverythingBack)
 {
-    LoopbackSetup card;
-    card.noiseDbfs = -300.0;
-    card.realTime = true;
-    WiredHarness& h = StartWizard(card);
+    WiredHarness& h = StartWizard();
     bool offMidSweep = false;
-    h.drive = [&](QDialog& d) {
-        auto& m = dynamic_cast<FrmMeasure&>(d);
-        m.StartClick();
+    Measure(0, [&](FrmMeasure& m) {
+        PressStart(m);
         ASSERT_TRUE(WaitUntil([&] { return m.ProgressBar2()->value() > 10; }, 5000));
         offMidSweep = DeviceByte(param::OutputCompAttack, 3) == 133 && RecordLeft();
-        d.close();
-    };
-    h.page->UCBtnAsioClick(0);
+        m.close();
+    });
     EXPECT_TRUE(offMidSweep);
     EXPECT_FALSE(h.page->MeasureSucceeded());
     EXPECT_EQ(Commands().size(), 2 * SwitchOff().size());
@@ -331,25 +340,28 @@ TEST_F(MeasureEndToEnd, ClosingTheWindowMidSweepPutsEverythingBack)
 
 TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringEndsInTheFailurePath)
 {
-    LoopbackSetup card;
-    card.noiseDbfs = -300.0;
-    WiredHarness& h = StartWizard(card);
+    WiredHarness& h = StartWizard();
     // The fourth command finds no answer: the main program takes the device
     // off line and refuses the restores until it is back.
     emulator.SetFault(0, olvo::test::EmulatorFault::Silent, 1, 0, 3);
-    std::vector<QString> asked;
-    messages.answer = [&](const MessageRequest& r) {
-        if (r.buttons != MessageButtons::YesNo)
-            return kMessageOk;
-        asked.push_back(r.text);
+    // The restore fails while the device is off line: retried once it is
+    // back. The main program says it closed the link (in a text of its own
+    // language table, which the wizard's does not hold: an empty box here),
+    // and the wizard says why nothing was measured.
+    user.Expect(QStringLiteral("StrMeasRestoreFail"), Reply::Yes, [&] {
         EXPECT_TRUE(RecordLeft()) << "the record stands until the restore is checked";
         main->Reconnect();
-        return kMessageYes;
-    };
-    h.drive = [](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
-    h.page->UCBtnAsioClick(0);
+    });
+    user.ExpectText(QString(), Reply::Ok);
+    user.Expect(QStringLiteral("StrMeasSwitchFail"), Reply::Ok);
+    Measure(0, PressStart);
     EXPECT_FALSE(h.page->MeasureSucceeded());
     EXPECT_EQ(h.page->Measure().State(), MeasureState::Idle) << "nothing measured";
+    ASSERT_TRUE(user.Done()) << "the failed restore was not asked about";
+    std::vector<QString> asked;
+    for (const MessageRequest& r : user.shown)
+        if (r.buttons == MessageButtons::YesNo)
+            asked.push_back(r.text);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].contains(QStringLiteral("Inp CH-A: ") + GetLanguageText(QStringLiteral("StrMeasProc_0"))))
         << asked[0].toStdString();
@@ -362,7 +374,7 @@ TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringEndsInTheFailurePath)
 
 TEST_F(MeasureEndToEnd, AWizardThatDiedLeavesARecordTheNextStartRestores)
 {
-    WiredHarness& h = StartWizard(LoopbackSetup{});
+    WiredHarness& h = StartWizard();
     // The switch-off of a run, and then nothing: the wizard is gone.
     {
         ProcessProtection dying(MeasureProtectionSetup(Context(), QString()));
@@ -380,13 +392,12 @@ TEST_F(MeasureEndToEnd, AWizardThatDiedLeavesARecordTheNextStartRestores)
 
     // The next start: before anything else, the record's restore, told.
     emulator.ClearFrames();
-    messages.shown.clear();
-    StartWizard(LoopbackSetup{}, false);
+    user.Expect(QStringLiteral("StrMeasCrashRestored"), Reply::Ok);
+    StartWizard(false);
+    EXPECT_TRUE(user.Done()) << "the restore was not told";
     EXPECT_EQ(Commands(), SwitchOff());
     EXPECT_EQ(Program(), Original());
     EXPECT_FALSE(RecordLeft());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith(GetLanguageText(QStringLiteral("StrMeasCrashRestored"))));
 }
 
 // From the measurement to the device channel: the IR windowed, the design
@@ -396,94 +407,73 @@ TEST_F(MeasureEndToEnd, AWizardThatDiedLeavesARecordTheNextStartRestores)
 // switched off and on, and a locked channel refusing both.
 TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
 {
-    LoopbackSetup card;
-    card.noiseDbfs = -300.0;
-    WiredHarness& h = StartWizard(card);
+    WiredHarness& h = StartWizard();
     ListenPlots& listen = h.wizard->ListenPlotSet();
     ListenPage& page = h.wizard->Listen();
     WizardContext& context = Context();
-    int questions = 0;
-    bool yes = false;
-    page.confirmFirReplace = [&] {
-        ++questions;
-        return yes;
-    };
-    h.drive = [&](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
-    h.page->UCBtnAsioClick(0);
-    ASSERT_TRUE(h.page->MeasureSucceeded());
+    WizardForm& form = Form();
+    Measure(0, PressStart);
+    ASSERT_TRUE(h.page->MeasureSucceeded()) << LastBox().toStdString();
     AeqWorkStateOwner& state = context.aeqState;
-    int refreshes = 0;
-    QObject::connect(&state, &AeqWorkStateOwner::ResultsChanged, &page, [&refreshes] { ++refreshes; });
-    // The IR windowed by hand, then the design of the IIR and FIR type on
-    // the AEQ page (which holds it to the channel's limits): its refresh has
-    // come and nothing more follows.
-    h.window->SelectPage(2);
-    ASSERT_TRUE(WaitUntil([&] { return !state.Busy() && h.wizard->Engine().PlotsReady(); }, 30000));
-    aeq::IrWindow window = state.Working().irWindow;
-    window.AutoWin = false;
-    window.CutStartA = -0.01;
-    window.CutStopA = 0.08;
-    state.SetIrWindow(window);
+    // The IR window typed by hand, then the IIR and FIR type clicked on the
+    // AEQ page (which holds the design to the channel's limits).
+    Click(form.UCBtnSelPage[kPageAeq]);
+    Settle();
+    olvo::test::TypeIrWindow(*h.window, QStringLiteral("-10"), QStringLiteral("80"));
     EXPECT_FALSE(state.Working().irWindow.AutoWin);
-    EXPECT_EQ(state.Working().irWindow.CutStopA, 0.08);
-    state.SelectCorrectionType(kCorrectionFirIir);
-    for (int seen = -1; seen != refreshes;) {
-        seen = refreshes;
-        ASSERT_TRUE(WaitUntil([&] { return refreshes > 0 && !state.Busy(); }, 30000));
-        QThread::msleep(300);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(WaitUntil([&] { return !state.Busy(); }, 30000));
-    }
-    const CorrectionSource design = state.LastDesign();
+    EXPECT_DOUBLE_EQ(state.Working().irWindow.CutStartA, -0.01);
+    EXPECT_DOUBLE_EQ(state.Working().irWindow.CutStopA, 0.08);
+    Click(form.LabelSelCorr[kCorrectionFirIir]);
+    Settle();
+    EXPECT_EQ(state.Working().CorrectionType, kCorrectionFirIir);
+    const CorrectionSource design = h.wizard->Engine().LastDesign();
     ASSERT_EQ(design.taps.size(), 512u);
     ASSERT_FALSE(design.iir.freq.empty());
 
-    // A session, the listen page on it, and the design as its item through
-    // the name dialog: the list shows the item at once.
-    const auto save = [&](int mode, const char* name) {
-        FrmAEQSaveFile d(context, mode, page.DialogPage(), h.wizard->Aeq(), h.window);
-        d.Text1()->setText(QLatin1String(name));
-        return d.SaveClick();
-    };
-    ASSERT_TRUE(save(kNameNewSession, "Show"));
-    h.window->SelectPage(3);
-    const QString autosave = page.ListenItemName();
-    ASSERT_TRUE(save(kNameItem, "stage left"));
-    EXPECT_EQ(page.ListenItemName(), autosave) << "the item on show stays";
+    // A session and the design as its item, each through the tool bar's
+    // Save button and the name dialog: the list shows the item at once.
+    SaveSessionAndItems(QStringLiteral("Show"), {QStringLiteral("stage left"), QStringLiteral("stage right")});
+    EXPECT_EQ(h.window->CurrentPage(), kPageListen);
     const int row = RowOf(page, QStringLiteral("stage left"));
-    ASSERT_GE(row, 0);
-    SessionGrid(h.window->Form())->setSelection(row);
+    ASSERT_GE(row, 0) << [&] {
+        std::string listed;
+        for (const auto& r : page.Rows())
+            listed += " \"" + r.name.toStdString() + "\"";
+        return listed + "; sessions: " + std::to_string(context.sessions.UpperIndex()) + "; " + LastBox().toStdString();
+    }();
+    EXPECT_NE(page.ListenItemName(), QStringLiteral("stage left")) << "the item on show stays";
+    Click(SessionGrid(form)->LabelFile(row));
     ASSERT_EQ(page.ListenItemName(), QStringLiteral("stage left"));
     EXPECT_EQ(page.Item().summary.firTaps, 512);
     EXPECT_GT(listen.listenCurves.aeq.magnitude.size(), 100u);
 
     const std::vector<uint8_t> firBefore = emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes);
     const std::vector<uint8_t> programBefore = Program();
-    // A double click over the FIR crossover asks first; no stores nothing.
-    WaitForTheEngine();
+    // A double click on the item in the session list over the FIR crossover
+    // asks first, in the wizard's own box; no stores nothing.
+    Settle();
     emulator.ClearFrames();
-    page.SendStoreFile(row);
-    EXPECT_EQ(questions, 1) << (messages.shown.empty() ? std::string() : messages.shown.back().text.toStdString());
+    user.Expect(QStringLiteral("StrMsgWarning_3"), Reply::No);
+    olvo::test::DoubleClick(SessionGrid(form)->LabelFile(row));
+    EXPECT_TRUE(user.Done()) << "the FIR crossover was replaced without a question";
     EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes), firBefore);
     EXPECT_EQ(Program(), programBefore);
     EXPECT_FALSE(page.ItemInDevice());
 
-    // STORE with a yes: the channel holds the item's coded FIR and its bands.
-    yes = true;
-    const std::optional<PeqUploadPlan> plan =
-        PlanPeqUpload(context.ModelCode(), kChannel, context.Parameters(), page.Item().blocks.iir,
-                      page.Item().params.resetUnused != 0);
-    ASSERT_TRUE(plan);
-    page.SessionButtonClick(4);
-    EXPECT_EQ(questions, 2);
-    const std::optional<QByteArray> fir = FirUploadData(SourceFromBlocks(page.Item().blocks).taps);
-    ASSERT_TRUE(fir);
-    EXPECT_EQ(emulator.Memory(0, ChannelFirAddress(kChannel), kFirBytes), std::vector<uint8_t>(fir->begin(), fir->end()));
-    for (size_t b = 0; b < plan->bands.size(); ++b) {
-        const int band = plan->first + static_cast<int>(b);
-        EXPECT_EQ(DeviceByte(param::OutputPeqGain, param::OutputPeqGain.ImageIndex(kChannel - 4, band) - param::OutputPeqGain.image),
-                  plan->bands[b].gain)
-            << band;
+    // STORE, answered yes with "Don't ask me again" ticked: the channel
+    // holds the design's FIR (within one code of each tap) and its bands,
+    // read back by the test's own decoders.
+    user.Expect(QStringLiteral("StrMsgWarning_3"), Reply::YesDontAskAgain);
+    Click(form.UCBtnSession[4]);
+    EXPECT_TRUE(user.Done()) << "STORE did not ask before it replaced the FIR crossover";
+    const auto deviceFir = [&] {
+        return olvo::test::DecodeFirTaps(emulator.Memory(0, olvo::test::DeviceFirAt(kChannel), olvo::test::kDeviceFirLength));
+    };
+    EXPECT_LE(olvo::test::LargestCodeDifference(deviceFir(), olvo::test::TapsAsSent(design.taps)), 1.0);
+    const std::vector<uint8_t> program = Program();
+    for (size_t b = 0; b < design.iir.freq.size(); ++b) {
+        const olvo::test::PeqRecord wanted{0, design.iir.freq[b], design.iir.q.at(b), design.iir.gain.at(b)};
+        EXPECT_EQ(olvo::test::OutputPeqRecord(program, kChannel - 4, static_cast<int>(b)), wanted) << "band " << b;
     }
     EXPECT_TRUE(page.ItemInDevice());
     EXPECT_EQ(page.DeviceItem().DeviceAeqItem, QStringLiteral("stage left"));
@@ -491,13 +481,21 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     EXPECT_EQ(page.Rows()[static_cast<size_t>(row)].name, QStringLiteral("stage left"));
     EXPECT_TRUE(page.Rows()[static_cast<size_t>(row)].selected) << "the stored item stays listed and chosen";
 
+    // The next STORE, of the second item of the same design, asks nothing
+    // (a box would be unexpected) and stores the FIR again over a spoiled one.
+    const int second = RowOf(page, QStringLiteral("stage right"));
+    ASSERT_GE(second, 0);
+    Click(SessionGrid(form)->LabelFile(second));
+    emulator.SetMemory(0, ChannelFirAddress(kChannel), std::vector<uint8_t>(kFirBytes, 0));
+    Click(form.UCBtnSession[4]);
+    EXPECT_EQ(page.DeviceItem().DeviceAeqItem, QStringLiteral("stage right"));
+    EXPECT_LE(olvo::test::LargestCodeDifference(deviceFir(), olvo::test::TapsAsSent(design.taps)), 1.0);
+
     // The verify measurement of the corrected channel: the After curves
     // from the engine's verification, drawn by the verify plots.
-    messages.shown.clear();
-    h.page->UCBtnAsioClick(2);
+    Measure(2, PressStart);
     ASSERT_TRUE(h.page->MeasureSucceeded()) << LastBox().toStdString();
     EXPECT_TRUE(h.page->VerifyDone()) << LastBox().toStdString();
-    EXPECT_FALSE(LastBox().startsWith(QStringLiteral("Error"))) << LastBox().toStdString();
     EXPECT_TRUE(h.window->VerifyCurvesShown);
     const VerifyCurveSet& after = listen.verifyCurves;
     ASSERT_GT(after.afterC.magnitude.size(), 100u);
@@ -506,19 +504,21 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
     EXPECT_TRUE(std::all_of(after.afterC.magnitude.begin(), after.afterC.magnitude.end(),
                             [](double v) { return std::isfinite(v); }));
 
-    // The channel's IIR and FIR off and on again; the device follows.
+    // The channel's IIR and FIR off and on again with their buttons; the
+    // device follows.
     const auto bit = [&](const ParamField& f) { return (DeviceByte(f, 0) >> (kChannel - 4)) & 1; };
+    const auto press = [&](int button) { Click(form.UCBtnByp[static_cast<size_t>(button)]); };
     const int eq = bit(param::OutputEqOnMask);
     const int firOn = bit(param::OutputFirOnMask);
-    page.EnableButtonClick(kEnableIir);
+    press(kEnableIir);
     EXPECT_EQ(bit(param::OutputEqOnMask), 1 - eq);
     EXPECT_EQ(((context.Parameters().Elem(param::OutputEqOnMask, 0)) >> (kChannel - 4)) & 1, 1 - eq)
         << "the wizard's image after the main program's answer";
-    page.EnableButtonClick(kEnableIir);
+    press(kEnableIir);
     EXPECT_EQ(bit(param::OutputEqOnMask), eq);
-    page.EnableButtonClick(kEnableFir);
+    press(kEnableFir);
     EXPECT_EQ(bit(param::OutputFirOnMask), 1 - firOn);
-    page.EnableButtonClick(kEnableFir);
+    press(kEnableFir);
     EXPECT_EQ(bit(param::OutputFirOnMask), firOn);
 
     // Locked in the main program: both refuse, the device stays.
@@ -526,10 +526,9 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
         olvo::test::Access(main->Context().session).Images().Settings(kSlot).At(SettingsFieldId::UserLockMask, 1) = 0x08;
     });
     for (int button : {kEnableIir, kEnableFir}) {
-        messages.shown.clear();
-        page.EnableButtonClick(button);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown.front().text, QStringLiteral("Locked"));
+        user.ExpectText(QStringLiteral("Locked"), Reply::Ok);
+        press(button);
+        EXPECT_TRUE(user.Done()) << button;
     }
     EXPECT_EQ(bit(param::OutputEqOnMask), eq);
     EXPECT_EQ(bit(param::OutputFirOnMask), firOn);
@@ -538,7 +537,10 @@ TEST_F(MeasureEndToEnd, AMeasuredDesignGoesFromItsItemIntoTheDeviceChannel)
 // main()'s wiring fills every hook of the wizard, in whatever part it lives.
 TEST_F(MeasureEndToEnd, TheProgramsWiringLeavesNoHookUnwired)
 {
-    WiredHarness& h = StartWizard(LoopbackSetup{});
+    WiredHarness& h = StartWizard();
+    const std::vector<std::string> told = main->ViewCalls();
+    EXPECT_NE(std::find(told.begin(), told.end(), "linked " + std::to_string(kSlot)), told.end())
+        << "the editor's wizard button was not told of the link";
     EXPECT_EQ(h.wizard->UnwiredHooks(), std::vector<std::string>{});
 }
 
@@ -547,41 +549,126 @@ QByteArray Bytes(const void* data, size_t size)
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size));
 }
 
-// Every impulse-response file the wizard takes, imported on the measure
-// page, becomes the engine's response: the AEQ page shows its correction
-// and the design follows.
+// A response as frequency, magnitude (dB) and phase (degrees).
+struct Response {
+    std::vector<double> freq, magn, phase;
+};
+
+// The response the wizard keeps in use, read by the test from its file:
+// 16-bit format 2, 32-bit N, N + 1 frequencies, magnitudes and phases as
+// doubles, then the name; little-endian.
+std::optional<Response> ResponseInUse(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    int16_t format = 0;
+    int32_t n = 0;
+    if (bytes.size() < 6)
+        return std::nullopt;
+    std::memcpy(&format, bytes.constData(), 2);
+    std::memcpy(&n, bytes.constData() + 2, 4);
+    const size_t points = static_cast<size_t>(n) + 1;
+    if (format != 2 || n < 0 || static_cast<size_t>(bytes.size()) < 6 + 3 * points * sizeof(double))
+        return std::nullopt;
+    Response r;
+    for (std::vector<double>* v : {&r.freq, &r.magn, &r.phase}) {
+        v->resize(points);
+        std::memcpy(v->data(), bytes.constData() + 6 + (v == &r.freq ? 0 : v == &r.magn ? 1 : 2) * points * 8,
+                    points * sizeof(double));
+    }
+    return r;
+}
+
+// `r` at frequency `f`, linear between its two points around f.
+std::pair<double, double> At(const Response& r, double f)
+{
+    const auto up = std::lower_bound(r.freq.begin(), r.freq.end(), f);
+    if (up == r.freq.begin() || up == r.freq.end())
+        return {NAN, NAN};
+    const size_t k = static_cast<size_t>(up - r.freq.begin());
+    const double t = (f - r.freq[k - 1]) / (r.freq[k] - r.freq[k - 1]);
+    return {r.magn[k - 1] + t * (r.magn[k] - r.magn[k - 1]), r.phase[k - 1] + t * (r.phase[k] - r.phase[k - 1])};
+}
+
+double AngleApart(double a, double b)
+{
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+// A smooth loudspeaker-like response of the test's own, on 400 points from
+// 10 Hz to 24 kHz.
+Response SmoothResponse()
+{
+    Response r;
+    for (int i = 0; i < 400; ++i) {
+        const double f = 10.0 * std::pow(2400.0, i / 399.0);
+        const double x = std::log10(f);
+        r.freq.push_back(f);
+        r.magn.push_back(-6.0 + 4.0 * std::sin(2.0 * x) - (f > 12000 ? (f - 12000) / 2000 : 0.0));
+        r.phase.push_back(120.0 * std::sin(1.5 * x));
+    }
+    return r;
+}
+
+// A short decaying impulse response at 48 kHz, peak first, and its
+// spectrum at `f` by the test's own transform.
+std::vector<double> DecayingImpulse()
+{
+    std::vector<double> x(4096, 0.0);
+    for (size_t n = 0; n < 64; ++n)
+        x[n] = 0.8 * std::pow(0.7, static_cast<double>(n)) * std::cos(0.3 * static_cast<double>(n));
+    return x;
+}
+// With the IR's time zero at sample `zero`.
+std::pair<double, double> SpectrumAt(const std::vector<double>& x, double f, int zero = 0)
+{
+    std::complex<double> h;
+    for (size_t n = 0; n < x.size(); ++n)
+        h += x[n] * std::polar(1.0, -2.0 * M_PI * f * (static_cast<double>(n) - zero) / 48000.0);
+    return {20.0 * std::log10(std::abs(h)), std::arg(h) * 180.0 / M_PI};
+}
+
+// Every impulse-response file the wizard takes, chosen in the platform's
+// file dialog from the measure page, becomes the response in use under its
+// own name, with the file's magnitude and phase; the AEQ page shows its
+// correction and the design follows.
 TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageAndADesign)
 {
-    WiredHarness& h = StartWizard(LoopbackSetup{});
+    WiredHarness& h = StartWizard();
     AeqWorkStateOwner& state = Context().aeqState;
     Settle();
-    // A loudspeaker's response at 48 kHz after 2 ms of silence, as samples,
-    // as a frequency table and as an IR file.
-    std::vector<double> samples(96, 0.0);
-    const std::vector<float> speaker = DefaultLoopbackResponse(48000);
-    for (size_t i = 0; i < 16000 && i < speaker.size(); ++i)
-        samples.push_back(speaker[i]);
-    const std::optional<IrResponse> spectrum = h.wizard->Engine().IrToSpectrum(samples);
-    ASSERT_TRUE(spectrum);
+    const std::vector<double> samples = DecayingImpulse();
     const int32_t last = static_cast<int32_t>(samples.size()) - 1;
     QByteArray irw = Bytes(&last, sizeof last);
     irw += Bytes(samples.data(), samples.size() * sizeof(double));
+    const Response smooth = SmoothResponse();
     QByteArray table = "Speaker\r\nHz\tdB\tdeg\tcoh\r\n";
-    for (size_t k = 0; k < spectrum->frequency.size(); k += 2)
-        table += QString::asprintf("%.4f\t%.4f\t%.4f\t1\r\n", spectrum->frequency[k], spectrum->magnitude[k],
-                                   spectrum->phase[k])
-                     .toLatin1();
-    const std::optional<std::string> air =
-        EncodeIrFile(IrSpectrum{spectrum->frequency, spectrum->magnitude, spectrum->phase, "inside"});
+    for (size_t k = 0; k < smooth.freq.size(); ++k)
+        table += QString::asprintf("%.6f\t%.6f\t%.6f\t1\r\n", smooth.freq[k], smooth.magn[k], smooth.phase[k]).toLatin1();
+    const std::optional<std::string> air = EncodeIrFile(IrSpectrum{smooth.freq, smooth.magn, smooth.phase, "inside"});
     ASSERT_TRUE(air);
+    // The wizard puts the time zero of an IR of samples on the IR's own
+    // reference, a sample or so into it: the phase is compared with the time
+    // zero at the sample that fits best, which must lie within the IR's
+    // first few samples.
+    int zero = 0;
+    const std::function<std::pair<double, double>(double)> ofSamples = [&](double f) {
+        return SpectrumAt(samples, f, zero);
+    };
+    const std::function<std::pair<double, double>(double)> ofTable = [&](double f) { return At(smooth, f); };
     const struct {
         const char* file;
+        const char* name;
         QByteArray bytes;
         int filter;
+        const std::function<std::pair<double, double>(double)>& wanted;
     } files[] = {
-        {"Speaker.irw", irw, 2},
-        {"Speaker.txt", table, 1},
-        {"Speaker.air", QByteArray::fromStdString(*air), 3},
+        {"Impulse.irw", "Impulse", irw, 2, ofSamples},
+        {"Table.txt", "Table", table, 1, ofTable},
+        {"Inside.air", "Inside", QByteArray::fromStdString(*air), 3, ofTable},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
@@ -590,9 +677,15 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(f.bytes);
         out.close();
-        h.page->chooseIrFile = [path, &f](bool, const QString&, const QString&, int) {
-            return std::optional<IrDialogChoice>(IrDialogChoice{path, f.filter});
-        };
+        // The user picks the file's type and the file, then Open.
+        user.OnDialog<QFileDialog>([path, filter = f.filter](QFileDialog& d) {
+            d.selectNameFilter(d.nameFilters().value(filter - 1));
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClicks(name, path);
+            static_cast<QDialog&>(d).accept();  // Open
+        });
         // The IR family and the correction, each drawn once the engine has them.
         bool irDrawn = false, designDrawn = false;
         QObject guard;
@@ -600,11 +693,32 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
             irDrawn = irDrawn || flags.ir;
             designDrawn = designDrawn || flags.aeq;
         });
-        messages.shown.clear();
-        h.page->ImageBtnIrClick(0);
-        EXPECT_TRUE(messages.shown.empty()) << LastBox().toStdString();
-        EXPECT_EQ(h.window->CurrentIrName, QStringLiteral("Speaker"));
-        h.window->SelectPage(kPageAeq);
+        const size_t boxes = user.shown.size();
+        Click(Form().ImageBtnIr[0]);
+        EXPECT_EQ(user.shown.size(), boxes) << LastBox().toStdString();
+        EXPECT_EQ(h.window->CurrentIrName, QLatin1String(f.name));
+        const std::optional<Response> inUse = ResponseInUse(dir.filePath(QStringLiteral("AEQ/Tmp/Ir.tmp")));
+        ASSERT_TRUE(inUse);
+        if (&f.wanted == &ofSamples) {
+            double best = 1e9;
+            int chosen = 0;
+            for (int z = -8; z <= 8; ++z) {
+                zero = z;
+                const double apart = AngleApart(At(*inUse, 1000.0).second, ofSamples(1000.0).second);
+                if (apart < best) {
+                    best = apart;
+                    chosen = z;
+                }
+            }
+            zero = chosen;
+        }
+        for (double hz : {40.0, 63.0, 100.0, 160.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0, 6300.0, 10000.0, 16000.0}) {
+            const auto [magn, phase] = At(*inUse, hz);
+            const auto [wantedMagn, wantedPhase] = f.wanted(hz);
+            EXPECT_NEAR(magn, wantedMagn, 0.1) << hz << " Hz";
+            EXPECT_LT(AngleApart(phase, wantedPhase), 1.0) << hz << " Hz: " << phase << " against " << wantedPhase;
+        }
+        Click(Form().UCBtnSelPage[kPageAeq]);
         EXPECT_EQ(h.window->CurrentPage(), kPageAeq) << "the AEQ page opens on the imported response";
         EXPECT_TRUE(WaitUntil([&] { return irDrawn && designDrawn; }, 30000)) << irDrawn << designDrawn;
         Settle();
@@ -612,6 +726,7 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
         ASSERT_NE(shared.curves, nullptr);
         EXPECT_GT(shared.curves->aeq.magnitude.size(), 100u);
         EXPECT_FALSE(h.wizard->Engine().LastDesign().taps.empty());
+        Click(Form().UCBtnSelPage[kPageMeasure]);
     }
 }
 
@@ -644,37 +759,31 @@ TEST_F(MeasureEndToEnd, Pictures)
         SCOPED_TRACE(language);
         const QString suffix = language == 0 ? QStringLiteral("_en.png") : QStringLiteral("_es.png");
         main->Run([&] { main->Context().language.table.SetLanguageIndex(language); });
-        LoopbackSetup card;
-        card.noiseDbfs = -90.0;
-        WiredHarness& h = StartWizard(card);
-        h.wizard->Listen().confirmFirReplace = [] { return true; };
-        h.drive = [](QDialog& d) { dynamic_cast<FrmMeasure&>(d).StartClick(); };
-        h.page->UCBtnAsioClick(0);
+        WiredHarness& h = StartWizard();
+        Measure(0, PressStart);
         ASSERT_TRUE(h.page->MeasureSucceeded()) << LastBox().toStdString();
-        h.window->SelectPage(kPageAeq);
-        Context().aeqState.SelectCorrectionType(kCorrectionFirIir);
+        Click(Form().UCBtnSelPage[kPageAeq]);
+        Settle();
+        Click(Form().LabelSelCorr[kCorrectionFirIir]);
         Settle();
         ASSERT_EQ(h.wizard->Engine().LastDesign().taps.size(), 512u);
         QCoreApplication::processEvents();
         EXPECT_TRUE(h.window->grab().save(folder + QStringLiteral("/aeq_page_after_design") + suffix));
 
         ListenPage& page = h.wizard->Listen();
-        for (auto [mode, name] : {std::pair{kNameNewSession, "Show"}, std::pair{kNameItem, "stage left"}}) {
-            FrmAEQSaveFile d(Context(), mode, page.DialogPage(), h.wizard->Aeq(), h.window);
-            d.Text1()->setText(QLatin1String(name));
-            ASSERT_TRUE(d.SaveClick()) << mode;
-        }
-        h.window->SelectPage(kPageListen);
+        SaveSessionAndItems(QStringLiteral("Show"), {QStringLiteral("stage left")});
         const int row = RowOf(page, QStringLiteral("stage left"));
         ASSERT_GE(row, 0);
-        SessionGrid(h.window->Form())->setSelection(row);
-        WaitForTheEngine();
-        page.SessionButtonClick(4);
+        Click(SessionGrid(h.window->Form())->LabelFile(row));
+        Settle();
+        user.Expect(QStringLiteral("StrMsgWarning_3"), Reply::Yes);
+        Click(Form().UCBtnSession[4]);
         EXPECT_TRUE(page.ItemInDevice()) << LastBox().toStdString();
         QCoreApplication::processEvents();
         EXPECT_TRUE(h.window->grab().save(folder + QStringLiteral("/listen_page_after_store") + suffix));
 
         h.wizard->Context().linkClient.Disconnect();
+        user.Stop();
         harness.reset();
         ASSERT_TRUE(WaitUntil([this] { return !main->Context().shell.wizardLinked; }, 5000));
         QDir(dir.filePath(QStringLiteral("AEQ/Sessions"))).removeRecursively();

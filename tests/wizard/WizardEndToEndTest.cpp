@@ -13,6 +13,7 @@
 #include "shell/ProcessorContext.h"
 #include "shell/WizardLink.h"
 #include "support/DeviceEmulator.h"
+#include "support/RecordedWizardView.h"
 #include "support/WizardTestClient.h"
 
 #include <QCoreApplication>
@@ -118,8 +119,8 @@ protected:
     olvo::test::DeviceEmulator emulator{olvo::test::EmulatedIdentity{.address = kAddress, .modelCode = 4}};
     ProcessorContext main{dir.path()};
     WizardServer server;
-    WizardLinkView view;
-    WizardLink link{main, view};
+    olvo::test::RecordedWizardView shown;
+    WizardLink link{main, shown.view};
     int port = 0;
 };
 
@@ -129,6 +130,7 @@ TEST_F(WizardEndToEnd, TheWizardSaysHelloWithItsTokenAndItsDeviceCommandsReachTh
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Bin/bin.ini")))) << "read once, gone";
     ASSERT_TRUE(WaitUntil([this] { return main.shell.wizardLinked; }));
     EXPECT_EQ(main.shell.wizardDevice, kSlot);
+    EXPECT_TRUE(shown.Told("linked " + std::to_string(kSlot))) << "the editor's wizard button shows the link";
 
     std::array<uint8_t, 64> status{};
     status[0] = 0x42;
