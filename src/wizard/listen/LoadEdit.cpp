@@ -7,6 +7,7 @@
 #include "controls/UpDown.h"
 #include "wizard/state/ChannelCapabilities.h"
 #include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/plots/GridRowTables.h"
 #include "wizard/plots/TraceCatalog.h"
 
 #include <QLineEdit>
@@ -63,21 +64,30 @@ aeq::GridRowTable SmoothingRows(const aeq::GridRowTable& staged)
 }
 
 // The PEQ bands of the target or the post EQ with their rows: bands up to
-// the staged last index as stored (bells, enabled), the others silent.
-std::vector<aeq::PeqBand> PeqBands(const std::array<aeq::PeqBandRecord, aeq::kPeqBandCount>& staged, int16_t last,
-                                   aeq::GridRowTable& rows)
+// the staged last index as stored (bells, enabled), the others silent. A
+// staged row never filled in (an add the user left empty) comes back as
+// that empty row over a silent band, as the next start would show it, not
+// as a band the user never set.
+std::vector<aeq::PeqBand> PeqBands(const std::array<aeq::PeqBandRecord, aeq::kPeqBandCount>& staged,
+                                   const aeq::GridRowTable& stagedRows, aeq::GridRowTable& rows)
 {
+    const int16_t last = stagedRows.LastItem;
     rows = aeq::GridRowTable::Empty(aeq::kPeqRowsMaxItem);
     std::vector<aeq::PeqBand> bands;
     for (int i = 0; i < aeq::kPeqBandCount; ++i) {
         const aeq::PeqBandRecord& r = staged[static_cast<size_t>(i)];
-        if (i <= last) {
+        const aeq::GridRow* stagedRow = TableRow(stagedRows, i);
+        const bool filledIn = stagedRow == nullptr || stagedRow->RowEnabled;
+        if (i <= last && filledIn) {
             bands.push_back({true, 0, r.freq, r.gain, r.q});
             rows.Rows[static_cast<size_t>(i)] = {Number(r.freq), Number(r.gain), Number(r.q), true, true, false};
-            rows.LastItem = static_cast<int16_t>(i);
         } else {
             bands.push_back({true, 0, r.freq, 0.0, r.q});
+            if (i <= last)
+                rows.Rows[static_cast<size_t>(i)] = {"", "", "", true, false, false};
         }
+        if (i <= last)
+            rows.LastItem = static_cast<int16_t>(i);
     }
     return bands;
 }
@@ -143,7 +153,7 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
         }
     }
     aeq::GridRowTable peqRows;
-    target.Bands = PeqBands(p.target.bands, p.target.peqRows.LastItem, peqRows);
+    target.Bands = PeqBands(p.target.bands, p.target.peqRows, peqRows);
     int16_t presetIndex = p.target.presetIndex;
     bool modified = p.target.modified;
     if (presetIndex < 0 || presetIndex >= static_cast<int>(targetNames.size())) {
@@ -165,7 +175,7 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
     }
     aeq::PostEq postEq;
     aeq::GridRowTable postRows;
-    postEq.Bands = PeqBands(p.postEq.bands, p.postEq.rows.LastItem, postRows);
+    postEq.Bands = PeqBands(p.postEq.bands, p.postEq.rows, postRows);
     page.ApplyPostEq(postEq, postRows, p.postEq.modified);
 
     aeq::AeqFir fir;
