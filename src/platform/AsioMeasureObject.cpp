@@ -47,6 +47,7 @@ int AsioMeasureObject::Initialize()
     state_ = MeasureState::Idle;
     error_ = MeasureError::None;
     errorText_.clear();
+    figures_ = {};
     transfer_.reset();
     recording_ = {};
     ir_.clear();
@@ -110,6 +111,7 @@ std::string AsioMeasureObject::Start(Kind kind, int driver, int input, int outpu
     state_ = MeasureState::Measuring;
     error_ = MeasureError::None;
     errorText_.clear();
+    figures_ = {};
     ir_.clear();
     transfer_ = std::move(transfer);
     stream_ = std::move(stream);
@@ -142,6 +144,7 @@ void AsioMeasureObject::Poll()
     if (state_ == MeasureState::Processing && workerDone_.load(std::memory_order_acquire)) {
         JoinWorker();
         if (!workerError_.empty()) {
+            figures_.reason = workerError_;
             Fail(MeasureError::ProcessingFailed, "The recording could not be turned into an impulse response: " +
                                                      workerError_);
         } else {
@@ -159,6 +162,8 @@ void AsioMeasureObject::EndRecording()
         return;
     }
     const float peak = transfer_->RunPeak();
+    figures_.peakDbfs = peak > 0.0f ? 20.0 * std::log10(peak) : 0.0;
+    figures_.dropouts = transfer_->Dropouts();
     if (transfer_->Dropouts() > 0) {
         Fail(MeasureError::Dropouts, "The sound card lost audio " + std::to_string(transfer_->Dropouts()) +
                                          " times during the sweep: close other programs that use it and try again.");

@@ -41,6 +41,16 @@ enum class MeasureError {
     ProcessingFailed,   // the deconvolution failed or gave nothing usable
 };
 
+// The figures a failure names, for a message in the caller's own words: the
+// run's peak (Clipping, WeakSignal) and the blocks the card lost (Dropouts),
+// kept once the recording ended, and the deconvolution's reason
+// (ProcessingFailed). A new run clears them.
+struct MeasureFailureFigures {
+    double peakDbfs = 0.0;
+    size_t dropouts = 0;
+    std::string reason;
+};
+
 // What the deconvolution gets: the sweep as played, the inverse sweep file,
 // the recording (the sweep's length plus the tail), the rate, and how much of
 // the impulse response after its start the caller wants (ms).
@@ -103,6 +113,7 @@ public:
     void Stop();
     MeasureError Error() const { return error_; }
     const std::string& ErrorText() const { return errorText_; }
+    const MeasureFailureFigures& Figures() const { return figures_; }
     // The last measurement's recording, whole from Processing on.
     const MeasureRecording& Recording() const { return recording_; }
 
@@ -121,6 +132,7 @@ private:
     MeasureState state_ = MeasureState::Idle;
     MeasureError error_ = MeasureError::None;
     std::string errorText_;
+    MeasureFailureFigures figures_;
     std::unique_ptr<DuplexTransfer> transfer_;
     std::unique_ptr<AudioStream> stream_;
     size_t lastFrames_ = 0;

@@ -66,7 +66,9 @@ void PlotButton::paintEvent(QPaintEvent*)
     p.fillRect(rect(), fill_);
     p.setPen(border_);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.setPen(isEnabled() ? text_ : QColor(110, 110, 110));
+    // Greyed only when the plot disabled the button itself: a window
+    // disabled around it (the wizard's lock) keeps every face as it is.
+    p.setPen(testAttribute(Qt::WA_ForceDisabled) ? QColor(110, 110, 110) : text_);
     p.drawText(rect(), Qt::AlignCenter, caption_);
 }
 

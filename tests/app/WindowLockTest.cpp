@@ -5,7 +5,13 @@
 #include "app/ProcessorWindows.h"
 #include "devicelist/DeviceTiles.h"
 
+#include "controls/Buttons.h"
 #include "editor/EditorHost.h"
+#include "editor/FrmEditDevice.h"
+#include "platform/DspToolObject.h"
+#include "plot/FrmPlotEdit.h"
+#include "plot/PlotButton.h"
+#include "plot/PlotWindowHost.h"
 #include "groups/GeneratorWindow.h"
 #include "groups/GroupOperations.h"
 #include "groups/GroupWindows.h"
@@ -18,8 +24,10 @@
 #include "support/LeftOutWindows.h"
 #include "support/SessionTestAccess.h"
 
+#include <QDir>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +121,68 @@ TEST_F(WindowLockTest, AGeneratorServingAnotherDeviceThanTheEditorsFollowsTheLoc
     context.shell.wizardClientLinked[1] = 0;
     window.Poll().MeterPollTick();
     EXPECT_TRUE(owned.Window()->isEnabled());
+}
+
+// The lock only disables: the editor, its docked plot and their buttons keep
+// the faces they had (the wizard's button stays pressed from its own start),
+// and take no click while the wizard is linked.
+TEST_F(WindowLockTest, TheLockedEditorAndItsDockedPlotKeepTheirFacesAndTakeNoClicks)
+{
+    DspToolObject fft;
+    QWidget plotOwner;
+    PlotWindowHost plots{context, &fft, &plotOwner};
+    around.plot = &plots;
+    editors.Open(5);
+    auto* e = qobject_cast<FrmEditDevice*>(editors.Window());
+    ASSERT_NE(e, nullptr);
+    e->resize(e->sizeHint().expandedTo(QSize(1200, 800)));
+    e->show();
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    emit e->UCBtnPage[4]->Click();  // output 1, with the plot docked and the wizard's button
+    ASSERT_TRUE(plots.Exists());
+    ASSERT_EQ(plots.Window().parentWidget(), e->FrameParPlot);
+    // A disabled window keeps no text caret: none before either.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QApplication::processEvents();
+    const QImage live = e->grab().toImage();
+
+    context.shell.wizardLinked = true;
+    context.shell.wizardClientLinked[1] = 1;
+    window.Poll().MeterPollTick();
+    ASSERT_FALSE(e->isEnabled());
+    QApplication::processEvents();
+    const QImage locked = e->grab().toImage();
+    const QString folder = QStringLiteral(OLVO_APP_PICTURES);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(live.save(folder + QStringLiteral("/editor_before_the_wizard_lock.png")));
+    EXPECT_TRUE(locked.save(folder + QStringLiteral("/editor_under_the_wizard_lock.png")));
+    // The lock changes no face: no pixel differs.
+    ASSERT_EQ(locked.size(), live.size());
+    QRect changed;
+    for (int y = 0; y < live.height(); ++y)
+        for (int x = 0; x < live.width(); ++x)
+            if (live.pixel(x, y) != locked.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(changed.isNull()) << "changed: " << changed.x() << "," << changed.y() << " " << changed.width()
+                                  << "x" << changed.height();
+
+    // Clicks on a page button and on the plot's cursor button change nothing.
+    const int channel = context.view.EditorChannel(5);
+    const int cursor = context.view.CursorMode(5, channel);
+    QTest::mouseClick(e->UCBtnPage[0], Qt::LeftButton);
+    for (PlotButton* b : plots.Window().findChildren<PlotButton*>())
+        if (b->Caption() == QStringLiteral("CURSOR"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(context.view.EditorChannel(5), channel);
+    EXPECT_EQ(context.view.CursorMode(5, channel), cursor);
+
+    context.shell.wizardLinked = false;
+    context.shell.wizardClientLinked[1] = 0;
+    window.Poll().MeterPollTick();
+    EXPECT_TRUE(e->isEnabled());
+    around.plot = nullptr;  // the plot goes with this test
 }
 
 } // namespace

@@ -594,7 +594,12 @@ TEST(LoadEditOrder, NoAnOtherIrAndRefusedStagings)
         std::function<void(AeqParamSection&)> spoil;
     } cases[] = {
         {"segment index beyond its table", [](AeqParamSection& p) { p.target.segRows.LastItem = 40; }},
-        {"segment index beyond the curve", [](AeqParamSection& p) { p.target.segRows.LastItem = 3; }},
+        {"segments filled in beyond the curve",
+         [](AeqParamSection& p) {
+             p.target.segRows.LastItem = 3;
+             for (int i = 0; i <= 3; ++i)
+                 p.target.segRows.Rows[static_cast<size_t>(i)] = {"100", "1000", "-3", true, true, false};
+         }},
         {"PEQ index beyond ten bands", [](AeqParamSection& p) { p.postEq.rows.LastItem = 10; }},
         {"smoothing index below -1", [](AeqParamSection& p) { p.smoothPhase.rows.LastItem = -2; }},
         {"correction type 3", [](AeqParamSection& p) { p.settings.correctionType = 3; }},

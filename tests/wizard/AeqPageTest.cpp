@@ -206,7 +206,12 @@ TEST_F(AeqPageTest, TheGridsAreSetUpWithTheResetsRows)
         const GridRow& row = G(t).Row(0);
         EXPECT_EQ(row.RowAdded + row.RowEnabled + row.RowSelected, 3 * kRowFlagOn) << t;
     }
-    EXPECT_FALSE(G(kGridEQTarget).Row(0).InUse());
+    // An empty band or segment grid shows its one blank row: in use, not filled in.
+    for (WheelTable t : {kGridTargetSeg, kGridEQTarget, kGridEQpostTarget}) {
+        EXPECT_TRUE(G(t).Row(0).InUse()) << t;
+        EXPECT_FALSE(G(t).Row(0).InForce()) << t;
+        EXPECT_EQ(G(t).CountUsedRows(), 0) << t;
+    }
     ASSERT_NE(SessionGrid(w.Form()), nullptr);
     EXPECT_EQ(SessionGrid(w.Form())->nItemMax(), 0);
     for (int i = 0; i < 3; ++i) {

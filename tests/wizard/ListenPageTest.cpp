@@ -466,16 +466,17 @@ TEST_F(ListenPageTest, AStoredItemLoadsBackIntoThePageAndTheEngine)
             b.BandOn = true;
     state.SetTarget(target);
     state.SetPostEq(post);
-    state.SetRows(AeqRowTable::TargetPeq, [] {
+    // Every row in use and filled in with its band.
+    const auto filled = [](const std::vector<aeq::PeqBand>& bands) {
         aeq::GridRowTable t = aeq::GridRowTable::Empty(aeq::kPeqRowsMaxItem);
+        for (size_t i = 0; i < t.Rows.size(); ++i)
+            t.Rows[i] = {std::to_string(bands[i].BandFreq), std::to_string(bands[i].BandGain),
+                         std::to_string(bands[i].BandQ), true, true, false};
         t.LastItem = 9;
         return t;
-    }());
-    state.SetRows(AeqRowTable::PostPeq, [] {
-        aeq::GridRowTable t = aeq::GridRowTable::Empty(aeq::kPeqRowsMaxItem);
-        t.LastItem = 9;
-        return t;
-    }());
+    };
+    state.SetRows(AeqRowTable::TargetPeq, filled(target.Bands));
+    state.SetRows(AeqRowTable::PostPeq, filled(post.Bands));
     for (int family = 0; family < 2; ++family) {
         aeq::Correction c = family == 0 ? state.Working().magnCorr : state.Working().phaseCorr;
         c.AutoPoints = false;

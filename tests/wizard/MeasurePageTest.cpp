@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <bit>
+#include <functional>
 #include <cstring>
 #include <limits>
 
@@ -223,19 +224,27 @@ TEST_F(MeasurePageTest, AMeasurementOnTheFakeCardMatchesTheKnownLoudspeaker)
 TEST_F(MeasurePageTest, EveryFailureEndsInItsMessageWithTheProcessesBack)
 {
     MeasureHarness& h = Open();
-    // The box: the language's sentence, then the measurement's own cause
-    // where it says more (`cause`: a piece of it; none where it says the same).
+    // The box: the language's sentence, said once, with the figure the run
+    // measured in place of its %1 (`figure`: what that figure must be; none
+    // where the sentence names no figure).
+    const auto number = [](double low, double high) {
+        return [low, high](const QString& figure) {
+            bool ok = false;
+            const double v = figure.toDouble(&ok);
+            EXPECT_TRUE(ok && v >= low && v <= high) << figure.toStdString();
+        };
+    };
     struct Case {
         const char* what;
         LoopbackFault fault;
         double gainDb;
         const char* key;
-        const char* cause;
+        std::function<void(const QString&)> figure;
     } cases[] = {
         {"no microphone", LoopbackFault::Silence, 0.0, "StrMeasErrNoSignal", nullptr},
-        {"converter overdriven", LoopbackFault::Clipping, 0.0, "StrMeasErrClip", "dBFS): lower the input gain"},
-        {"far too quiet", LoopbackFault::None, -70.0, "StrMeasErrWeak", "dBFS): raise the input gain"},
-        {"lost blocks", LoopbackFault::Dropouts, 0.0, "StrMeasErrDropouts", " times during the sweep"},
+        {"converter overdriven", LoopbackFault::Clipping, 0.0, "StrMeasErrClip", number(-0.5, 0.0)},
+        {"far too quiet", LoopbackFault::None, -70.0, "StrMeasErrWeak", number(-120.0, -50.0)},
+        {"lost blocks", LoopbackFault::Dropouts, 0.0, "StrMeasErrDropouts", number(1, 1e6)},
         {"stalled stream", LoopbackFault::Stall, 0.0, "StrMeasErrStalled", nullptr},
     };
     const QString before = h.window->CurrentIrName;
@@ -252,12 +261,18 @@ TEST_F(MeasurePageTest, EveryFailureEndsInItsMessageWithTheProcessesBack)
         h.page->UCBtnAsioClick(0);
         EXPECT_FALSE(h.page->MeasureSucceeded());
         ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_FALSE(T(c.key).isEmpty());
-        if (c.cause == nullptr) {
-            EXPECT_EQ(LastBox(), T(c.key));
+        const QString sentence = T(c.key);
+        ASSERT_FALSE(sentence.isEmpty());
+        const QString box = LastBox();
+        EXPECT_FALSE(box.contains(QLatin1Char('\n'))) << box.toStdString();
+        if (!c.figure) {
+            EXPECT_EQ(box, sentence);
         } else {
-            EXPECT_TRUE(LastBox().startsWith(T(c.key) + QStringLiteral("\n\nThe "))) << LastBox().toStdString();
-            EXPECT_TRUE(LastBox().contains(QLatin1String(c.cause))) << LastBox().toStdString();
+            ASSERT_TRUE(sentence.contains(QLatin1String("%1")));
+            const QString lead = sentence.section(QStringLiteral("%1"), 0, 0);
+            const QString tail = sentence.section(QStringLiteral("%1"), 1);
+            ASSERT_TRUE(box.startsWith(lead) && box.endsWith(tail)) << box.toStdString();
+            c.figure(box.mid(lead.size(), box.size() - lead.size() - tail.size()));
         }
         EXPECT_EQ(messages.shown.back().title, T("StrIRTitleFrame_1"));
         EXPECT_EQ(Commands(), OffAndBack());

@@ -587,12 +587,20 @@ void AeqPage::ShowRows(AeqRowTable table)
     if (grid == nullptr || grid->nItemMax() < 0)
         return;
     const aeq::GridRowTable& rows = context_.aeqState.Rows(table);
+    // A segment or band grid keeps its blank first row while the table's
+    // row 0 is free: the user types the first row there, and an add counts
+    // it as row 0. Hiding it would leave a free row under the added one that
+    // the next start restores as an empty row in use.
+    const bool blankFirstRow =
+        table == AeqRowTable::TargetSeg || table == AeqRowTable::TargetPeq || table == AeqRowTable::PostPeq;
     for (int i = 0; i <= grid->nItemMax(); ++i) {
-        if (const aeq::GridRow* row = TableRow(rows, i))
+        const aeq::GridRow* row = TableRow(rows, i);
+        if (row != nullptr && (row->RowAdded || i != 0 || !blankFirstRow))
             grid->ShowRow(i, ColumnText(row->strCol1), ColumnText(row->strCol2), ColumnText(row->strCol3),
                           RowFlag(row->RowAdded), RowFlag(row->RowEnabled), RowFlag(row->RowSelected));
         else
-            grid->ShowRow(i, QString(), QString(), QString(), kRowFlagOff, kRowFlagOff, kRowFlagOff);
+            grid->ShowRow(i, QString(), QString(), QString(), RowFlag(i == 0 && blankFirstRow), kRowFlagOff,
+                          kRowFlagOff);
     }
     grid->refreshGrid();
 }
@@ -648,6 +656,8 @@ QString AeqPage::TextFreqMinMax(int box) const
 }
 
 bool AeqPage::PeqRowsReady(int mode) const { return context_.rows.PeqRowsReady(mode); }
+
+void AeqPage::SaveAllPlotTraces() { context_.hooks.saveAllPlotTraces(); }
 
 void AeqPage::SendFocusToGridAEQMagn(int /*index*/, int item)
 {

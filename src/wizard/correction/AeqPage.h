@@ -79,6 +79,7 @@ public:
     void CheckMinMaxPlotGroupDly() override { Owner().CheckMinMaxPlotGroupDly(); }
     QString TextFreqMinMax(int box) const override;
     bool PeqRowsReady(int mode) const override;
+    void SaveAllPlotTraces() override;
     void UpdateIrCutWindow(int index, float xstart, float xstop) override;
     void SendPEQ(int index, int band, double f, double g) override;
     void SendPEQSelected(int index, int band) override;

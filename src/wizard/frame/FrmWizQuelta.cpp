@@ -761,6 +761,10 @@ void FrmWizQuelta::QueryUnload()
     closing_ = true;
     UnhookWheel();
     timerMouseDisplay_->stop();
+    // The plots' trace choices with every other state file.
+    if (context_.aeqState.ResetDone()) {
+        context_.hooks.saveAllPlotTraces();
+    }
     context_.hooks.saveAllState();
     context_.linkClient.Disconnect();
     engine_.Close();

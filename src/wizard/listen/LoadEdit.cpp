@@ -6,6 +6,7 @@
 #include "controls/UpDown.h"
 #include "wizard/state/ChannelCapabilities.h"
 #include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/plots/GridRowTables.h"
 #include "wizard/plots/TraceCatalog.h"
 
 #include <QLineEdit>
@@ -31,6 +32,23 @@ bool CurveHolds(const aeq::SegmentCurve& c, int16_t last)
     return n > 0 && c.stops.size() == n && c.values.size() == n && (last < 0 || static_cast<size_t>(last) < n);
 }
 
+// A staged row up to the last one that the user added and never filled in:
+// it holds no value (no segment, no band) and comes back empty.
+bool LeftEmpty(const aeq::GridRowTable& rows, int i)
+{
+    const aeq::GridRow* r = i <= rows.LastItem ? TableRow(rows, i) : nullptr;
+    return r != nullptr && !r->RowEnabled;
+}
+
+// The segment rows that hold a segment, each the next one of the curve.
+int16_t LastSegmentOfCurve(const aeq::GridRowTable& rows)
+{
+    int held = 0;
+    for (int i = 0; i <= rows.LastItem; ++i)
+        held += LeftEmpty(rows, i) ? 0 : 1;
+    return static_cast<int16_t>(held - 1);
+}
+
 // Every staged count inside its table and every array long enough for it.
 bool StagingFits(const AeqParamSection& p)
 {
@@ -40,7 +58,7 @@ bool StagingFits(const AeqParamSection& p)
     };
     return within(p.smoothMagn.rows, aeq::kSmoothRowsMaxItem) && within(p.smoothPhase.rows, aeq::kSmoothRowsMaxItem) &&
            within(p.target.segRows, aeq::kTargetSegMaxItem) && within(p.target.peqRows, aeq::kPeqRowsMaxItem) &&
-           within(p.postEq.rows, aeq::kPeqRowsMaxItem) && CurveHolds(p.target.curve, p.target.segRows.LastItem) &&
+           within(p.postEq.rows, aeq::kPeqRowsMaxItem) && CurveHolds(p.target.curve, LastSegmentOfCurve(p.target.segRows)) &&
            CurveHolds(p.smoothMagn.curve, -1) && CurveHolds(p.smoothPhase.curve, -1) &&
            p.settings.correctionType >= 0 && p.settings.correctionType <= 2 && p.settings.aeqMode >= 0;
 }
@@ -62,21 +80,28 @@ aeq::GridRowTable SmoothingRows(const aeq::GridRowTable& staged)
 }
 
 // The PEQ bands of the target or the post EQ with their rows: bands up to
-// the staged last index as stored (bells, enabled), the others silent.
-std::vector<aeq::PeqBand> PeqBands(const std::array<aeq::PeqBandRecord, aeq::kPeqBandCount>& staged, int16_t last,
-                                   aeq::GridRowTable& rows)
+// the staged last index as stored (bells, enabled), the others silent. A
+// staged row never filled in (an add the user left empty) comes back as
+// that empty row over a silent band, as the next start would show it, not
+// as a band the user never set.
+std::vector<aeq::PeqBand> PeqBands(const std::array<aeq::PeqBandRecord, aeq::kPeqBandCount>& staged,
+                                   const aeq::GridRowTable& stagedRows, aeq::GridRowTable& rows)
 {
+    const int16_t last = stagedRows.LastItem;
     rows = aeq::GridRowTable::Empty(aeq::kPeqRowsMaxItem);
     std::vector<aeq::PeqBand> bands;
     for (int i = 0; i < aeq::kPeqBandCount; ++i) {
         const aeq::PeqBandRecord& r = staged[static_cast<size_t>(i)];
-        if (i <= last) {
+        if (i <= last && !LeftEmpty(stagedRows, i)) {
             bands.push_back({true, 0, r.freq, r.gain, r.q});
             rows.Rows[static_cast<size_t>(i)] = {Number(r.freq), Number(r.gain), Number(r.q), true, true, false};
-            rows.LastItem = static_cast<int16_t>(i);
         } else {
             bands.push_back({true, 0, r.freq, 0.0, r.q});
+            if (i <= last)
+                rows.Rows[static_cast<size_t>(i)] = {"", "", "", true, false, false};
         }
+        if (i <= last)
+            rows.LastItem = static_cast<int16_t>(i);
     }
     return bands;
 }
@@ -135,20 +160,34 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
         target.SegmentStarts.clear();
         target.SegmentStops.clear();
         target.SegmentSlopes.clear();
+        // The curve holds the segments of the rows filled in, in row order;
+        // a row left empty holds none.
+        size_t next = 0;
         for (int i = 0; i <= lastSeg; ++i) {
             const auto at = static_cast<size_t>(i);
-            const double start = p.target.curve.starts[at];
-            target.SegmentStarts.push_back(start);
-            target.SegmentStops.push_back(p.target.curve.stops[at]);
-            target.SegmentSlopes.push_back(p.target.curve.values[at]);
-            segRows.Rows[at] = start >= 0.0 ? aeq::GridRow{Number(start), Number(p.target.curve.stops[at]),
-                                                           Number(p.target.curve.values[at]), true, true, false}
-                                            : aeq::GridRow{"", "", "", true, false, false};
             segRows.LastItem = static_cast<int16_t>(i);
+            if (LeftEmpty(p.target.segRows, i)) {
+                segRows.Rows[at] = aeq::GridRow{"", "", "", true, false, false};
+                continue;
+            }
+            const double start = p.target.curve.starts[next];
+            const double stop = p.target.curve.stops[next];
+            const double slope = p.target.curve.values[next];
+            ++next;
+            target.SegmentStarts.push_back(start);
+            target.SegmentStops.push_back(stop);
+            target.SegmentSlopes.push_back(slope);
+            segRows.Rows[at] = start >= 0.0 ? aeq::GridRow{Number(start), Number(stop), Number(slope), true, true, false}
+                                            : aeq::GridRow{"", "", "", true, false, false};
+        }
+        if (target.SegmentStarts.empty()) {
+            target.SegmentStarts = {-1.0};
+            target.SegmentStops = {0.0};
+            target.SegmentSlopes = {0.0};
         }
     }
     aeq::GridRowTable peqRows;
-    target.Bands = PeqBands(p.target.bands, p.target.peqRows.LastItem, peqRows);
+    target.Bands = PeqBands(p.target.bands, p.target.peqRows, peqRows);
     int16_t presetIndex = p.target.presetIndex;
     bool modified = p.target.modified;
     if (presetIndex < 0 || presetIndex >= static_cast<int>(targetNames.size())) {
@@ -170,7 +209,7 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
     }
     aeq::PostEq postEq;
     aeq::GridRowTable postRows;
-    postEq.Bands = PeqBands(p.postEq.bands, p.postEq.rows.LastItem, postRows);
+    postEq.Bands = PeqBands(p.postEq.bands, p.postEq.rows, postRows);
     page.ApplyPostEq(postEq, postRows, p.postEq.modified);
 
     aeq::AeqFir fir;

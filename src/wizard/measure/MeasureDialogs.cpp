@@ -1,5 +1,6 @@
 #include "wizard/measure/MeasureDialogs.h"
 
+#include "common/NumericText.h"
 #include "common/Services.h"
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
@@ -182,16 +183,24 @@ QString MeasureErrorText(MeasureError error)
     return QString();
 }
 
-// The language's sentence, then the cause the measurement object gives,
-// which names what went wrong (the peak that clipped, why the recording
-// gave no response).
+// The language's sentence, once, with the figure the measurement names in
+// place of its %1 (the peak, the blocks lost, the reason the recording gave
+// no response). Without a language text, the measurement's own.
 QString MeasureFailureText(const AsioMeasureObject& m)
 {
     const QString sentence = MeasureErrorText(m.Error());
-    const QString cause = QString::fromStdString(m.ErrorText()).trimmed();
-    if (cause.isEmpty() || cause == sentence)
-        return sentence;
-    return sentence.isEmpty() ? cause : sentence + QStringLiteral("\n\n") + cause;
+    if (sentence.isEmpty())
+        return QString::fromStdString(m.ErrorText()).trimmed();
+    const MeasureFailureFigures& f = m.Figures();
+    QString figure;
+    switch (m.Error()) {
+    case MeasureError::Clipping:
+    case MeasureError::WeakSignal: figure = FormatNumber(std::round(f.peakDbfs * 10.0) / 10.0); break;
+    case MeasureError::Dropouts: figure = QString::number(f.dropouts); break;
+    case MeasureError::ProcessingFailed: figure = QString::fromStdString(f.reason).trimmed(); break;
+    default: break;
+    }
+    return sentence.contains(QLatin1String("%1")) ? sentence.arg(figure) : sentence;
 }
 
 bool SendCheckedCommand(WizardContext& context, const ProcessCommand& c)

@@ -57,8 +57,8 @@ struct MeasureDialogSetup {
 std::optional<int> PeakLevelDb(float peak);
 // The message of a run that failed, in the current language.
 QString MeasureErrorText(MeasureError error);
-// A failed run's message: the sentence of its error and the measurement
-// object's own cause.
+// A failed run's message: the sentence of its error with the figure the run
+// measured.
 QString MeasureFailureText(const AsioMeasureObject& measure);
 // A device command through the main program; true when the device took it
 // (the main program answered and still has the device on line).

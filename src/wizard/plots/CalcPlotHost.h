@@ -87,6 +87,9 @@ public:
     // The target (mode 0) or post-EQ (1) PEQ rows: at least one in use and
     // the first filled in.
     virtual bool PeqRowsReady(int /*mode*/) const { return false; }
+    // SaveAllPlotTraces: the trace files of the calculation and listen
+    // plots, after a calculation plot's trace order or visibility changed.
+    virtual void SaveAllPlotTraces() {}
 };
 
 // The markers over a plot (target segment, PEQ bands, smoothing bands,

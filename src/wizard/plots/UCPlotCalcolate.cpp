@@ -311,6 +311,14 @@ void UCPlotCalcolate::MenuPlotType(int index)
     LayoutToolBar();
 }
 
+void UCPlotCalcolate::AfterTraceOrderTaken()
+{
+    // The trace files hold the choice at once: the page's next layout reads
+    // them back (after a new IR, on every return to the page), and so does
+    // the next start.
+    calcHost_->SaveAllPlotTraces();
+}
+
 void UCPlotCalcolate::AfterScaleModeChanged()
 {
     if (plotType_ == kKindTime)

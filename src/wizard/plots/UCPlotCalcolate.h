@@ -97,6 +97,7 @@ protected:
     std::pair<double, double> DefaultTimeRange() const override;
     void DrawTraces(QPainter& painter) override;
     void AfterScaleModeChanged() override;
+    void AfterTraceOrderTaken() override;
     void LayoutExtras(int picWidth, int picHeight) override;
 
 private:
