@@ -13,8 +13,7 @@ ProcessorPresets::ProcessorPresets(ProcessorContext& context, EditorHost& editor
                                     .table = &table_,
                                     .follower = &follower_,
                                     .recall = &recall_,
-                                    .host = &editors,
-                                    .showNotice = {}})
+                                    .host = &editors})
 {
 }
 
@@ -25,8 +24,6 @@ void ProcessorPresets::ShowChannelPresets()
                                .passwords = &context_.passwords,
                                .lastPresetFolder = &context_.shell.lastPath,
                                .programFolder = context_.ProgramFolder(),
-                               .browseFolder = {},
-                               .showNotice = {},
                                .computeAndSendFir = [this](int slot, int channel) {
                                    return editors_.computeAndSendFir(slot, channel);
                                },

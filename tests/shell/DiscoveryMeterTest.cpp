@@ -68,14 +68,14 @@ protected:
     ProcessorContext context;
     std::vector<int> connected;
     std::vector<int> tiles;
-    // The actions these tests do not reach are left empty, named.
+    // The device list is not made here: its tile refreshes do nothing, its
+    // removal clears the record, and no loader-mode device is announced.
     AnnounceHandler handler{context, {.openDeviceTile = [this](int s) { tiles.push_back(s); },
                                       .assignTileCell = [this](int s) { test::Access(context.session).Devices()[s].TileCell = 0; },
-                                      .refreshDeviceTile = {},
-                                      .showTileLabels = {},
-                                      .removeDevice = {},
-                                      .showConnectDialog = [this](int s) { connected.push_back(s); },
-                                      .showFirmwareLoader = {}}};
+                                      .refreshDeviceTile = [](int) {},
+                                      .showTileLabels = [](int) {},
+                                      .removeDevice = [this](int s) { context.session.ClearDevice(s); },
+                                      .showConnectDialog = [this](int s) { connected.push_back(s); }}};
     const QString ip = QStringLiteral("127.0.0.1");
     const QByteArray announce = EncodeAnnouncement(4, kId, "STAGE L");
 };
