@@ -99,7 +99,7 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
     ConnectListenPlots(window, *w->listenPlots_);
     // The wizard's files, sessions and the listen page's panel.
     w->listenPage_ = std::make_unique<ListenPage>(context, window, *w->listenPlots_, *w->aeqPage_);
-    w->servedDevice_ = std::make_unique<ServedDevice>(*w);
+    w->servedDevice_ = std::make_unique<WiredWizard::ServedDevice>(*w);
     w->measure_ = std::make_unique<MeasurePage>(context, window, *w->engine_,
                                                 edge.soundCards(*base, *w->servedDevice_), *w->listenPlots_);
     if (!window.FormLoad()) {

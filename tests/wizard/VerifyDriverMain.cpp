@@ -11,6 +11,7 @@
 // two deviations as "before DB" and "after DB", and every box shown.
 #include "app/WizardWiring.h"
 #include "controls/ApplicationSkin.h"
+#include "controls/SkinCommon.h"
 #include "platform/LoopbackAudioBackend.h"
 #include "platform/WizardClient.h"
 #include "wizard/correction/AeqPage.h"
@@ -79,16 +80,31 @@ std::optional<double> At(const std::vector<double>& hz, const std::vector<double
     return std::nullopt;
 }
 
-// The RMS distance in dB of a curve from the target between 150 Hz and
-// 12 kHz at twelve points an octave, once their mean difference is taken
-// out (a correction may move the level as a whole); -1 when a curve does
-// not cover the band.
+// The curve's mean level in dB over the third of an octave around `f`.
+std::optional<double> ThirdOctave(const std::vector<double>& hz, const std::vector<double>& db, double f)
+{
+    constexpr int kPoints = 24;
+    double sum = 0.0;
+    for (int k = 0; k < kPoints; ++k) {
+        const std::optional<double> v = At(hz, db, f * std::pow(2.0, (k + 0.5) / (3.0 * kPoints) - 1.0 / 6.0));
+        if (!v)
+            return std::nullopt;
+        sum += *v;
+    }
+    return sum / kPoints;
+}
+
+// The RMS distance in dB of a curve from the target, each in thirds of an
+// octave (what the ear takes for the tonal balance), at six points an octave
+// from 150 Hz to 12 kHz, once their mean difference is taken out (a
+// correction may move the level as a whole); -1 when a curve does not cover
+// the band.
 double Deviation(const std::vector<double>& hz, const std::vector<double>& db, const std::vector<double>& targetHz,
                  const std::vector<double>& target)
 {
     std::vector<double> d;
-    for (double f = 150.0; f <= 12000.0; f *= std::pow(2.0, 1.0 / 12.0)) {
-        const std::optional<double> c = At(hz, db, f), t = At(targetHz, target, f);
+    for (double f = 150.0; f <= 12000.0; f *= std::pow(2.0, 1.0 / 6.0)) {
+        const std::optional<double> c = ThirdOctave(hz, db, f), t = ThirdOctave(targetHz, target, f);
         if (!c || !t)
             return -1.0;
         d.push_back(*c - *t);
@@ -111,10 +127,15 @@ public:
         if (!ChooseLoopbackCard())
             return "the loopback card is not listed";
         MeasurePage& measure = w_.Measure();
-        QObject::connect(&measure, &MeasurePage::DialogOpened, &measure, [](QDialog* d) {
-            QTimer::singleShot(100, d, [d] {
-                if (auto* m = qobject_cast<FrmMeasure*>(d))
+        // The verification switches the channel's EQ on for its run: a
+        // fresh device keeps its output EQ bypassed.
+        QObject::connect(&measure, &MeasurePage::DialogOpened, &measure, [&measure](QDialog* d) {
+            QTimer::singleShot(100, d, [d, &measure] {
+                if (auto* m = qobject_cast<FrmMeasure*>(d)) {
+                    if (measure.MeasureMode() == kMeasureModeVerify && !m->Options()[1])
+                        m->OptionClick(1);
                     m->StartClick();
+                }
             });
         });
         measure.UCBtnAsioClick(0);
@@ -156,7 +177,7 @@ public:
         const VerifyCurveSet& verify = w_.ListenPlotSet().verifyCurves;
         before = Deviation(item.measurementAxis.linear, item.irCS.magnitude, item.correctionAxis.linear, item.target);
         after = Deviation(verify.afterAxis.linear, verify.afterCS.magnitude, item.correctionAxis.linear, item.target);
-        return before >= 0 && after >= 0 ? "ok" : "a curve does not cover 150 Hz to 12 kHz";
+        return before >= 0 && after >= 0 ? "ok" : "a curve does not cover 130 Hz to 13 kHz";
     }
 
     double before = -1.0;

@@ -4,10 +4,12 @@
 // is the wizard as WireWizard builds it, on the loopback card its settings
 // list, which plays its loudspeaker through what the wizard's image of the
 // device holds for output 2. The wizard measures, designs, STOREs and
-// verifies; its "After" curve lies much nearer the target than "Before".
+// verifies with the output's EQ switched on for the run (a fresh device keeps
+// it bypassed); its "After" curve lies much nearer the target than "Before".
 #include "app/ProcessorUnderTest.h"
 
 #include "controls/Buttons.h"
+#include "device/FieldLayout.h"
 #include "device/MemoryMap.h"
 #include "device/ParameterRecord.h"
 #include "editor/EditorHost.h"
@@ -79,7 +81,8 @@ TEST_F(VerifyEndToEnd, AfterAStoreTheVerificationMeasuresTheCorrectedLoudspeaker
     ASSERT_EQ(lines[0], QStringLiteral("ok")) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lines.size(), 3) << "boxes nobody expected: " << lines.mid(3).join(QLatin1Char('\n')).toStdString();
 
-    // The RMS distance from the target between 150 Hz and 12 kHz, in dB.
+    // The RMS distance from the target of the curves' third-octave levels
+    // between 150 Hz and 12 kHz, in dB (the driver's own arithmetic).
     const double before = lines[1].section(QLatin1Char(' '), 1).toDouble();
     const double after = lines[2].section(QLatin1Char(' '), 1).toDouble();
     RecordProperty("before_db", std::to_string(before));
