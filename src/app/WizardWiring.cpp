@@ -12,7 +12,9 @@
 #include "wizard/frame/FrmWizQuelta.h"
 #include "wizard/listen/ListenPage.h"
 #include "wizard/listen/ListenPlots.h"
+#include "wizard/measure/LoopbackDeviceChain.h"
 #include "wizard/measure/MeasurePage.h"
+#include "wizard/state/ChannelCapabilities.h"
 #include "wizard/state/WizardContext.h"
 
 #include <QApplication>
@@ -21,10 +23,28 @@
 
 namespace olvo::wizard {
 
-std::vector<std::unique_ptr<AudioBackend>> MachineSoundCards(const QString& base)
+std::vector<std::unique_ptr<AudioBackend>> MachineSoundCards(const QString& base, LoopbackProcessing& processing)
 {
-    return MakeAudioBackends(LoadProgramSettings(base).audioLoopbackDevice);
+    return MakeAudioBackends(LoadProgramSettings(base).audioLoopbackDevice, processing);
 }
+
+// The loopback card's processor: the served device as the wizard's session
+// holds it, with what the measurement in progress switched in it.
+class WiredWizard::ServedDevice final : public LoopbackProcessing {
+public:
+    explicit ServedDevice(WiredWizard& wizard) : w_(wizard) {}
+    LoopbackChain Chain(int output) override
+    {
+        const WizardContext& c = *w_.context_;
+        const int slot = c.link.device;
+        return DeviceLoopbackChain(c.session.Parameters(slot), c.session.Work(slot),
+                                   GetDeviceOutputCount(c.ModelCode()).value_or(0), output,
+                                   w_.measure_->SwitchedProcesses());
+    }
+
+private:
+    WiredWizard& w_;
+};
 
 WiredWizard::~WiredWizard() = default;
 
@@ -84,7 +104,9 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
     ConnectListenPlots(window, *w->listenPlots_);
     // The wizard's files, sessions and the listen page's panel.
     w->listenPage_ = std::make_unique<ListenPage>(context, window, *w->listenPlots_, *w->aeqPage_);
-    w->measure_ = std::make_unique<MeasurePage>(context, window, *w->engine_, edge.soundCards(*base), *w->listenPlots_);
+    w->servedDevice_ = std::make_unique<WiredWizard::ServedDevice>(*w);
+    w->measure_ = std::make_unique<MeasurePage>(context, window, *w->engine_,
+                                                edge.soundCards(*base, *w->servedDevice_), *w->listenPlots_);
     if (!window.FormLoad()) {
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "common/Hook.h"
 #include "common/Services.h"
 #include "platform/AsioDriverObject.h"
+#include "platform/LoopbackAudioBackend.h"
 #include "wizard/state/WizardPages.h"
 
 #include <QByteArray>
@@ -32,12 +33,15 @@ class MeasurePage;
 class WizardContext;
 
 // The sound cards as the program folder `base` lists them: the machine's,
-// and the loopback test card when its settings ask for it.
-std::vector<std::unique_ptr<AudioBackend>> MachineSoundCards(const QString& base);
+// and the loopback test card, playing through `processing`, when its
+// settings ask for it.
+std::vector<std::unique_ptr<AudioBackend>> MachineSoundCards(const QString& base, LoopbackProcessing& processing);
 
 struct WizardEdge {
-    // The wiring sets it itself: the machine's cards (and the loopback card).
-    std::function<std::vector<std::unique_ptr<AudioBackend>>(const QString& base)> soundCards = MachineSoundCards;
+    // The wiring sets it itself: the machine's cards (and the loopback card,
+    // playing through `processing`, the served device as the wizard holds it).
+    std::function<std::vector<std::unique_ptr<AudioBackend>>(const QString& base, LoopbackProcessing& processing)>
+        soundCards = MachineSoundCards;
     // Where the message boxes go; Qt's boxes when none is given.
     MessageSink* messages = nullptr;
     // The link's transport; the context's own client object when none is given.
@@ -80,6 +84,7 @@ public:
 private:
     friend std::unique_ptr<WiredWizard> WireWizard(const QStringList&, const QString&, const QByteArray&, WizardEdge);
     WiredWizard() = default;
+    class ServedDevice;
 
     // First: the hooks of every part made after it enlist.
     ProgramHooks hooks_;
@@ -91,6 +96,8 @@ private:
     std::unique_ptr<FrmWizQuelta> window_;
     std::unique_ptr<AeqPage> aeqPage_;
     std::unique_ptr<ListenPage> listenPage_;
+    // Before the measure page, whose loopback card plays through it.
+    std::unique_ptr<ServedDevice> servedDevice_;
     std::unique_ptr<MeasurePage> measure_;
 };
 

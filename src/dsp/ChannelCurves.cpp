@@ -125,6 +125,42 @@ void ComputeXover(ResponseCurves& curves, int device, int channel, int isLP, con
 
 } // namespace
 
+std::optional<FilterSection> PeqBandSection(const FilterParams& p)
+{
+    if (p.BandOff == 1 || p.FilterType < 0 || p.FilterType >= kPeqTypeCount)
+        return std::nullopt;
+    switch (p.FilterType) {
+    case kPeqBell: return BellSection(p.Freq, p.Q, p.Gain);
+    case kPeqHighShelf1: case kPeqHighShelf2: case kPeqHighShelfQ:
+    case kPeqLowShelf1: case kPeqLowShelf2: case kPeqLowShelfQ:
+        return ShelfSection(p.FilterType, p.Freq, p.Q, p.Gain);
+    case kPeqLowPass1: return PassSection(1, 1, p.Freq, 1.0);
+    case kPeqLowPass2: return PassSection(2, 1, p.Freq, 0.707);
+    case kPeqLowPassQ: return PassSection(2, 1, p.Freq, p.Q);
+    case kPeqHighPass1: return PassSection(1, 0, p.Freq, 1.0);
+    case kPeqHighPass2: return PassSection(2, 0, p.Freq, 0.707);
+    case kPeqHighPassQ: return PassSection(2, 0, p.Freq, p.Q);
+    case kPeqBandPass: case kPeqNotch: return BandSection(p.FilterType, p.Freq, p.Q, p.Gain);
+    case kPeqAllPass1: return AllPassSection(1, p.Freq, p.Q);
+    default: return AllPassSection(2, p.Freq, p.Q);
+    }
+}
+
+XoverSections XoverFilterSections(int isLP, const FilterParams& p)
+{
+    XoverSections out;
+    const SlopeSections slope = SlopeOf(p.FilterType);
+    if (slope.allPassPair) {
+        out.allPassPair = true;
+        out.cascade = {AllPassSection(1, p.Freq, 1.0), AllPassSection(2, p.Freq, slope.q[1])};
+        return out;
+    }
+    for (int s = 0; s < slope.count; ++s)
+        out.cascade.push_back(PassSection(slope.order[static_cast<size_t>(s)], isLP, p.Freq,
+                                          slope.q[static_cast<size_t>(s)]));
+    return out;
+}
+
 void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int band, const FilterParams& p)
 {
     const int slot = BandSlot(channel, band);
@@ -133,27 +169,12 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, int channel, int ba
     curves.EnsureChannelSized(device, channel);
     BandSlotState st;
     st.pending = true;
-    if (p.BandOff == 1 || p.FilterType < 0 || p.FilterType >= kPeqTypeCount) {
-        st.kind = BandSlotState::Kind::Flat;
-    } else {
-        switch (p.FilterType) {
-        case kPeqBell: st.section = BellSection(p.Freq, p.Q, p.Gain); break;
-        case kPeqHighShelf1: case kPeqHighShelf2: case kPeqHighShelfQ:
-        case kPeqLowShelf1: case kPeqLowShelf2: case kPeqLowShelfQ:
-            st.section = ShelfSection(p.FilterType, p.Freq, p.Q, p.Gain);
-            break;
-        case kPeqLowPass1: st.section = PassSection(1, 1, p.Freq, 1.0); break;
-        case kPeqLowPass2: st.section = PassSection(2, 1, p.Freq, 0.707); break;
-        case kPeqLowPassQ: st.section = PassSection(2, 1, p.Freq, p.Q); break;
-        case kPeqHighPass1: st.section = PassSection(1, 0, p.Freq, 1.0); break;
-        case kPeqHighPass2: st.section = PassSection(2, 0, p.Freq, 0.707); break;
-        case kPeqHighPassQ: st.section = PassSection(2, 0, p.Freq, p.Q); break;
-        case kPeqBandPass: case kPeqNotch: st.section = BandSection(p.FilterType, p.Freq, p.Q, p.Gain); break;
-        case kPeqAllPass1: st.section = AllPassSection(1, p.Freq, p.Q); break;
-        default: st.section = AllPassSection(2, p.Freq, p.Q); break;
-        }
+    if (const std::optional<FilterSection> section = PeqBandSection(p)) {
+        st.section = *section;
         const bool allPass = p.FilterType == kPeqAllPass1 || p.FilterType == kPeqAllPass2;
         st.kind = allPass ? BandSlotState::Kind::PhaseOnly : BandSlotState::Kind::Section;
+    } else {
+        st.kind = BandSlotState::Kind::Flat;
     }
     // The band's own curves are computed when first read: the channel builds
     // take the section itself, so a drag pays for no band curve.

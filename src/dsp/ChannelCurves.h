@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace olvo {
 
@@ -39,6 +41,20 @@ constexpr int kPeqTypeCount = 17;
 
 // Second all-pass Q of the crossover slope codes 15..22.
 constexpr std::array<double, 8> kNxfQTable = {1.66, 1.5, 1.39, 1.3, 1.23, 1.19, 1.15, 1.0};
+
+// The section a PEQ band filters with; nothing for a band switched off or a
+// type code above 16.
+std::optional<FilterSection> PeqBandSection(const FilterParams& p);
+
+// The sections a crossover filter (isLP 1 the low pass, else the high pass)
+// filters with, by its slope code: one to four pass sections in a cascade,
+// or for codes 15..22 a first-order and a second-order all pass combined as
+// a pair (XoverResponse.h). No section for a code without a response.
+struct XoverSections {
+    std::vector<FilterSection> cascade;   // the pair's two all passes when allPassPair
+    bool allPassPair = false;
+};
+XoverSections XoverFilterSections(int isLP, const FilterParams& p);
 
 // Recomputes the magnitude (dB) and unwrapped phase of band 0..30 of an
 // input (channel 0..3) or band 0..7 of an output (channel 4..11) in its slot.

@@ -81,13 +81,16 @@ int AsioDriverObject::OutputCount(int driver)
 
 int AsioDriverObject::ShowControlPanel(int) { return 0; }
 
-std::vector<std::unique_ptr<AudioBackend>> MakeAudioBackends(bool loopbackDevice)
+std::vector<std::unique_ptr<AudioBackend>> MakeAudioBackends(bool loopbackDevice, LoopbackProcessing& processing)
 {
     std::vector<std::unique_ptr<AudioBackend>> backends;
     backends.push_back(std::make_unique<PortAudioBackend>());
     if (loopbackDevice) {
         LoopbackSetup setup;
         setup.realTime = true;
+        // A line output for each output a processor has.
+        setup.outputs = kLoopbackLineOutputs;
+        setup.processing = &processing;
         backends.push_back(std::make_unique<LoopbackAudioBackend>(setup));
     }
     return backends;

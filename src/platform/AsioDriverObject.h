@@ -52,9 +52,14 @@ private:
     bool listed_ = false;
 };
 
+class LoopbackProcessing;
+
+// The line outputs of the wizard's loopback test device.
+constexpr int kLoopbackLineOutputs = 8;
+
 // The backends of the running wizard: this machine's sound cards, then the
-// loopback test device (real-time, the built-in loudspeaker) when
-// `loopbackDevice` is set.
-std::vector<std::unique_ptr<AudioBackend>> MakeAudioBackends(bool loopbackDevice);
+// loopback test device (real-time, the built-in loudspeaker played through
+// `processing`) when `loopbackDevice` is set.
+std::vector<std::unique_ptr<AudioBackend>> MakeAudioBackends(bool loopbackDevice, LoopbackProcessing& processing);
 
 } // namespace olvo

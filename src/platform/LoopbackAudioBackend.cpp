@@ -3,6 +3,7 @@
 #include "platform/RealFft.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -73,10 +74,65 @@ private:
     size_t head_ = 0;
 };
 
+// The processor's sections, run sample by sample on what the line output
+// plays (their tails are longer than any response would keep).
+class ChainFilter {
+public:
+    explicit ChainFilter(const LoopbackChain& chain) : gain_(chain.gain)
+    {
+        for (const LoopbackBiquad& c : chain.sections)
+            sections_.push_back({c});
+        for (const LoopbackAllPassPair& p : chain.pairs)
+            pairs_.push_back(Pair{{Section{p.first}, Section{p.second}, Section{p.first}, Section{p.second}}, p.lowPass});
+    }
+
+    void Process(float* samples, int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            double v = samples[k];
+            for (Section& s : sections_)
+                v = s.Run(v);
+            for (Pair& p : pairs_)
+                v = p.Run(v);
+            samples[k] = static_cast<float>(v * gain_);
+        }
+    }
+
+private:
+    struct Section {
+        LoopbackBiquad c;
+        double z1 = 0.0, z2 = 0.0;
+        double Run(double x)
+        {
+            const double y = c.b0 * x + z1;
+            z1 = c.b1 * x - c.a1 * y + z2;
+            z2 = c.b2 * x - c.a2 * y;
+            return y;
+        }
+    };
+    struct Pair {
+        // The two all passes, then the two again for the square.
+        std::array<Section, 4> s;
+        bool lowPass;
+        double Run(double x)
+        {
+            const double sign = lowPass ? 1.0 : -1.0;
+            const double half = (s[0].Run(x) + sign * s[1].Run(x)) / 2.0;
+            const double whole = (s[2].Run(half) + sign * s[3].Run(half)) / 2.0;
+            return lowPass ? whole : -whole;
+        }
+    };
+
+    double gain_;
+    std::vector<Section> sections_;
+    std::vector<Pair> pairs_;
+};
+
 class LoopbackStream : public AudioStream {
 public:
-    LoopbackStream(const LoopbackSetup& setup, std::vector<float> response, int sampleRate, DuplexTransfer& transfer)
-        : setup_(setup), response_(std::move(response)), rate_(sampleRate), transfer_(transfer)
+    LoopbackStream(const LoopbackSetup& setup, const LoopbackChain& chain, std::vector<float> response,
+                   int sampleRate, DuplexTransfer& transfer)
+        : setup_(setup), chain_(chain), response_(std::move(response)), rate_(sampleRate), transfer_(transfer)
     {
         thread_ = std::thread([this] { Run(); });
     }
@@ -114,8 +170,9 @@ private:
     void Run()
     {
         constexpr int b = kLoopbackBlockFrames;
-        const int latency = std::clamp(setup_.latencyFrames, b, kMaxLatencyFrames);
+        const int latency = std::clamp(setup_.latencyFrames + std::max(chain_.delayFrames, 0), b, kMaxLatencyFrames);
         PartitionedConvolver convolver(response_, b);
+        ChainFilter processor(chain_);
         // The response's output, kept for `latency` frames before it reaches the input.
         size_t ringSize = 1;
         while (ringSize < static_cast<size_t>(latency + 2 * b))
@@ -152,6 +209,7 @@ private:
                 lost = true;
             }
             const bool more = transfer_.Process(in.data(), 1, 0, out.data(), 1, 0, b, lost);
+            processor.Process(out.data(), b);
             convolver.Process(out.data(), wet.data());
             for (int k = 0; k < b; ++k)
                 ring[(t0 + k) & (ringSize - 1)] = wet[k];
@@ -168,6 +226,7 @@ private:
     }
 
     const LoopbackSetup setup_;
+    const LoopbackChain chain_;
     const std::vector<float> response_;
     const int rate_;
     DuplexTransfer& transfer_;
@@ -209,6 +268,20 @@ struct Biquad {
         return Make(1 + alpha * a, -2 * c, 1 - alpha * a, 1 + alpha / a, -2 * c, 1 - alpha / a);
     }
 };
+
+// The response followed by the FIR, cut to the longest response the card takes.
+std::vector<float> Convolved(const std::vector<float>& response, const std::vector<double>& fir)
+{
+    const size_t length = std::min(response.size() + fir.size() - 1, static_cast<size_t>(kMaxResponseFrames));
+    std::vector<double> sum(length, 0.0);
+    for (size_t t = 0; t < fir.size(); ++t) {
+        if (fir[t] == 0.0)
+            continue;
+        for (size_t i = 0; i < response.size() && i + t < length; ++i)
+            sum[i + t] += fir[t] * response[i];
+    }
+    return std::vector<float>(sum.begin(), sum.end());
+}
 
 } // namespace
 
@@ -278,11 +351,21 @@ std::unique_ptr<AudioStream> LoopbackAudioBackend::StartDuplex(int device, int s
         error = "The loopback test device cannot run at " + std::to_string(sampleRate) + " Hz.";
         return nullptr;
     }
+    if (setup_.processing && sampleRate != kLoopbackProcessingRate) {
+        error = "The loopback test device plays the processor's filters at " +
+                std::to_string(kLoopbackProcessingRate) + " Hz only.";
+        return nullptr;
+    }
+    const LoopbackChain chain = setup_.processing ? setup_.processing->Chain(outChannel) : LoopbackChain{};
     std::vector<float> response =
         setup_.impulseResponse.empty() ? DefaultLoopbackResponse(sampleRate) : setup_.impulseResponse;
     if (response.size() > static_cast<size_t>(kMaxResponseFrames))
         response.resize(kMaxResponseFrames);
-    return std::make_unique<LoopbackStream>(setup_, std::move(response), sampleRate, transfer);
+    // The processor's FIR goes into the response: the convolution the card
+    // runs anyway takes it at no cost per block.
+    if (!chain.fir.empty())
+        response = Convolved(response, chain.fir);
+    return std::make_unique<LoopbackStream>(setup_, chain, std::move(response), sampleRate, transfer);
 }
 
 } // namespace olvo

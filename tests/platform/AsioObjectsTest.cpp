@@ -69,8 +69,11 @@ TEST(AsioDriverObject, NoCardIsAnEmptyList)
 
 TEST(AsioDriverObject, TheLoopbackDeviceIsListedLastOnlyWhenAskedFor)
 {
-    AsioDriverObject plain(MakeAudioBackends(false));
-    AsioDriverObject withFake(MakeAudioBackends(true));
+    struct CabledStraight final : LoopbackProcessing {
+        LoopbackChain Chain(int) override { return {}; }
+    } straight;
+    AsioDriverObject plain(MakeAudioBackends(false, straight));
+    AsioDriverObject withFake(MakeAudioBackends(true, straight));
     std::vector<std::string> names = plain.DriverNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), LoopbackAudioBackend::kDeviceName), 0);
     names.push_back(LoopbackAudioBackend::kDeviceName);

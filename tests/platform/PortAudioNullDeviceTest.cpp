@@ -3,6 +3,7 @@
 // program alone through a home folder of its own, before the library starts.
 
 #include "platform/AsioMeasureObject.h"
+#include "platform/LoopbackAudioBackend.h"
 #include "platform/PortAudioBackend.h"
 
 #include "AudioTestFiles.h"
@@ -44,7 +45,10 @@ MeasureState RunToEnd(AsioMeasureObject& m)
 
 TEST(PortAudioNullDevice, AMeasurementRunsThroughTheLibraryAndHearsNothing)
 {
-    AsioDriverObject drivers(MakeAudioBackends(false));
+    struct CabledStraight final : LoopbackProcessing {
+        LoopbackChain Chain(int) override { return {}; }
+    } straight;
+    AsioDriverObject drivers(MakeAudioBackends(false, straight));
     const int device = FindNullDevice(drivers);
     if (device < 0)
         GTEST_SKIP() << "the library lists no ALSA null device here";

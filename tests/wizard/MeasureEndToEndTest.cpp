@@ -734,12 +734,15 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
 // program folder's settings ask for it.
 TEST_F(MeasureEndToEnd, TheLoopbackTestCardIsListedWhenTheSettingsAskForIt)
 {
-    const auto listsLoopback = [this](const char* settings) {
+    struct CabledStraight final : LoopbackProcessing {
+        LoopbackChain Chain(int) override { return {}; }
+    } straight;
+    const auto listsLoopback = [this, &straight](const char* settings) {
         QFile ini(dir.filePath(QStringLiteral("Settings.ini")));
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(settings);
         ini.close();
-        for (const std::unique_ptr<AudioBackend>& cards : MachineSoundCards(dir.path()))
+        for (const std::unique_ptr<AudioBackend>& cards : MachineSoundCards(dir.path(), straight))
             for (const AudioDeviceInfo& card : cards->Devices())
                 if (card.name == LoopbackAudioBackend::kDeviceName)
                     return true;

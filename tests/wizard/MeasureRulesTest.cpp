@@ -309,8 +309,10 @@ TEST_F(ProtectionTest, TheRecordIsWrittenFirstAndClearedAfterACheckedRestore)
     EXPECT_TRUE(recordBeforeFirst);
     EXPECT_EQ(sent, off);
     EXPECT_TRUE(guarded.Active());
+    EXPECT_EQ(guarded.Switched(), off) << "what the device does beyond its image";
     EXPECT_TRUE(guarded.Restore());
     EXPECT_FALSE(guarded.Active());
+    EXPECT_TRUE(guarded.Switched().empty());
     EXPECT_FALSE(QFile::exists(RecordPath()));
     EXPECT_EQ(std::vector<ProcessCommand>(sent.begin() + static_cast<long>(off.size()), sent.end()), back);
 }
@@ -326,6 +328,7 @@ TEST_F(ProtectionTest, ARefusedSwitchOffRestoresWhatWasSentAndNothingIsLeft)
     const std::vector<ProcessCommand> expected{off[0], off[1], off[2], back[0], back[1], back[2]};
     EXPECT_EQ(sent, expected);
     EXPECT_FALSE(p.Active());
+    EXPECT_TRUE(p.Switched().empty());
     EXPECT_FALSE(QFile::exists(RecordPath()));
 }
 

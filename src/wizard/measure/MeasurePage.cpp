@@ -271,10 +271,18 @@ MeasureDialogSetup MeasurePage::DialogSetup(int mode, bool inverse) const
                               dialogTimeOutMs};
 }
 
+std::vector<ProcessCommand> MeasurePage::SwitchedProcesses() const
+{
+    const ProcessProtection* protection = running_ ? running_->Protection() : nullptr;
+    return protection ? protection->Switched() : std::vector<ProcessCommand>{};
+}
+
 bool MeasurePage::RunDialog(MeasureDialogBase& dialog)
 {
     emit DialogOpened(&dialog);
+    running_ = &dialog;
     execDialog(dialog);
+    running_ = nullptr;
     measureSucceeded_ = dialog.MeasureSucceeded();
     return measureSucceeded_;
 }

@@ -95,6 +95,10 @@ public:
     // Its samples (VerifyIr), as the verification takes them; empty before one.
     const std::vector<double>& LastVerifyIr() const { return verifyIr_; }
 
+    // What the window of the run in progress switched in the device (its
+    // image still holds the user's settings); nothing between runs.
+    std::vector<ProcessCommand> SwitchedProcesses() const;
+
     // ---- Start ----
     // What a wizard that died mid-measurement left switched off, restored
     // before anything else (the link must be up); false when something is
@@ -141,6 +145,7 @@ private:
     std::unique_ptr<AsioMeasureObject> measure_;
     std::unique_ptr<AsioSelection> asio_;
     std::vector<double> verifyIr_;
+    MeasureDialogBase* running_ = nullptr;
     int popupMenuOwner_ = -1;
     int16_t measureMode_ = kMeasureModeMeasure;
     bool measureSucceeded_ = false;

@@ -309,6 +309,7 @@ ProcessProtection::SwitchOffResult ProcessProtection::SwitchOff(const std::vecto
             Restore();
             return SwitchOffResult::Refused;
         }
+        switched_.push_back(off[i]);
     }
     return SwitchOffResult::Done;
 }
@@ -316,11 +317,13 @@ ProcessProtection::SwitchOffResult ProcessProtection::SwitchOff(const std::vecto
 bool ProcessProtection::Restore()
 {
     if (pending_.empty()) {
+        switched_.clear();
         ClearRecord();
         return true;
     }
     RestoreWithRetries(pending_, setup_.send, setup_.canRetry, setup_.reportRestoreFailure);
     if (pending_.empty()) {
+        switched_.clear();
         ClearRecord();
         return true;
     }

@@ -133,6 +133,9 @@ public:
     bool Restore();
     // Commands still to restore.
     const std::vector<ProcessCommand>& Pending() const { return pending_; }
+    // The switch-off commands the device took, until everything is restored:
+    // what the device does now beyond what its image says.
+    const std::vector<ProcessCommand>& Switched() const { return switched_; }
     // Forgets what is left without sending anything: the crash record keeps
     // it for the next start (after a restore the user gave up on).
     void Abandon() { pending_.clear(); }
@@ -144,6 +147,7 @@ private:
 
     ProtectionSetup setup_;
     std::vector<ProcessCommand> pending_;
+    std::vector<ProcessCommand> switched_;
     std::optional<ProcessCommand> failed_;
 };
 

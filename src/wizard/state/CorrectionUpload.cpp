@@ -2,6 +2,7 @@
 
 #include "common/ChannelLabels.h"
 #include "common/Services.h"
+#include "dsp/FirDesign.h"
 #include "session/DeviceSession.h"
 #include "wizard/state/LinkClient.h"
 #include "wizard/formats/WizardStartup.h"
@@ -22,6 +23,17 @@ constexpr BandFields kInputBands{param::InputPeqType, param::InputPeqFreqHigh, p
                                  param::InputPeqQ, param::InputPeqGain};
 constexpr BandFields kOutputBands{param::OutputPeqType, param::OutputPeqFreqHigh, param::OutputPeqFreqLow,
                                   param::OutputPeqQ, param::OutputPeqGain};
+
+// The taps the main program stores from an upload block, as the device's
+// tap codes, into the image (the main program has them).
+void WriteUploadedTaps(DeviceSession& session, int slot, int channel, const QByteArray& block)
+{
+    const UploadTaps taps = LimitTapPeak(DecodeFirUploadBlock(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.constData()), static_cast<size_t>(block.size()))));
+    std::vector<int32_t> codes(taps.size());
+    std::transform(taps.begin(), taps.end(), codes.begin(), [](double t) { return EncodeFirTapCode(t); });
+    session.SetChannelFir(slot, channel, codes);
+}
 
 // Writes the planned bands into the image (the main program has them).
 void WritePlannedBands(DeviceSession& session, int slot, int channel, const PeqUploadPlan& plan)
@@ -152,6 +164,9 @@ UploadOutcome UploadAeqToDevice(const UploadSetup& s, int type, const Correction
         const std::optional<QByteArray> data = FirUploadData(source.taps);
         firFailed = !data ||
                     !s.link->SendLinkCommand(slot, v.frameByte, kLinkFirUpload, kFirUploadBytes, 0, *data);
+        if (!firFailed) {
+            WriteUploadedTaps(session, slot, channel, *data);
+        }
     }
 
     bool peqFailed = false;

@@ -1,0 +1,96 @@
+// A verification shows the correction, both programs as main() builds them:
+// the main program (WireProcessor) on an emulated LAN device opens its editor
+// on output 2 and presses the wizard button; the program folder's Bin/Tiralo
+// is the wizard as WireWizard builds it, on the loopback card its settings
+// list, which plays its loudspeaker through what the wizard's image of the
+// device holds for output 2. The wizard measures, designs, STOREs and
+// verifies with the output's EQ switched on for the run (a fresh device keeps
+// it bypassed); its "After" curve lies much nearer the target than "Before".
+#include "app/ProcessorUnderTest.h"
+
+#include "controls/Buttons.h"
+#include "device/FieldLayout.h"
+#include "device/MemoryMap.h"
+#include "device/ParameterRecord.h"
+#include "editor/EditorHost.h"
+#include "support/AddDeviceDialogs.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace olvo {
+namespace {
+
+constexpr int kFourInEightOut = 4;
+constexpr int kSlot = 1;
+constexpr int kChannel = 5;   // output 2
+constexpr uint8_t kFirAfterXover = 3;
+
+class VerifyEndToEnd : public ::testing::Test {
+protected:
+    VerifyEndToEnd()
+    {
+        device.FillFactoryImage(0);
+        // The output's FIR after its crossover: a FIR and IIR bands together.
+        const uint8_t mode = kFirAfterXover;
+        device.SetMemory(0,
+                         ProgramFieldAddress(kCurrentProgram, param::OutputXoverMode.image, param::OutputXoverMode.cols,
+                                             0, kChannel - 4),
+                         std::span<const uint8_t>(&mode, 1));
+        QDir(run.home.path()).mkpath(QStringLiteral("Bin"));
+        QDir(run.home.path()).mkpath(QStringLiteral("TS"));
+        const QString wizard = run.home.filePath(QStringLiteral("Bin/Tiralo"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_VERIFY_DRIVER_PATH), wizard));
+        QFile(wizard).setPermissions(QFile(wizard).permissions() | QFileDevice::ExeOwner);
+        for (const char* name : {"SW.wav", "ISW.wav"}) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_SWEEP_DIR "/") + QLatin1String(name),
+                                    run.home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
+        }
+        qputenv("OLVO_WIZARD_DRIVER_REPORT", Report().toLocal8Bit());
+    }
+    ~VerifyEndToEnd() override { qunsetenv("OLVO_WIZARD_DRIVER_REPORT"); }
+
+    QString Report() const { return run.home.filePath(QStringLiteral("driver-report.txt")); }
+
+    test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "E2E"}};
+    test::ProcessorUnderTest run{device, QStringLiteral("[Audio]\nLoopbackDevice=1\n")};
+};
+
+TEST_F(VerifyEndToEnd, AfterAStoreTheVerificationMeasuresTheCorrectedLoudspeaker)
+{
+    run.Start();
+    test::AddAndConnectLanDevice(run.program->Devices(), run.program->MainWindow(), kFourInEightOut);
+    ASSERT_TRUE(run.context->session.Device(kSlot).Active);
+    run.program->Editors().OpenEditor(kSlot);
+    FrmEditDevice* editor = run.program->Editors().Window();
+    ASSERT_NE(editor, nullptr);
+    emit editor->UCBtnPage[kChannel]->Click();
+    QCoreApplication::processEvents();
+
+    emit editor->UCButtonAEQ->Click();
+    QTRY_VERIFY_WITH_TIMEOUT(run.context->shell.wizardLinked, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.context->shell.wizardLinked, 280000);
+    QFile report(Report());
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << "the wizard wrote no report";
+    const QStringList lines = QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    ASSERT_EQ(lines[0], QStringLiteral("ok")) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.size(), 3) << "boxes nobody expected: " << lines.mid(3).join(QLatin1Char('\n')).toStdString();
+
+    // The RMS distance from the target of the curves' third-octave levels
+    // between 150 Hz and 12 kHz, in dB (the driver's own arithmetic).
+    const double before = lines[1].section(QLatin1Char(' '), 1).toDouble();
+    const double after = lines[2].section(QLatin1Char(' '), 1).toDouble();
+    RecordProperty("before_db", std::to_string(before));
+    RecordProperty("after_db", std::to_string(after));
+    std::printf("deviation from the target: before %.2f dB, after %.2f dB\n", before, after);
+    EXPECT_GT(before, 1.0) << "the loudspeaker needs a correction";
+    EXPECT_LT(after, before / 2.0);
+}
+
+} // namespace
+} // namespace olvo
