@@ -5,7 +5,9 @@
 // measure page's menus, measures, sets the IR window and the FIR and IIR
 // correction on the AEQ page's controls, saves the design with the tool
 // bar's Save buttons as items of a new session, STOREs each in turn into
-// the channel and closes the window.
+// the channel, verifies the last one when asked (a second measurement with
+// the verify button, the channel's EQ switched on in its window, as a fresh
+// device keeps it bypassed) and closes the window.
 //
 // The test that starts it says, through the environment:
 //   OLVO_WIZARD_DRIVER_REPORT  the report file: "ok" or the step that failed,
@@ -13,7 +15,12 @@
 //   OLVO_WIZARD_DRIVER_BOXES   the boxes the user expects, in order, with
 //                              the answers (support/ScriptedUser.h's form);
 //   OLVO_WIZARD_DRIVER_STORES  how many items are saved and STOREd (1 when
-//                              unset).
+//                              unset);
+//   OLVO_WIZARD_DRIVER_VERIFY  set: the last item STOREd is verified, and the
+//                              report says how far the item's measured
+//                              ("Before") and the verification's ("After")
+//                              curves lie from the target, in the driver's
+//                              own arithmetic.
 #include "app/WizardWiring.h"
 #include "support/ScriptedUser.h"
 #include "support/UserClicks.h"
@@ -25,6 +32,7 @@
 #include "wizard/grids/GridTabFile.h"
 #include "wizard/listen/FrmNameDialog.h"
 #include "wizard/listen/ListenPage.h"
+#include "wizard/listen/ListenPlots.h"
 #include "wizard/measure/MeasureDialogs.h"
 #include "wizard/measure/MeasurePage.h"
 #include "wizard/state/AeqWizardEngine.h"
@@ -38,8 +46,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cmath>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,13 +58,70 @@ using namespace olvo;
 using namespace olvo::wizard;
 using olvo::test::Click;
 
+// A curve's value at `f` by straight lines between its points on a
+// logarithmic frequency axis; nothing outside the curve.
+std::optional<double> At(const std::vector<double>& hz, const std::vector<double>& db, double f)
+{
+    const size_t n = std::min(hz.size(), db.size());
+    for (size_t i = 1; i < n; ++i) {
+        if (hz[i - 1] > 0 && hz[i - 1] <= f && f <= hz[i]) {
+            const double t = std::log(f / hz[i - 1]) / std::log(hz[i] / hz[i - 1]);
+            return db[i - 1] + t * (db[i] - db[i - 1]);
+        }
+    }
+    return std::nullopt;
+}
+
+// The curve's mean level in dB over the third of an octave around `f`.
+std::optional<double> ThirdOctave(const std::vector<double>& hz, const std::vector<double>& db, double f)
+{
+    constexpr int kPoints = 24;
+    double sum = 0.0;
+    for (int k = 0; k < kPoints; ++k) {
+        const std::optional<double> v = At(hz, db, f * std::pow(2.0, (k + 0.5) / (3.0 * kPoints) - 1.0 / 6.0));
+        if (!v)
+            return std::nullopt;
+        sum += *v;
+    }
+    return sum / kPoints;
+}
+
+// The RMS distance in dB of a curve from the target, both in thirds of an
+// octave (what the ear takes for the tonal balance), every sixth of an
+// octave from 150 Hz to 12 kHz, once their mean difference is taken out (a
+// correction may move the level as a whole); -1 when a curve does not cover
+// the band.
+double Deviation(const std::vector<double>& hz, const std::vector<double>& db, const std::vector<double>& targetHz,
+                 const std::vector<double>& target)
+{
+    std::vector<double> d;
+    for (double f = 150.0; f <= 12000.0; f *= std::pow(2.0, 1.0 / 6.0)) {
+        const std::optional<double> c = ThirdOctave(hz, db, f), t = ThirdOctave(targetHz, target, f);
+        if (!c || !t)
+            return -1.0;
+        d.push_back(*c - *t);
+    }
+    double mean = 0.0;
+    for (double v : d)
+        mean += v / static_cast<double>(d.size());
+    double sum = 0.0;
+    for (double v : d)
+        sum += (v - mean) * (v - mean);
+    return std::sqrt(sum / static_cast<double>(d.size()));
+}
+
 class Driver {
 public:
     Driver(WiredWizard& wizard, test::ScriptedUser& user) : w_(wizard), user_(user)
     {
-        // The measurement's dialog: its Start button.
-        user_.OnDialog<FrmMeasure>([](FrmMeasure& m) {
-            QTimer::singleShot(100, &m, [&m] { Click(m.UCBtnStart()); });
+        // The measurement's dialog: its Start button; a verification's with
+        // the channel's EQ switched on first.
+        user_.OnDialog<FrmMeasure>([this](FrmMeasure& m) {
+            QTimer::singleShot(100, &m, [this, &m] {
+                if (w_.Measure().MeasureMode() == kMeasureModeVerify && !m.Options()[1])
+                    Click(m.OptionLabel(1));
+                Click(m.UCBtnStart());
+            });
         });
         // The name dialog: the next name typed, then its Save button.
         user_.OnDialog<FrmAEQSaveFile>([this](FrmAEQSaveFile& d) {
@@ -65,7 +132,7 @@ public:
         });
     }
 
-    std::string Run(int stores)
+    std::string Run(int stores, bool verify)
     {
         WizardForm& form = w_.Window().Form();
         if (!test::ChooseLoopbackCard(w_.Window()))
@@ -113,8 +180,24 @@ public:
             if (!listen.ItemInDevice() || listen.DeviceItem().DeviceAeqItem != item)
                 return "STORE did not put " + item.toStdString() + " into the device";
         }
+        if (verify) {
+            Click(form.UCBtnAsio[2]);
+            if (!w_.Measure().VerifyDone() || !w_.Window().VerifyCurvesShown)
+                return "the verification failed";
+            const ListenCurveSet& shown = w_.ListenPlotSet().listenCurves;
+            const VerifyCurveSet& checked = w_.ListenPlotSet().verifyCurves;
+            before = Deviation(shown.measurementAxis.linear, shown.irCS.magnitude, shown.correctionAxis.linear,
+                               shown.target);
+            after = Deviation(checked.afterAxis.linear, checked.afterCS.magnitude, shown.correctionAxis.linear,
+                              shown.target);
+            if (before < 0 || after < 0)
+                return "a curve does not cover 130 Hz to 13 kHz";
+        }
         return "ok";
     }
+
+    double before = -1.0;
+    double after = -1.0;
 
     const CorrectionSource& Design() const { return design_; }
 
@@ -134,14 +217,18 @@ int main(int argc, char* argv[])
     const int stores = qEnvironmentVariableIsSet("OLVO_WIZARD_DRIVER_STORES")
                            ? qEnvironmentVariableIntValue("OLVO_WIZARD_DRIVER_STORES")
                            : 1;
+    const bool verify = qEnvironmentVariableIsSet("OLVO_WIZARD_DRIVER_VERIFY");
     std::string verdict = "the wizard refused its start";
     CorrectionSource design;
+    double before = -1.0, after = -1.0;
     const int code = RunTiralo(argc, argv,
                                {.messages = &user, .started = [&](WiredWizard& wizard) {
                                     user.Start();
                                     Driver driver(wizard, user);
-                                    verdict = scriptError.isEmpty() ? driver.Run(stores) : scriptError.toStdString();
+                                    verdict = scriptError.isEmpty() ? driver.Run(stores, verify) : scriptError.toStdString();
                                     design = driver.Design();
+                                    before = driver.before;
+                                    after = driver.after;
                                     user.Stop();
                                     // The wizard ends as a user closes it: the link goes with it.
                                     wizard.Window().close();
@@ -164,6 +251,8 @@ int main(int argc, char* argv[])
             text += ' ' + std::to_string(design.iir.freq[b]) + ',' + std::to_string(design.iir.gain.at(b)) + ',' +
                     std::to_string(design.iir.q.at(b));
         text += "\n";
+        if (verify)
+            text += "before " + std::to_string(before) + "\nafter " + std::to_string(after) + "\n";
         report.write(text.c_str());
         report.close();
         QFile::rename(report.fileName(), path);

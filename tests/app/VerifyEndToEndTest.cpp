@@ -1,12 +1,13 @@
 // A verification shows the correction, both programs as main() builds them:
 // the main program (WireProcessor) on an emulated LAN device opens its editor
 // on output 2 and presses the wizard button; the program folder's Bin/Tiralo
-// is the wizard as WireWizard builds it, on the loopback card its settings
-// list, which plays its loudspeaker through what the wizard's image of the
-// device holds for output 2. The wizard measures, designs, STOREs and
-// verifies with the output's EQ switched on for the run (a fresh device keeps
-// it bypassed); its "After" curve lies much nearer the target than "Before".
-#include "app/ProcessorUnderTest.h"
+// runs Tiralo's own start with a scripted user at its screen, on the
+// loopback card its settings list, which plays its loudspeaker through what
+// the wizard's image of the device holds for output 2. The user measures,
+// designs, STOREs and verifies with the output's EQ switched on for the run
+// (a fresh device keeps it bypassed); the "After" curve lies much nearer the
+// target than "Before".
+#include "ProcessorUnderTest.h"
 
 #include "controls/Buttons.h"
 #include "device/FieldLayout.h"
@@ -14,6 +15,7 @@
 #include "device/ParameterRecord.h"
 #include "editor/EditorHost.h"
 #include "support/AddDeviceDialogs.h"
+#include "support/UserClicks.h"
 
 #include <QFile>
 #include <QTest>
@@ -44,15 +46,22 @@ protected:
         QDir(run.home.path()).mkpath(QStringLiteral("Bin"));
         QDir(run.home.path()).mkpath(QStringLiteral("TS"));
         const QString wizard = run.home.filePath(QStringLiteral("Bin/Tiralo"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_VERIFY_DRIVER_PATH), wizard));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_WIZARD_DRIVER_PATH), wizard));
         QFile(wizard).setPermissions(QFile(wizard).permissions() | QFileDevice::ExeOwner);
         for (const char* name : {"SW.wav", "ISW.wav"}) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_SWEEP_DIR "/") + QLatin1String(name),
                                     run.home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
         }
         qputenv("OLVO_WIZARD_DRIVER_REPORT", Report().toLocal8Bit());
+        qputenv("OLVO_WIZARD_DRIVER_BOXES", "");  // no box is expected
+        qputenv("OLVO_WIZARD_DRIVER_VERIFY", "1");
     }
-    ~VerifyEndToEnd() override { qunsetenv("OLVO_WIZARD_DRIVER_REPORT"); }
+    ~VerifyEndToEnd() override
+    {
+        qunsetenv("OLVO_WIZARD_DRIVER_REPORT");
+        qunsetenv("OLVO_WIZARD_DRIVER_BOXES");
+        qunsetenv("OLVO_WIZARD_DRIVER_VERIFY");
+    }
 
     QString Report() const { return run.home.filePath(QStringLiteral("driver-report.txt")); }
 
@@ -63,7 +72,8 @@ protected:
 TEST_F(VerifyEndToEnd, AfterAStoreTheVerificationMeasuresTheCorrectedLoudspeaker)
 {
     run.Start();
-    test::AddAndConnectLanDevice(run.program->Devices(), run.program->MainWindow(), kFourInEightOut);
+    EXPECT_EQ(test::AddAndConnectLanDevice(run.program->Devices(), run.program->MainWindow(), kFourInEightOut),
+              std::vector<std::string>{});
     ASSERT_TRUE(run.context->session.Device(kSlot).Active);
     run.program->Editors().OpenEditor(kSlot);
     FrmEditDevice* editor = run.program->Editors().Window();
@@ -71,20 +81,26 @@ TEST_F(VerifyEndToEnd, AfterAStoreTheVerificationMeasuresTheCorrectedLoudspeaker
     emit editor->UCBtnPage[kChannel]->Click();
     QCoreApplication::processEvents();
 
-    emit editor->UCButtonAEQ->Click();
+    test::Click(editor->UCButtonAEQ);
     QTRY_VERIFY_WITH_TIMEOUT(run.context->shell.wizardLinked, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!run.context->shell.wizardLinked, 280000);
+    QTRY_VERIFY_WITH_TIMEOUT(!run.context->shell.wizardLinked, 400000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Report()), 20000);
     QFile report(Report());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << "the wizard wrote no report";
     const QStringList lines = QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 3);
+    ASSERT_FALSE(lines.isEmpty());
     ASSERT_EQ(lines[0], QStringLiteral("ok")) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(lines.size(), 3) << "boxes nobody expected: " << lines.mid(3).join(QLatin1Char('\n')).toStdString();
+    double before = -1.0, after = -1.0;
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("fault: "))) << line.toStdString();
+        if (line.startsWith(QStringLiteral("before ")))
+            before = line.section(QLatin1Char(' '), 1).toDouble();
+        if (line.startsWith(QStringLiteral("after ")))
+            after = line.section(QLatin1Char(' '), 1).toDouble();
+    }
 
     // The RMS distance from the target of the curves' third-octave levels
     // between 150 Hz and 12 kHz, in dB (the driver's own arithmetic).
-    const double before = lines[1].section(QLatin1Char(' '), 1).toDouble();
-    const double after = lines[2].section(QLatin1Char(' '), 1).toDouble();
     RecordProperty("before_db", std::to_string(before));
     RecordProperty("after_db", std::to_string(after));
     std::printf("deviation from the target: before %.2f dB, after %.2f dB\n", before, after);
