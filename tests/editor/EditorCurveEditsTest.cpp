@@ -60,7 +60,7 @@ protected:
         around.plot = &plots;
         InstallPlotPanelHooks(plots, host);
     }
-    ~PlotCurves() override { host.Close(); }
+    ~PlotCurves() override { if (host.Window()) host.Window()->close(); }
 
     // Bands that shape the response: bells of +-6 dB on every input and output band.
     void ShapeBands(int model)
@@ -337,7 +337,7 @@ TEST_F(PlotCurves, OpeningAPageShowsItsCurveAtOnce)
                 EXPECT_GT(*high - *low, 3.0f) << "a flat line for a shaped channel";
             }
         }
-        host.Close();
+        if (host.Window()) host.Window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -33,7 +33,7 @@ protected:
         around.plot = &plots;
         InstallPlotPanelHooks(plots, host);
     }
-    ~TwoViews() override { host.Close(); }
+    ~TwoViews() override { if (host.Window()) host.Window()->close(); }
 
     FrmEditDevice& OpenOnTheChannel()
     {
