@@ -5,6 +5,7 @@
 
 #include "device/FactoryRecords.h"
 #include "editor/EditorHost.h"
+#include "editor/FrmEditDevice.h"
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
 #include "session/ViewState.h"
@@ -55,7 +56,7 @@ void BM_OpenEditor(benchmark::State& state)
         bench.host.Open(kSlot);
         benchmark::DoNotOptimize(bench.host.Window());
         state.PauseTiming();
-        bench.host.Close();
+        if (bench.host.Window()) bench.host.Window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
@@ -99,7 +100,7 @@ void BM_ViewStateWord(benchmark::State& state)
     if (curves != 0) {
         state.SkipWithError("a view change built curves");
     }
-    bench.host.Close();
+    if (bench.host.Window()) bench.host.Window()->close();
 }
 BENCHMARK(BM_ViewStateWord)->Unit(benchmark::kMicrosecond);
 

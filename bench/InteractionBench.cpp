@@ -16,6 +16,7 @@
 #include "controls/TextBoxes.h"
 #include "devicelist/DeviceList.h"
 #include "editor/EditorHost.h"
+#include "editor/FrmEditDevice.h"
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
 #include "shell/FakeStartupObjects.h"
@@ -133,7 +134,7 @@ struct Program {
         test::Access(context.session).Links().Lan().SetDevicePort(device.StartTcp());
         window.show();
     }
-    ~Program() { editors.Close(); }
+    ~Program() { if (editors.Window()) editors.Window()->close(); }
 
     void AddDevice() { test::AddAndConnectLanDevice(list, window, kFourInEightOut); }
     bool Connected() const { return context.session.Device(1).Active; }
@@ -215,7 +216,7 @@ void BM_FirstEditorOpen(benchmark::State& state)
     Clock clock(p.context.session);
     for (auto _ : state) {
         clock.Time(state, [&] { p.OpenOnOutput(); });
-        p.editors.Close();
+        if (p.editors.Window()) p.editors.Window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     clock.Report(state);

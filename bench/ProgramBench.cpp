@@ -9,6 +9,7 @@
 
 #include "device/FactoryRecords.h"
 #include "editor/EditorHost.h"
+#include "editor/FrmEditDevice.h"
 #include "platform/DspToolObject.h"
 #include "programs/ProgramSlots.h"
 #include "shell/ProcessorContext.h"
@@ -85,7 +86,7 @@ void BM_RecallStoredProgram(benchmark::State& state)
     host.Open(kSlot);
     host.Window()->SetPageTab(kSlot, 6);
     if (state.range(0) == 0) {
-        host.Close();  // the recall alone, without an editor to show it
+        if (host.Window()) host.Window()->close();  // the recall alone, without an editor to show it
     }
     ProgramSlots programs(context.session, host);
 
@@ -105,7 +106,7 @@ void BM_RecallStoredProgram(benchmark::State& state)
     }
     state.counters["exchanges"] = static_cast<double>(exchanges);
     state.counters["own_ms"] = benchmark::Counter(ownMs, benchmark::Counter::kAvgIterations);
-    host.Close();
+    if (host.Window()) host.Window()->close();
     InstallTextLookup(nullptr);
 }
 BENCHMARK(BM_RecallStoredProgram)

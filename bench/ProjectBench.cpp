@@ -16,6 +16,7 @@
 #include "controls/Buttons.h"
 #include "devicelist/DeviceList.h"
 #include "editor/EditorHost.h"
+#include "editor/FrmEditDevice.h"
 #include "platform/DspToolObject.h"
 #include "plot/PlotWindowHost.h"
 #include "shell/MDIFrmMain.h"
@@ -232,7 +233,7 @@ struct Program {
         test::Access(context.session).Links().Lan().SetDevicePort(devicePort);
         residentBefore = ResidentMb();
     }
-    ~Program() { editors.Close(); }
+    ~Program() { if (editors.Window()) editors.Window()->close(); }
 
     void AddDevices()
     {

@@ -403,23 +403,6 @@ void UnwrapFit(AeqResultStore& s, bool home)
     SetY(s.meas[kPlotUnwrapped], PhaseFit(s.UnWrMaxTable[0], s.UnWrMinTable[0]), home);
 }
 
-void ScanCurves(std::span<const Curve> curves, double& a, double& b)
-{
-    for (const Curve& c : curves) {
-        for (double v : c) {
-            if (!std::isfinite(v)) {
-                continue;
-            }
-            if (v > a) {
-                a = v;
-            }
-            if (v < b) {
-                b = v;
-            }
-        }
-    }
-}
-
 void SetGroupDelayDefault(std::array<PlotRange, 3>& table)
 {
     for (PlotRange& r : table) {
@@ -463,29 +446,6 @@ void SetGroupDelayDefaultRanges(AeqResultStore& s)
     SetGroupDelayDefault(s.calc[kPlotGroupDelay]);
     SetGroupDelayDefault(s.meas[kPlotGroupDelay]);
 }
-
-void CheckMinMaxPlotUnWrap_Verify(AeqResultStore& s, std::span<const Curve> curves)
-{
-    double a = 0.0, b = 0.0;
-    ScanCurves(curves, a, b);
-    SetY(s.verify[kPlotUnwrapped], PhaseFit(a, b), false);
-}
-
-void SetVerifyPhaseRanges(AeqResultStore& s, std::span<const Curve> curves)
-{
-    double a = 0.0, b = 0.0;
-    ScanCurves(curves, a, b);
-    SetY(s.verify[kPlotUnwrapped], PhaseFit(a, b), true);
-}
-
-void CheckMinMaxPlotGroupDly_Verify(AeqResultStore& s, std::span<const Curve> curves)
-{
-    double a = -30.0, b = 30.0;
-    ScanCurves(curves, a, b);
-    SetY(s.verify[kPlotGroupDelay], GroupDelayFit(a, b), true);
-}
-
-void SetVerifyDefaultRanges(AeqResultStore& s) { SetGroupDelayDefault(s.verify[kPlotGroupDelay]); }
 
 std::string ShortNumberText(double value, char decimalSeparator)
 {

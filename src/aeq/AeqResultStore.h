@@ -134,11 +134,6 @@ void CheckMinMaxPlotUnWrap(AeqResultStore& store);
 void FitUnwrapRanges(AeqResultStore& store);
 void CheckMinMaxPlotGroupDly(AeqResultStore& store);
 void SetGroupDelayDefaultRanges(AeqResultStore& store);
-// The verification fits over the six verification curves of their kind.
-void CheckMinMaxPlotUnWrap_Verify(AeqResultStore& store, std::span<const Curve> unwrappedDegrees);
-void SetVerifyPhaseRanges(AeqResultStore& store, std::span<const Curve> unwrappedDegrees);
-void CheckMinMaxPlotGroupDly_Verify(AeqResultStore& store, std::span<const Curve> groupDelays);
-void SetVerifyDefaultRanges(AeqResultStore& store);
 
 // ---- IIR result rows ----
 

@@ -152,12 +152,6 @@ bool DeviceMemory::ReadProgramSlot(int slot, int s)
     return true;
 }
 
-bool DeviceMemory::WriteProgramSlot(int slot, int s)
-{
-    images_.PackParameterRecord(slot, kSpareRecord);
-    return WriteImage(slot, ProgramSlotAddress(s), kParameterImageSize);
-}
-
 bool DeviceMemory::ReadProgramSlotLock(int slot, int s)
 {
     std::array<uint8_t, 8> data{};

@@ -61,10 +61,9 @@ public:
 
     // Stored program s: its name and flag byte into the work record (only
     // for s below 51), its whole image into the spare program record, its
-    // image from the spare record, its password and lock mask.
+    // password and lock mask.
     bool ReadProgramSlotName(int slot, int s);
     bool ReadProgramSlot(int slot, int s);
-    bool WriteProgramSlot(int slot, int s);
     bool ReadProgramSlotLock(int slot, int s);
 
     // The 512 taps of channel c between device and work record.

@@ -263,13 +263,6 @@ void EditorHost::Open(int slot)
     window_->raise();
 }
 
-void EditorHost::Close()
-{
-    if (window_) {
-        window_->close();
-    }
-}
-
 void EditorHost::HandOverClose(int slot)
 {
     if (!window_) {

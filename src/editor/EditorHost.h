@@ -53,8 +53,6 @@ public:
     // Shows the editor for the slot: creates it when closed, hands it over
     // from the device it shows otherwise.
     void Open(int slot);
-    // Closes the window as the user would; the device's page is kept.
-    void Close();
     // Closes it because the slot's device goes away (removal, project load).
     void HandOverClose(int slot);
     // The shell's editor: a tile's edit action, a device that goes away.

@@ -169,10 +169,6 @@ FrmPlotEdit::FrmPlotEdit(ProcessorContext& context, PlotEditorView& view, PlotEd
     }
     frameTraces_->hide();
 
-    cover_ = new QWidget(this);
-    cover_->setAutoFillBackground(true);
-    cover_->hide();
-
     plotMenu_ = new QMenu(this);
     for (int i = 0; i < 2; ++i) {
         QAction* a = plotMenu_->addAction(i == 0 ? QStringLiteral("MAGNITUDE") : QStringLiteral("PHASE"));
@@ -271,8 +267,6 @@ void FrmPlotEdit::PlotInitialize(int dev)
     frameTraces_->hide();
     for (int k = 0; k < 4; ++k)
         traceButtons_[static_cast<size_t>(k)]->hide();
-    cover_->move(0, 0);
-    cover_->hide();
     timerCursor_->start(3000);
 }
 
@@ -281,7 +275,6 @@ void FrmPlotEdit::LayoutPlotWindow()
     const int scaleWidth = width();
     const int w = std::max(scaleWidth, kMinWidth);
     const int h = std::max(height(), kMinHeight);
-    cover_->resize(w * 15, h * 15);
     bitmapHeight_ = static_cast<int>(std::floor((h - 2.0 * kPicTop) / 2.0)) * 2;
     bitmapWidth_ = static_cast<int>(std::floor((w - 2.0 * kPicLeft) / 4.0)) * 4 - 1;
     pic_->resize(bitmapWidth_, bitmapHeight_);
@@ -534,12 +527,6 @@ void FrmPlotEdit::UpdatePlot(int dev, int ch)
         return;
     // The session emits ChannelCurvesChanged, which redraws.
     context_.session.RecomputeChannelCurves(dev, ch);
-}
-
-void FrmPlotEdit::HidePlot(int, bool tvisible)
-{
-    cover_->setVisible(tvisible);
-    cover_->raise();
 }
 
 void FrmPlotEdit::ShowPlotTypeMenu()

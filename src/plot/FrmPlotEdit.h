@@ -61,7 +61,6 @@ public:
     void SetPosCursor(int dev, int idx) { controller_.SetPosCursor(dev, idx); }
     void SetAllPosCursor(int dev, int ch) { controller_.SetAllPosCursor(dev, ch); }
     void ResetCursorBig() { controller_.ResetCursorBig(); }
-    void HidePlot(int tidx, bool tvisible);
     void InizializeGrigliaPlot() { DrawPlot(); }
     void RefreshPlot(int tidx, int ch);
     void PlotMenuItemSelected(int index);
@@ -164,7 +163,6 @@ private:
     std::array<PlotButton*, 5> viewImages_{};   // original, zoom out, zoom in, shift down, shift up
     PlotButton* expander_ = nullptr;
     QLabel* showAxis_ = nullptr;
-    QWidget* cover_ = nullptr;
     QMenu* plotMenu_ = nullptr;
     QTimer* timerCursor_ = nullptr;
     QTimer* timerIncrDecr_ = nullptr;

@@ -676,8 +676,7 @@ private:
 // nothing. The result is recorded as the session's last result.
 //
 //   DeviceTransfer t = session.BeginTransfer(slot);
-//   t.WriteSettingsRecord();
-//   t.WriteChannelFir(4);
+//   t.WriteBlock(kProgramAddress, image);
 //   t.Command(kCmdProgramWritten);
 //   if (t.End() == RequestResult::Ok) ...
 class DeviceTransfer {
@@ -689,24 +688,16 @@ public:
     // ---- Raw blocks (any address; the images do not change) ----
     bool ReadBlock(uint32_t address, std::span<uint8_t> out);
     bool WriteBlock(uint32_t address, std::span<const uint8_t> data);
-    // ---- The device's own records, into and from the images ----
-    // A read replaces the image only when the whole record arrived.
-    bool ReadSettingsRecord();
-    bool WriteSettingsRecord();
+    // ---- The device's program record into the image ----
+    // The image is replaced only when the whole record arrived.
     bool ReadParameterRecord();
-    bool WriteParameterRecord();
-    // The device's settings or program record read aside: the images do not change.
-    std::optional<DeviceSettings> ReadSettingsAside();
-    std::optional<ParameterRecord> ReadParameterAside();
-    // ---- FIR taps of channel c (0..11) between device and work record ----
+    // ---- FIR taps of channel c (0..11) from the device into the work record ----
     bool ReadChannelFir(int channel);
-    bool WriteChannelFir(int channel);
     // ---- Stored programs s (0..50) ----
     // Its name and flag byte into the work record.
     bool ReadProgramSlotName(int program);
-    // Its whole record, read aside or written from the caller's record.
+    // Its whole record, read aside.
     std::optional<ParameterRecord> ReadProgramSlot(int program);
-    bool WriteProgramSlot(int program, const ParameterRecord& record);
     // Its password (6 bytes) and lock mask (2 bytes).
     std::optional<std::array<uint8_t, 8>> ReadProgramSlotLock(int program);
     // ---- Commands (store 31, recall 29, factory 32, program written 30) ----

@@ -47,24 +47,6 @@ bool DeviceTransfer::WriteBlock(uint32_t address, std::span<const uint8_t> data)
     return Step(session_->Memory().WriteDeviceBlock(slot_, address, data));
 }
 
-bool DeviceTransfer::ReadSettingsRecord()
-{
-    if (!ok_ || !Step(session_->Memory().ReadSettingsRecord(slot_, kOwnRecord))) {
-        return false;
-    }
-    kinds_ |= kImageSettings;
-    return true;
-}
-
-bool DeviceTransfer::WriteSettingsRecord()
-{
-    if (!ok_) {
-        return false;
-    }
-    lastCommand_ = kCmdWriteMemory;
-    return Step(session_->Memory().WriteSettingsRecord(slot_, kOwnRecord));
-}
-
 bool DeviceTransfer::ReadParameterRecord()
 {
     if (!ok_) {
@@ -78,32 +60,6 @@ bool DeviceTransfer::ReadParameterRecord()
     }
     kinds_ |= kImageParameters;
     return true;
-}
-
-bool DeviceTransfer::WriteParameterRecord()
-{
-    if (!ok_) {
-        return false;
-    }
-    lastCommand_ = kCmdWriteMemory;
-    return Step(session_->Memory().WriteParameterRecord(slot_, kOwnRecord));
-}
-
-std::optional<DeviceSettings> DeviceTransfer::ReadSettingsAside()
-{
-    // The spare record is the codecs' scratch: the device's own image stays.
-    if (!ok_ || !Step(session_->Memory().ReadSettingsRecord(slot_, kSpareRecord))) {
-        return std::nullopt;
-    }
-    return session_->images_.SpareSettings();
-}
-
-std::optional<ParameterRecord> DeviceTransfer::ReadParameterAside()
-{
-    if (!ok_ || !Step(session_->Memory().ReadParameterRecord(slot_, kSpareRecord))) {
-        return std::nullopt;
-    }
-    return session_->images_.SpareParameters();
 }
 
 bool DeviceTransfer::ReadChannelFir(int channel)
@@ -121,15 +77,6 @@ bool DeviceTransfer::ReadChannelFir(int channel)
     return true;
 }
 
-bool DeviceTransfer::WriteChannelFir(int channel)
-{
-    if (!ok_) {
-        return false;
-    }
-    lastCommand_ = kCmdWriteMemory;
-    return Step(session_->Memory().WriteChannelFir(slot_, channel));
-}
-
 bool DeviceTransfer::ReadProgramSlotName(int program)
 {
     if (!ok_ || !Step(session_->Memory().ReadProgramSlotName(slot_, program))) {
@@ -145,16 +92,6 @@ std::optional<ParameterRecord> DeviceTransfer::ReadProgramSlot(int program)
         return std::nullopt;
     }
     return session_->images_.SpareParameters();
-}
-
-bool DeviceTransfer::WriteProgramSlot(int program, const ParameterRecord& record)
-{
-    if (!ok_) {
-        return false;
-    }
-    session_->images_.SpareParameters() = record;
-    lastCommand_ = kCmdWriteMemory;
-    return Step(session_->Memory().WriteProgramSlot(slot_, program));
 }
 
 std::optional<std::array<uint8_t, 8>> DeviceTransfer::ReadProgramSlotLock(int program)

@@ -264,18 +264,6 @@ TEST(PlotRanges, CalculationMeasurementAndVerification)
         EXPECT_EQ((*f)[kPlotUnwrapped][0].YMin, -180.0);
         EXPECT_EQ((*f)[kPlotGroupDelay][0].YMax, 180.0);
     }
-    // Right after the reset the verification curves hold one zero each.
-    const std::vector<Curve> zeros(6, Curve{0.0});
-    SetVerifyPhaseRanges(s, zeros);
-    CheckMinMaxPlotGroupDly_Verify(s, zeros);
-    EXPECT_EQ(s.verify[kPlotUnwrapped][0].YMaxDefault, 180.0);
-    EXPECT_EQ(s.verify[kPlotGroupDelay][0].YMax, 10.0);
-    const std::vector<Curve> gd{{3.0, 45.0}, {-12.0}, {}, {}, {}, {NAN}};
-    CheckMinMaxPlotGroupDly_Verify(s, gd);
-    EXPECT_EQ(s.verify[kPlotGroupDelay][2].YMax, 50.0);
-    EXPECT_EQ(s.verify[kPlotGroupDelay][2].YMinDefault, -20.0);
-    SetVerifyDefaultRanges(s);
-    EXPECT_EQ(s.verify[kPlotGroupDelay][2].YMax, 10.0);
 }
 
 // The IIR rows: codes beyond their tables brought within them, rows after

@@ -95,7 +95,7 @@ TEST(ProcessorPresets, TheMainProgramReachesTheMemoriesAndThePresetWindow)
     editors.Copy().CopyChannel(kSlot, 4, 6, filterChain);
     EXPECT_FALSE(presets.Table().Active(kSlot, 6, 1));
     EXPECT_TRUE(presets.Table().Saved(kSlot, 6, 1));
-    editors.Close();
+    if (editors.Window()) editors.Window()->close();
 }
 
 } // namespace

@@ -190,14 +190,13 @@ TEST_F(DeviceMemoryTest, StoredProgramsGoThroughTheSpareRecord)
     EXPECT_EQ(images.Parameters(kSlot), own);
     EXPECT_EQ(Pieces(kCmdReadMemory).front().address, 32768u * 8 + 192);
 
-    EXPECT_TRUE(memory.WriteProgramSlot(kSlot, 50));
-    EXPECT_EQ(hub.LastRequestStatus, -1);
+    // A restore writes a stored program as a block at the slot's address.
+    EXPECT_TRUE(memory.WriteDeviceBlock(kSlot, ProgramSlotAddress(50), stored));
     EXPECT_EQ(Pieces(kCmdWriteMemory).front().address, 32768u * 51 + 192);
     EXPECT_EQ(emulator.Memory(0, ProgramSlotAddress(50), 1920), stored);
 
     emulator.SetFault(0, EmulatorFault::DropLink);
-    EXPECT_FALSE(memory.WriteProgramSlot(kSlot, 0));  // the real result, not a constant
-    EXPECT_EQ(hub.LastRequestStatus, 0);
+    EXPECT_FALSE(memory.WriteDeviceBlock(kSlot, ProgramSlotAddress(0), stored));  // the real result, not a constant
 }
 
 TEST_F(DeviceMemoryTest, ProgramSlotNamesAndLocks)

@@ -59,7 +59,7 @@ protected:
         host.chooseChannelFile = [this](ChannelFileKind, bool, const QString&, const QString&) { return answer; };
         around.plot = &plots;
     }
-    ~PlotCurves() override { host.Close(); }
+    ~PlotCurves() override { if (host.Window()) host.Window()->close(); }
 
     // Bands that shape the response: bells of +-6 dB on every input and output band.
     void ShapeBands(int model)
@@ -336,7 +336,7 @@ TEST_F(PlotCurves, OpeningAPageShowsItsCurveAtOnce)
                 EXPECT_GT(*high - *low, 3.0f) << "a flat line for a shaped channel";
             }
         }
-        host.Close();
+        if (host.Window()) host.Window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -27,7 +27,7 @@ namespace {
 
 class EditorDeviceChange : public EditorEmulatorFixture {
 protected:
-    ~EditorDeviceChange() override { host.Close(); }
+    ~EditorDeviceChange() override { if (host.Window()) host.Window()->close(); }
 
     // The device's memory holds what the program holds of it.
     void DeviceHoldsTheImages()

@@ -34,7 +34,7 @@ protected:
         };
         around.plot = &plots;
     }
-    ~EditorFiles() override { host.Close(); }
+    ~EditorFiles() override { if (host.Window()) host.Window()->close(); }
 
     QString Path(const QString& name) const { return dir.path() + QStringLiteral("/Preset/") + name; }
     void WriteFile(const QString& name, const QByteArray& bytes) { WriteTestFile(Path(name), bytes); }
@@ -217,7 +217,7 @@ TEST_F(EditorFiles, TheTitleNamesTheLoadedProgramFileUntilTheProgramChanges)
     answer = Path(QStringLiteral("Festival.o48"));
     emit e.ImageBtn[0]->Clicked();
     EXPECT_EQ(e.windowTitle(), loaded);
-    host.Close();
+    if (host.Window()) host.Window()->close();
     host.Open(kSlot);
     EXPECT_EQ(host.Window()->windowTitle(), QStringLiteral("Stage left - IP:127.0.0.1 - P3: Festival"));
 }

@@ -283,7 +283,7 @@ TEST_F(EditorLayout, OpensForEveryModelCode)
             links += Visible(b) ? 1 : 0;
         }
         EXPECT_EQ(links, test::Access(context.session).Devices().GetInputCount(1) + test::Access(context.session).Devices().GetOutputCount(1)) << code;
-        host.Close();
+        if (host.Window()) host.Window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -125,7 +125,7 @@ TEST_F(EditorMeters, ClosedEditorIsNoLongerDrawnOn)
 {
     FrmEditDevice& e = Open(kSlot, 4);
     EXPECT_EQ(registered, static_cast<MeterSurface*>(&e));
-    host.Close();
+    if (host.Window()) host.Window()->close();
     EXPECT_EQ(registered, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(host.Window(), nullptr);
@@ -181,7 +181,7 @@ TEST_F(EditorMeters, PollPartFollowsTheSessionsSignal)
     EXPECT_EQ(session.LastResult(), RequestResult::Failed);
 
     // Closed, the editor does nothing on the signal.
-    host.Close();
+    if (host.Window()) host.Window()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(host.Window(), nullptr);
     emit session.StatusPollDone(kSlot);

@@ -20,7 +20,7 @@ struct TitleCase {
 
 class EditorPageClick : public EditorFixture, public ::testing::WithParamInterface<TitleCase> {
 protected:
-    ~EditorPageClick() override { host.Close(); }
+    ~EditorPageClick() override { if (host.Window()) host.Window()->close(); }
 };
 
 TEST_P(EditorPageClick, BlockTitleSwitchesToTheBlocksPage)
@@ -59,7 +59,7 @@ protected:
             return startResult;
         };
     }
-    ~EditorWizardButton() override { host.Close(); }
+    ~EditorWizardButton() override { if (host.Window()) host.Window()->close(); }
 
     struct Call {
         int slot;
@@ -127,7 +127,7 @@ TEST_F(EditorWizardButton, IsOfferedOnlyForDevicesTheWizardServes)
         const QString tip = e.UCButtonAEQ->Label1()->toolTip();
         EXPECT_EQ(tip, GetLanguageText(c.offered ? QStringLiteral("StrOpenAutoEQ") : QStringLiteral("StrAEQNotSupported")));
         EXPECT_FALSE(tip.isEmpty());
-        host.Close();
+        if (host.Window()) host.Window()->close();
     }
     // Spanish too.
     context.language.table.SetLanguageIndex(1);

@@ -26,7 +26,7 @@ namespace {
 class EditorPlot : public EditorFixture {
 protected:
     EditorPlot() { around.plot = &plots; }
-    ~EditorPlot() override { host.Close(); }
+    ~EditorPlot() override { if (host.Window()) host.Window()->close(); }
 
     DspToolObject fft;
     QWidget mainWindow;
@@ -56,7 +56,7 @@ TEST_F(EditorPlot, ClosingTheEditorUnloadsThePlot)
     FrmEditDevice& e = Open(3, 4);
     emit e.UCBtnPage[1]->Click();
     ASSERT_TRUE(plots.Exists());
-    host.Close();
+    if (host.Window()) host.Window()->close();
     EXPECT_FALSE(plots.Exists());
     // Opened again, the page button brings it back.
     FrmEditDevice& again = Open(3, 4);
@@ -121,7 +121,7 @@ TEST_F(EditorPlot, ThePlotKeepsOnlyTheCurvesOfTheChannelOnShow)
     EXPECT_GT(*std::max_element(total.begin(), total.end()), 5.0f);
     QDir().mkpath(QStringLiteral(OLVO_EDITOR_PICTURES));
     EXPECT_TRUE(e.grab().toImage().save(QStringLiteral(OLVO_EDITOR_PICTURES "/editor_plot_held_channel.png")));
-    host.Close();
+    if (host.Window()) host.Window()->close();
     EXPECT_EQ(curves.StorageBytes(), 0u);
 }
 

@@ -62,7 +62,7 @@ protected:
             return answer;
         };
     }
-    ~ToolBar() override { host.Close(); }
+    ~ToolBar() override { if (host.Window()) host.Window()->close(); }
 
     void Note(const std::string& what)
     {

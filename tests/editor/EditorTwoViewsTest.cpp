@@ -32,7 +32,7 @@ protected:
         host.chooseChannelFile = [this](ChannelFileKind, bool, const QString&, const QString&) { return answer; };
         around.plot = &plots;
     }
-    ~TwoViews() override { host.Close(); }
+    ~TwoViews() override { if (host.Window()) host.Window()->close(); }
 
     FrmEditDevice& OpenOnTheChannel()
     {

@@ -31,7 +31,7 @@ using Editor = test::EditorFixture;
 
 void CloseAndSettle(EditorHost& host)
 {
-    host.Close();
+    if (host.Window()) host.Window()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -316,7 +316,7 @@ TEST_F(FirWindows, TheEditorOpensTheWindowOfTheShownChannelAndRefreshesAfterIt)
     EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{kSlot, 1}, {kSlot, 5}, {kSlot, 5}}));
     EXPECT_EQ(busy, std::vector<bool>{true});
     EXPECT_FALSE(context.session.Links().DialogBusyFlag);
-    host.Close();
+    if (host.Window()) host.Window()->close();
 }
 
 // Pictures of both windows in every view, in both languages.

@@ -38,7 +38,7 @@ protected:
     }
     ~EqMemories() override
     {
-        host.Close();
+        if (host.Window()) host.Window()->close();
         around.eqMemories = nullptr;
     }
 
@@ -247,7 +247,7 @@ TEST_F(EqMemories, MemoriesBelongToTheirChannelAndAnEmptyOneSendsNothing)
     // The device removed and added again: its memories start empty, and a
     // load sends no zeros.
     DeviceRecord gone = context.session.Device(kSlot);
-    host.Close();
+    if (host.Window()) host.Window()->close();
     context.session.ClearDevice(kSlot);
     gone.EditorOpen = false;
     context.session.SetDeviceRecord(kSlot, gone);

@@ -70,7 +70,7 @@ protected:
         around.programs = &dialogs;
         QObject::connect(&context.session, &DeviceSession::ProgramSlotsChanged, [this](int) { ++slotReads; });
     }
-    ~ProgramWindows() override { host.Close(); }
+    ~ProgramWindows() override { if (host.Window()) host.Window()->close(); }
 
     FrmEditDevice& OpenEditor()
     {

@@ -5,7 +5,9 @@
 
 #include "session/DeviceSession.h"
 
+#include "device/DeviceWorkRecord.h"
 #include "device/FieldLayout.h"
+#include "device/MemoryMap.h"
 #include "device/ProgramSettings.h"
 #include "support/FakeRequester.h"
 #include "support/SessionTestAccess.h"
@@ -67,7 +69,7 @@ protected:
 
 TEST_F(SessionOperationsTest, ATransferSignalsWhatItChangedOnceWhenItEnds)
 {
-    ReplyWith(std::vector<uint8_t>(768, 0x11));
+    ReplyWith(std::vector<uint8_t>(kReplyBufferSize - 4, 0x11));
     std::vector<uint8_t> aside(kSettingsSize);
     {
         DeviceTransfer transfer = session.BeginTransfer(kSlot, kFromRecall);
@@ -75,16 +77,25 @@ TEST_F(SessionOperationsTest, ATransferSignalsWhatItChangedOnceWhenItEnds)
         EXPECT_NE(session.Settings(kSlot)[0], 0x11) << "a block read aside leaves the image";
         EXPECT_TRUE(transfer.ReadChannelFir(6));
         EXPECT_TRUE(transfer.ReadProgramSlotName(3));
-        EXPECT_TRUE(transfer.ReadSettingsRecord());
+        EXPECT_TRUE(transfer.ReadParameterRecord());
         EXPECT_TRUE(log.empty()) << "nothing is heard while the transfer runs";
         EXPECT_EQ(transfer.End(), RequestResult::Ok);
     }
-    // The record first, then what it meant for the channels.
-    EXPECT_EQ(log, (std::vector<std::string>{"image 1", "slots", "fir 6"}));
+    // The record first, then what it meant for the channels: the program
+    // record holds every channel's FIR name, all of them new here, so each
+    // channel's FIR is heard of once (channel 6 too, whose taps were read).
+    std::vector<std::string> expected{"image 2", "slots"};
+    for (int c = 0; c < kMaxChannels; ++c) {
+        expected.push_back("fir " + std::to_string(c));
+    }
+    EXPECT_EQ(log, expected);
     EXPECT_EQ(aside[0], 0x11) << "a block read aside is the caller's";
     EXPECT_EQ(session.Work(kSlot).FirTap(0, 6), 0x111111);
     EXPECT_EQ(session.Work(kSlot).ProgramSlotNames[3], std::string(16, '\x11'));
-    EXPECT_EQ(session.Settings(kSlot)[kSettingsSize - 1], 0x11);
+    // The record holds the device's bytes: packed again, they are what it sent.
+    std::vector<uint8_t> image(kParameterImageSize);
+    PackParameterImage(session.Parameters(kSlot), image.data());
+    EXPECT_EQ(image, std::vector<uint8_t>(kParameterImageSize, 0x11));
     EXPECT_EQ(session.LastResult(), RequestResult::Ok);
 }
 
@@ -122,7 +133,8 @@ TEST_F(SessionOperationsTest, AFailedStepEndsTheTransferAndItsResult)
         size_t requests;   // requests sent in all
         RequestResult result;
     };
-    // The settings record goes in one piece, the FIR in four, then the command.
+    // As a restore writes: the settings record goes in one piece, a FIR in
+    // four, then the command.
     const Case cases[] = {
         {"all go through", 3, 1 + 4 + 1, RequestResult::Ok},
         {"the settings write fails", 0, 1, RequestResult::Failed},
@@ -136,8 +148,10 @@ TEST_F(SessionOperationsTest, AFailedStepEndsTheTransferAndItsResult)
         fake.failing.clear();
         log.clear();
         DeviceTransfer transfer = session.BeginTransfer(kSlot);
-        const std::function<bool()> steps[] = {[&] { return transfer.WriteSettingsRecord(); },
-                                               [&] { return transfer.WriteChannelFir(4); },
+        const std::vector<uint8_t> settingsBytes(kSettingsSize, 0x5A);
+        const std::vector<uint8_t> firBytes = ChannelFirBytes(session.Work(kSlot), 4);
+        const std::function<bool()> steps[] = {[&] { return transfer.WriteBlock(kSettingsAddress, settingsBytes); },
+                                               [&] { return transfer.WriteBlock(ChannelFirAddress(4), firBytes); },
                                                [&] { return transfer.Command(kCmdProgramWritten); }};
         for (int k = 0; k < 3; ++k) {
             if (k == c.failingFrom) {

@@ -567,64 +567,6 @@ TEST_F(AeqEditsTest, ARefusedOrVanishedPresetChangesNothing)
     EXPECT_EQ(context.aeqState.PostPreset().index, 0);
 }
 
-TEST_F(AeqEditsTest, SavedPresetsAreWrittenListedAndChosen)
-{
-    Open();
-    emit G(kGridEQTarget).CurveChanged(0, "1000", "-3", "2");
-    emit G(kGridTargetSeg).CurveChanged(0, "100", "1000", "-3");
-    const QString target = dir.filePath(QStringLiteral("AEQ/Target"));
-
-    // The save button opens the name dialog in its preset mode; the name typed there is saved.
-    pages.showSaveDialog = [this](int mode) {
-        Page().SavePreset(mode == 0 ? PresetKind::Target : PresetKind::PostEq, mode == 0 ? "House" : "Warm");
-    };
-    emit F().UCLabelSaveTarget->Click();
-    QFile house(target + QStringLiteral("/House.txt"));
-    ASSERT_TRUE(house.open(QIODevice::ReadOnly));
-    EXPECT_EQ(house.readAll(), QByteArray("TC\r\n0\r\n100 1000 -3\r\n\r\nEQ\r\n1000 2 -3\r\n\r\n"));
-    EXPECT_EQ(context.aeqState.TargetPresetNames(), (std::vector<std::string>{"FLAT", "AUTO", "House"}));
-    EXPECT_EQ(context.aeqState.TargetPreset().index, 2);
-    EXPECT_EQ(F().UCLabelFileList->MyCaption(), QStringLiteral("House"));
-    // The menu is built from the new list with the saved name checked.
-    Page().OpenPresetMenu(PresetKind::Target);
-    const QList<QAction*> items = window->FileListMenu()->actions();
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[2]->text(), QStringLiteral("House"));
-    EXPECT_TRUE(items[2]->isChecked());
-    window->FileListMenu()->hide();
-    emit F().UCLabelSavePost->Click();
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("AEQ/Post Target/Warm.txt"))));
-    EXPECT_EQ(context.aeqState.PostPreset().name, "Warm");
-
-    // A built-in name asks, writes the file and chooses the built-in entry.
-    messages.answer = kMessageYes;
-    messages.shown.clear();
-    EXPECT_TRUE(Page().SavePreset(PresetKind::Target, QStringLiteral("FLAT")));
-    EXPECT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/FLAT.txt")));
-    EXPECT_EQ(context.aeqState.TargetPreset().index, 0);
-    // No to the question writes nothing.
-    messages.answer = kMessageNo;
-    EXPECT_FALSE(Page().SavePreset(PresetKind::Target, QStringLiteral("AUTO")));
-    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/AUTO.txt")));
-
-    // Names that could reach outside the folder are refused before any path.
-    messages.shown.clear();
-    for (const char* bad : {"../escape", "a/b", ".hidden", "x\x01y"}) {
-        EXPECT_FALSE(Page().SavePreset(PresetKind::Target, QString::fromLatin1(bad))) << bad;
-    }
-    EXPECT_EQ(messages.shown.size(), 4);
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("AEQ/escape.txt"))));
-
-    // A write that fails says so and claims nothing.
-    QDir(dir.filePath(QStringLiteral("AEQ/Post Target"))).removeRecursively();
-    WriteFile(QStringLiteral("Post Target"), "a file where the folder should be");
-    messages.shown.clear();
-    EXPECT_FALSE(Page().SavePreset(PresetKind::PostEq, QStringLiteral("Other")));
-    EXPECT_EQ(messages.shown.size(), 1);
-    EXPECT_EQ(context.aeqState.PostPreset().name, "Warm");
-}
-
 TEST_F(AeqEditsTest, LeavingAutomaticBandsBeforeAnyProposalSendsNoMadeUpBand)
 {
     Open();

@@ -165,7 +165,7 @@ TEST_F(GridTabFileTest, AMarkingPassReportsEveryRowThenTheChosenOne)
     EXPECT_EQ(std::count(log.begin(), log.end(), QStringLiteral("store 3")), 1);
     EXPECT_EQ(log.back(), QStringLiteral("store 3"));
 
-    // The window's own marks: chosen without SendItemSelect; cleared; nothing chosen.
+    // The window's own marks: chosen without SendItemSelect; nothing chosen.
     log.clear();
     list->SettaItemFocus(0);
     EXPECT_EQ(log.back(), QStringLiteral("check 0 -1"));
@@ -174,10 +174,6 @@ TEST_F(GridTabFileTest, AMarkingPassReportsEveryRowThenTheChosenOne)
     list->setSelection(-1);
     EXPECT_EQ(log.size(), 10u);
     EXPECT_EQ(list->CheckPicture(0), 0);
-    list->setSelection(2);
-    list->setRemoveFocus();
-    EXPECT_EQ(list->ShapeCol1(2)->Border(), QColor(0x82, 0x81, 0x84));
-    EXPECT_EQ(list->Row(2).checked, 0);
 }
 
 TEST_F(GridTabFileTest, AReadOnlyListOnlyClearsItsMarks)

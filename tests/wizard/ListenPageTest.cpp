@@ -18,6 +18,7 @@
 #include "wizard/grids/GridInstances.h"
 #include "wizard/listen/ChannelEnable.h"
 #include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/grids/GridTab.h"
 #include "wizard/grids/GridTabFile.h"
 #include "wizard/listen/ListenPage.h"
 #include "wizard/listen/ListenPlots.h"
@@ -262,15 +263,41 @@ TEST_F(ListenPageTest, TheProjectMenuListsTheProjectFolders)
 TEST_F(ListenPageTest, APresetSavedThroughTheNameDialogIsWrittenAndChosen)
 {
     Open();
+    emit aeqPage->Grid(kGridEQTarget)->CurveChanged(0, "1000", "-3", "2");
+    emit aeqPage->Grid(kGridTargetSeg)->CurveChanged(0, "100", "1000", "-3");
     typed = {QStringLiteral("../out"), QStringLiteral("House")};
     emit window->Form().UCLabelSaveTarget->Click();
-    EXPECT_TRUE(QFile::exists(Aeq() + QStringLiteral("/Target/House.txt")));
+    QFile house(Aeq() + QStringLiteral("/Target/House.txt"));
+    ASSERT_TRUE(house.open(QIODevice::ReadOnly));
+    EXPECT_EQ(house.readAll(), QByteArray("TC\r\n0\r\n100 1000 -3\r\n\r\nEQ\r\n1000 2 -3\r\n\r\n"));
     EXPECT_FALSE(QFile::exists(Aeq() + QStringLiteral("/out.txt")));
+    EXPECT_EQ(context.aeqState.TargetPresetNames(), (std::vector<std::string>{"FLAT", "AUTO", "House"}));
+    EXPECT_EQ(context.aeqState.TargetPreset().index, 2);
     EXPECT_EQ(context.aeqState.TargetPreset().name, "House");
+    EXPECT_EQ(window->Form().UCLabelFileList->MyCaption(), QStringLiteral("House"));
+    // The menu is built from the new list with the saved name checked.
+    aeqPage->OpenPresetMenu(PresetKind::Target);
+    const QList<QAction*> items = window->FileListMenu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[2]->text(), QStringLiteral("House"));
+    EXPECT_TRUE(items[2]->isChecked());
+    window->FileListMenu()->hide();
 
     typed = {QStringLiteral("Warm")};
     emit window->Form().UCLabelSavePost->Click();
     EXPECT_TRUE(QFile::exists(Aeq() + QStringLiteral("/Post Target/Warm.txt")));
+    EXPECT_EQ(context.aeqState.PostPreset().name, "Warm");
+
+    // A write that fails says so and claims nothing.
+    QDir(Aeq() + QStringLiteral("/Post Target")).removeRecursively();
+    QFile blocker(Aeq() + QStringLiteral("/Post Target"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("a file where the folder should be");
+    blocker.close();
+    messages.shown.clear();
+    typed = {QStringLiteral("Other")};
+    emit window->Form().UCLabelSavePost->Click();
+    EXPECT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(context.aeqState.PostPreset().name, "Warm");
 }
 

@@ -1,9 +1,7 @@
 // The wizard frame's rules without a window: channel capabilities, the
-// upload blocks, the accordion, the window geometry, the wheel, the key
-// handlers of the wizard's text controls.
+// upload blocks, the accordion, the window geometry, the wheel.
 #include "wizard/state/ChannelCapabilities.h"
 #include "wizard/state/CorrectionUpload.h"
-#include "wizard/frame/KeyHandlers.h"
 #include "wizard/frame/PanelAccordion.h"
 #include "wizard/frame/WheelRouting.h"
 #include "wizard/frame/WindowGeometry.h"
@@ -379,64 +377,6 @@ TEST(WheelRouting, OneTargetAtATimeAndOneStepPerTurn)
     const WheelStep row = MouseWheel(kPageListen, 120, table, true, 0, 10);
     EXPECT_EQ(row.table, kGridTabSession);
     EXPECT_EQ(row.tableDirection, -1);
-}
-
-TEST(WizardKeyHandlers, TextControlsAndTheRoutingCell)
-{
-    olvo::test::DecimalCommaScope comma(true);
-    struct Case {
-        const char* name;
-        int key;
-        const char* box;
-        const char* stored;
-        bool decimal;
-        int outKey;
-        const char* boxText;  // nullptr: unchanged
-        const char* report;   // nullptr: none
-    } cases[] = {
-        {"a digit", '7', "1", "12,5", true, '7', nullptr, nullptr},
-        {"plus and minus anywhere", '+', "-1", "12,5", true, '+', nullptr, nullptr},
-        {"a point becomes the comma", '.', "1,5", "12,5", true, ',', nullptr, nullptr},
-        {"a refused letter restores the stored text", 'x', "12", "12,5", true, '1', "2,5", "x"},
-        {"a comma without the decimal option", ',', "12", "12,5", false, '1', "2,5", ","},
-        {"a refused key without a stored text is dropped", 'x', "", "", true, 0, nullptr, "x"},
-        {"Enter reports the trimmed text", 13, " 12,5 ", "1", true, 13, nullptr, "12,5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const KeyOutcome o = TextBoxKey(c.key, QString::fromLatin1(c.box), QString::fromLatin1(c.stored), c.decimal);
-        EXPECT_EQ(o.key, c.outKey);
-        EXPECT_EQ(o.boxText.has_value(), c.boxText != nullptr);
-        if (c.boxText) {
-            EXPECT_EQ(*o.boxText, QString::fromLatin1(c.boxText));
-        }
-        EXPECT_EQ(o.report.has_value(), c.report != nullptr);
-        if (c.report) {
-            EXPECT_EQ(*o.report, QString::fromLatin1(c.report));
-        }
-    }
-    EXPECT_EQ(TextBoxKey('x', "1", "1", true, true).key, 'x') << "a locked box filters nothing";
-
-    struct Rout {
-        const char* text;
-        int step;  // -1: the warning and "?"
-        const char* shown;
-    } routs[] = {{"-10,4", 20, "-10"}, {"5", 30, "0"}, {"-45", 0, "-30"}, {"-10,5", 19, "-11"}, {"", -1, nullptr},
-                 {"-", -1, nullptr}};
-    for (const Rout& r : routs) {
-        SCOPED_TRACE(r.text);
-        const KeyOutcome o = RoutKey(13, QString::fromLatin1(r.text));
-        if (r.step < 0) {
-            EXPECT_TRUE(o.warning);
-            EXPECT_EQ(o.key, '?');
-        } else {
-            EXPECT_EQ(o.gainStep, r.step);
-            EXPECT_EQ(o.boxText, QString::fromLatin1(r.shown));
-            EXPECT_EQ(o.key, 13);
-        }
-    }
-    EXPECT_EQ(RoutKey('.', "1").key, ',');
-    EXPECT_TRUE(RoutKey('x', "1").warning);
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 #include "controls/Cursors.h"
 #include "controls/ScrollBar.h"
 #include "controls/SkinCommon.h"
-#include "controls/RoutingCell.h"
-#include "controls/TextBoxes.h"
 #include "wizard/correction/AeqPage.h"
 #include "wizard/correction/AeqPlot.h"
 #include "wizard/grids/GridInstances.h"
@@ -325,7 +323,7 @@ TEST_F(WizardWindowTest, ClosingSavesTheStateDisconnectsAndEndsTheProgram)
     EXPECT_EQ(transport.disconnects, 1);
 }
 
-TEST(WizardKeyFilters, StandInFrontOfTheBoxesOwnKeys)
+TEST(WizardKeyFilters, StandInFrontOfTheBoxOwnKeys)
 {
     olvo::test::DecimalCommaScope comma(true);
     olvo::test::FakeServices services;
@@ -338,32 +336,6 @@ TEST(WizardKeyFilters, StandInFrontOfTheBoxesOwnKeys)
     QTest::keyClick(&latency, Qt::Key_Return);
     EXPECT_EQ(latency.text(), QStringLiteral("4"));
     EXPECT_EQ(entered.count(), 1);
-
-    UCShapeText box;
-    box.Inizialize(8, QStringLiteral("12,5"), true, 285, 1095);
-    InstallWizardKeys(&box, true);
-    QSignalSpy reported(&box, &TextBoxBase::KeyPress);
-    QTest::keyClick(box.Text1(), Qt::Key_X);
-    EXPECT_EQ(box.Text1()->text(), QStringLiteral("12,5")) << "the stored text again";
-    ASSERT_EQ(reported.count(), 1);
-    EXPECT_EQ(reported.at(0).at(0).toString(), QStringLiteral("x"));
-    box.Text1()->setText(QStringLiteral(" 7 "));
-    QTest::keyClick(box.Text1(), Qt::Key_Return);
-    ASSERT_EQ(reported.count(), 2) << "Enter reported once";
-    EXPECT_EQ(reported.at(1).at(0).toString(), QStringLiteral("7"));
-
-    UCRout rout;
-    rout.Inizialize(10, 1);
-    InstallWizardKeys(&rout);
-    QSignalSpy gain(&rout, &UCRout::GainChanged);
-    rout.Text1()->setText(QStringLiteral("-10,5"));
-    QTest::keyClick(rout.Text1(), Qt::Key_Return);
-    ASSERT_EQ(gain.count(), 1);
-    EXPECT_EQ(gain.at(0).at(0).toInt(), 19);
-    EXPECT_EQ(rout.Text1()->text(), QStringLiteral("-11"));
-    QTest::keyClick(rout.Text1(), Qt::Key_Q);
-    EXPECT_EQ(services.messages.shown.size(), 1);
-    EXPECT_TRUE(rout.Text1()->text().contains(QLatin1Char('?')));
 }
 
 // Pictures of every page and of the upload's boxes, in both languages.

@@ -158,10 +158,6 @@ public:
     // (nothing changed).
     bool SetFileTarget(int index);
     bool SetFileTargetPost(int index);
-    // The save of the current target or post EQ under a typed name; false
-    // when nothing was written (a refused name, No to the question, a write
-    // that failed: each says so).
-    bool SavePreset(PresetKind kind, const QString& name);
     // The current target or post EQ written at `path`; false, with a
     // message, when the write failed.
     bool WritePresetFile(PresetKind kind, const QString& path) override;

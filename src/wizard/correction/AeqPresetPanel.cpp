@@ -199,34 +199,6 @@ bool AeqPage::SetFileTargetPost(int index)
     return true;
 }
 
-bool AeqPage::SavePreset(PresetKind kind, const QString& typed)
-{
-    const QString name = typed.trimmed();
-    if (name.isEmpty()) {
-        return false;
-    }
-    // Checked before any path is made from it.
-    if (!IsSafeName(name)) {
-        ShowMessage(Lang("StrWrongValue") + QStringLiteral(": \"") + name + QLatin1Char('"'), Lang("StrERROR"),
-                    MessageIcon::Exclamation);
-        return false;
-    }
-    const std::vector<std::string>& names = PresetNames(kind);
-    if (std::find(names.begin(), names.end(), name.toStdString()) != names.end()) {
-        const QString question =
-            name + QLatin1Char(' ') + Lang("StrCaptionSave_5") + QStringLiteral("\r\n") + Lang("StrCaptionSave_6");
-        if (ShowMessage(question, name, MessageIcon::Question, MessageButtons::YesNo) != kMessageYes) {
-            return false;
-        }
-    }
-    QDir().mkpath(PresetFolder(context_.paths.aeq, kind));
-    if (!WritePresetFile(kind, PresetFolder(context_.paths.aeq, kind) + QLatin1Char('/') + name + QStringLiteral(".txt"))) {
-        return false;
-    }
-    ChooseSavedPreset(kind, name);
-    return true;
-}
-
 bool AeqPage::WritePresetFile(PresetKind kind, const QString& path)
 {
     AeqWorkStateOwner& o = Owner();

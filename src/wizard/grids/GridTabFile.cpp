@@ -233,14 +233,6 @@ void GridTabFile::SelectRow(int index, bool raiseSelect)
         emit SendItemSelect(index);
 }
 
-void GridTabFile::setRemoveFocus()
-{
-    for (int i = 0; i <= nItemMax_; ++i) {
-        MarkRow(i, false);
-        emit SendCheckFile(i, kRowFlagOff);
-    }
-}
-
 void GridTabFile::refreshGrid()
 {
     if (nItemMax_ < 0)

@@ -56,7 +56,6 @@ public:
     void RefreshName(int item, const QString& strName);
     void setSelection(int index) { SelectRow(index, true); }
     void SettaItemFocus(int index) { SelectRow(index, false); }
-    void setRemoveFocus();
     void SettaFocus(int /*index*/) {}
 
     // ---- state, for the window and tests ----

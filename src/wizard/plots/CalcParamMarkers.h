@@ -148,8 +148,6 @@ public:
     // ---- Target (mode 0) and post-EQ (mode 1) PEQ bands ----
     void ShowCursor(bool fmode) override;
     void ShowCursorPost(bool fmode) override;
-    void SetCursor(int nCursor, double curFreq, double curGain);
-    void SetCursorPost(int nCursor, double curFreq, double curGain);
     void SetFocusPEQ(int index);
     void LostFocusPEQ();
     void SetFocusPEQPost(int index);

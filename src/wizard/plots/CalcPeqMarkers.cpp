@@ -28,10 +28,6 @@ void CalcParamMarkers::ShowCursor(bool fmode) { ShowPeq(0, fmode); }
 
 void CalcParamMarkers::ShowCursorPost(bool fmode) { ShowPeq(1, fmode); }
 
-void CalcParamMarkers::SetCursor(int n, double f, double g) { SetPeqCursor(0, n, f, g); }
-
-void CalcParamMarkers::SetCursorPost(int n, double f, double g) { SetPeqCursor(1, n, f, g); }
-
 void CalcParamMarkers::SetFocusPEQ(int index) { SetFocusPeq(0, index); }
 
 void CalcParamMarkers::LostFocusPEQ() { LostFocusPeq(0); }

@@ -69,7 +69,6 @@ void UCPlotListen::InitPlot(int tPlotIdx, int tplotType, bool tPlotEnabled)
     plotType_ = tplotType;
     plotEnabled_ = tPlotEnabled;
     plotIdx_ = tPlotIdx;
-    curveFlag_ = false;
     ResetViewState();
     RefreshPlotKindView();
     LayoutPlotArea();
@@ -98,12 +97,6 @@ void UCPlotListen::RefreshColorCurve()
     RefreshPlotKindView();
     if (variant_ == Variant::Verify)
         RedrawPlot();
-}
-
-void UCPlotListen::FlagPlotCurve(bool enable)
-{
-    if (plotIdx_ == 0)
-        curveFlag_ = enable;
 }
 
 void UCPlotListen::AfterTraceOrderTaken()

@@ -75,9 +75,6 @@ public:
     void RefreshColorCurve();
     bool LoaPlotPosTracesListen(int idx) { return LoaPlotPosTraces(idx); }
     void RefreshPlotTracke() {}
-    // Kept on instance 0 only; nothing reads it.
-    void FlagPlotCurve(bool enable);
-    bool CurveFlag() const { return curveFlag_; }
 
 protected:
     UCPlotListen(Variant variant, ListenPlotShared& shared, ListenPlotHost& host, QWidget* parent);
@@ -94,7 +91,6 @@ private:
     Variant variant_;
     ListenPlotShared& shared_;
     ListenPlotHost& listenHost_;
-    bool curveFlag_ = false;
 };
 
 // The verify plot: the listen plot's class with the verify configuration.
