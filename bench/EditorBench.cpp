@@ -82,7 +82,7 @@ void BM_ViewStateWord(benchmark::State& state)
     Bench bench;
     DspToolObject fft;
     QWidget mainWindow;
-    PlotWindowHost plots(bench.context, &fft, &mainWindow);
+    PlotWindowHost plots(bench.context, &fft, &mainWindow, bench.host);
     bench.around.plot = &plots;
     bench.host.Open(kSlot);
     bench.host.Window()->SetPageTab(kSlot, 6);

@@ -95,7 +95,8 @@ struct Program {
     test::FakeStartupObjects objects{startLog};
     DspToolObject fft;
     MDIFrmMain window{context, hooks.Parts(), objects};
-    PlotWindowHost plots{context, &fft, &window};
+    // The editor is made after the plot, which reaches it only once it shows.
+    PlotWindowHost plots{context, &fft, &window, editors};
     test::EditorAround around;
     EditorHost editors{context, around.Parts()};
     DeviceList list{context, editors, editors.Handlers(), window.MdiArea(), [this] { return &generic; },
@@ -125,7 +126,6 @@ struct Program {
         }
         editors.UseMenus(EditorMenus{[this] { return &generic; }, [this] { return &peq; }}, window.menuTargets);
         around.plot = &plots;
-        InstallPlotPanelHooks(plots, editors);
         hooks.editor = &editors;
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         hooks.devices = &list;

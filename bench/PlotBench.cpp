@@ -2,6 +2,7 @@
 // input channel on: the grid, the imported response, the PEQ, TARGET, FIR and
 // SUM curves and 13 band handles, as paid on every band edit while dragging.
 
+#include "editor/EditorParts.h"
 #include "plot/FrmPlotEdit.h"
 #include "shell/ProcessorContext.h"
 #include "support/SessionTestAccess.h"
@@ -16,6 +17,15 @@
 
 namespace olvo {
 namespace {
+
+// The painting reaches no editor: no handle is dragged, no button pressed.
+class NoEditor final : public PlotEditorLink {
+public:
+    void ReceivePeqFromPlot(int, int, int, int) override {}
+    void ReceivePeqFromPlotQ(int, int, int) override {}
+    void PlotClickTrakes(int, int) override {}
+    void PlotClickView(int) override {}
+};
 
 constexpr int kDevice = 1;
 
@@ -48,7 +58,8 @@ void FullRedraw(benchmark::State& state)
     context.session.SetImportedResponse(kDevice, 0, std::move(imported), Curve(kCurvePoints, 0.0f));
     context.session.SetImportedResponseShown(kDevice, 0, true);
 
-    FrmPlotEdit plot(context, view);
+    NoEditor editor;
+    FrmPlotEdit plot(context, view, editor);
     plot.resize(1600, 900);
     plot.PlotInitialize(kDevice);
     plot.UpdatePlot(kDevice, 0);

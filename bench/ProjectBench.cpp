@@ -209,7 +209,8 @@ struct Program {
     DspToolObject fft;
     MDIFrmMain window{context, hooks.Parts(), objects};
     PollMeters meters{context.session, context.view, hooks};
-    PlotWindowHost plots{context, &fft, &window};
+    // The editor is made after the plot, which reaches it only once it shows.
+    PlotWindowHost plots{context, &fft, &window, editors};
     test::EditorAround around;
     EditorHost editors{context, around.Parts()};
     DeviceList list{context, editors, editors.Handlers(), window.MdiArea(), {}, &window.menuTargets, &window};
@@ -225,7 +226,6 @@ struct Program {
         context.language.RefreshLanguage();
         context.session.SetFftObject(&fft);
         around.plot = &plots;
-        InstallPlotPanelHooks(plots, editors);
         hooks.editor = &editors;
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         hooks.devices = &list;
