@@ -15,10 +15,9 @@
 #include "plot/FrmPlotEdit.h"
 #include "plot/PlotWindowHost.h"
 #include "support/AddDeviceDialogs.h"
+#include "support/WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,20 +47,6 @@ constexpr uint32_t kCurrentProgramStart = 192;
 constexpr uint32_t BandAddress(uint32_t base, int output, int band)
 {
     return kCurrentProgramStart + base + 8u * static_cast<uint32_t>(output) + static_cast<uint32_t>(band);
-}
-
-// Runs the event loop until `done` or `ms` have passed (Qt's own waiting
-// macros report to Qt's test log, which a gtest run does not read).
-template <typename Done>
-bool WaitFor(Done done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
 }
 
 class PlotDragEndToEnd : public ::testing::Test {
@@ -150,7 +135,7 @@ TEST_F(PlotDragEndToEnd, ADraggedBandReachesBothLinkedOutputsOnTheDevice)
     // To 2 kHz and +6 dB (gain code 42).
     Drag(pic, Centre(plot.HandleRect(kHandle)), QPoint(static_cast<int>(plot.FreqToX(2000)),
                                                         static_cast<int>(plot.ValueToY(6))));
-    EXPECT_TRUE(WaitFor([this] { return Band(kOut3).frequency != 1000; }, 3000)) << "output 3 did not follow";
+    EXPECT_TRUE(test::WaitFor([this] { return Band(kOut3).frequency != 1000; }, 3000)) << "output 3 did not follow";
     for (int o : {kOut2, kOut3}) {
         SCOPED_TRACE(o);
         const DeviceBand b = Band(o);
@@ -170,7 +155,7 @@ TEST_F(PlotDragEndToEnd, ADraggedBandReachesBothLinkedOutputsOnTheDevice)
     const plot::HandleRect q = plot.QHandle(true);
     ASSERT_TRUE(q.visible);
     Drag(pic, Centre(q), Centre(q) - QPoint(30, 0));
-    EXPECT_TRUE(WaitFor([this] { return Band(kOut3).qCode == 70; }, 3000));
+    EXPECT_TRUE(test::WaitFor([this] { return Band(kOut3).qCode == 70; }, 3000));
     EXPECT_EQ(Band(kOut2).qCode, 70);
 
     // Both outputs carry the changed mark (bit 1 of the output's label flags,
@@ -178,7 +163,7 @@ TEST_F(PlotDragEndToEnd, ADraggedBandReachesBothLinkedOutputsOnTheDevice)
     const auto marked = [this](int output) {
         return (run.context->session.Parameters(kSlot)[1790 + output] & 0x02) != 0;
     };
-    EXPECT_TRUE(WaitFor([&] { return marked(kOut2) && marked(kOut3); }, 5000));
+    EXPECT_TRUE(test::WaitFor([&] { return marked(kOut2) && marked(kOut3); }, 5000));
     EXPECT_THAT(program().UnwiredHooks(), IsEmpty());
 }
 
@@ -199,7 +184,7 @@ TEST_F(PlotDragEndToEnd, ADragPastTheEndsStoresTheFrequencyATypedOneWouldGet)
         SCOPED_TRACE(c.name);
         const QPoint from = Centre(plot.HandleRect(kHandle));
         Drag(pic, from, QPoint(c.x, from.y()));
-        EXPECT_TRUE(WaitFor([&] { return Band(kOut3).frequency == c.frequency; }, 3000));
+        EXPECT_TRUE(test::WaitFor([&] { return Band(kOut3).frequency == c.frequency; }, 3000));
         EXPECT_EQ(Band(kOut2).frequency, c.frequency);
         EXPECT_EQ(Band(kOut2).gainCode, 30) << "a sideways drag keeps the gain";
     }

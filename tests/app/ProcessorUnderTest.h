@@ -11,6 +11,7 @@
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
 #include "support/ScriptedUser.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,7 +64,8 @@ struct ProcessorUnderTest {
     {
         user.Start();
         program->Start();
-        QTRY_VERIFY_WITH_TIMEOUT(program->MainWindow().isVisible(), 15000);
+        EXPECT_TRUE(WaitFor([this] { return program->MainWindow().isVisible(); }, 15000))
+            << "the main window did not show";
     }
 
     QTemporaryDir home;

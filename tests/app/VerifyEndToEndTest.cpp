@@ -16,6 +16,7 @@
 #include "editor/EditorHost.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/UserClicks.h"
+#include "support/WaitFor.h"
 
 #include <QFile>
 #include <QTest>
@@ -82,9 +83,9 @@ TEST_F(VerifyEndToEnd, AfterAStoreTheVerificationMeasuresTheCorrectedLoudspeaker
     QCoreApplication::processEvents();
 
     test::Click(editor->UCButtonAEQ);
-    QTRY_VERIFY_WITH_TIMEOUT(run.context->shell.wizardLinked, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!run.context->shell.wizardLinked, 400000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Report()), 20000);
+    ASSERT_TRUE(test::WaitFor([this] { return run.context->shell.wizardLinked; }, 30000)) << "the wizard did not link";
+    ASSERT_TRUE(test::WaitFor([this] { return !run.context->shell.wizardLinked; }, 400000)) << "the wizard did not end";
+    ASSERT_TRUE(test::WaitFor([this] { return QFile::exists(Report()); }, 20000)) << "the wizard wrote no report";
     QFile report(Report());
     ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << "the wizard wrote no report";
     const QStringList lines = QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

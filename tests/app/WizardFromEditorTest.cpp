@@ -20,6 +20,7 @@
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceDecoders.h"
 #include "support/DeviceEmulator.h"
+#include "support/WaitFor.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -169,7 +170,7 @@ TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
     const std::vector<uint8_t> firBefore = DeviceFir();
 
     test::Click(editor->UCButtonAEQ);
-    QTRY_VERIFY_WITH_TIMEOUT(context->shell.wizardLinked, 30000);
+    ASSERT_TRUE(test::WaitFor([this] { return context->shell.wizardLinked; }, 30000)) << "the wizard did not link";
     // The wizard measures in real time on the loopback card, designs and
     // stores; its user closes it, and with it goes the link.
     // Meanwhile the device's dynamics go off for the sweep.
@@ -184,7 +185,7 @@ TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
     }
     ASSERT_FALSE(context->shell.wizardLinked);
     EXPECT_TRUE(sawOff) << "the dynamics were not switched off for the sweep";
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Report()), 20000);
+    ASSERT_TRUE(test::WaitFor([this] { return QFile::exists(Report()); }, 20000)) << "the wizard wrote no report";
     const DriverReport said = ReadReport(Report());
     ASSERT_EQ(said.verdict, QStringLiteral("ok")) << said.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(said.faults, QStringList{});
