@@ -24,8 +24,7 @@ constexpr long kIirTail = 2400;  // samples of an IIR's decay shown after the FI
 constexpr double kExcessDelayCapMs = 1.0;
 // How far the bands may lift the response above the target where it lay
 // below, and how much they may add outside the range and its fade, dB.
-constexpr bool kLiftWeighed = false;
-constexpr double kLiftAllowanceDb = 0.5;
+constexpr double kLiftAllowanceDb = 1.0;
 constexpr double kOutsideAllowanceDb = 1.0;
 // The gate the excess phase is seen through: this many periods after the
 // first arrival, and at most this long before it.
@@ -596,7 +595,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         in.maxFreq = plan.magnHi;
         in.maxBoost = maxBoost;
         // Where the loudspeaker lies below the target (1/3 octave), a lift
-        // above it costs several times an error below: a boost there is
+        // more than kLiftAllowanceDb above it costs more than an error below: a boost there is
         // worth its headroom only up to the target. Beyond the range and its fade they add
         // next to nothing, so that a bass-only design leaves the passband's
         // level as it was.
@@ -607,9 +606,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
                     continue;
                 }
                 const double below = plan.targetPost[k] - sm.broadMag[k];
-                if (kLiftWeighed) {
-                    in.softCeilingDb.push_back(below > 0.0 ? below + kLiftAllowanceDb : maxBoost);
-                }
+                in.softCeilingDb.push_back(below > 0.0 ? below + kLiftAllowanceDb : maxBoost);
                 in.ceilingDb.push_back(axis[k] < fadeLo || axis[k] > fadeHi ? std::min(maxBoost, kOutsideAllowanceDb)
                                                                              : maxBoost);
             }

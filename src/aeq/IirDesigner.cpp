@@ -21,7 +21,7 @@ constexpr double kDbPerLn = 10.0 / 2.302585092994046;  // 10 / ln 10
 constexpr double kHingeWeight = 10.0;
 constexpr double kSeedGainLimit = 24.0;
 // How much more an error beyond the soft ceiling costs than one below it.
-constexpr double kLiftWeight = 8.0;
+constexpr double kLiftWeight = 2.0;
 
 // A band in continuous form: log2 f, gain dB, log2 Q.
 struct Theta {

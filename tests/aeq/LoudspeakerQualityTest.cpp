@@ -48,8 +48,8 @@ constexpr double kFirDelay = 240.0;  // 5 ms
 // the loudspeaker lay below it, dB.
 constexpr double kBassLiftDb = 2.0;
 // Where the engine stands against those goals it does not reach yet.
-constexpr long kBassLiftedSystems = 32;
-constexpr double kBassLiftHeldDb = 3.7;
+constexpr long kBassLiftedSystems = 22;
+constexpr double kBassLiftHeldDb = 3.5;
 constexpr double kFirOverB5Held = 1.06;
 
 int CorpusSize()
