@@ -22,6 +22,10 @@ constexpr size_t kEqFftMin = size_t{1} << 16;
 constexpr size_t kCorrectionFft = size_t{1} << 14;
 constexpr long kIirTail = 2400;  // samples of an IIR's decay shown after the FIR
 constexpr double kExcessDelayCapMs = 1.0;
+// How far the bands may lift the response above the target where it lay
+// below, and how much they may add outside the range and its fade, dB.
+constexpr double kLiftAllowanceDb = 1.0;
+constexpr double kOutsideAllowanceDb = 1.0;
 // The gate the excess phase is seen through: this many periods after the
 // first arrival, and at most this long before it.
 constexpr double kExcessCycles = 8.0;
@@ -74,12 +78,17 @@ struct SmoothStage {
     bool valid = false;
     IrCsFamily family;
     std::vector<double> designDb, designUnwr, designMag, excess, excessGd;
+    // The design's magnitude smoothed over 1/3 octave at least: what the FIR
+    // may boost towards, so that it fills no narrow dip.
+    std::vector<double> broadMag;
 };
 
 struct PlanStage {
     bool valid = false;
     double magnLo = 300.0, magnHi = 8000.0, phaseLo = 300.0, phaseHi = 8000.0;
     std::vector<double> target, post, targetPost, amountM, amountP, desiredDb;
+    // The FIR's: its boosts only as deep as the 1/3-octave response asks.
+    std::vector<double> desiredFirDb;
     CorrectionProposal magn, phase;
 };
 
@@ -306,6 +315,10 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
         w = std::max(w, 1.0 / 6.0);
     }
     st.designMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
+    for (double& w : wd) {
+        w = std::max(w, 1.0 / 3.0);
+    }
+    st.broadMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
 
     // Excess phase, as the corrections see it: the response through a gate
     // of a few periods (high frequencies see the first arrival only, never
@@ -358,7 +371,8 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
         st.excess[k] -= slope * 2.0 * kPi * axis[k] + turns;
     }
     GroupDelayMs(axis, st.excess, st.excessGd);
-    if (!AllCurvesFinite({&f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.designMag, &st.excess, &st.excessGd})) {
+    if (!AllCurvesFinite(
+            {&f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.designMag, &st.broadMag, &st.excess, &st.excessGd})) {
         return SmoothStage{};
     }
     st.valid = true;
@@ -472,8 +486,12 @@ PlanStage MakePlan(const SmoothStage& sm, const CutStage& cut, const ParamSnapsh
     st.amountP = p.phaseCorr.On && p.CorrectionType != 1 ? AmountCurve(axis, st.phaseLo, st.phaseHi, pointsP)
                                                           : std::vector<double>(axis.size(), 0.0);
     st.desiredDb.resize(axis.size());
+    st.desiredFirDb.resize(axis.size());
     for (size_t k = 0; k < axis.size(); ++k) {
         st.desiredDb[k] = std::min(st.amountM[k] * needed[k], maxBoost);
+        const double broad = std::max(st.targetPost[k] - sm.broadMag[k], 0.0);
+        const double firNeed = needed[k] > 0.0 ? broad : needed[k];
+        st.desiredFirDb[k] = std::min(st.amountM[k] * firNeed, maxBoost);
     }
     st.valid = true;
     return st;
@@ -576,6 +594,23 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         in.minFreq = plan.magnLo;
         in.maxFreq = plan.magnHi;
         in.maxBoost = maxBoost;
+        // Where the loudspeaker lies below the target (1/3 octave), a lift
+        // more than kLiftAllowanceDb above it costs more than an error below: a boost there is
+        // worth its headroom only up to the target. Beyond the range and its fade they add
+        // next to nothing, so that a bass-only design leaves the passband's
+        // level as it was.
+        {
+            const double fadeLo = plan.magnLo * std::exp2(-1.0 / 3.0), fadeHi = plan.magnHi * std::exp2(1.0 / 3.0);
+            for (size_t k = 0; k < na; ++k) {
+                if (axis[k] < kIirMinFreq || axis[k] > kIirMaxFreq) {
+                    continue;
+                }
+                const double below = plan.targetPost[k] - sm.broadMag[k];
+                in.softCeilingDb.push_back(below > 0.0 ? below + kLiftAllowanceDb : maxBoost);
+                in.ceilingDb.push_back(axis[k] < fadeLo || axis[k] > fadeHi ? std::min(maxBoost, kOutsideAllowanceDb)
+                                                                             : maxBoost);
+            }
+        }
         in.count = p.iir.IirCount;
         in.maxGainCode = MaxGainCodeFor(p.iir.IirMaxGain);
         in.minGainCode = MinGainCodeFor(p.iir.IirMinGain);
@@ -667,7 +702,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
             }
         }
         for (size_t k = 0; k < na; ++k) {
-            magDb[k] = plan.desiredDb[k] - iirDb[k];
+            magDb[k] = plan.desiredFirDb[k] - iirDb[k];
             boundDb[k] = maxBoost - iirDb[k];
             const double amount = std::max(plan.amountM[k], plan.amountP[k]);
             weight[k] = DesignWeight(axis[k], amount);

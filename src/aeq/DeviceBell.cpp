@@ -14,6 +14,12 @@ double PeqCodeQ(int code) { return PeqQCodeToQ(code, PeqQGroup(0)); }
 
 int PeqQCodeOf(double q) { return QuantizePeqQ(q, PeqQGroup(0)); }
 
+int BroadestBoostQCode()
+{
+    static const int code = PeqQCodeOf(kBoostQLimit);
+    return code;
+}
+
 FilterSection BellBand(double freq, double q, double gainDb) { return BellSection(freq, q, gainDb); }
 
 GridTrig::GridTrig(std::span<const double> freqs)

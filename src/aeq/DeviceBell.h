@@ -28,6 +28,14 @@ double PeqCodeQ(int code);
 // Nearest Q code of a Q (ties to the lower code).
 int PeqQCodeOf(double q);
 
+// Boosts are broad: a band with a positive gain is no narrower than Q 4
+// (about 1/3 octave; the table's nearest code). A narrow dip in a room is a
+// cancellation at one place, and filling it spends headroom for that place
+// alone; a narrow peak (a mode) is safely cut, so cuts keep every code.
+constexpr double kBoostQLimit = 4.0;
+int BroadestBoostQCode();
+inline bool NarrowBoost(int gainCode, int qCode) { return gainCode > 30 && qCode > BroadestBoostQCode(); }
+
 FilterSection BellBand(double freq, double q, double gainDb);
 
 // The trigonometry of a frequency set at the device rate, computed once.

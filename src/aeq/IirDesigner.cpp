@@ -20,13 +20,25 @@ namespace {
 constexpr double kDbPerLn = 10.0 / 2.302585092994046;  // 10 / ln 10
 constexpr double kHingeWeight = 10.0;
 constexpr double kSeedGainLimit = 24.0;
+// How much more an error beyond the soft ceiling costs than one below it.
+constexpr double kLiftWeight = 2.0;
 
 // A band in continuous form: log2 f, gain dB, log2 Q.
 struct Theta {
     double u = 10.0, g = 0.0, v = 0.0;
 };
 
-FilterSection SectionOf(const Theta& t) { return BellBand(std::exp2(t.u), std::exp2(t.v), t.g); }
+// A boost's Q is read as the broadest allowed whenever it is higher: the
+// search moves freely and the band stays broad, and at a gain of 0 dB,
+// where the Q changes, the bell is flat, so the model stays continuous.
+double QOf(const Theta& t)
+{
+    static const double broadest = PeqCodeQ(BroadestBoostQCode());
+    const double q = std::exp2(t.v);
+    return t.g > 0.0 ? std::min(q, broadest) : q;
+}
+
+FilterSection SectionOf(const Theta& t) { return BellBand(std::exp2(t.u), QOf(t), t.g); }
 
 FilterSection SectionOf(const IirBandCode& b) { return BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain)); }
 
@@ -160,6 +172,16 @@ public:
         meanWeight_ = k_ > 0 ? weightSum_ / static_cast<double>(k_) : 0.0;
         gMin_ = PeqCodeGainDb(in.minGainCode);
         gMax_ = PeqCodeGainDb(in.maxGainCode);
+        bound_.assign(k_, in.maxBoost);
+        soft_.assign(k_, kNoLimit);
+        if (in.softCeilingDb.size() == k_) {
+            soft_ = in.softCeilingDb;
+        }
+        if (in.ceilingDb.size() == k_) {
+            for (size_t i = 0; i < k_; ++i) {
+                bound_[i] = std::min(bound_[i], in.ceilingDb[i]);
+            }
+        }
     }
 
     IirDesignResult Run();
@@ -174,9 +196,13 @@ private:
         for (size_t i = 0; i < k_; ++i) {
             const double e = sum[i] - in_.desiredDb[i];
             c += in_.weight[i] * e * e;
-            const double over = sum[i] - in_.maxBoost;
+            const double over = sum[i] - bound_[i];
             if (over > 0.0) {
                 c += kHingeWeight * meanWeight_ * over * over;
+            }
+            const double lift = sum[i] - soft_[i];
+            if (lift > 0.0) {
+                c += kLiftWeight * in_.weight[i] * lift * lift;
             }
         }
         return c;
@@ -188,8 +214,12 @@ private:
         for (size_t i = 0; i < k_; ++i) {
             const double e = sum[i] - in_.desiredDb[i];
             c += in_.weight[i] * e * e;
-            if (sum[i] > in_.maxBoost + 1e-9) {
+            if (sum[i] > bound_[i] + 1e-9) {
                 return kInfinite;
+            }
+            const double lift = sum[i] - soft_[i];
+            if (lift > 0.0) {
+                c += kLiftWeight * in_.weight[i] * lift * lift;
             }
         }
         return c;
@@ -197,7 +227,12 @@ private:
     double Rms(double cost) const { return weightSum_ > 0.0 ? std::sqrt(cost / weightSum_) : 0.0; }
     bool WithinBoost(const std::vector<double>& sum) const
     {
-        return std::all_of(sum.begin(), sum.end(), [&](double v) { return v <= in_.maxBoost + 1e-9; });
+        for (size_t i = 0; i < k_; ++i) {
+            if (sum[i] > bound_[i] + 1e-9) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // ---- The continuous search ----
@@ -264,13 +299,15 @@ private:
     bool Valid(const IirBandCode& c) const
     {
         return c.freq >= bounds_.fLo && c.freq <= bounds_.fHi && c.gain >= in_.minGainCode &&
-               c.gain <= in_.maxGainCode && c.q >= 0 && c.q < kPeqQCodes;
+               c.gain <= in_.maxGainCode && c.q >= 0 && c.q < kPeqQCodes && !NarrowBoost(c.gain, c.q);
     }
     IirBandCode Nearest(const Theta& t) const
     {
-        return {std::clamp(static_cast<int>(std::lround(std::exp2(t.u))), bounds_.fLo, bounds_.fHi),
-                std::clamp(static_cast<int>(std::lround((t.g + 15.0) * 2.0)), in_.minGainCode, in_.maxGainCode),
-                PeqQCodeOf(std::exp2(t.v))};
+        IirBandCode c{std::clamp(static_cast<int>(std::lround(std::exp2(t.u))), bounds_.fLo, bounds_.fHi),
+                      std::clamp(static_cast<int>(std::lround((t.g + 15.0) * 2.0)), in_.minGainCode, in_.maxGainCode),
+                      PeqQCodeOf(QOf(t))};
+        c.q = NarrowBoost(c.gain, c.q) ? BroadestBoostQCode() : c.q;
+        return c;
     }
     // Codes for continuous bands: band by band, the others re-fitted
     // between; then the discrete local search and the pruning.
@@ -279,9 +316,14 @@ private:
     void LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>& sum, double& cost);
     // Drops the bands that buy less than 0.02 dB RMS.
     void Prune(std::vector<IirBandCode>& codes, std::vector<double>& sum, double& cost);
+    // Drops pairs of bands within half an octave that cancel each other
+    // (their joint effect within +-1 dB): a boost fighting a cut buys
+    // nothing a user would store. True when one went.
+    bool PruneCancelling(std::vector<IirBandCode>& codes, std::vector<double>& sum, double& cost);
     bool Cancelled() const { return in_.cancel && in_.cancel->load(std::memory_order_relaxed); }
 
     static constexpr double kInfinite = std::numeric_limits<double>::infinity();
+    static constexpr double kNoLimit = 1e300;
     static constexpr size_t kJointBands = 12;
 
     const IirDesignInput& in_;
@@ -293,6 +335,8 @@ private:
     Bounds bounds_;
     double weightSum_ = 0.0, meanWeight_ = 0.0;
     double gMin_ = -15.0, gMax_ = 15.0;
+    std::vector<double> bound_;  // the largest sum allowed at each point
+    std::vector<double> soft_;   // beyond it, the sum costs kLiftWeight times more
 };
 
 void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free, const std::vector<double>& held,
@@ -334,11 +378,14 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
         p.lower.insert(p.lower.end(), {bounds_.uLo, gainLo, bounds_.vLo});
         p.upper.insert(p.upper.end(), {bounds_.uHi, gainHi, bounds_.vHi});
     }
-    std::vector<double> deriv(m * 3), sum(m), root(m), desired(m);
+    std::vector<double> deriv(m * 3), sum(m), root(m), desired(m), bound(m), soft(m);
     for (size_t i = 0; i < m; ++i) {
         root[i] = std::sqrt(in_.weight[at[i]]);
         desired[i] = in_.desiredDb[at[i]];
+        bound[i] = bound_[at[i]];
+        soft[i] = soft_[at[i]];
     }
+    const double liftRoot = std::sqrt(kLiftWeight);
     const double hinge = std::sqrt(kHingeWeight * meanWeight_);
     // The free bands' sum in dB is the logarithm of the product of their
     // powers: one logarithm and one quotient a point, whatever their number.
@@ -372,8 +419,10 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
             lastX.assign(x, x + np);
         }
         for (size_t i = 0; i < m; ++i) {
-            const double over = sum[i] - in_.maxBoost;
-            r[i] = root[i] * (sum[i] - desired[i]) + (over > 0.0 ? hinge * over : 0.0);
+            const double over = sum[i] - bound[i];
+            const double lift = sum[i] - soft[i];
+            r[i] = root[i] * (sum[i] - desired[i]) + (over > 0.0 ? hinge * over : 0.0) +
+                   (lift > 0.0 ? liftRoot * root[i] * lift : 0.0);
         }
         if (!jac) {
             return;
@@ -382,7 +431,8 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
             const Theta t{x[3 * f], x[3 * f + 1], x[3 * f + 2]};
             Derivatives(t, trig, deriv.data());
             for (size_t i = 0; i < m; ++i) {
-                const double scale = root[i] + (sum[i] > in_.maxBoost ? hinge : 0.0);
+                const double scale =
+                    root[i] + (sum[i] > bound[i] ? hinge : 0.0) + (sum[i] > soft[i] ? liftRoot * root[i] : 0.0);
                 double* row = jac + i * static_cast<size_t>(np) + 3 * f;
                 row[0] = scale * deriv[i * 3];
                 row[1] = scale * deriv[i * 3 + 1];
@@ -495,7 +545,7 @@ std::vector<IirBandCode> Designer::Quantize(std::vector<Theta> bands, double& co
         // codes either side, the Q code and its neighbours.
         const double f = std::exp2(bands[b].u);
         const double gCode = (std::clamp(bands[b].g, gMin_, gMax_) + 15.0) * 2.0;
-        const int q0 = PeqQCodeOf(std::exp2(bands[b].v));
+        const int q0 = PeqQCodeOf(QOf(bands[b]));
         std::vector<int> freqs;
         for (double r : {-0.02, -0.01, -0.005, 0.0, 0.005, 0.01, 0.02}) {
             freqs.push_back(static_cast<int>(std::lround(f * (1.0 + r))));
@@ -566,7 +616,7 @@ std::vector<IirBandCode> Designer::Quantize(std::vector<Theta> bands, double& co
         for (int guard = 0; guard < 200 && cost == kInfinite; ++guard) {
             size_t worst = 0;
             for (size_t i = 1; i < k_; ++i) {
-                worst = sum[i] > sum[worst] ? i : worst;
+                worst = sum[i] - bound_[i] > sum[worst] - bound_[worst] ? i : worst;
             }
             size_t culprit = 0;
             for (size_t b = 1; b < nb; ++b) {
@@ -589,6 +639,10 @@ std::vector<IirBandCode> Designer::Quantize(std::vector<Theta> bands, double& co
     if (cost < kInfinite) {
         LocalSearch(codes, sum, cost);
         Prune(codes, sum, cost);
+        while (PruneCancelling(codes, sum, cost) && !Cancelled()) {
+            LocalSearch(codes, sum, cost);
+            Prune(codes, sum, cost);
+        }
     }
     costOut = cost;
     return codes;
@@ -612,6 +666,8 @@ void Designer::LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>&
         const double* nbp = cb ? cb->data() : nullptr;
         const double* d = in_.desiredDb.data();
         const double* w = in_.weight.data();
+        const double* top = bound_.data();
+        const double* soft = soft_.data();
         double c = 0.0, over = -kInfinite;
         for (size_t i = 0; i < k_; ++i) {
             double v = s[i] - oa[i] + na[i];
@@ -619,8 +675,9 @@ void Designer::LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>&
                 v += nbp[i] - ob[i];
             }
             const double e = v - d[i];
-            c += w[i] * e * e;
-            over = std::max(over, v - in_.maxBoost);
+            const double lift = std::max(v - soft[i], 0.0);
+            c += w[i] * (e * e + kLiftWeight * lift * lift);
+            over = std::max(over, v - top[i]);
         }
         return over > 1e-9 ? kInfinite : c;
     };
@@ -755,6 +812,41 @@ void Designer::Prune(std::vector<IirBandCode>& codes, std::vector<double>& sum, 
         codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(drop));
         cost = dropCost;
     }
+}
+
+bool Designer::PruneCancelling(std::vector<IirBandCode>& codes, std::vector<double>& sum, double& cost)
+{
+    for (size_t a = 0; a < codes.size(); ++a) {
+        for (size_t b = a + 1; b < codes.size(); ++b) {
+            const int ga = codes[a].gain - 30, gb = codes[b].gain - 30;
+            if (!(ga * gb < 0) || std::fabs(std::log2(static_cast<double>(codes[a].freq) / codes[b].freq)) > 0.5) {
+                continue;
+            }
+            const std::vector<double>& ca = CodeCurve(codes[a]);
+            const std::vector<double>& cb = CodeCurve(codes[b]);
+            bool cancel = true;
+            for (size_t i = 0; i < k_ && cancel; ++i) {
+                cancel = std::fabs(ca[i] + cb[i]) <= 1.0;
+            }
+            if (!cancel) {
+                continue;
+            }
+            std::vector<double> trial(sum);
+            for (size_t i = 0; i < k_; ++i) {
+                trial[i] -= ca[i] + cb[i];
+            }
+            const double c = CodeCost(trial);
+            if (c == kInfinite) {
+                continue;
+            }
+            sum = trial;
+            cost = c;
+            codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(b));
+            codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(a));
+            return true;
+        }
+    }
+    return false;
 }
 
 IirDesignResult Designer::Run()
@@ -972,10 +1064,12 @@ std::vector<double> IirCurveDb(const std::vector<IirBandCode>& bands, const std:
 double IirCost(const IirDesignInput& in, const std::vector<IirBandCode>& bands)
 {
     const std::vector<double> s = IirCurveDb(bands, in.freqs);
+    const bool soft = in.softCeilingDb.size() == s.size();
     double c = 0.0;
     for (size_t i = 0; i < s.size(); ++i) {
         const double e = s[i] - in.desiredDb[i];
-        c += in.weight[i] * e * e;
+        const double lift = soft ? std::max(s[i] - in.softCeilingDb[i], 0.0) : 0.0;
+        c += in.weight[i] * (e * e + kLiftWeight * lift * lift);
     }
     return c;
 }
@@ -984,7 +1078,9 @@ IirDesignResult DesignIir(const IirDesignInput& in)
 {
     const size_t k = in.freqs.size();
     if (k == 0 || in.desiredDb.size() != k || in.weight.size() != k || !AllFinite(in.desiredDb) ||
-        !AllFinite(in.weight) || !std::isfinite(in.maxBoost) || in.minGainCode > in.maxGainCode) {
+        !AllFinite(in.weight) || !std::isfinite(in.maxBoost) || in.minGainCode > in.maxGainCode ||
+        (!in.ceilingDb.empty() && (in.ceilingDb.size() != k || !AllFinite(in.ceilingDb))) ||
+        (!in.softCeilingDb.empty() && (in.softCeilingDb.size() != k || !AllFinite(in.softCeilingDb)))) {
         return {};
     }
     // Points more than an octave from any that is weighed only cost time:
@@ -997,12 +1093,20 @@ IirDesignResult DesignIir(const IirDesignInput& in)
             hi = std::max(hi, in.freqs[i]);
         }
     }
+    const bool ceiling = in.ceilingDb.size() == k;
+    const bool soft = in.softCeilingDb.size() == k;
     IirDesignInput near;
     for (size_t i = 0; i < k; ++i) {
         if (in.freqs[i] >= lo / 2.0 && in.freqs[i] <= hi * 2.0) {
             near.freqs.push_back(in.freqs[i]);
             near.desiredDb.push_back(in.desiredDb[i]);
             near.weight.push_back(in.weight[i]);
+            if (ceiling) {
+                near.ceilingDb.push_back(in.ceilingDb[i]);
+            }
+            if (soft) {
+                near.softCeilingDb.push_back(in.softCeilingDb[i]);
+            }
         }
     }
     if (!(hi > 0.0) || near.freqs.size() == k) {

@@ -4,6 +4,7 @@
 #include "aeq/DeviceBell.h"
 #include "aeq/SpectrumMath.h"
 #include "aeq/synth/Baselines.h"
+#include "aeq/synth/Scoring.h"
 #include "dsp/FilterSection.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,10 @@ ParamSnapshot FirDefaults()
 }
 
 // Deviation (dB) of a magnitude from the target, 1/6-octave smoothed, over
-// the correction range, as its largest absolute value.
+// the correction range, as its largest absolute value (rises only: its
+// largest value above the target).
 double LargestDeviation(const std::vector<double>& freqs, const std::vector<double>& magn,
-                        const std::vector<double>& target, double lo, double hi)
+                        const std::vector<double>& target, double lo, double hi, bool risesOnly = false)
 {
     std::vector<double> e(freqs.size());
     for (size_t i = 0; i < freqs.size(); ++i) {
@@ -54,13 +56,14 @@ double LargestDeviation(const std::vector<double>& freqs, const std::vector<doub
             s += e[j];
             ++c;
         }
-        worst = std::max(worst, std::fabs(s / c));
+        worst = std::max(worst, risesOnly ? s / c : std::fabs(s / c));
     }
     return worst;
 }
 
 // The FIR correction convolved with the cut IR is flat (on its target)
-// within 1 dB, 1/6-octave smoothed, over the correction range.
+// within 1 dB, 1/6-octave smoothed, over the correction range, but for the
+// loudspeaker's own narrow dips, which are not the FIR's to fill.
 TEST(FirDesign, CorrectedLoudspeakerIsFlatOverTheRange)
 {
     for (uint64_t seed : {2u, 5u, 9u}) {
@@ -80,7 +83,23 @@ TEST(FirDesign, CorrectedLoudspeakerIsFlatOverTheRange)
         }
         const double lo = r.magnCorr.AutoMinFreq * std::exp2(1.0 / 3.0);
         const double hi = r.magnCorr.AutoMaxFreq;
-        EXPECT_LT(LargestDeviation(axis, SmoothOnAxis(mag, 1.0 / 12.0), r.targetPostEq.magn, lo, hi), 1.0) << seed;
+        EXPECT_LT(LargestDeviation(axis, SmoothOnAxis(mag, 1.0 / 12.0), r.targetPostEq.magn, lo, hi, true), 1.0)
+            << seed;
+        // A dip is left only as deep as the loudspeaker's own narrow dip:
+        // its 1/6-octave response below its 1/3-octave one.
+        std::vector<double> before(axis.size());
+        for (size_t k = 0; k < axis.size(); ++k) {
+            before[k] = InterpolateUniform(r.irC.magn, r.irC.freqLin[1], axis[k]);
+        }
+        const std::vector<double> after6 = SmoothOnAxis(mag, 1.0 / 12.0);
+        const std::vector<double> before6 = SmoothOnAxis(before, 1.0 / 12.0);
+        const std::vector<double> before3 = SmoothOnAxis(before, 1.0 / 6.0);
+        for (size_t k = 0; k < axis.size(); ++k) {
+            if (axis[k] >= lo && axis[k] <= hi) {
+                const double narrowDip = std::max(0.0, before3[k] - before6[k]);
+                EXPECT_GT(after6[k] - r.targetPostEq.magn[k], -1.0 - narrowDip) << seed << " at " << axis[k];
+            }
+        }
     }
 }
 
@@ -246,6 +265,41 @@ TEST(IirDesign, KnownResonanceWithinOneCodeStep)
         EXPECT_NEAR(main.gain, 60 - res.gain, 1);
         EXPECT_NEAR(main.q, res.q, 1);
         EXPECT_LE(r.rmsDb, 0.1);
+    }
+}
+
+// Boosts are broad: a narrow dip wanted filled gets no band narrower than
+// Q 4, while a narrow peak is still cut at its own Q; a wanted curve that a
+// boost and a cut side by side would draw ends in no such pair.
+TEST(IirDesign, BoostsAreBroadCutsKeepTheirQAndNoPairCancels)
+{
+    auto gainCode = [](double db) { return static_cast<int>(std::lround((db + 15.0) * 2.0)); };
+    struct Case {
+        const char* name;
+        std::vector<IirBandCode> wanted;  // the correction wanted, as bands
+        int narrowCutQ;                   // a cut of this Q code is expected; -1: none
+    };
+    const Case cases[] = {
+        {"narrow dip", {{1000, gainCode(10.0), 70}}, -1},
+        {"narrow dip in the bass", {{63, gainCode(9.0), 60}, {150, gainCode(-6.0), 30}}, -1},
+        {"narrow peak", {{1000, gainCode(-10.0), 70}}, 70},
+        {"boost beside a cut", {{345, gainCode(-4.5), 40}, {350, gainCode(4.5), 40}}, -1},
+    };
+    for (const Case& c : cases) {
+        IirDesignInput in = ProblemFrom({});
+        in.desiredDb = IirCurveDb(c.wanted, in.freqs);
+        in.count = 10;
+        const IirDesignResult r = DesignIir(in);
+        ASSERT_TRUE(r.ok) << c.name;
+        EXPECT_EQ(synth::NarrowBoosts(r.bands), 0) << c.name;
+        EXPECT_EQ(synth::CancellingPairs(r.bands), 0) << c.name;
+        if (c.narrowCutQ >= 0) {
+            ASSERT_FALSE(r.bands.empty()) << c.name;
+            const auto main = *std::min_element(r.bands.begin(), r.bands.end(),
+                                                [](const auto& a, const auto& b) { return a.gain < b.gain; });
+            EXPECT_NEAR(main.q, c.narrowCutQ, 1) << c.name;
+            EXPECT_LE(r.rmsDb, 0.1) << c.name;
+        }
     }
 }
 

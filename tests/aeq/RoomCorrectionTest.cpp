@@ -7,6 +7,7 @@
 
 #include "EngineRun.h"
 
+#include "aeq/DeviceBell.h"
 #include "aeq/SpectrumMath.h"
 #include "aeq/synth/Scoring.h"
 #include "platform/LoopbackAudioBackend.h"
@@ -257,6 +258,43 @@ TEST_P(DefaultCorrection, CorrectsTheLoudspeakerAndNotTheRoomsFineDetail)
     EXPECT_LT(directAfter.deviationDb, 0.6 * directBefore.deviationDb) << "the direct sound";
     EXPECT_LT(directAfter.excessPhaseDeg, std::max(5.0, 0.5 * directBefore.excessPhaseDeg))
         << "the direct sound's excess phase";
+}
+
+// What a user would store, on the card and in rooms, with the defaults and
+// the settings that used to give narrow boosts into dips (Max Boost 6, 256
+// taps, IIR only): every boost broad, no boost fighting a cut beside it.
+TEST_P(DefaultCorrection, StoresBroadBoostsAndNoCancellingPair)
+{
+    const Measured m = GetParam().make();
+    struct Setting {
+        const char* name;
+        double maxBoost;
+        int32_t taps, type;
+    };
+    for (const Setting& set : {Setting{"defaults", 20.0, 512, 2}, Setting{"Max Boost 6", 6.0, 512, 2},
+                               Setting{"256 taps", 20.0, 256, 2}, Setting{"IIR only", 20.0, 512, 1}}) {
+        ParamSnapshot p = DefaultSnapshot();
+        p.AeqMode = 0;
+        p.CorrectionType = set.type;
+        p.MaxBoost = set.maxBoost;
+        p.fir.Taps = set.taps;
+        const ResultSet r = test::RunIr(m.ir, p);
+        ASSERT_TRUE(r.aeq.present) << set.name;
+        std::vector<IirBandCode> bands;
+        std::printf("%-9s %-11s bands:", GetParam().name, set.name);
+        for (size_t b = 0; b < r.aeq.iirFreq.size(); ++b) {
+            bands.push_back({r.aeq.iirFreq[b], r.aeq.iirGain[b], r.aeq.iirQ[b]});
+            std::printf(" %d Hz %+.1f dB Q %.2f;", r.aeq.iirFreq[b], PeqCodeGainDb(r.aeq.iirGain[b]),
+                        PeqCodeQ(r.aeq.iirQ[b]));
+        }
+        if (!r.aeq.firTaps.empty()) {
+            std::printf("  FIR %zu taps at %.2f ms, boost at most %+.1f dB", r.aeq.firTaps.size(), r.aeq.latencyMs,
+                        BoostOvershootDb(r.aeq.firTaps, bands, 0.0));
+        }
+        std::printf("\n");
+        EXPECT_EQ(NarrowBoosts(bands), 0) << set.name;
+        EXPECT_EQ(CancellingPairs(bands), 0) << set.name;
+    }
 }
 
 std::vector<Case> Cases()

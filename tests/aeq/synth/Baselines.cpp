@@ -22,14 +22,25 @@ namespace olvo::aeq::synth {
 
 namespace {
 
+// SLSQP runs until the relative change of its cost is below 1e-9; this many
+// evaluations stop only a search that never settles.
+constexpr int kConvergedEvaluations = 5000;
+
+// The broadest boost the rule allows: the Q of the table's code nearest 4.
+double BroadBoostQ() { return PeqCodeQ(PeqQCodeOf(4.0)); }
+
 struct Band {
     double u = 10.0, g = 0.0, v = 0.0;  // log2 f, dB, log2 Q
+    // Under the broad-boost rule a band with a positive gain is no narrower
+    // than BroadBoostQ(): its Q is read as that whenever it is higher.
+    bool broad = false;
+    double Q() const { return broad && g > 0.0 ? std::min(std::exp2(v), BroadBoostQ()) : std::exp2(v); }
 };
 
 std::vector<double> CurveOf(const Band& b, const GridTrig& trig)
 {
     std::vector<double> out(trig.size(), 0.0);
-    AddSectionDb(BellBand(std::exp2(b.u), std::exp2(b.v), b.g), trig, out);
+    AddSectionDb(BellBand(std::exp2(b.u), b.Q(), b.g), trig, out);
     return out;
 }
 
@@ -37,7 +48,7 @@ std::vector<double> SumOf(const std::vector<Band>& bands, const GridTrig& trig)
 {
     std::vector<double> s(trig.size(), 0.0);
     for (const Band& b : bands) {
-        AddSectionDb(BellBand(std::exp2(b.u), std::exp2(b.v), b.g), trig, s);
+        AddSectionDb(BellBand(std::exp2(b.u), b.Q(), b.g), trig, s);
     }
     return s;
 }
@@ -81,7 +92,7 @@ bool GreedySeed(const IirDesignInput& in, const std::vector<double>& sum, double
         ++b;
     }
     const double bw = std::max(std::log2(in.freqs[b] / in.freqs[a]), 1.0 / 48.0);
-    seed.u = std::log2(std::clamp(in.freqs[bestPeak], 20.0, 20000.0));
+    seed.u = std::log2(std::clamp(in.freqs[bestPeak], in.minFreq, in.maxFreq));
     seed.g = std::clamp(pv, -gainLimit, gainLimit);
     seed.v = std::log2(std::clamp(std::sqrt(std::exp2(bw)) / (std::exp2(bw) - 1.0), 0.4, 128.0));
     return true;
@@ -101,8 +112,8 @@ void Fit(const IirDesignInput& in, const GridTrig& trig, std::vector<Band>& band
             p.lower.push_back(-gainLimit);
             p.upper.push_back(gainLimit);
         } else {
-            p.lower.insert(p.lower.end(), {std::log2(20.0), -gainLimit, std::log2(0.4)});
-            p.upper.insert(p.upper.end(), {std::log2(20000.0), gainLimit, std::log2(128.0)});
+            p.lower.insert(p.lower.end(), {std::log2(in.minFreq), -gainLimit, std::log2(0.4)});
+            p.upper.insert(p.upper.end(), {std::log2(in.maxFreq), gainLimit, std::log2(128.0)});
         }
     }
     auto unpack = [&](const double* x, std::vector<Band>& b) {
@@ -111,7 +122,9 @@ void Fit(const IirDesignInput& in, const GridTrig& trig, std::vector<Band>& band
             if (gainsOnly) {
                 band.g = x[w];
             } else {
-                band = Band{x[3 * w], x[3 * w + 1], x[3 * w + 2]};
+                band.u = x[3 * w];
+                band.g = x[3 * w + 1];
+                band.v = x[3 * w + 2];
             }
         }
     };
@@ -159,9 +172,9 @@ std::vector<IirBandCode> Round(const std::vector<Band>& bands)
     std::vector<IirBandCode> out;
     for (const Band& b : bands) {
         IirBandCode c;
-        c.freq = std::clamp(static_cast<int>(std::lround(std::exp2(b.u))), 20, 20000);
+        c.freq = std::clamp(static_cast<int>(std::lround(std::exp2(b.u))), 20, 20000);  // within the range already
         c.gain = QuantizePeqGain(b.g);
-        c.q = PeqQCodeOf(std::exp2(b.v));
+        c.q = PeqQCodeOf(b.Q());
         out.push_back(c);
     }
     return out;
@@ -173,7 +186,7 @@ std::vector<IirBandCode> Round(const std::vector<Band>& bands)
 // curve at a time.
 class SlsqpFit {
 public:
-    SlsqpFit(const IirDesignInput& in, const GridTrig& trig) : in_(in), trig_(trig)
+    SlsqpFit(const IirDesignInput& in, const GridTrig& trig, bool broad) : in_(in), trig_(trig), broad_(broad)
     {
         weightSum_ = std::accumulate(in.weight.begin(), in.weight.end(), 0.0);
     }
@@ -187,8 +200,8 @@ public:
         nlopt_opt opt = nlopt_create(NLOPT_LD_SLSQP, n);
         std::vector<double> lo, hi, x;
         for (const Band& b : bands) {
-            lo.insert(lo.end(), {std::log2(20.0), 0.4, -15.0});
-            hi.insert(hi.end(), {std::log2(20000.0), 128.0, 15.0});
+            lo.insert(lo.end(), {std::log2(in_.minFreq), 0.4, -15.0});
+            hi.insert(hi.end(), {std::log2(in_.maxFreq), 128.0, 15.0});
             x.insert(x.end(), {std::clamp(b.u, lo[lo.size() - 3], hi[hi.size() - 3]),
                                std::clamp(std::exp2(b.v), 0.4, 128.0), std::clamp(b.g, -15.0, 15.0)});
         }
@@ -204,7 +217,7 @@ public:
         nlopt_optimize(opt, x.data(), &f);
         nlopt_destroy(opt);
         for (size_t i = 0; i < bands.size(); ++i) {
-            bands[i] = Band{x[3 * i], x[3 * i + 2], std::log2(x[3 * i + 1])};
+            bands[i] = Band{x[3 * i], x[3 * i + 2], std::log2(x[3 * i + 1]), broad_};
         }
         return f;
     }
@@ -222,7 +235,7 @@ private:
         curves_.assign(nb, {});
         deriv_.assign(n, {});
         for (size_t b = 0; b < nb; ++b) {
-            curves_[b] = CurveOf(Band{x[3 * b], x[3 * b + 2], std::log2(x[3 * b + 1])}, trig_);
+            curves_[b] = CurveOf(Band{x[3 * b], x[3 * b + 2], std::log2(x[3 * b + 1]), broad_}, trig_);
             for (size_t i = 0; i < k; ++i) {
                 sum_[i] += curves_[b][i];
             }
@@ -232,7 +245,7 @@ private:
             std::vector<double> xp(x + 3 * b, x + 3 * b + 3);
             const double h = 1e-6 * std::max(1.0, std::fabs(xp[j % 3]));
             xp[j % 3] += h;
-            const std::vector<double> after = CurveOf(Band{xp[0], xp[2], std::log2(xp[1])}, trig_);
+            const std::vector<double> after = CurveOf(Band{xp[0], xp[2], std::log2(xp[1]), broad_}, trig_);
             deriv_[j].resize(k);
             for (size_t i = 0; i < k; ++i) {
                 deriv_[j][i] = (after[i] - curves_[b][i]) / h;
@@ -278,6 +291,7 @@ private:
 
     const IirDesignInput& in_;
     const GridTrig& trig_;
+    bool broad_ = false;
     double weightSum_ = 1.0;
     std::vector<double> x_, sum_;
     std::vector<std::vector<double>> curves_, deriv_;
@@ -302,10 +316,36 @@ double CodeCost(const IirDesignInput& in, const std::vector<std::vector<double>>
     return c;
 }
 
-void GreedyBands(const IirDesignInput& in, const GridTrig& trig, std::vector<Band>& bands)
+// The problem on the points within an octave of any that is weighed: the
+// bands stay inside the range, so the points further off only cost time.
+IirDesignInput NearTheRange(const IirDesignInput& in)
+{
+    double lo = 0.0, hi = 0.0;
+    for (size_t i = 0; i < in.freqs.size(); ++i) {
+        if (in.weight[i] > 0.0) {
+            lo = lo > 0.0 ? std::min(lo, in.freqs[i]) : in.freqs[i];
+            hi = std::max(hi, in.freqs[i]);
+        }
+    }
+    IirDesignInput near = in;
+    near.freqs.clear();
+    near.desiredDb.clear();
+    near.weight.clear();
+    for (size_t i = 0; i < in.freqs.size(); ++i) {
+        if (in.freqs[i] >= lo / 2.0 && in.freqs[i] <= hi * 2.0) {
+            near.freqs.push_back(in.freqs[i]);
+            near.desiredDb.push_back(in.desiredDb[i]);
+            near.weight.push_back(in.weight[i]);
+        }
+    }
+    return near;
+}
+
+void GreedyBands(const IirDesignInput& in, const GridTrig& trig, bool broad, std::vector<Band>& bands)
 {
     for (int k = 0; k < in.count; ++k) {
         Band seed;
+        seed.broad = broad;
         if (!GreedySeed(in, SumOf(bands, trig), 15.0, seed)) {
             break;
         }
@@ -316,8 +356,9 @@ void GreedyBands(const IirDesignInput& in, const GridTrig& trig, std::vector<Ban
 
 } // namespace
 
-std::vector<IirBandCode> BaselineB1(const IirDesignInput& in)
+std::vector<IirBandCode> BaselineB1(const IirDesignInput& whole)
 {
+    const IirDesignInput in = NearTheRange(whole);
     const GridTrig trig(in.freqs);
     std::vector<Band> bands;
     for (int k = 0; k < in.count; ++k) {
@@ -338,15 +379,17 @@ std::vector<IirBandCode> BaselineB1(const IirDesignInput& in)
     return Round(bands);
 }
 
-std::vector<IirBandCode> BaselineB2(const IirDesignInput& in, double* roundingLossDb)
+std::vector<IirBandCode> BaselineB2(const IirDesignInput& whole, double* roundingLossDb, bool broadBoosts)
 {
+    const IirDesignInput in = NearTheRange(whole);
     const GridTrig trig(in.freqs);
     std::vector<Band> bands;
-    GreedyBands(in, trig, bands);
+    GreedyBands(in, trig, broadBoosts, bands);
     if (bands.empty()) {
         return {};
     }
-    const double continuous = SlsqpFit(in, trig).Run(bands, 400);  // mean weighted squared error
+    // To convergence: the cap only stops a search that never settles.
+    const double continuous = SlsqpFit(in, trig, broadBoosts).Run(bands, kConvergedEvaluations);
     const std::vector<IirBandCode> codes = Round(bands);
     if (roundingLossDb) {
         const double weights = std::accumulate(in.weight.begin(), in.weight.end(), 0.0);
@@ -355,11 +398,12 @@ std::vector<IirBandCode> BaselineB2(const IirDesignInput& in, double* roundingLo
     return codes;
 }
 
-std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed)
+std::vector<IirBandCode> BaselineB4(const IirDesignInput& whole, uint64_t seed, bool broadBoosts)
 {
+    const IirDesignInput in = NearTheRange(whole);
     const GridTrig trig(in.freqs);
     std::vector<Band> greedy;
-    GreedyBands(in, trig, greedy);
+    GreedyBands(in, trig, broadBoosts, greedy);
     if (greedy.empty()) {
         return {};
     }
@@ -368,7 +412,7 @@ std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed)
     // their Q and 3 dB.
     std::mt19937_64 rng(seed);
     auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
-    SlsqpFit fit(in, trig);
+    SlsqpFit fit(in, trig, broadBoosts);
     std::vector<Band> best;
     double bestCost = std::numeric_limits<double>::infinity();
     for (int start = 0; start < 6; ++start) {
@@ -380,7 +424,7 @@ std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed)
                 b.g += u(-3.0, 3.0);
             }
         }
-        const double cost = fit.Run(bands, 600);
+        const double cost = fit.Run(bands, kConvergedEvaluations);
         if (cost < bestCost) {
             bestCost = cost;
             best = bands;
@@ -406,8 +450,10 @@ std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed)
         }
         return CodeCost(in, curves);
     };
-    auto valid = [](const IirBandCode& c) {
-        return c.freq >= 20 && c.freq <= 20000 && c.gain >= 0 && c.gain <= 60 && c.q >= 0 && c.q <= 100;
+    const int broadest = PeqQCodeOf(4.0);
+    auto valid = [&](const IirBandCode& c) {
+        return c.freq >= in.minFreq && c.freq <= in.maxFreq && c.gain >= 0 && c.gain <= 60 && c.q >= 0 && c.q <= 100 &&
+               !(broadBoosts && c.gain > 30 && PeqCodeQ(c.q) > PeqCodeQ(broadest));
     };
     double current = cost(codes);
     for (bool improved = true; improved;) {
@@ -565,7 +611,8 @@ double PreRingingDb(const std::vector<double>& taps, double delay)
             early += taps[i] * taps[i];
         }
     }
-    return peak > 0.0 ? 10.0 * std::log10(early / peak) : std::numeric_limits<double>::quiet_NaN();
+    // A silent filter has nothing to compare with: it never passes.
+    return peak > 0.0 ? 10.0 * std::log10(early / peak) : std::numeric_limits<double>::infinity();
 }
 
 } // namespace olvo::aeq::synth

@@ -6,7 +6,8 @@
 //   B1 greedy resonances with unlimited gains, gains limited and re-fitted
 //      alone, small bands dropped, then rounded to codes,
 //   B2 greedy bands on the residual, then SLSQP over frequency, Q and gain
-//      within the bounds and Max Boost, then rounded to codes,
+//      within the bounds and Max Boost, run to convergence, then rounded
+//      to codes,
 //   B3 the regularised inverse on a dense grid windowed to the tap count,
 //   B4 a continuous fit from several starts (SLSQP within the bounds and
 //      Max Boost), then a search over neighbouring device codes: the
@@ -25,8 +26,11 @@ namespace olvo::aeq::synth {
 std::vector<IirBandCode> BaselineB1(const IirDesignInput& in);
 // roundingLossDb, when given, gets what rounding to codes costs B2: its
 // weighted RMS error rounded less continuous, dB.
-std::vector<IirBandCode> BaselineB2(const IirDesignInput& in, double* roundingLossDb = nullptr);
-std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed = 1);
+// broadBoosts: under the engine's rule, no band with a positive gain
+// narrower than the Q code nearest 4 (B2w, B4w).
+std::vector<IirBandCode> BaselineB2(const IirDesignInput& in, double* roundingLossDb = nullptr,
+                                    bool broadBoosts = false);
+std::vector<IirBandCode> BaselineB4(const IirDesignInput& in, uint64_t seed = 1, bool broadBoosts = false);
 std::vector<double> BaselineB3(const FirDesignInput& in, double delay);
 std::vector<double> BaselineB5(const FirDesignInput& in, double delay);
 
@@ -36,7 +40,8 @@ std::vector<double> BaselineB5(const FirDesignInput& in, double delay);
 double ResidualRms(const std::vector<double>& freqs, const std::vector<double>& errorDb, double lo, double hi);
 
 // Energy of the taps earlier than tau - 1 ms, dB re the largest tap's: -inf
-// when they are all zero, no figure (NaN) when tau leaves no room for them.
+// when they are all zero, +inf when every tap is (a silent filter), no
+// figure (NaN) when tau leaves no room for them.
 double PreRingingDb(const std::vector<double>& taps, double delay);
 
 } // namespace olvo::aeq::synth

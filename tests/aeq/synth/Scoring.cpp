@@ -101,7 +101,8 @@ Loudspeaker::Loudspeaker(const std::vector<double>& ir) : nfft_(ir.size())
     }
 }
 
-std::vector<double> Loudspeaker::Response(const std::vector<double>& taps, const std::vector<IirBandCode>& bands) const
+std::vector<double> Loudspeaker::Response(const std::vector<double>& taps, const std::vector<IirBandCode>& bands,
+                                          double octaves) const
 {
     const size_t nb = power_.size();
     const double binHz = kRate / static_cast<double>(nfft_);
@@ -118,7 +119,7 @@ std::vector<double> Loudspeaker::Response(const std::vector<double>& taps, const
             p[k] *= std::norm(SectionAt(s, 2.0 * kPi * static_cast<double>(k) * binHz / kRate));
         }
     }
-    return AveragedDb(p, binHz, 1.0 / 6.0, ScoreGrid());
+    return AveragedDb(p, binHz, octaves, ScoreGrid());
 }
 
 double PassbandLevel(const std::vector<double>& db)
@@ -148,12 +149,108 @@ double Residual(const std::vector<double>& db, double level, double lo, double h
     return den > 0.0 ? std::sqrt(num / den) : 0.0;
 }
 
+double LevelOffsetDb(const Loudspeaker& speaker, const std::vector<double>& taps, const std::vector<IirBandCode>& bands)
+{
+    return PassbandLevel(speaker.Response(taps, bands)) - PassbandLevel(speaker.Response());
+}
+
 double ScoreDesign(const Loudspeaker& speaker, const std::vector<double>& taps, const std::vector<IirBandCode>& bands,
                    double lo, double hi, bool bassOnly)
 {
     const std::vector<double> corrected = speaker.Response(taps, bands);
-    const double level = PassbandLevel(bassOnly ? speaker.Response() : corrected);
+    const double target = PassbandLevel(speaker.Response());
+    if (bassOnly) {
+        return Residual(corrected, target, lo, hi);
+    }
+    const double level = PassbandLevel(corrected);
+    if (!(std::fabs(level - target) <= kLevelToleranceDb)) {
+        return std::numeric_limits<double>::infinity();
+    }
     return Residual(corrected, level, lo, hi);
+}
+
+double ScoreWideband(const Loudspeaker& speaker, const std::vector<double>& taps,
+                     const std::vector<IirBandCode>& bands, double lo, double hi)
+{
+    const std::vector<double> before = speaker.Response();
+    const std::vector<double> after = speaker.Response(taps, bands);
+    const double target = PassbandLevel(before);
+    if (!(std::fabs(PassbandLevel(after) - target) <= kLevelToleranceDb)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const auto& grid = ScoreGrid();
+    std::vector<double> error(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const double a = Amount(grid[i], lo, hi);
+        error[i] = after[i] - (a * target + (1.0 - a) * before[i]);
+    }
+    return Residual(error, 0.0, 20.0, 20000.0);
+}
+
+double BoostOvershootDb(const std::vector<double>& taps, const std::vector<IirBandCode>& bands, double maxBoost)
+{
+    double worst = -std::numeric_limits<double>::infinity();
+    for (double f = 20.0; f <= 20000.0; f *= std::exp2(1.0 / 192.0)) {
+        std::complex<double> c = BandsAt(bands, f);
+        if (!taps.empty()) {
+            std::complex<double> fir(0.0, 0.0);
+            const double w = 2.0 * kPi * f / kRate;
+            for (size_t n = 0; n < taps.size(); ++n) {
+                fir += taps[n] * std::polar(1.0, -w * static_cast<double>(n));
+            }
+            c *= fir;
+        }
+        worst = std::max(worst, 10.0 * std::log10(std::max(std::norm(c), 1e-30)) - maxBoost);
+    }
+    return worst;
+}
+
+double LiftAboveTargetDb(const Loudspeaker& speaker, const std::vector<IirBandCode>& bands, double lo, double hi)
+{
+    const double target = PassbandLevel(speaker.Response());
+    const std::vector<double> before = speaker.Response({}, {}, 1.0 / 3.0);
+    const std::vector<double> after = speaker.Response({}, bands, 1.0 / 3.0);
+    const auto& grid = ScoreGrid();
+    double worst = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < grid.size(); ++i) {
+        if (grid[i] >= lo && grid[i] <= hi && before[i] < target) {
+            worst = std::max(worst, after[i] - target);
+        }
+    }
+    return worst;
+}
+
+int NarrowBoosts(const std::vector<IirBandCode>& bands)
+{
+    const int widest = PeqQCodeOf(kBroadBoostQ);
+    return static_cast<int>(std::count_if(bands.begin(), bands.end(), [&](const IirBandCode& b) {
+        return PeqCodeGainDb(b.gain) > 0.0 && PeqCodeQ(b.q) > PeqCodeQ(widest);
+    }));
+}
+
+int CancellingPairs(const std::vector<IirBandCode>& bands)
+{
+    std::vector<double> grid;
+    for (double f = 10.0; f <= 24000.0; f *= std::exp2(1.0 / 96.0)) {
+        grid.push_back(f);
+    }
+    const GridTrig trig(grid);
+    int pairs = 0;
+    for (size_t a = 0; a < bands.size(); ++a) {
+        for (size_t b = a + 1; b < bands.size(); ++b) {
+            const double ga = PeqCodeGainDb(bands[a].gain), gb = PeqCodeGainDb(bands[b].gain);
+            if (!(ga * gb < 0.0) || std::fabs(std::log2(static_cast<double>(bands[a].freq) / bands[b].freq)) > 0.5) {
+                continue;
+            }
+            std::vector<double> joint(grid.size(), 0.0);
+            for (const IirBandCode& c : {bands[a], bands[b]}) {
+                AddSectionDb(BellBand(c.freq, PeqCodeQ(c.q), PeqCodeGainDb(c.gain)), trig, joint);
+            }
+            const auto [lowest, highest] = std::minmax_element(joint.begin(), joint.end());
+            pairs += *lowest >= -1.0 && *highest <= 1.0 ? 1 : 0;
+        }
+    }
+    return pairs;
 }
 
 IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int count)
@@ -173,6 +270,8 @@ IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double 
     }
     in.maxBoost = maxBoost;
     in.count = count;
+    in.minFreq = lo;
+    in.maxFreq = hi;
     return in;
 }
 

@@ -26,9 +26,9 @@ class Loudspeaker {
 public:
     explicit Loudspeaker(const std::vector<double>& ir);
     // The response corrected by taps (none: no FIR) and bands, smoothed
-    // after the correction, dB on ScoreGrid().
-    std::vector<double> Response(const std::vector<double>& taps = {},
-                                 const std::vector<IirBandCode>& bands = {}) const;
+    // over `octaves` after the correction, dB on ScoreGrid().
+    std::vector<double> Response(const std::vector<double>& taps = {}, const std::vector<IirBandCode>& bands = {},
+                                 double octaves = 1.0 / 6.0) const;
 
 private:
     size_t nfft_ = 0;
@@ -51,16 +51,51 @@ double PassbandLevel(const std::vector<double>& db);
 // ERB-weighted RMS of db - level over [lo, hi].
 double Residual(const std::vector<double>& db, double level, double lo, double hi);
 
+// How far the corrected passband may lie from the target's level (a flat
+// target at the uncorrected passband's level), dB.
+constexpr double kLevelToleranceDb = 0.5;
+
+// The corrected passband level less the target's, dB.
+double LevelOffsetDb(const Loudspeaker& speaker, const std::vector<double>& taps,
+                     const std::vector<IirBandCode>& bands);
+
 // A design's residual over [lo, hi]. The level is the corrected response's
-// passband level, or the uncorrected one's for a bass-only design, which
-// must meet the rest of the loudspeaker.
+// passband level, and a design whose passband misses the target's level by
+// more than kLevelToleranceDb scores infinity, however flat: a silent or
+// attenuated filter is no correction. A bass-only design is held to the
+// target's level itself: it must meet the rest of the loudspeaker.
 double ScoreDesign(const Loudspeaker& speaker, const std::vector<double>& taps,
                    const std::vector<IirBandCode>& bands, double lo, double hi, bool bassOnly);
+
+// What the user hears over 20 Hz..20 kHz against what was asked for: the
+// target's level inside [lo, hi], the uncorrected response outside, blended
+// over the 1/3-octave fade between. Damage outside the range counts here.
+double ScoreWideband(const Loudspeaker& speaker, const std::vector<double>& taps,
+                     const std::vector<IirBandCode>& bands, double lo, double hi);
+
+// The largest boost of the whole correction (taps and bands) beyond
+// maxBoost on a 1/192-octave grid from 20 Hz to 20 kHz, dB.
+double BoostOvershootDb(const std::vector<double>& taps, const std::vector<IirBandCode>& bands, double maxBoost);
+
+// Where the uncorrected response (1/3 octave) lies below the target's level
+// inside [lo, hi]: how far the corrected one (1/3 octave) rises above that
+// level at most, dB (negative: it stays below); -infinity where the
+// uncorrected response never lies below.
+double LiftAboveTargetDb(const Loudspeaker& speaker, const std::vector<IirBandCode>& bands, double lo, double hi);
+
+// Q of the broadest-allowed boost: a band with a positive gain may have a Q
+// code up to the table's nearest to this.
+constexpr double kBroadBoostQ = 4.0;
+// Bands whose gain is positive and Q code beyond the broad-boost limit.
+int NarrowBoosts(const std::vector<IirBandCode>& bands);
+// Pairs of bands within half an octave, of opposite gains, whose joint
+// effect stays within +-1 dB everywhere: they cancel each other.
+int CancellingPairs(const std::vector<IirBandCode>& bands);
 
 // The problems a standard tool solves on the same measurement and settings:
 // the whole IR smoothed over 1/6 octave, a flat target at the passband's
 // level, the boost clipped at Max Boost. The IIR weighs the ERB density
-// inside [lo, hi] and nothing outside; the FIR fades its amount over 1/3
+// inside [lo, hi] and nothing outside, and keeps its bands inside; the FIR fades its amount over 1/3
 // octave outside the range and holds unity there lightly.
 IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int count);
 FirDesignInput BaselineFirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int taps);

@@ -85,7 +85,10 @@ std::vector<double> FromSpectrum(size_t n, auto&& response)
 
 Complex Speaker::Response(double f) const
 {
-    const Complex vent = HighPass2(f, ventHz, 0.541) * HighPass2(f, ventHz, ventQ);
+    const Complex x = S(f) / (2.0 * kPi * ventHz);
+    const Complex vent = highPassOrder <= 2   ? HighPass2(f, ventHz, ventQ)
+                         : highPassOrder == 3 ? HighPass2(f, ventHz, ventQ) * x / (x + 1.0)
+                                              : HighPass2(f, ventHz, 0.541) * HighPass2(f, ventHz, ventQ);
     const Complex baffle = (S(f) / (2.0 * kPi * baffleHz) + 0.5) / (S(f) / (2.0 * kPi * baffleHz) + 1.0);
     const Complex lp = LowPass2(f, crossoverHz, std::sqrt(0.5));
     const Complex hp = HighPass2(f, crossoverHz, std::sqrt(0.5));
@@ -111,6 +114,17 @@ Speaker RandomSpeaker(uint64_t seed)
     s.breakupDb = u(2.0, 8.0);
     s.rollOffHz = u(15000.0, 22000.0);
     s.levelDb = u(-6.0, 6.0);
+    return s;
+}
+
+Speaker RolledOffSpeaker(uint64_t seed)
+{
+    Speaker s = RandomSpeaker(seed);
+    std::mt19937_64 rng(seed * 7 + 5);
+    auto u = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    s.highPassOrder = 2 + static_cast<int>(seed % 3);
+    s.ventHz = 60.0 * std::pow(160.0 / 60.0, u(0.0, 1.0));
+    s.ventQ = u(0.5, 1.2);
     return s;
 }
 

@@ -19,7 +19,8 @@ constexpr double kRate = 48000.0;
 // A 2-way loudspeaker: vented high-pass, baffle step, LR4 crossover with a
 // driver offset, a breakup peak and a high-frequency roll-off.
 struct Speaker {
-    double ventHz = 50.0, ventQ = 0.7;     // 4th-order high-pass (two sections)
+    double ventHz = 50.0, ventQ = 0.7;     // high-pass of highPassOrder (2..4)
+    int highPassOrder = 4;
     double baffleHz = 500.0;                // -6 dB shelf below
     double crossoverHz = 2000.0;
     double tweeterLead = 0.0001;            // s the tweeter leads (negative: lags)
@@ -31,6 +32,9 @@ struct Speaker {
 };
 
 Speaker RandomSpeaker(uint64_t seed);
+// A loudspeaker whose own roll-off lies well inside the bass: a high-pass of
+// order 2 to 4 between 60 and 160 Hz (a small sealed or ported box).
+Speaker RolledOffSpeaker(uint64_t seed);
 
 // Reflections and low-frequency room modes around a loudspeaker.
 struct Room {
