@@ -130,7 +130,7 @@ TEST_F(WindowLockTest, TheLockedEditorAndItsDockedPlotKeepTheirFacesAndTakeNoCli
 {
     DspToolObject fft;
     QWidget plotOwner;
-    PlotWindowHost plots{context, &fft, &plotOwner};
+    PlotWindowHost plots{context, &fft, &plotOwner, editors};
     around.plot = &plots;
     editors.Open(5);
     auto* e = qobject_cast<FrmEditDevice*>(editors.Window());
