@@ -13,8 +13,6 @@ bool gDecimalComma = false;
 
 void InstallTextLookup(const TextLookup* lookup) { gLookup = lookup; }
 void InstallMessageSink(MessageSink* sink) { gSink = sink; }
-const TextLookup* InstalledTextLookup() { return gLookup; }
-MessageSink* InstalledMessageSink() { return gSink; }
 
 void InstallDecimalComma(bool decimalComma) { gDecimalComma = decimalComma; }
 bool DecimalCommaFlag() { return gDecimalComma; }

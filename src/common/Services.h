@@ -44,8 +44,6 @@ public:
 // Installing nullptr removes a service. Neither is owned.
 void InstallTextLookup(const TextLookup* lookup);
 void InstallMessageSink(MessageSink* sink);
-const TextLookup* InstalledTextLookup();
-MessageSink* InstalledMessageSink();
 
 // Empty text when no lookup is installed or the key is missing.
 QString GetLanguageText(const QString& key);

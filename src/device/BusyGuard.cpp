@@ -39,11 +39,6 @@ BusyGuard::BusyGuard(LinkHub& hub, BusyFlag flags, bool value) : hub_(&hub), fla
     }
 }
 
-BusyGuard::BusyGuard(BusyGuard&& other) noexcept
-    : hub_(std::exchange(other.hub_, nullptr)), flags_(other.flags_), saved_(other.saved_)
-{
-}
-
 void BusyGuard::Release()
 {
     if (!hub_) {

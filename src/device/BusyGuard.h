@@ -39,7 +39,7 @@ public:
     // Saves the named flags, then sets them to `value`.
     BusyGuard(LinkHub& hub, BusyFlag flags, bool value = true);
     ~BusyGuard() { Release(); }
-    BusyGuard(BusyGuard&& other) noexcept;
+    BusyGuard(BusyGuard&&) = delete;
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
     BusyGuard& operator=(BusyGuard&&) = delete;

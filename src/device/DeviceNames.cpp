@@ -43,15 +43,6 @@ std::array<uint8_t, kDeviceNameBytes> PaddedName16(std::string& name)
     return bytes;
 }
 
-void PadName16(DeviceImages& images, int slot, std::string& name)
-{
-    const std::array<uint8_t, kDeviceNameBytes> bytes = PaddedName16(name);
-    DeviceSettings& settings = images.Settings(slot);
-    for (int i = 0; i < kDeviceNameBytes; ++i) {
-        settings.At(SettingsFieldId::DeviceName, i) = bytes[static_cast<size_t>(i)];
-    }
-}
-
 std::string GetOutputLabelText(const DeviceImages& images, int slot, int channel)
 {
     if (channel < kFirstOutputChannel || channel >= kMaxChannels) {

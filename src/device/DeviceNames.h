@@ -21,10 +21,8 @@ std::string GetDeviceName(const DeviceImages& images, int slot);
 // the trimmed name in the record's Name; `name` is trimmed in place. A longer
 // name is cut to 16 characters.
 void SetDeviceName(DeviceImages& images, DeviceTable& devices, int slot, std::string& name);
-// Pads `name` in place to 16 characters and writes its first 16 into the name
-// bytes; the record's Name is left alone.
-void PadName16(DeviceImages& images, int slot, std::string& name);
-// The name bytes PadName16 writes, for a write through the session.
+// Pads `name` in place to 16 characters; its first 16 are the name bytes, for
+// a write through the session.
 std::array<uint8_t, kDeviceNameBytes> PaddedName16(std::string& name);
 // The 16 label characters of output channel 4..11, trimmed; empty otherwise.
 std::string GetOutputLabelText(const DeviceImages& images, int slot, int channel);

@@ -147,12 +147,6 @@ std::optional<ModelGroup> ModelGroupOf(int modelCode)
     return kGroups[n];
 }
 
-QColor FromColourValue(uint32_t value)
-{
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
-
 QColor ChannelColour(int channel)
 {
     if (channel < 0 || channel >= static_cast<int>(kChannelColours.size())) {

@@ -83,8 +83,6 @@ struct ModelGroup {
 };
 std::optional<ModelGroup> ModelGroupOf(int modelCode);
 
-// A window-system colour value &HBBGGRR as a colour.
-QColor FromColourValue(uint32_t value);
 // Colour of channel 0..11 from the fixed channel colour table.
 QColor ChannelColour(int channel);
 

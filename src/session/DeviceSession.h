@@ -216,7 +216,7 @@ private:
 class CurveHold {
 public:
     CurveHold() = default;
-    CurveHold(CurveHold&& other) noexcept;
+    CurveHold(CurveHold&&) = delete;
     CurveHold& operator=(CurveHold&& other) noexcept;
     CurveHold(const CurveHold&) = delete;
     CurveHold& operator=(const CurveHold&) = delete;
@@ -681,7 +681,7 @@ private:
 //   if (t.End() == RequestResult::Ok) ...
 class DeviceTransfer {
 public:
-    DeviceTransfer(DeviceTransfer&& other) noexcept;
+    DeviceTransfer(DeviceTransfer&&) = delete;
     DeviceTransfer& operator=(DeviceTransfer&&) = delete;
     ~DeviceTransfer();  // ends the transfer when End was not called
 

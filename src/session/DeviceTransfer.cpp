@@ -11,15 +11,6 @@ DeviceTransfer::DeviceTransfer(DeviceSession& session, int slot, ImageSource sou
 {
 }
 
-DeviceTransfer::DeviceTransfer(DeviceTransfer&& other) noexcept
-    : session_(other.session_), slot_(other.slot_), source_(other.source_), ok_(other.ok_), ended_(other.ended_),
-      lastCommand_(other.lastCommand_), kinds_(other.kinds_), firsRead_(other.firsRead_),
-      slotNamesRead_(other.slotNamesRead_), parametersBefore_(std::move(other.parametersBefore_)),
-      workBefore_(std::move(other.workBefore_))
-{
-    other.ended_ = true;
-}
-
 DeviceTransfer::~DeviceTransfer()
 {
     if (!ended_) {

@@ -268,13 +268,6 @@ CurveHold::CurveHold(const DeviceSession& session, int slot, uint16_t channels)
     session.curves_->Acquire(slot, channels);
 }
 
-CurveHold::CurveHold(CurveHold&& other) noexcept
-    : session_(other.session_), slot_(other.slot_), channels_(other.channels_)
-{
-    other.session_.clear();
-    other.channels_ = 0;
-}
-
 CurveHold& CurveHold::operator=(CurveHold&& other) noexcept
 {
     if (this != &other) {

@@ -110,13 +110,23 @@ TEST(DeviceNamesTest, SetKeepsTheBlanksInTheBytesAndTrimsTheRecord)
     EXPECT_EQ(GetDeviceName(images, 3), "ABCDEFGHIJKLMNOP");
 }
 
-TEST(DeviceNamesTest, PadName16PadsTheCallersTextAndLeavesTheRecord)
+TEST(DeviceNamesTest, PaddedName16PadsTheCallersTextAndGivesItsFirst16Bytes)
 {
-    DeviceImages images;
-    std::string name = "SUB";
-    PadName16(images, 2, name);
-    EXPECT_EQ(name, std::string("SUB") + std::string(13, ' '));
-    EXPECT_EQ(GetDeviceName(images, 2), "SUB");
+    const struct {
+        const char* name;
+        const char* padded;  // the caller's string afterwards
+        const char* bytes;   // the 16 name bytes
+    } cases[] = {
+        {"SUB", "SUB             ", "SUB             "},
+        {"", "                ", "                "},
+        {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOP"},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.name;
+        const auto bytes = PaddedName16(name);
+        EXPECT_EQ(name, c.padded) << c.name;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.name;
+    }
 }
 
 TEST(DeviceNamesTest, LinkFlagsBeyondTheModelAreZero)

@@ -194,7 +194,8 @@ TEST_F(CurveHoldTest, TheLastHoldsEndFreesTheStorage)
 
     // A hold moves: the curves stay; a hold of another channel in its place
     // lets the first go.
-    CurveHold moved = std::move(output);
+    CurveHold moved;
+    moved = std::move(output);
     EXPECT_EQ(output.Channels(), 0);
     EXPECT_EQ(Storage(kSlot), oneChannel);
     moved = session.HoldChannelCurves(kSlot, 6);

@@ -28,11 +28,6 @@ using namespace olvo::plot;
 
 // ---- drawing ------------------------------------------------------------------
 
-void WizardPlotView::plotRefresh()
-{
-    pic_->update();
-}
-
 void WizardPlotView::PaintPic(QPainter& painter)
 {
     painter.fillRect(pic_->rect(), Qt::black);

@@ -167,7 +167,6 @@ public:
     // Members the window calls.
     void ReInitUndo();
     void hideLabelShowAxis();
-    void plotRefresh();
     void UpdateTraceOrder(int tplotType, int nTraceSel);
     // The trace files of instance `idx` (families that keep them).
     void SavePlotTraces(int idx);
