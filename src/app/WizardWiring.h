@@ -118,7 +118,7 @@ struct TiraloUser {
     MessageSink* messages;
     // Once the window shows and the link is up, from the event loop: what
     // the user does. The run ends when the window closes.
-    std::function<void(WiredWizard&)> started;
+    std::function<void(WiredWizard&)> started = Unwired{"TiraloUser::started"};
 };
 
 // Tiralo from its start to its end: the token out of the environment, the

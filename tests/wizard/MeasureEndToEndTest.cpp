@@ -118,6 +118,10 @@ private:
     {
         context_ = std::make_unique<ProcessorContext>(base_);
         olvo::test::AddEmulatedLanDevice(*context_, emulator_, kSlot, kAddress, 4);
+        // The images as a connect reads them from a device fresh from the
+        // factory: the loopback card plays through what they hold.
+        emulator_.FillFactoryImage(0);
+        ASSERT_TRUE(context_->session.ReadDeviceImages(kSlot));
         DeviceRecord& d = olvo::test::Access(context_->session).Devices()[kSlot];
         d.EditorOpen = true;
         d.Name = "FOH LEFT";
