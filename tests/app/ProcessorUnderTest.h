@@ -68,6 +68,21 @@ struct ProcessorUnderTest {
             << "the main window did not show";
     }
 
+    // Bin/Tiralo is the tests' wizard driver `driver` and TS/ holds the sweep
+    // files of `sweeps`, as the install tree stages the real ones.
+    void StageWizard(const QString& driver, const QString& sweeps)
+    {
+        QDir(home.path()).mkpath(QStringLiteral("Bin"));
+        QDir(home.path()).mkpath(QStringLiteral("TS"));
+        const QString wizard = home.filePath(QStringLiteral("Bin/Tiralo"));
+        EXPECT_TRUE(QFile::copy(driver, wizard));
+        QFile(wizard).setPermissions(QFile(wizard).permissions() | QFileDevice::ExeOwner);
+        for (const char* name : {"SW.wav", "ISW.wav"}) {
+            EXPECT_TRUE(QFile::copy(sweeps + QLatin1Char('/') + QLatin1String(name),
+                                    home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
+        }
+    }
+
     QTemporaryDir home;
     std::unique_ptr<ProcessorContext> context;
     ScriptedUser user;

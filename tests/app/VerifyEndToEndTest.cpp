@@ -44,15 +44,7 @@ protected:
                          ProgramFieldAddress(kCurrentProgram, param::OutputXoverMode.image, param::OutputXoverMode.cols,
                                              0, kChannel - 4),
                          std::span<const uint8_t>(&mode, 1));
-        QDir(run.home.path()).mkpath(QStringLiteral("Bin"));
-        QDir(run.home.path()).mkpath(QStringLiteral("TS"));
-        const QString wizard = run.home.filePath(QStringLiteral("Bin/Tiralo"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_WIZARD_DRIVER_PATH), wizard));
-        QFile(wizard).setPermissions(QFile(wizard).permissions() | QFileDevice::ExeOwner);
-        for (const char* name : {"SW.wav", "ISW.wav"}) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_SWEEP_DIR "/") + QLatin1String(name),
-                                    run.home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
-        }
+        run.StageWizard(QStringLiteral(OLVO_WIZARD_DRIVER_PATH), QStringLiteral(OLVO_SWEEP_DIR));
         qputenv("OLVO_WIZARD_DRIVER_REPORT", Report().toLocal8Bit());
         qputenv("OLVO_WIZARD_DRIVER_BOXES", "");  // no box is expected
         qputenv("OLVO_WIZARD_DRIVER_VERIFY", "1");

@@ -104,15 +104,7 @@ protected:
             device.SetMemory(0, test::kDeviceProgramStart + kOutputCompAttack + o, std::vector<uint8_t>{CompAttack(o)});
             device.SetMemory(0, test::kDeviceProgramStart + kOutputLimRelease + o, std::vector<uint8_t>{LimRelease(o)});
         }
-        QDir(run.home.path()).mkpath(QStringLiteral("Bin"));
-        QDir(run.home.path()).mkpath(QStringLiteral("TS"));
-        const QString wizard = run.home.filePath(QStringLiteral("Bin/Tiralo"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_WIZARD_DRIVER_PATH), wizard));
-        QFile(wizard).setPermissions(QFile(wizard).permissions() | QFileDevice::ExeOwner);
-        for (const char* name : {"SW.wav", "ISW.wav"}) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(OLVO_SWEEP_DIR "/") + QLatin1String(name),
-                                    run.home.filePath(QStringLiteral("TS/") + QLatin1String(name))));
-        }
+        run.StageWizard(QStringLiteral(OLVO_WIZARD_DRIVER_PATH), QStringLiteral(OLVO_SWEEP_DIR));
         qputenv("OLVO_WIZARD_DRIVER_REPORT", Report().toLocal8Bit());
         qputenv("OLVO_WIZARD_DRIVER_BOXES", GetParam().boxes);
         qputenv("OLVO_WIZARD_DRIVER_STORES", QByteArray::number(GetParam().stores));
