@@ -392,7 +392,7 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
     // The last point's sum is kept: LM asks for the Jacobian where it has
     // just evaluated.
     std::vector<double> num(m), den(m), lastX;
-    p.evaluate = [&](const double* x, double* r, double* jac) {
+    const LmResiduals residuals = [&](const double* x, double* r, double* jac) {
         if (lastX.size() != static_cast<size_t>(np) || !std::equal(lastX.begin(), lastX.end(), x)) {
             std::fill(num.begin(), num.end(), 1.0);
             std::fill(den.begin(), den.end(), 1.0);
@@ -445,7 +445,7 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
         const Theta t = Bounded(bands[b], gainLo, gainHi);
         x.insert(x.end(), {t.u, t.g, t.v});
     }
-    Minimize(p, x, iterations, in_.cancel);
+    Minimize(p, residuals, x, iterations, in_.cancel);
     for (size_t f = 0; f < free.size(); ++f) {
         bands[free[f]] = Theta{x[3 * f], x[3 * f + 1], x[3 * f + 2]};
     }

@@ -24,7 +24,7 @@ void Project(const LmProblem& p, std::vector<double>& x)
 
 } // namespace
 
-LmResult Minimize(const LmProblem& problem, std::vector<double>& x, int maxIterations,
+LmResult Minimize(const LmProblem& problem, const LmResiduals& residuals, std::vector<double>& x, int maxIterations,
                   const std::atomic<bool>* cancel)
 {
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
@@ -37,7 +37,7 @@ LmResult Minimize(const LmProblem& problem, std::vector<double>& x, int maxItera
     Project(problem, x);
     Eigen::VectorXd r(m), rTrial(m);
     Matrix jac(m, n);
-    problem.evaluate(x.data(), r.data(), jac.data());
+    residuals(x.data(), r.data(), jac.data());
     double cost = r.squaredNorm();
     double lambda = 1e-3;
     std::vector<double> trial(x.size());
@@ -65,7 +65,7 @@ LmResult Minimize(const LmProblem& problem, std::vector<double>& x, int maxItera
                 trial[static_cast<size_t>(i)] = x[static_cast<size_t>(i)] + step(i);
             }
             Project(problem, trial);
-            problem.evaluate(trial.data(), rTrial.data(), nullptr);
+            residuals(trial.data(), rTrial.data(), nullptr);
             const double trialCost = rTrial.squaredNorm();
             if (std::isfinite(trialCost) && trialCost < cost) {
                 const double gain = cost - trialCost;
@@ -74,7 +74,7 @@ LmResult Minimize(const LmProblem& problem, std::vector<double>& x, int maxItera
                 improved = true;
                 const bool done = gain <= 1e-7 * cost;
                 cost = trialCost;
-                problem.evaluate(x.data(), r.data(), jac.data());
+                residuals(x.data(), r.data(), jac.data());
                 if (done) {
                     it = maxIterations;
                 }

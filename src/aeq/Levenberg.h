@@ -11,9 +11,6 @@ namespace olvo::aeq {
 struct LmProblem {
     int params = 0;
     int residuals = 0;
-    // Fills r (residuals values) and, when jacobian is not null, the
-    // Jacobian row by row (residuals x params). Not a seam: the problem itself.
-    std::function<void(const double* x, double* r, double* jacobian)> evaluate;
     std::vector<double> lower, upper;
 };
 
@@ -22,7 +19,11 @@ struct LmResult {
     int iterations = 0;
 };
 
-LmResult Minimize(const LmProblem& problem, std::vector<double>& x, int maxIterations,
+// Fills r (the residuals' values) and, when jacobian is not null, the
+// Jacobian row by row (residuals x params).
+using LmResiduals = std::function<void(const double* x, double* r, double* jacobian)>;
+
+LmResult Minimize(const LmProblem& problem, const LmResiduals& residuals, std::vector<double>& x, int maxIterations,
                   const std::atomic<bool>* cancel = nullptr);
 
 } // namespace olvo::aeq

@@ -76,7 +76,7 @@ std::vector<double> AutoTargetDb(std::span<const double> freqs, std::span<const 
             p.residuals = static_cast<int>(used.size());
             p.lower = {-300.0, -6.0, std::log2(5.0), std::log2(2000.0)};
             p.upper = {300.0, 6.0, std::log2(2000.0), std::log2(40000.0)};
-            p.evaluate = [&](const double* x, double* r, double* jac) {
+            const LmResiduals residuals = [&](const double* x, double* r, double* jac) {
                 for (size_t k = 0; k < used.size(); ++k) {
                     const double f = freqs[used[k]];
                     const double v = model(x, f, orderLow, orderHigh);
@@ -93,7 +93,7 @@ std::vector<double> AutoTargetDb(std::span<const double> freqs, std::span<const 
                 }
             };
             std::vector<double> x = {mean, 0.0, std::log2(60.0), std::log2(18000.0)};
-            const LmResult res = Minimize(p, x, 60);
+            const LmResult res = Minimize(p, residuals, x, 60);
             if (bestCost < 0.0 || res.cost < bestCost) {
                 bestCost = res.cost;
                 best = x;

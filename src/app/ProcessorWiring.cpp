@@ -21,6 +21,7 @@
 #include "platform/DiscoveryObject.h"
 #include "platform/FileDialogs.h"
 #include "platform/FirmwareLoader.h"
+#include "platform/LanLink.h"
 #include "plot/PlotWindowHost.h"
 #include "programs/FrmCopyCh.h"
 #include "programs/ProgramDialogs.h"
@@ -336,7 +337,10 @@ ProcessorProgram::ProcessorProgram(ProcessorContext& context, const ProcessorRun
                                            .editors = &editors,
                                            .presetMenu = [&window] { return window.PresetMenu(); },
                                            .presetItems = [&window](int submenu) { return window.PresetMenuItems(submenu); },
-                                           .targets = &window.menuTargets}));
+                                           .targets = &window.menuTargets,
+                                           .runModal = [](QDialog& dialog) { return dialog.exec(); }}));
+    deviceList.runModal = [](QDialog& dialog) { return dialog.exec(); };
+    deviceList.localAddresses = [] { return LanLink::LocalAddresses(); };
     deviceList.showProgramPassword = [&programDialogs](int slot) { programDialogs.ShowProgramPassword(slot); };
     // The editor's backup, restore, about and firmware windows, and the
     // loader window of a device announced in loader mode.

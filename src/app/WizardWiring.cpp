@@ -10,6 +10,8 @@
 #include "wizard/grids/GridInstances.h"
 #include "wizard/state/AeqWizardEngine.h"
 #include "wizard/frame/FrmWizQuelta.h"
+#include "wizard/frame/UploadConfirm.h"
+#include "wizard/listen/FrmNameDialog.h"
 #include "wizard/listen/ListenPage.h"
 #include "wizard/listen/ListenPlots.h"
 #include "wizard/measure/LoopbackDeviceChain.h"
@@ -107,6 +109,13 @@ std::unique_ptr<WiredWizard> WireWizard(const QStringList& words, const QString&
     w->servedDevice_ = std::make_unique<WiredWizard::ServedDevice>(*w);
     w->measure_ = std::make_unique<MeasurePage>(context, window, *w->engine_,
                                                 edge.soundCards(*base, *w->servedDevice_), *w->listenPlots_);
+    // The modal windows as a user meets them.
+    ListenPage& listen = *w->listenPage_;
+    listen.showNameDialog = [&context, &listen, &window, presets = w->aeqPage_.get()](int mode) {
+        ShowNameDialog(context, mode, listen.DialogPage(), *presets, &window);
+    };
+    listen.confirmFirReplace = [&context, &window] { return ConfirmFirReplace(context.upload.dontAskAgain, &window); };
+    w->measure_->execDialog = [](QDialog& dialog) { return dialog.exec(); };
     if (!window.FormLoad()) {
         return nullptr;
     }

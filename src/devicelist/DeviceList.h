@@ -54,13 +54,12 @@ public:
     void ShowConnectDialog(bool singleDevice, int slot);
     std::optional<std::array<DeviceRecord, kDeviceSlots>> RunSearchDialog() override;
 
-    // Shows a modal dialog and returns its result; a test replaces it to
-    // drive the real dialog without a nested event loop.
-    // The class sets it itself: the dialog's own exec().
-    std::function<int(QDialog& dialog)> runModal = [](QDialog& dialog) { return dialog.exec(); };
-    // The PC's own addresses (the LAN tests of the tile and the search).
-    // The class sets it itself: the platform's list of the machine's addresses.
-    std::function<QStringList()> localAddresses = [] { return LanLink::LocalAddresses(); };
+    // Shows a modal dialog and returns its result (the program's wiring runs
+    // it modally); a test drives the real dialog without a nested event loop.
+    std::function<int(QDialog& dialog)> runModal = Unwired{"DeviceList::runModal"};
+    // The PC's own addresses (the wiring gives the machine's; the LAN tests
+    // of the tile and the search give theirs).
+    std::function<QStringList()> localAddresses = Unwired{"DeviceList::localAddresses"};
     // The program password window, which the connect dialog offers an
     // administrator whose program's locks keep them out.
     std::function<void(int slot)> showProgramPassword = Unwired{"DeviceList::showProgramPassword"};

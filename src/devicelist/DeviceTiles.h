@@ -79,9 +79,9 @@ public:
     std::function<void(int slot)> showConnectDialog = Unwired{"DeviceTiles::showConnectDialog"};
     // Bytes 0 and 1 of the device's usage-lock record (the usage lock keeps it).
     std::function<std::array<uint8_t, 2>(int slot)> lockRecord = Unwired{"DeviceTiles::lockRecord"};
-    // The PC's own addresses, first the one a LAN connect needs.
-    // The class sets it itself: the platform's list of the machine's addresses.
-    std::function<QStringList()> localAddresses = [] { return LanLink::LocalAddresses(); };
+    // The PC's own addresses, first the one a LAN connect needs (the device
+    // list passes its own on).
+    std::function<QStringList()> localAddresses = Unwired{"DeviceTiles::localAddresses"};
     // The slot the last opened tile was made for (TileOpeningSlot).
     int tileOpeningSlot = 0;
 

@@ -33,9 +33,10 @@ inline constexpr int kRelabelOtherRank = 2000;
 
 class RelabelRegistry {
     struct Entry {
+        Entry(int r, quint64 i, std::function<void()> f) : rank(r), id(i), relabel(std::move(f)) {}
         int rank;
         quint64 id;
-        // Not a seam: what the registered owner handed in.
+        // Set by the constructor: what the registered owner handed in.
         std::function<void()> relabel;
     };
     struct State {

@@ -38,9 +38,9 @@ struct ProgramDialogsSetup {
     std::function<QMenu*()> presetMenu = Unwired{"ProgramDialogsSetup::presetMenu"};
     std::function<QList<QAction*>(int submenu)> presetItems = Unwired{"ProgramDialogsSetup::presetItems"};
     MenuTargets* targets = nullptr;
-    // Shows a modal window; a test replaces it to act on the window instead.
-    // The class sets it itself: the dialog's own exec().
-    std::function<int(QDialog& dialog)> runModal = [](QDialog& dialog) { return dialog.exec(); };
+    // Shows a modal window (the program's wiring runs it modally); a test
+    // acts on the window instead.
+    std::function<int(QDialog& dialog)> runModal = Unwired{"ProgramDialogsSetup::runModal"};
 };
 
 class ProgramDialogs final : public EditorProgramWindows {

@@ -28,7 +28,7 @@ const std::regex kInclude(R"(^\s*#\s*include\s+"([A-Za-z0-9_]+)/([^"]+)\")");
 // A public std::function member without a default ("name;"): the trailing
 // underscore of a private member marks a copy its constructor takes.
 const std::regex kEmptyHook(R"(^\s*std::function<.*>\s+([A-Za-z]\w*[A-Za-z0-9])\s*;)");
-const std::regex kHookExcuse(R"(sets (it|them) itself|[Oo]ptional|[Nn]ot a seam)");
+const std::regex kHookExcuse(R"(sets (it|them) itself|[Oo]ptional|[Nn]ot a seam|[Ss]et by the constructor)");
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 

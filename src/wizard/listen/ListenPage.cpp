@@ -54,8 +54,6 @@ ListenPage::ListenPage(WizardContext& context, FrmWizQuelta& window, ListenPlots
                        QObject* parent)
     : QObject(parent), context_(context), window_(window), plots_(plots), presets_(presets)
 {
-    showNameDialog = [this](int mode) { ShowNameDialog(context_, mode, DialogPage(), presets_, &window_); };
-    confirmFirReplace = [this] { return ConfirmFirReplace(context_.upload.dontAskAgain, &window_); };
     rows_.push_back(Row{});
 
     WizardHooks& h = context_.hooks;

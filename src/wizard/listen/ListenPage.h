@@ -15,6 +15,7 @@
 // (the device's item included); a delete forgets the device's item when it
 // was the one deleted.
 
+#include "common/Hook.h"
 #include "wizard/listen/AeqItemStore.h"
 #include "wizard/listen/FrmNameDialog.h"
 #include "wizard/listen/LoadEdit.h"
@@ -95,10 +96,10 @@ public:
     void ItemRenamed(const QString& session, const QString& oldName, const QString& newName) override;
     void ItemStored() override;
 
-    // Seams of the modal boxes (tests answer them).
-    // The class sets them itself: the name dialog and the FIR question box.
-    std::function<void(int mode)> showNameDialog;
-    std::function<bool()> confirmFirReplace;
+    // The modal boxes: the name dialog and the FIR question box, which the
+    // program's wiring sets and tests answer.
+    std::function<void(int mode)> showNameDialog = Unwired{"ListenPage::showNameDialog"};
+    std::function<bool()> confirmFirReplace = Unwired{"ListenPage::confirmFirReplace"};
 
 private:
     GridTabFile* List() const;

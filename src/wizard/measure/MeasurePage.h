@@ -17,6 +17,7 @@
 // the measurement plots through the work state (their ranges are the result
 // store's, their curves the owner's) and the window's result refresh.
 
+#include "common/Hook.h"
 #include "platform/AsioMeasureObject.h"
 #include "wizard/measure/AsioSelection.h"
 #include "wizard/measure/MeasureDialogs.h"
@@ -114,9 +115,9 @@ public:
     AsioMeasureObject& Measure() { return *measure_; }
     AsioDriverObject& Drivers() { return *drivers_; }
 
-    // Seams for tests: how the dialogs run, their timing, and the IR file
-    // dialog. The class sets them itself: exec() and the platform's dialog.
-    std::function<int(QDialog& dialog)> execDialog = [](QDialog& dialog) { return dialog.exec(); };
+    // Seams for tests: how the dialogs run (the program's wiring runs them
+    // modally), their timing, and the IR file dialog.
+    std::function<int(QDialog& dialog)> execDialog = Unwired{"MeasurePage::execDialog"};
     int dialogTickMs = 150;
     int dialogTimeOutMs = 50000;
     IrFileDialog chooseIrFile;

@@ -128,7 +128,7 @@ void Fit(const IirDesignInput& in, const GridTrig& trig, std::vector<Band>& band
             }
         }
     };
-    p.evaluate = [&](const double* x, double* r, double* jac) {
+    const LmResiduals residuals = [&](const double* x, double* r, double* jac) {
         std::vector<Band> b = bands;
         unpack(x, b);
         const std::vector<double> s = SumOf(b, trig);
@@ -163,7 +163,7 @@ void Fit(const IirDesignInput& in, const GridTrig& trig, std::vector<Band>& band
             x.insert(x.end(), {b.u, b.g, b.v});
         }
     }
-    Minimize(p, x, iterations);
+    Minimize(p, residuals, x, iterations);
     unpack(x.data(), bands);
 }
 
