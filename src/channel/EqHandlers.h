@@ -30,8 +30,8 @@ struct EqHandlersSetup {
     EqCommands* eq = nullptr;
     ChannelCommands* channel = nullptr;
     // How a drag's send waits for the events already queued (the interface
-    // thread's event loop); none: sent at once.
-    LatestValueSender<int>::Scheduler schedule;
+    // thread's event loop), so that a burst of moves merges into one send.
+    LatestValueSender<int>::Scheduler schedule = Unwired{"EqHandlersSetup::schedule"};
 };
 
 // The editor around the EQ page: its plot, its page and its warning window.

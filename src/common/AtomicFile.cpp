@@ -17,7 +17,7 @@ namespace {
 
 constexpr QLatin1StringView kLeftoverSuffix(".olvosave");
 constexpr int kRandomLength = 8;
-constexpr qsizetype kShownNameLength = 120;
+constexpr qsizetype kShownNameBytes = 120;
 
 bool IsAsciiLetterOrDigit(QChar c)
 {
@@ -33,11 +33,12 @@ QString TemporaryPath(const QString& folder, const QString& fileName)
         // The system generator takes no lock of ours: a save in a forked child is safe.
         random.append(QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int{sizeof kAlphabet} - 1)]));
     }
-    // The saved file's name is there for people only: kept short, so that the
-    // temporary name fits wherever the file's own name fits.
-    QString shown = fileName.left(kShownNameLength);
-    if (!shown.isEmpty() && shown.back().isHighSurrogate()) {
-        shown.chop(1);
+    // The saved file's name is there for people only: kept short in the file
+    // system's own bytes, so that the temporary name fits wherever the file's
+    // own name fits, whatever its letters.
+    QString shown = fileName;
+    while (QFile::encodeName(shown).size() > kShownNameBytes) {
+        shown.chop(shown.size() >= 2 && shown.back().isLowSurrogate() ? 2 : 1);
     }
     return folder + QStringLiteral("/.") + shown + QLatin1Char('.') + random + kLeftoverSuffix;
 }
@@ -56,6 +57,9 @@ QString FinalPath(const QString& path)
 bool Write(const QString& path, const QByteArray& bytes, bool ownerOnly)
 {
     const QFileInfo target(FinalPath(path));
+    if (target.exists() && !target.isWritable()) {
+        return false;  // the user protected it: a rename would replace it all the same
+    }
     const QFileDevice::Permissions created =
         ownerOnly ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
                   : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |

@@ -3,7 +3,7 @@
 // temporary file in the same folder, which is then renamed over the old one.
 //
 // The temporary file is named ".<file name>.<eight letters or digits>.olvosave"
-// (a long file name cut to 120 characters): hidden, and of a form no file of
+// (a long file name cut to 120 bytes): hidden, and of a form no file of
 // the user's takes by chance. A save cut
 // short (the program killed inside it) leaves it behind; the clean-up below
 // removes such names and nothing else, whatever else a folder holds.
@@ -13,7 +13,8 @@
 
 namespace olvo {
 
-// False when the file could not be written whole; the old file is then as it was.
+// False when the file could not be written whole, or is write-protected; the
+// old file is then as it was.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 // The same for a file only its owner may read and write: the temporary file

@@ -3,12 +3,22 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace olvo {
 
 namespace {
-// The registries made current on this thread, the newest last.
-thread_local std::vector<HookRegistry*> currentRegistries;
+// The registries made current, each with the thread it is current on, the
+// newest last. One list for all threads: an owner may go on another thread
+// than the one that built it, and its registry must leave all the same.
+struct CurrentOn {
+    std::thread::id thread;
+    HookRegistry* registry;
+};
+std::mutex currentMutex;
+std::vector<CurrentOn> currentRegistries;
 } // namespace
 
 void ReportUnwiredHook(const char* name)
@@ -65,7 +75,11 @@ std::vector<std::string> HookRegistry::Unwired() const
 
 HookRegistry* HookRegistry::OnThisThread()
 {
-    return currentRegistries.empty() ? nullptr : currentRegistries.back();
+    const std::lock_guard<std::mutex> lock(currentMutex);
+    const std::thread::id self = std::this_thread::get_id();
+    const auto found = std::find_if(currentRegistries.rbegin(), currentRegistries.rend(),
+                                    [self](const CurrentOn& c) { return c.thread == self; });
+    return found == currentRegistries.rend() ? nullptr : found->registry;
 }
 
 void HookRegistry::Enlist(UnwiredEntry& entry)
@@ -87,13 +101,16 @@ void HookRegistry::Leave(UnwiredEntry& entry)
 
 HookRegistry::Current::Current(HookRegistry& registry) : registry_(registry)
 {
-    currentRegistries.push_back(&registry);
+    const std::lock_guard<std::mutex> lock(currentMutex);
+    currentRegistries.push_back({std::this_thread::get_id(), &registry});
 }
 
 // Owners need not go in the order they came.
 HookRegistry::Current::~Current()
 {
-    const auto found = std::find(currentRegistries.rbegin(), currentRegistries.rend(), &registry_);
+    const std::lock_guard<std::mutex> lock(currentMutex);
+    const auto found = std::find_if(currentRegistries.rbegin(), currentRegistries.rend(),
+                                    [this](const CurrentOn& c) { return c.registry == &registry_; });
     if (found != currentRegistries.rend()) {
         currentRegistries.erase(std::next(found).base());
     }

@@ -9,6 +9,7 @@
 // into the newest one.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,7 +31,11 @@ public:
             return;
         if (schedule_) {
             scheduled_ = true;
-            schedule_([this] {
+            // The scheduled call may come after this sender is gone (its
+            // window closed meanwhile): it then does nothing.
+            schedule_([this, alive = std::weak_ptr<const bool>(alive_)] {
+                if (alive.expired())
+                    return;
                 scheduled_ = false;
                 Flush();
             });
@@ -59,6 +64,7 @@ private:
     std::optional<T> pending_;
     bool busy_ = false;
     bool scheduled_ = false;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace olvo

@@ -144,7 +144,7 @@ void AsioMeasureObject::Poll()
     if (state_ == MeasureState::Processing && workerDone_.load(std::memory_order_acquire)) {
         JoinWorker();
         if (!workerError_.empty()) {
-            figures_.reason = workerError_;
+            figures_.processing = workerFailure_;
             Fail(MeasureError::ProcessingFailed, "The recording could not be turned into an impulse response: " +
                                                      workerError_);
         } else {
@@ -189,22 +189,26 @@ void AsioMeasureObject::EndRecording()
     workerDone_.store(false);
     workerResult_.clear();
     workerError_.clear();
+    workerFailure_ = ProcessingFailure::None;
     worker_ = std::thread([this] {
         try {
             std::vector<double> ir = setup_.deconvolve(recording_);
-            if (ir.empty() || ir.size() > kMaxIrSamples)
+            if (ir.empty() || ir.size() > kMaxIrSamples) {
+                workerFailure_ = ProcessingFailure::NoSamples;
                 workerError_ = "it gave no usable samples.";
-            else if (!std::all_of(ir.begin(), ir.end(), [](double v) { return std::isfinite(v); }))
+            } else if (!std::all_of(ir.begin(), ir.end(), [](double v) { return std::isfinite(v); })) {
+                workerFailure_ = ProcessingFailure::NotNumbers;
                 workerError_ = "it gave samples that are not numbers.";
-            else
+            } else {
                 workerResult_ = std::move(ir);
+            }
         } catch (const std::exception& e) {
+            workerFailure_ = ProcessingFailure::Failed;
             workerError_ = e.what();
         } catch (...) {
+            workerFailure_ = ProcessingFailure::Failed;
             workerError_ = "unknown failure.";
         }
-        if (workerError_.empty() && workerResult_.empty())
-            workerError_ = "it gave no usable samples.";
         workerDone_.store(true, std::memory_order_release);
     });
 }

@@ -43,12 +43,18 @@ enum class MeasureError {
 
 // The figures a failure names, for a message in the caller's own words: the
 // run's peak (Clipping, WeakSignal) and the blocks the card lost (Dropouts),
-// kept once the recording ended, and the deconvolution's reason
+// kept once the recording ended, and why the deconvolution failed
 // (ProcessingFailed). A new run clears them.
+enum class ProcessingFailure {
+    None,
+    NoSamples,   // it gave nothing, or more than an IR may hold
+    NotNumbers,  // it gave samples that are not finite
+    Failed,      // it stopped with an error of its own
+};
 struct MeasureFailureFigures {
     double peakDbfs = 0.0;
     size_t dropouts = 0;
-    std::string reason;
+    ProcessingFailure processing = ProcessingFailure::None;
 };
 
 // What the deconvolution gets: the sweep as played, the inverse sweep file,
@@ -144,6 +150,7 @@ private:
     std::atomic<bool> workerDone_{false};
     std::vector<double> workerResult_;
     std::string workerError_;
+    ProcessingFailure workerFailure_ = ProcessingFailure::None;
 };
 
 } // namespace olvo

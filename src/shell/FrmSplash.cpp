@@ -1,5 +1,6 @@
 #include "shell/FrmSplash.h"
 
+#include "common/AtomicFile.h"
 #include "controls/SkinCommon.h"
 #include "device/CommonHelpers.h"
 #include "link/HandOffCodec.h"
@@ -109,9 +110,12 @@ void FrmSplash::FormLoad()
         root + QStringLiteral("/Project"),
         root + QStringLiteral("/Backup"),
     };
+    // Saves a kill cut short (either program's) left their temporary files in these folders.
     for (const QString& folder : folders) {
         EnsureFolder(folder);
+        RemoveSaveLeftovers(folder);
     }
+    RemoveSaveLeftovers(root + QStringLiteral("/Bin"));  // the hand-off file's
     timer1_->start(kSplashDelay);
 }
 

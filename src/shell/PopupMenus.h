@@ -17,7 +17,7 @@ enum class PopupMenu { Generic, Peq, Plot, Preset1, Preset2, Preset3 };
 // nature: a window joins while it is open and leaves when it closes, and a
 // click for a target that has no window open belongs to no one.
 struct MenuTargets {
-    using Target = std::function<void(int index)>;
+    using Target = std::function<void(int index)>;  // optional: see above
     Target deviceListItemSelected;   // add-device dialog, device type
     Target deviceListItemId;         // add-device dialog, RS-485 id
     Target eqModeSelectedItem;       // editor, input EQ mode

@@ -4,6 +4,12 @@
 #include "ProcessorUnderTest.h"
 
 #include "common/Hook.h"
+#include "controls/Buttons.h"
+#include "editor/EditorHost.h"
+#include "editor/FrmEditDevice.h"
+#include "plot/FrmPlotEdit.h"
+#include "plot/PlotWindowHost.h"
+#include "support/AddDeviceDialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,6 +35,31 @@ TEST(ProgramHookAudit, FindsAHookOfAnyPartTheProgramMakes)
     EXPECT_THAT(run.program->UnwiredHooks(), Contains("AddedPart::showSomething"));
     added->showSomething = [](int) {};
     EXPECT_THAT(run.program->UnwiredHooks(), IsEmpty());
+}
+
+// The parts made after the start-up (the main window's, a connected
+// device's, the editor with its docked plot) are audited as they come.
+TEST(ProgramHookAudit, NothingIsUnwiredInThePartsMadeWhileTheProgramRuns)
+{
+    constexpr int kFourInEightOut = 4;
+    constexpr int kSlot = 1;
+    test::DeviceEmulator device{{.modelCode = kFourInEightOut, .name = "E2E"}};
+    device.FillFactoryImage(0);
+    test::ProcessorUnderTest run{device};
+    run.Start();
+    EXPECT_THAT(run.program->UnwiredHooks(), IsEmpty()) << "after the start-up";
+
+    test::AddAndConnectLanDevice(run.program->Devices(), run.program->MainWindow(), kFourInEightOut);
+    ASSERT_TRUE(run.context->session.Device(kSlot).Active);
+    EXPECT_THAT(run.program->UnwiredHooks(), IsEmpty()) << "with a device connected";
+
+    run.program->Editors().Open(kSlot);
+    FrmEditDevice* editor = run.program->Editors().Window();
+    ASSERT_NE(editor, nullptr);
+    emit editor->UCBtnPage[5]->Click();  // output 2: its plot docks
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(run.program->Plots().Window().isVisible());
+    EXPECT_THAT(run.program->UnwiredHooks(), IsEmpty()) << "with the editor and its plot open";
 }
 
 } // namespace

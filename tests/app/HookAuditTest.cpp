@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace olvo {
@@ -72,6 +73,28 @@ TEST(HookAudit, AHookKeepsItsProgramAndAnUnwiredCallStillReports)
     EXPECT_EQ(UnwiredName(outside->setup.measure), std::string("NewPartSetup::measure"));
     outside.reset();
     EXPECT_THAT(later.Unwired(), IsEmpty());
+}
+
+// A program built on one thread and ended on another: its registry leaves
+// the building thread too, and a part made there later is no program's.
+TEST(HookAudit, AProgramEndedOnAnotherThreadLeavesNoRegistryBehind)
+{
+    auto program = std::make_unique<ProgramHooks>();
+    std::thread([&program] { program.reset(); }).join();
+    NewPart later{NewPartSetup{}};
+    ProgramHooks next;
+    EXPECT_THAT(next.Unwired(), IsEmpty());
+    EXPECT_FALSE(IsWired(later.refresh));
+
+    // Each thread has its own current program.
+    std::vector<std::string> onOther;
+    std::thread([&onOther] {
+        ProgramHooks own;
+        NewPart part{NewPartSetup{}};
+        onOther = own.Unwired();
+    }).join();
+    EXPECT_EQ(onOther.size(), 2u);
+    EXPECT_THAT(next.Unwired(), IsEmpty()) << "a part made on another thread is not this program's";
 }
 
 TEST(HookAudit, NothingIsAuditedWithoutAProgram)

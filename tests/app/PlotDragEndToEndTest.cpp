@@ -11,7 +11,9 @@
 #include "ProcessorUnderTest.h"
 
 #include "controls/Buttons.h"
+#include "controls/SkinCommon.h"
 #include "editor/EditorHost.h"
+#include "editor/FrmEditDevice.h"
 #include "plot/FrmPlotEdit.h"
 #include "plot/PlotWindowHost.h"
 #include "support/AddDeviceDialogs.h"
@@ -22,7 +24,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace olvo {
 namespace {
@@ -62,6 +66,17 @@ protected:
         // mask (program offset 956) is clear.
         const std::array<uint8_t, 1> mask{static_cast<uint8_t>(0xFF & ~((1 << kOut2) | (1 << kOut3)))};
         device.SetMemory(0, kCurrentProgramStart + 956, mask);
+        // Both carry a preset name (output o's label row at program offset
+        // 1784 + 17·o: flags, bit 0 = named, then 16 characters), so that the
+        // editor shows their changed mark beside the name.
+        for (int o : {kOut2, kOut3}) {
+            std::array<uint8_t, 17> label{};
+            label.fill(' ');  // names are padded with blanks
+            label[0] = 0x01;
+            const char name[] = "Main L";
+            std::copy(std::begin(name), std::end(name) - 1, label.begin() + 1);
+            device.SetMemory(0, kCurrentProgramStart + 1784 + 17u * static_cast<uint32_t>(o), label);
+        }
     }
 
     void SetBand(int output, DeviceBand b)
@@ -131,6 +146,7 @@ protected:
 TEST_F(PlotDragEndToEnd, ADraggedBandReachesBothLinkedOutputsOnTheDevice)
 {
     FrmPlotEdit& plot = OpenOutput2Linked();
+    ASSERT_FALSE(program().Editors().Window()->Label9->isVisible()) << "marked before any edit";
     QWidget* pic = plot.Pic();
     // To 2 kHz and +6 dB (gain code 42).
     Drag(pic, Centre(plot.HandleRect(kHandle)), QPoint(static_cast<int>(plot.FreqToX(2000)),
@@ -158,12 +174,16 @@ TEST_F(PlotDragEndToEnd, ADraggedBandReachesBothLinkedOutputsOnTheDevice)
     EXPECT_TRUE(test::WaitFor([this] { return Band(kOut3).qCode == 70; }, 3000));
     EXPECT_EQ(Band(kOut2).qCode, 70);
 
-    // Both outputs carry the changed mark (bit 1 of the output's label flags,
-    // set from the edit at the next status poll).
-    const auto marked = [this](int output) {
-        return (run.context->session.Parameters(kSlot)[1790 + output] & 0x02) != 0;
-    };
-    EXPECT_TRUE(test::WaitFor([&] { return marked(kOut2) && marked(kOut3); }, 5000));
+    // Both outputs show the changed mark beside their preset's name on the
+    // editor's page (set from the edit at the next status poll).
+    FrmEditDevice* editor = program().Editors().Window();
+    ASSERT_NE(editor, nullptr);
+    for (int channel : {kOut2Channel, kOut3Channel}) {
+        SCOPED_TRACE(channel);
+        emit editor->UCBtnPage[channel]->Click();
+        EXPECT_TRUE(test::WaitFor([&] { return editor->Label9->isVisible(); }, 5000)) << "no changed mark";
+        EXPECT_EQ(editor->LabelNameOutChn->toolTip(), QStringLiteral("Main L"));
+    }
     EXPECT_THAT(program().UnwiredHooks(), IsEmpty());
 }
 

@@ -108,6 +108,18 @@ TEST(SourceRules, AHookWithoutADefaultIsCaught)
         {"a private copy from the constructor", "src/editor/Z.h", "    std::function<void()> redraw_;\n", false},
         {"a parameter", "src/editor/Z.h", "    void Run(std::function<void()> done);\n", false},
         {"the platform's own", "src/platform/P.h", "    std::function<void()> done;\n", false},
+        {"an empty hook in braces", "src/shell/X.h", "    std::function<void(int)> show{};\n", true},
+        {"a default in braces", "src/shell/X.h", "    std::function<void(int)> show{Unwired{\"S::show\"}};\n", false},
+        {"a declaration over two lines", "src/shell/X.h",
+         "    std::function<void(int slot,\n                       int channel)>\n        show;\n", true},
+        {"an alias of a hook", "src/shell/X.h",
+         "using Scheduler = std::function<void(std::function<void()>)>;\nstruct S {\n    Scheduler schedule;\n};\n",
+         true},
+        {"a qualified alias", "src/shell/X.h",
+         "struct T {\n    using Run = std::function<void()>;\n};\nstruct S {\n    T::Run run;\n    T::Run go = "
+         "Unwired{\"S::go\"};\n};\n",
+         true},
+        {"a function returning a hook", "src/shell/X.h", "    std::function<void()> Make();\n", false},
         {"a source file", "src/shell/X.cpp", "    std::function<void()> done;\n", false},
     };
     for (const HookCase& c : cases) {

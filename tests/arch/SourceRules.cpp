@@ -1,6 +1,7 @@
 #include "arch/SourceRules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -25,9 +26,8 @@ const std::regex kHatch(R"(\b(Mutable(Devices|Images|Links|Curves|Status)|UseReq
 const std::regex kTestAccess(R"(\bSessionTestAccess\b|#include\s+"support/)");
 const std::regex kInclude(R"(^\s*#\s*include\s+"([A-Za-z0-9_]+)/([^"]+)\")");
 
-// A public std::function member without a default ("name;"): the trailing
-// underscore of a private member marks a copy its constructor takes.
-const std::regex kEmptyHook(R"(^\s*std::function<.*>\s+([A-Za-z]\w*[A-Za-z0-9])\s*;)");
+// "using Name = std::function<": Name declares hooks too.
+const std::regex kHookAlias(R"(\busing\s+([A-Za-z]\w*)\s*=\s*std::function\s*<)");
 const std::regex kHookExcuse(R"(sets (it|them) itself|[Oo]ptional|[Nn]ot a seam|[Ss]et by the constructor)");
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -58,6 +58,82 @@ std::string SrcFolder(const std::string& path, const std::vector<std::string>& o
     }
     const size_t end = path.find('/', 4);
     return end == std::string::npos ? std::string() : FolderOf(order, path.substr(4, end - 4), path.substr(end + 1));
+}
+
+struct EmptyMember {
+    std::string name;
+    size_t line = 0;  // of the name, from 0
+    bool excusedType = false;
+};
+
+struct HookType {
+    std::string name;
+    std::string onlyIn;        // a nested alias: its file (elsewhere it is used qualified)
+    bool excused = false;      // the alias's own line says why its members may start empty
+};
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// Public members of a hook type declared without a default: "Type name;" or
+// "Type name{};", however the declaration is split over lines. A member whose
+// name ends in an underscore is a private copy its constructor takes; a
+// parameter or a local never ends at a ';' right after its name.
+std::vector<EmptyMember> EmptyMembers(const std::string& path, const std::string& text,
+                                      const std::vector<HookType>& hookTypes)
+{
+    std::vector<EmptyMember> found;
+    const auto skipSpace = [&](size_t at) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0)
+            ++at;
+        return at;
+    };
+    for (const HookType& hook : hookTypes) {
+        const std::string& type = hook.name;
+        for (size_t at = text.find(type); at != std::string::npos; at = text.find(type, at + 1)) {
+            if ((at > 0 && IsWordChar(text[at - 1])) || IsWordChar(text[at + type.size()])) {
+                continue;  // part of a longer name
+            }
+            if (!hook.onlyIn.empty() && hook.onlyIn != path && (at == 0 || text[at - 1] != ':')) {
+                continue;  // another type of the same name
+            }
+            // The line must start with the type (a member declaration), qualifiers aside.
+            const size_t lineStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+            const std::string before = text.substr(lineStart, at - lineStart);
+            if (before.find_first_not_of(" \t:") != std::string::npos &&
+                !std::regex_match(before, std::regex(R"(\s*[\w:<>, ]*::)"))) {
+                continue;
+            }
+            size_t p = skipSpace(at + type.size());
+            if (p < text.size() && text[p] == '<') {  // the template's own arguments, balanced
+                int depth = 0;
+                for (; p < text.size(); ++p) {
+                    depth += text[p] == '<' ? 1 : text[p] == '>' ? -1 : 0;
+                    if (depth == 0)
+                        break;
+                }
+                p = skipSpace(p + 1);
+            }
+            const size_t nameStart = p;
+            while (p < text.size() && IsWordChar(text[p]))
+                ++p;
+            const std::string name = text.substr(nameStart, p - nameStart);
+            if (name.empty() || name.back() == '_' || std::isdigit(static_cast<unsigned char>(name.front())) != 0) {
+                continue;
+            }
+            p = skipSpace(p);
+            if (p + 1 < text.size() && text[p] == '{') {
+                p = skipSpace(p + 1);
+                if (text[p] != '}')
+                    continue;  // a default in braces
+                p = skipSpace(p + 1);
+            }
+            if (p < text.size() && text[p] == ';') {
+                found.push_back({name, static_cast<size_t>(std::count(text.begin(), text.begin() + nameStart, '\n')),
+                                 hook.excused});
+            }
+        }
+    }
+    return found;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -161,6 +237,26 @@ std::vector<std::string> LayeringFaults(const SourceTree& tree, const std::vecto
 
 std::vector<std::string> HookFaults(const SourceTree& tree)
 {
+    // Every name that stands for a std::function (its aliases, "using X = std::function<...>;")
+    // declares a hook as well as the template itself.
+    // An alias declared inside a class is its own name only in its file;
+    // elsewhere only its qualified uses ("Outer::Name") are hooks.
+    std::vector<HookType> hookTypes{{"std::function", {}, false}};
+    for (const auto& [path, text] : tree) {
+        if (!StartsWith(path, "src/")) {
+            continue;
+        }
+        for (std::sregex_iterator it(text.begin(), text.end(), kHookAlias), end; it != end; ++it) {
+            const size_t at = static_cast<size_t>(it->position(0));
+            const bool nested = at > 0 && text[at - 1] != '\n';
+            const size_t lineEnd = text.find('\n', at);
+            const size_t lineStart = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+            const std::string line = text.substr(lineStart, lineEnd - lineStart);
+            const size_t comment = line.find("//");
+            const bool excused = comment != std::string::npos && std::regex_search(line.substr(comment), kHookExcuse);
+            hookTypes.push_back({(*it)[1].str(), nested ? path : std::string(), excused});
+        }
+    }
     std::vector<std::string> faults;
     for (const auto& [path, text] : tree) {
         const bool header = path.size() > 2 && path.compare(path.size() - 2, 2, ".h") == 0;
@@ -168,18 +264,16 @@ std::vector<std::string> HookFaults(const SourceTree& tree)
             continue;
         }
         const std::vector<std::string> lines = Lines(text);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (!std::regex_search(lines[i], kEmptyHook)) {
-                continue;
-            }
-            bool excused = false;
-            for (size_t back = 1; back <= 3 && back <= i && !excused; ++back) {
-                const std::string& above = lines[i - back];
+        for (const EmptyMember& member : EmptyMembers(path, text, hookTypes)) {
+            bool excused = member.excusedType;
+            for (size_t back = 1; back <= 3 && back <= member.line && !excused; ++back) {
+                const std::string& above = lines[member.line - back];
                 const size_t comment = above.find("//");
                 excused = comment != std::string::npos && std::regex_search(above.substr(comment), kHookExcuse);
             }
             if (!excused) {
-                faults.push_back(path + ": a hook with no default: " + lines[i]);
+                faults.push_back(path + ": a hook with no default: " + member.name + " (line " +
+                                 std::to_string(member.line + 1) + ")");
             }
         }
     }

@@ -8,7 +8,9 @@
 #include "support/KilledSave.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -333,6 +335,29 @@ TEST(ChannelFileDisk, AtomicSaveReplacesWholeAndAFailedSaveKeepsTheOldFile)
     EXPECT_EQ(error, FileReadError::TooLarge);
     EXPECT_FALSE(ReadWholeFile(dir.filePath(QStringLiteral("none")), 5, &error));
     EXPECT_EQ(error, FileReadError::NotFound);
+}
+
+// A file the user protected stays as it is, as the old writer left it; a
+// long name in letters of two bytes each still gets a temporary name the
+// file system takes.
+TEST(ChannelFileDisk, AProtectedFileIsRefusedAndALongNameOfWideLettersSaves)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("eq.Peq"));
+    ASSERT_TRUE(WriteFileAtomically(path, QByteArray("first")));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    if (!QFileInfo(path).isWritable()) {  // not so for a superuser
+        EXPECT_FALSE(WriteFileAtomically(path, QByteArray("second")));
+        EXPECT_FALSE(WritePrivateFileAtomically(path, QByteArray("second")));
+        EXPECT_EQ(ReadWholeFile(path, 100), QByteArray("first"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    const QString wide = dir.filePath(QString(120, QChar(0x00e9)) + QStringLiteral(".Peq"));  // 244 bytes
+    ASSERT_TRUE(WriteFileAtomically(wide, QByteArray("wide")));
+    EXPECT_EQ(ReadWholeFile(wide, 100), QByteArray("wide"));
+    ASSERT_TRUE(WriteFileAtomically(wide, QByteArray("wider")));
+    EXPECT_EQ(ReadWholeFile(wide, 100), QByteArray("wider"));
 }
 
 // A save killed inside its write keeps the old file whole and leaves its

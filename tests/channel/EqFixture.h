@@ -88,6 +88,7 @@ protected:
         setup.session = &session;
         setup.eq = &eq;
         setup.channel = &commands;
+        setup.schedule = [](std::function<void()> send) { send(); };  // no event loop in these tests: at once
         return setup;
     }
 };

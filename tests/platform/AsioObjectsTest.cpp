@@ -233,13 +233,15 @@ TEST_F(AsioMeasure, EveryBadInputEndsInItsOwnFailure)
 
 TEST_F(AsioMeasure, AFailingDeconvolutionIsReported)
 {
-    struct Case { const char* name; Deconvolution deconvolve; const char* says; };
+    // The kind of failure is for the caller's message in its own language.
+    struct Case { const char* name; Deconvolution deconvolve; const char* says; ProcessingFailure kind; };
     const Case cases[] = {
         {"throws", [](const MeasureRecording&) -> std::vector<double> { throw std::runtime_error("out of memory"); },
-         "out of memory"},
-        {"nothing", [](const MeasureRecording&) { return std::vector<double>{}; }, "no usable samples"},
+         "out of memory", ProcessingFailure::Failed},
+        {"nothing", [](const MeasureRecording&) { return std::vector<double>{}; }, "no usable samples",
+         ProcessingFailure::NoSamples},
         {"not numbers", [](const MeasureRecording&) { return std::vector<double>{0.0, std::nan("")}; },
-         "not numbers"},
+         "not numbers", ProcessingFailure::NotNumbers},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +254,7 @@ TEST_F(AsioMeasure, AFailingDeconvolutionIsReported)
         EXPECT_EQ(RunToEnd(measure), MeasureState::Failed);
         EXPECT_EQ(measure.Error(), MeasureError::ProcessingFailed);
         EXPECT_NE(measure.ErrorText().find(c.says), std::string::npos) << measure.ErrorText();
+        EXPECT_EQ(measure.Figures().processing, c.kind);
     }
 }
 

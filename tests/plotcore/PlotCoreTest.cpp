@@ -176,5 +176,26 @@ TEST(LatestValueSender, ValuesOfferedDuringASendCollapseToTheNewest)
     EXPECT_FALSE(sender.Busy());
 }
 
+// A window closed between a move and its scheduled send: the late call
+// finds no sender and sends nothing.
+TEST(LatestValueSender, AScheduledSendOutlivingItsSenderDoesNothing)
+{
+    std::vector<std::function<void()>> queued;
+    std::vector<int> sent;
+    {
+        LatestValueSender<int> sender([&](const int& v) { sent.push_back(v); },
+                                      [&](std::function<void()> f) { queued.push_back(std::move(f)); });
+        sender.Offer(1);
+        sender.Offer(2);
+        ASSERT_EQ(queued.size(), 1u);
+        queued.front()();
+        EXPECT_EQ(sent, std::vector<int>{2});
+        sender.Offer(3);
+        ASSERT_EQ(queued.size(), 2u);
+    }
+    queued.back()();
+    EXPECT_EQ(sent, std::vector<int>{2});
+}
+
 } // namespace
 } // namespace olvo::plot

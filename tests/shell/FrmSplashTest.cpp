@@ -1,11 +1,16 @@
 #include "shell/FrmSplash.h"
 
+#include "common/AtomicFile.h"
 #include "shell/PopupMenus.h"
 #include "support/FakeServices.h"
+#include "support/KilledSave.h"
 #include "support/ShellAround.h"
 #include "support/SessionTestAccess.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -68,6 +73,36 @@ TEST_F(FrmSplashTest, LoadBuildsPathsAndFoldersAndStartsTheTimer)
     EXPECT_TRUE(splash.Timer1()->isActive());
     EXPECT_EQ(splash.Timer1()->interval(), 2000);
     EXPECT_TRUE(splash.Timer1()->isSingleShot());
+}
+
+// A save killed in the program's folders (a preset, the hand-off file)
+// leaves its temporary file; the next start takes it once no save can still
+// be under way, and nothing of the user's.
+TEST_F(FrmSplashTest, LoadRemovesTheLeftoversOfKilledSaves)
+{
+    QStringList leftovers;
+    for (const char* file : {"Preset/Main.prs", "Bin/bin.ini"}) {
+        const QString path = dir.filePath(QString::fromLatin1(file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(WriteFileAtomically(path, QByteArray("kept")));
+        bool killed = false;
+        const QStringList left = test::KillInsideSave(path, QByteArray(64 * 1024, 'x'), &killed);
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(left.size(), 1);
+        const QString leftover = QFileInfo(path).absolutePath() + QLatin1Char('/') + left.front();
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        leftovers.push_back(leftover);
+    }
+    splash.FormLoad();
+    for (const QString& leftover : leftovers) {
+        EXPECT_FALSE(QFile::exists(leftover)) << leftover.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Preset"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Main.prs")});
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("Bin"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("bin.ini")});
 }
 
 TEST_F(FrmSplashTest, ShowsNameAndVersionDarkAndCentred)

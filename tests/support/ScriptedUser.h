@@ -240,6 +240,8 @@ private:
         if (w == nullptr || !w->isVisible()) {
             return;
         }
+        // A window shown again (a dialog the program keeps) is a new showing.
+        std::erase_if(handled_, [](const QPointer<QWidget>& seen) { return seen.isNull() || !seen->isVisible(); });
         for (const QPointer<QWidget>& seen : handled_) {
             if (seen == w) {
                 return;
@@ -252,7 +254,7 @@ private:
                 // From an event of its own: the act may wait in a loop of
                 // its own, and the boxes that show meanwhile still get
                 // their answers.
-                QTimer::singleShot(0, [window, act = d.act] {
+                QTimer::singleShot(0, &alive_, [window, act = d.act] {
                     if (window) {
                         act(window);
                     }
@@ -267,7 +269,7 @@ private:
             Dismiss(w);
             return;
         }
-        QTimer::singleShot(0, [this, window, box = *expected] {
+        QTimer::singleShot(0, &alive_, [this, window, box = *expected] {
             if (box.meanwhile) {
                 box.meanwhile();
             }
@@ -320,6 +322,7 @@ private:
     std::deque<ExpectedBox> script_;
     std::vector<Driven> driven_;
     std::vector<QPointer<QWidget>> handled_;
+    QObject alive_;  // the answers queued for later go with this user
     std::vector<std::string> faults_;
     std::unique_ptr<QTimer> timer_;
 };

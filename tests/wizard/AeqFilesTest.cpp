@@ -549,7 +549,7 @@ TEST(LoadEditOrder, CallsInTheirOrderWithTheLoadsRules)
 {
     RecordingPage page;
     ASSERT_EQ(LoadEdit(Staged(), page), LoadEditResult::Loaded);
-    const std::vector<std::string> order{"resetUnused", "ir",        "mode",      "smoothMagn", "smoothPhase",
+    const std::vector<std::string> order{"ir",           "resetUnused", "mode",      "smoothMagn", "smoothPhase",
                                          "chooseTarget", "target",   "targetLevel", "postEq",   "boost",
                                          "type",        "magnCorr",  "phaseCorr", "fir",        "iir",
                                          "irWindow"};
@@ -587,7 +587,7 @@ TEST(LoadEditOrder, NoAnOtherIrAndRefusedStagings)
     page.irName = QStringLiteral("other");
     page.yes = false;
     EXPECT_EQ(LoadEdit(Staged(), page), LoadEditResult::Declined);
-    EXPECT_EQ(page.calls, (std::vector<std::string>{"resetUnused", "ask"}));
+    EXPECT_EQ(page.calls, (std::vector<std::string>{"ask"}));
 
     struct Case {
         const char* what;
@@ -628,7 +628,7 @@ TEST(LoadEditOrder, NoAnOtherIrAndRefusedStagings)
     RecordingPage unstored;
     unstored.irStored = false;
     EXPECT_EQ(LoadEdit(Staged(), unstored), LoadEditResult::Refused);
-    EXPECT_EQ(unstored.calls, (std::vector<std::string>{"resetUnused", "ir"}));
+    EXPECT_EQ(unstored.calls, (std::vector<std::string>{"ir"}));
 
     AeqStaging lost = Staged();
     lost.params.target.presetIndex = 9;

@@ -607,7 +607,7 @@ void FrmWizQuelta::UploadFromToolBar()
         return;  // the engine is computing
     }
     const int type = static_cast<int16_t>(engine_.CorrectionType());
-    UploadAeqToDevice(context_.Upload([this] { return ConfirmFirReplace(context_.upload.dontAskAgain, nullptr); }),
+    UploadAeqToDevice(context_.Upload([this] { return ConfirmFirReplace(context_.upload.dontAskAgain, this); }),
                       type, engine_.LastDesign(), false, false);
     if (context_.upload.uploadCancelled) {
         context_.upload.uploadCancelled = false;

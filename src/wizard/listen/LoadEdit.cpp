@@ -125,13 +125,14 @@ LoadEditResult LoadEdit(const AeqStaging& staging, LoadEditPage& page)
         page.RefuseIr();
         return LoadEditResult::Refused;
     }
-    page.SetResetUnusedOption(p.resetUnused);
     if (page.CurrentIrName() != staging.ir.name && !page.AskLoadOtherIr()) {
         return LoadEditResult::Declined;
     }
     if (!page.TakeIr(staging.ir)) {
         return LoadEditResult::Refused;
     }
+    // Only now: a declined or refused load must not change what the next STORE does to unused bands.
+    page.SetResetUnusedOption(p.resetUnused);
     page.SelectAeqMode(p.settings.aeqMode);
 
     const aeq::IrWindow window = IrWindowOf(p.irWindow);

@@ -185,7 +185,7 @@ QString MeasureErrorText(MeasureError error)
 
 // The language's sentence, once, with the figure the measurement names in
 // place of its %1 (the peak, the blocks lost, the reason the recording gave
-// no response). Without a language text, the measurement's own.
+// no response, in the language's own words). Without a language text, the measurement's own.
 QString MeasureFailureText(const AsioMeasureObject& m)
 {
     const QString sentence = MeasureErrorText(m.Error());
@@ -197,7 +197,11 @@ QString MeasureFailureText(const AsioMeasureObject& m)
     case MeasureError::Clipping:
     case MeasureError::WeakSignal: figure = FormatNumber(std::round(f.peakDbfs * 10.0) / 10.0); break;
     case MeasureError::Dropouts: figure = QString::number(f.dropouts); break;
-    case MeasureError::ProcessingFailed: figure = QString::fromStdString(f.reason).trimmed(); break;
+    case MeasureError::ProcessingFailed:
+        figure = GetLanguageText(f.processing == ProcessingFailure::NoSamples    ? QStringLiteral("StrMeasErrNoSamples")
+                                 : f.processing == ProcessingFailure::NotNumbers ? QStringLiteral("StrMeasErrNotNumbers")
+                                                                                 : QStringLiteral("StrMeasErrFailed"));
+        break;
     default: break;
     }
     return sentence.contains(QLatin1String("%1")) ? sentence.arg(figure) : sentence;

@@ -120,6 +120,7 @@ public:
     std::function<int(QDialog& dialog)> execDialog = Unwired{"MeasurePage::execDialog"};
     int dialogTickMs = 150;
     int dialogTimeOutMs = 50000;
+    // The class sets it itself: the platform's file dialog.
     IrFileDialog chooseIrFile;
 
 signals:
