@@ -25,6 +25,7 @@
 #include "support/UserClicks.h"
 #include "support/WaitFor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -181,6 +182,9 @@ protected:
         qputenv("OLVO_WIZARD_DRIVER_BOXES", "");  // no box is expected
         qputenv("OLVO_WIZARD_DRIVER_VERIFY", "1");
         qputenv("OLVO_WIZARD_DRIVER_CURVES", Curves().toLocal8Bit());
+        // The verify page as the user sees it, for a person to look at.
+        QDir().mkpath(QStringLiteral(OLVO_APP_PICTURES));
+        qputenv("OLVO_WIZARD_DRIVER_PICTURE", OLVO_APP_PICTURES "/verify-after-store.png");
     }
     ~VerifyEndToEnd() override
     {
@@ -188,6 +192,7 @@ protected:
         qunsetenv("OLVO_WIZARD_DRIVER_BOXES");
         qunsetenv("OLVO_WIZARD_DRIVER_VERIFY");
         qunsetenv("OLVO_WIZARD_DRIVER_CURVES");
+        qunsetenv("OLVO_WIZARD_DRIVER_PICTURE");
     }
 
     QString Report() const { return run.home.filePath(QStringLiteral("driver-report.txt")); }

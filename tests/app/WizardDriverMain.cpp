@@ -25,7 +25,9 @@
 //                              curves of the verify plots to, for the test's
 //                              own arithmetic: one line each, a name, then
 //                              pairs of hertz and dB (magnitudes) or of
-//                              seconds and amplitude (impulse responses).
+//                              seconds and amplitude (impulse responses);
+//   OLVO_WIZARD_DRIVER_PICTURE with VERIFY: a PNG file the driver saves the
+//                              window to as the verification left it.
 #include "app/WizardWiring.h"
 #include "support/ScriptedUser.h"
 #include "support/UserClicks.h"
@@ -198,6 +200,14 @@ public:
             if (before < 0 || after < 0)
                 return "a curve does not cover 130 Hz to 13 kHz";
             WriteCurves(shown, checked);
+            const QString picture = qEnvironmentVariable("OLVO_WIZARD_DRIVER_PICTURE");
+            if (!picture.isEmpty()) {
+                // As on a full HD screen, whatever screen the platform gives.
+                w_.Window().resize(1920, 1080);
+                QCoreApplication::processEvents();
+                if (!w_.Window().grab().save(picture))
+                    return "the window's picture was not saved";
+            }
         }
         return "ok";
     }
