@@ -295,7 +295,10 @@ TEST_F(VerifyEndToEnd, AfterAStoreTheVerificationMeasuresTheCorrectedLoudspeaker
     RecordProperty("after_vs_device_worst_db", std::to_string(worstBand));
     EXPECT_LE(worstBand, 0.3) << "at " << worstAt << " Hz the After curve is not Before plus the device's correction";
 
-    // The prediction, on its own points: the After curve follows it.
+    // The prediction, on its own points: the After curve follows it. (The
+    // prediction is held every 48th of an octave, so between its points its
+    // straight lines pass over the room's narrow notches that Before and
+    // After, a point every 1.5 Hz, show: there the two differ by design.)
     const Curve& predicted = curves.at("equalized_c");
     double squares = 0.0;
     int points = 0, near = 0;
