@@ -20,7 +20,14 @@
 //                              report says how far the item's measured
 //                              ("Before") and the verification's ("After")
 //                              curves lie from the target, in the driver's
-//                              own arithmetic.
+//                              own arithmetic;
+//   OLVO_WIZARD_DRIVER_CURVES  with VERIFY: a file the driver writes the
+//                              curves of the verify plots to, for the test's
+//                              own arithmetic: one line each, a name, then
+//                              pairs of hertz and dB (magnitudes) or of
+//                              seconds and amplitude (impulse responses);
+//   OLVO_WIZARD_DRIVER_PICTURE with VERIFY: a PNG file the driver saves the
+//                              window to as the verification left it.
 #include "app/WizardWiring.h"
 #include "support/ScriptedUser.h"
 #include "support/UserClicks.h"
@@ -192,6 +199,15 @@ public:
                               shown.target);
             if (before < 0 || after < 0)
                 return "a curve does not cover 130 Hz to 13 kHz";
+            WriteCurves(shown, checked);
+            const QString picture = qEnvironmentVariable("OLVO_WIZARD_DRIVER_PICTURE");
+            if (!picture.isEmpty()) {
+                // As on a full HD screen, whatever screen the platform gives.
+                w_.Window().resize(1920, 1080);
+                QCoreApplication::processEvents();
+                if (!w_.Window().grab().save(picture))
+                    return "the window's picture was not saved";
+            }
         }
         return "ok";
     }
@@ -202,6 +218,35 @@ public:
     const CorrectionSource& Design() const { return design_; }
 
 private:
+    // The verify plots' magnitude curves and impulse responses as they hold them.
+    static void WriteCurves(const ListenCurveSet& shown, const VerifyCurveSet& checked)
+    {
+        const QString path = qEnvironmentVariable("OLVO_WIZARD_DRIVER_CURVES");
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const auto write = [&file](const char* name, const std::vector<double>& x, const std::vector<double>& y) {
+            std::string line = name;
+            for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+                line += ' ' + QString::number(x[i], 'g', 10).toStdString() + ',' +
+                        QString::number(y[i], 'g', 10).toStdString();
+            file.write((line + '\n').c_str());
+        };
+        write("before_c", shown.measurementAxis.linear, shown.irC.magnitude);
+        write("before_cs", shown.measurementAxis.linear, shown.irCS.magnitude);
+        write("after_c", checked.afterAxis.linear, checked.afterC.magnitude);
+        write("after_cs", checked.afterAxis.linear, checked.afterCS.magnitude);
+        write("equalized_c", shown.correctionAxis.linear, shown.irCEqualized.magnitude);
+        write("equalized_cs", shown.correctionAxis.linear, shown.irCSEqualized.magnitude);
+        write("correction", shown.correctionAxis.linear, shown.aeq.magnitude);
+        write("target", shown.correctionAxis.linear, shown.target);
+        write("ir_before", shown.irCTime.axis, shown.irCTime.linear);
+        write("ir_after", checked.afterTimeAxis, checked.afterIr);
+        write("ir_equalized", shown.irCEqualizedTime.axis, shown.irCEqualizedTime.linear);
+    }
+
     WiredWizard& w_;
     test::ScriptedUser& user_;
     std::deque<QString> names_;
