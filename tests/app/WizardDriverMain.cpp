@@ -21,6 +21,8 @@
 //                              ("Before") and the verification's ("After")
 //                              curves lie from the target, in the driver's
 //                              own arithmetic.
+#include "WizardDriverScripts.h"
+
 #include "app/WizardWiring.h"
 #include "support/ScriptedUser.h"
 #include "support/UserClicks.h"
@@ -212,6 +214,10 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // The measure end-to-end test's runs (WizardDriverScripts.h).
+    if (qEnvironmentVariableIsSet("OLVO_WIZARD_DRIVER_SCRIPT")) {
+        return test::RunWizardScript(argc, argv);
+    }
     QString scriptError;
     test::ScriptedUser user(test::ParseBoxScript(qEnvironmentVariable("OLVO_WIZARD_DRIVER_BOXES"), &scriptError));
     const int stores = qEnvironmentVariableIsSet("OLVO_WIZARD_DRIVER_STORES")
