@@ -19,6 +19,8 @@
 #include "device/MemoryMap.h"
 #include "device/ParameterRecord.h"
 #include "dsp/IrFiles.h"
+#include "devicelist/DeviceTiles.h"
+#include "devicelist/FrmDevice.h"
 #include "editor/EditorHost.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceDecoders.h"
@@ -28,8 +30,11 @@
 #include "wizard/frame/WindowGeometry.h"
 #include "wizard/measure/MeasureProcesses.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -176,13 +181,38 @@ protected:
         OpenEditor();
         original = Program();
     }
+    // The tile's editor button, then the output's page button.
     void OpenEditor()
     {
-        run.program->Editors().OpenEditor(kSlot);
+        FrmDevice* tile = run.program->Devices().Tiles().Tile(kSlot);
+        ASSERT_NE(tile, nullptr);
+        auto* edit = tile->findChild<SkinLabel*>(QStringLiteral("ImageEditDev"));
+        ASSERT_NE(edit, nullptr);
+        test::Click(edit);
         editor = run.program->Editors().Window();
         ASSERT_NE(editor, nullptr);
-        emit editor->UCBtnPage[kChannel]->Click();
+        test::Click(editor->UCBtnPage[kChannel]);
         QCoreApplication::processEvents();
+    }
+    // The main window's tool bar button of that name.
+    void ToolButton(const char* name)
+    {
+        auto* action = run.program->MainWindow().findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    // The language chosen from the main window's language menu.
+    void ChooseLanguage(int language)
+    {
+        MDIFrmMain& window = run.program->MainWindow();
+        auto* button = window.findChild<QToolButton*>(QStringLiteral("LabelButtonLanguage"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QMenu* menu = nullptr;
+        for (QMenu* m : window.findChildren<QMenu*>())
+            if (m->isVisible())
+                menu = m;
+        ASSERT_TRUE(test::PickFromMenu(menu, [language](const QString&, int i) { return i == language; }));
     }
     bool Linked() const { return run.context->shell.wizardLinked; }
 
@@ -353,7 +383,7 @@ TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringIsPutBackAtTheWizardsNextStart)
     device.SetFault(0, test::EmulatorFault::None);
     ASSERT_TRUE(test::WaitFor([this] { return run.program->MainWindow().isEnabled(); }, 5000));
     run.user.OnDialog<FrmConnect>([](FrmConnect& connect) { test::Click(connect.Button(0)); });
-    run.program->MainWindow().ImageConnectClick();
+    ToolButton("Connect");
     ASSERT_TRUE(run.context->session.Device(kSlot).Active);
     if (run.program->Editors().Window() == nullptr)
         OpenEditor();
@@ -669,10 +699,11 @@ TEST_P(MeasurePictures, OfTheAeqAndListenPages)
     qputenv("OLVO_WIZARD_DRIVER_PICTURES",
             (folder + (language == 0 ? QStringLiteral("|_en.png") : QStringLiteral("|_es.png"))).toUtf8());
     StartMainProgram();
-    run.program->MainWindow().LanguageItemClick(language);
+    ChooseLanguage(language);
     StartWizard("pictures", QStringLiteral("StrMsgWarning_3=yes"));
     const DriverReport r = Finish();
     EXPECT_EQ(r.Number("taps"), 512);
+    EXPECT_EQ(r.Number("language"), language) << "the wizard speaks the main program's language";
     EXPECT_EQ(r.Number("aeq-picture"), 1);
     EXPECT_EQ(r.Number("listen-picture"), 1);
 }

@@ -378,6 +378,7 @@ private:
         if (const std::string designed = Design({item}); designed != "ok")
             return designed;
         Note("taps", design.taps.size());
+        Note("language", w_.Context().link.language);
         Click(form_.UCBtnSelPage[kPageAeq]);
         if (!SettleEngine(w_))
             return "the engine did not settle on the AEQ page";
