@@ -75,6 +75,9 @@ class Checkpoints {
 public:
     explicit Checkpoints(QString base) : base_(std::move(base)) {}
 
+    // Whether the main program is still there to give a go.
+    std::function<bool()> linked = [] { return true; };
+
     // Tells the test where the run stands and waits for its go.
     bool Reach(const QString& name)
     {
@@ -85,11 +88,11 @@ public:
         const bool given = SpinUntil(
             [&] {
                 QFile f(go);
-                return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == name;
+                return !linked() || (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).trimmed() == name);
             },
             180000);
         QFile::remove(go);
-        return given;
+        return given && linked();
     }
 
 private:
@@ -418,6 +421,7 @@ int RunWizardScript(int argc, char* argv[])
     const int code = RunTiralo(argc, argv,
                                {.messages = &user, .started = [&](WiredWizard& wizard) {
                                     user.Start();
+                                    points.linked = [&wizard] { return wizard.Context().linkClient.Connected(); };
                                     unwired = wizard.UnwiredHooks();
                                     Script script(wizard, user, points);
                                     verdict = scriptError.isEmpty()
@@ -446,6 +450,7 @@ int RunWizardScript(int argc, char* argv[])
         text += ' ' + std::to_string(design.iir.freq[b]) + ',' + std::to_string(design.iir.gain.at(b)) + ',' +
                 std::to_string(design.iir.q.at(b));
     text += "\n";
+    points.linked = [] { return false; };
     WriteWhole(report, QByteArray::fromStdString(text));
     return code == 0 && verdict == "ok" && user.Faults().empty() ? 0 : 1;
 }
