@@ -28,6 +28,8 @@
 //                              seconds and amplitude (impulse responses);
 //   OLVO_WIZARD_DRIVER_PICTURE with VERIFY: a PNG file the driver saves the
 //                              window to as the verification left it.
+#include "WizardDriverScripts.h"
+
 #include "app/WizardWiring.h"
 #include "support/ScriptedUser.h"
 #include "support/UserClicks.h"
@@ -257,6 +259,10 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // The measure end-to-end test's runs (WizardDriverScripts.h).
+    if (qEnvironmentVariableIsSet("OLVO_WIZARD_DRIVER_SCRIPT")) {
+        return test::RunWizardScript(argc, argv);
+    }
     QString scriptError;
     test::ScriptedUser user(test::ParseBoxScript(qEnvironmentVariable("OLVO_WIZARD_DRIVER_BOXES"), &scriptError));
     const int stores = qEnvironmentVariableIsSet("OLVO_WIZARD_DRIVER_STORES")

@@ -93,6 +93,7 @@ struct DeviceEmulator::Device {
     int faultFrames = -1;
     int delayMs = 0;
     int faultAfter = 0;
+    std::vector<uint8_t> faultCommands;  // empty: every command
     // The loader: its mode, a protected flash, the image being written and
     // the last image taken whole.
     bool loaderMode = false;
@@ -482,6 +483,19 @@ void DeviceEmulator::SetFault(int device, EmulatorFault fault, int frames, int d
     d.fault = fault;
     d.faultFrames = frames;
     d.delayMs = delayMs;
+    d.faultCommands.clear();
+}
+
+void DeviceEmulator::SetFault(int device, EmulatorFault fault, const std::vector<uint8_t>& commands, int frames,
+                              int after)
+{
+    std::lock_guard lock(mutex_);
+    Device& d = *devices_.at(static_cast<size_t>(device));
+    d.faultAfter = after;
+    d.fault = fault;
+    d.faultFrames = frames;
+    d.delayMs = 0;
+    d.faultCommands = commands;
 }
 
 void DeviceEmulator::Run()
@@ -630,7 +644,10 @@ void DeviceEmulator::HandleFrame(int fd, bool serial, int device, std::vector<ui
     Device& d = *devices_[static_cast<size_t>(device)];
     EmulatorFault fault = d.fault;
     const int delayMs = d.delayMs;
-    if (fault != EmulatorFault::None && d.faultAfter > 0) {
+    if (!d.faultCommands.empty() &&
+        std::find(d.faultCommands.begin(), d.faultCommands.end(), frame[3]) == d.faultCommands.end()) {
+        fault = EmulatorFault::None;
+    } else if (fault != EmulatorFault::None && d.faultAfter > 0) {
         --d.faultAfter;
         fault = EmulatorFault::None;
     } else if (fault != EmulatorFault::None && d.faultFrames > 0 && --d.faultFrames == 0) {

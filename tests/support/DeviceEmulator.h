@@ -165,6 +165,10 @@ public:
     // next `frames` frames of the device (-1: until changed); then the device
     // behaves again.
     void SetFault(int device, EmulatorFault fault, int frames = -1, int delayMs = 0, int after = 0);
+    // The same for the frames of `commands` only: the device's other frames
+    // (its status polls among them) are answered and not counted.
+    void SetFault(int device, EmulatorFault fault, const std::vector<uint8_t>& commands, int frames = -1,
+                  int after = 0);
 
 private:
     struct Device;
