@@ -26,6 +26,15 @@ constexpr double kExcessDelayCapMs = 1.0;
 // below, and how much they may add outside the range and its fade, dB.
 constexpr double kLiftAllowanceDb = 1.0;
 constexpr double kOutsideAllowanceDb = 1.0;
+// The FIR's steering by its corrected response: rounds, the share of what is
+// left taken each round, how far the flat parts follow the corrected level,
+// the share of a boost's shortfall below the ceiling made up each round, and
+// how far above the ceiling the wanted boost may go to make it up, dB.
+constexpr int kFirSteeringRounds = 3;
+constexpr double kSteeringGain = 0.7;
+constexpr double kLevelFollow = 0.5;
+constexpr double kCeilingReach = 0.5;
+constexpr double kCeilingOvershootDb = 6.0;
 // The gate the excess phase is seen through: this many periods after the
 // first arrival, and at most this long before it.
 constexpr double kExcessCycles = 8.0;
@@ -89,6 +98,9 @@ struct PlanStage {
     std::vector<double> target, post, targetPost, amountM, amountP, desiredDb;
     // The FIR's: its boosts only as deep as the 1/3-octave response asks.
     std::vector<double> desiredFirDb;
+    // The most the whole correction may boost at each point: what the
+    // 1/3-octave response asks, within Max Boost.
+    std::vector<double> boostCeilingDb;
     CorrectionProposal magn, phase;
 };
 
@@ -487,11 +499,12 @@ PlanStage MakePlan(const SmoothStage& sm, const CutStage& cut, const ParamSnapsh
                                                           : std::vector<double>(axis.size(), 0.0);
     st.desiredDb.resize(axis.size());
     st.desiredFirDb.resize(axis.size());
+    st.boostCeilingDb.resize(axis.size());
     for (size_t k = 0; k < axis.size(); ++k) {
         st.desiredDb[k] = std::min(st.amountM[k] * needed[k], maxBoost);
         const double broad = std::max(st.targetPost[k] - sm.broadMag[k], 0.0);
-        const double firNeed = needed[k] > 0.0 ? broad : needed[k];
-        st.desiredFirDb[k] = std::min(st.amountM[k] * firNeed, maxBoost);
+        st.boostCeilingDb[k] = std::min(st.amountM[k] * broad, maxBoost);
+        st.desiredFirDb[k] = needed[k] > 0.0 ? st.boostCeilingDb[k] : std::min(st.amountM[k] * needed[k], maxBoost);
     }
     st.valid = true;
     return st;
@@ -524,6 +537,34 @@ std::vector<Complex> IirResponse(const std::vector<IirBandCode>& bands, const Gr
         }
     }
     return out;
+}
+
+// Powers on the bins of a transform (binHz apart) multiplied by the bands'
+// power there.
+void BandsPowerOnBins(const std::vector<IirBandCode>& bands, double binHz, std::vector<double>& power)
+{
+    if (bands.empty()) {
+        return;
+    }
+    const size_t nb = power.size();
+    std::vector<double> c1(nb), c2(nb);
+    for (size_t b = 0; b < nb; ++b) {
+        c1[b] = std::cos(2.0 * kPi * static_cast<double>(b) * binHz / kRate);
+        c2[b] = 2.0 * c1[b] * c1[b] - 1.0;
+    }
+    for (const IirBandCode& band : bands) {
+        const FilterSection s = BellBand(band.freq, PeqCodeQ(band.q), PeqCodeGainDb(band.gain));
+        if (s == FilterSection::Unity()) {
+            continue;
+        }
+        const double a1 = -s.NegA1, a2 = -s.NegA2;
+        const double n0 = s.B0 * s.B0 + s.B1 * s.B1 + s.B2 * s.B2, n1 = 2.0 * (s.B0 * s.B1 + s.B1 * s.B2),
+                     n2 = 2.0 * s.B0 * s.B2;
+        const double d0 = 1.0 + a1 * a1 + a2 * a2, d1 = 2.0 * (a1 + a1 * a2), d2 = 2.0 * a2;
+        for (size_t b = 0; b < nb; ++b) {
+            power[b] *= (n0 + n1 * c1[b] + n2 * c2[b]) / (d0 + d1 * c1[b] + d2 * c2[b]);
+        }
+    }
 }
 
 // A signal through the bands in time, in place, as the device filters it.
@@ -728,37 +769,122 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         in.weight.resize(nf);
         in.desired.resize(nf);
         in.bound.resize(nf);
-        std::vector<double> mags(nf), phases(nf);
         for (size_t k = 0; k < nf; ++k) {
             const bool onAxis = k < na;
             const double fk = freqs[k];
-            mags[k] = onAxis ? magDb[k] : InterpolateSorted(axis, magDb, fk);
-            phases[k] = onAxis ? phase[k] : InterpolateSorted(axis, phase, fk);
             in.weight[k] = onAxis ? weight[k] : 0.1 * InterpolateSorted(axis, weight, fk);
             in.bound[k] = std::pow(10.0, (onAxis ? boundDb[k] : InterpolateSorted(axis, boundDb, fk)) / 20.0);
         }
-        // The magnitude part of the correction takes its minimum phase when it
+        // The wanted response from its magnitude on the design axis. The
+        // magnitude part of the correction takes its minimum phase when it
         // is to be minimum phase, and when the phase is corrected: only the
         // excess phase is then taken out, and the equalised response keeps
         // the minimum phase of its new magnitude instead of pre-ringing.
-        if (in.mode == FirDelayMode::MinimumPhase || phaseOn) {
-            const size_t nfft = 16384;
-            std::vector<double> uni(nfft / 2 + 1);
-            for (size_t b = 0; b < uni.size(); ++b) {
-                uni[b] = InterpolateSorted(axis, magDb, static_cast<double>(b) * kRate / nfft);
-            }
-            std::vector<double> mp;
-            MinimumPhase(uni, ffts, mp);
+        auto wanted = [&](const std::vector<double>& db) {
+            std::vector<double> phases(nf);
             for (size_t k = 0; k < nf; ++k) {
-                phases[k] += InterpolateUniform(mp, kRate / nfft, freqs[k]);
+                phases[k] = k < na ? phase[k] : InterpolateSorted(axis, phase, freqs[k]);
             }
-        }
-        for (size_t k = 0; k < nf; ++k) {
-            in.desired[k] = std::polar(std::pow(10.0, mags[k] / 20.0), phases[k]);
-        }
-        const FirDesignResult r = DesignFir(in);
+            if (in.mode == FirDelayMode::MinimumPhase || phaseOn) {
+                const size_t nfft = 16384;
+                std::vector<double> uni(nfft / 2 + 1);
+                for (size_t b = 0; b < uni.size(); ++b) {
+                    uni[b] = InterpolateSorted(axis, db, static_cast<double>(b) * kRate / nfft);
+                }
+                std::vector<double> mp;
+                MinimumPhase(uni, ffts, mp);
+                for (size_t k = 0; k < nf; ++k) {
+                    phases[k] += InterpolateUniform(mp, kRate / nfft, freqs[k]);
+                }
+            }
+            for (size_t k = 0; k < nf; ++k) {
+                const double m = k < na ? db[k] : InterpolateSorted(axis, db, freqs[k]);
+                in.desired[k] = std::polar(std::pow(10.0, m / 20.0), phases[k]);
+            }
+        };
+        wanted(magDb);
+        FirDesignResult r = DesignFir(in);
         if (!r.ok) {
             return st;
+        }
+        // The taps judged by what they do: the cut IR through the bands and
+        // the taps, power-averaged over 1/3 octave (or the user's wider
+        // smoothing), against the target inside the range and against the
+        // response as it was outside, and the wanted magnitude moved by what
+        // is left, a few rounds at the delay already chosen. A least-squares
+        // fit to a smoothed curve is not the smoothed corrected response: it
+        // falls short of what it may boost and spills past the range. The
+        // flat parts follow part of the way down to the level the corrected
+        // response lands at, which the dips the FIR leaves pull below the
+        // target. What the FIR boosts stays within what the 1/3-octave
+        // response asks (the ceiling), judged on the taps' own response.
+        {
+            const std::vector<double> userWidths = WidthsAt(p.smoothMagn, axis);
+            std::vector<double> broadWidths(na), designWidths(na);
+            for (size_t k = 0; k < na; ++k) {
+                broadWidths[k] = std::max(userWidths[k], 1.0 / 3.0);
+                designWidths[k] = std::max(userWidths[k], 1.0 / 6.0);
+            }
+            const size_t nb = cut.bins.size();
+            std::vector<double> through(nb);
+            for (size_t b = 0; b < nb; ++b) {
+                through[b] = std::norm(cut.bins[b]);
+            }
+            BandsPowerOnBins(bands, cut.binHz, through);
+            std::vector<double> before(na);
+            {
+                const PowerAverages averages(through, cut.binHz);
+                for (size_t k = 0; k < na; ++k) {
+                    before[k] = averages.Db(axis[k], broadWidths[k]);
+                }
+            }
+            const std::vector<double> scan = r.scanErrorDb;
+            if (in.mode == FirDelayMode::Auto) {
+                in.mode = FirDelayMode::Fixed;
+                in.fixedDelay = r.delay;
+            }
+            std::vector<double> padded(cut.nfft), power(nb), got(na);
+            std::vector<Complex> spectrum(nb);
+            for (int round = 0; round < kFirSteeringRounds && !(cancel && cancel->load()); ++round) {
+                std::fill(padded.begin(), padded.end(), 0.0);
+                std::copy(r.taps.begin(), r.taps.end(), padded.begin());
+                ffts.Get(cut.nfft).Forward(padded, spectrum);
+                for (size_t b = 0; b < nb; ++b) {
+                    power[b] = through[b] * std::norm(spectrum[b]);
+                }
+                const PowerAverages averages(power, cut.binHz);
+                double num = 0.0, den = 0.0;
+                for (size_t k = 0; k < na; ++k) {
+                    got[k] = averages.Db(axis[k], broadWidths[k]);
+                    if (plan.amountM[k] >= 1.0) {
+                        num += ErbDensity(axis[k]) * (averages.Db(axis[k], designWidths[k]) - plan.targetPost[k]);
+                        den += ErbDensity(axis[k]);
+                    }
+                }
+                const double level = kLevelFollow * (den > 0.0 ? num / den : 0.0);
+                for (size_t k = 0; k < na; ++k) {
+                    const double a = plan.amountM[k];
+                    const double moved =
+                        magDb[k] + kSteeringGain * (a * (plan.targetPost[k] + level - got[k]) + (1.0 - a) * (before[k] - got[k]));
+                    // Where the taps boost less than the ceiling allows, the
+                    // wanted boost may rise above it, a part of the shortfall
+                    // a round; where they pass it, it comes down.
+                    const double ceiling = plan.boostCeilingDb[k] - iirDb[k];
+                    const double x = std::min(axis[k] / cut.binHz, static_cast<double>(nb - 2));
+                    const size_t i = static_cast<size_t>(x);
+                    const double t = x - static_cast<double>(i);
+                    const double tapsDb = DbPower((1.0 - t) * std::norm(spectrum[i]) + t * std::norm(spectrum[i + 1]));
+                    const double reach = magDb[k] + kCeilingReach * (ceiling - tapsDb);
+                    magDb[k] = std::min({moved, reach, ceiling + kCeilingOvershootDb, boundDb[k]});
+                }
+                wanted(magDb);
+                FirDesignResult next = DesignFir(in);
+                if (!next.ok) {
+                    return st;
+                }
+                r = std::move(next);
+            }
+            r.scanErrorDb = scan;
         }
         st.diagnostics.firDesigned = true;
         st.diagnostics.fir = in;

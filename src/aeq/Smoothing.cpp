@@ -119,6 +119,56 @@ std::vector<double> SmoothReal(std::span<const double> values, std::span<const d
     return out;
 }
 
+PowerAverages::PowerAverages(std::span<const double> power, double binHz)
+    : power_(power), s0_(power.size() + 1, 0.0L), s1_(power.size() + 1, 0.0L), binHz_(binHz)
+{
+    for (size_t j = 0; j < power_.size(); ++j) {
+        s0_[j + 1] = s0_[j] + power_[j];
+        s1_[j + 1] = s1_[j] + static_cast<long double>(j) * power_[j];
+    }
+}
+
+double PowerAverages::Db(double freq, double width) const
+{
+    const long n = static_cast<long>(power_.size());
+    if (n == 0 || !(binHz_ > 0.0)) {
+        return DbPower(0.0);
+    }
+    const double c = std::clamp(freq / binHz_, 0.0, static_cast<double>(n - 1));
+    auto sum0 = [&](long a, long b) { return s0_[static_cast<size_t>(b + 1)] - s0_[static_cast<size_t>(a)]; };
+    auto sum1 = [&](long a, long b) { return s1_[static_cast<size_t>(b + 1)] - s1_[static_cast<size_t>(a)]; };
+    long double num = 0.0L, den = 0.0L;
+    if (width > 0.0 && c > 0.0) {
+        const double lo = c * std::exp2(-width / 2.0);
+        const double hi = c * std::exp2(width / 2.0);
+        // Left side, the centre included: weights (j - lo) / (c - lo).
+        const long a = std::max<long>(static_cast<long>(std::floor(lo)) + 1, 0);
+        const long b = static_cast<long>(std::floor(c));
+        if (a <= b) {
+            const long double span = c - lo;
+            const long double cnt = b - a + 1;
+            num += (sum1(a, b) - lo * sum0(a, b)) / span;
+            den += ((static_cast<long double>(a + b) / 2.0L) * cnt - lo * cnt) / span;
+        }
+        // Right side: weights (hi - j) / (hi - c).
+        const long a2 = b + 1;
+        const long b2 = std::min<long>(static_cast<long>(std::ceil(hi)) - 1, n - 1);
+        if (a2 <= b2) {
+            const long double span = hi - c;
+            const long double cnt = b2 - a2 + 1;
+            num += (hi * sum0(a2, b2) - sum1(a2, b2)) / span;
+            den += (hi * cnt - (static_cast<long double>(a2 + b2) / 2.0L) * cnt) / span;
+        }
+    }
+    if (den > 0.0L) {
+        return DbPower(std::max(static_cast<double>(num / den), 0.0));
+    }
+    const long i = std::min(static_cast<long>(c), n - 1);
+    const long j = std::min(i + 1, n - 1);
+    const double t = c - static_cast<double>(i);
+    return DbPower(std::max((1.0 - t) * power_[static_cast<size_t>(i)] + t * power_[static_cast<size_t>(j)], 0.0));
+}
+
 std::vector<double> SmoothMagnitudeDb(std::span<const Complex> bins, std::span<const double> widths,
                                       double binHz)
 {

@@ -23,6 +23,24 @@ std::vector<double> BinWidths(const Smoothing& segments, size_t bins, double bin
 std::vector<double> SmoothReal(std::span<const double> values, std::span<const double> widths,
                                double binHz);
 
+// The same triangular average of a power spectrum read at any frequency
+// (its centre between bins too), for a curve wanted at a few hundred points
+// rather than at every bin: the running sums once, then each point in
+// constant time.
+class PowerAverages {
+public:
+    // Keeps a view of power, which must outlive it.
+    PowerAverages(std::span<const double> power, double binHz);
+    // dB of the average over `width` octaves around freq; width 0 (or a
+    // window between two bins) gives the power interpolated at freq.
+    double Db(double freq, double width) const;
+
+private:
+    std::span<const double> power_;
+    std::vector<long double> s0_, s1_;
+    double binHz_ = 1.0;
+};
+
 // Smoothed magnitude (dB) of a spectrum: power average.
 std::vector<double> SmoothMagnitudeDb(std::span<const Complex> bins, std::span<const double> widths,
                                       double binHz);

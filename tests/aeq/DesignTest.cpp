@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 
 namespace olvo::aeq {
 namespace {
@@ -492,6 +494,66 @@ TEST(FirDesign, NoPreRingingUnlessThePhaseIsCorrected)
         } else {
             EXPECT_GT(early, 1e-4 * peak) << c.latencyMs;
         }
+    }
+}
+
+// A narrow dip is not the FIR's to fill: a notch of -12 dB at Q 40 lifted
+// only as far as its 1/3-octave power average (the triangular kernel of the
+// engine's smoothing) falls below the response around it, by the FIR alone
+// and beside the bands.
+TEST(FirDesign, NarrowDipIsLiftedOnlyAsFarAsItsThirdOctaveAverage)
+{
+    const double f0 = 2000.0;
+    const FilterSection notch = BellBand(f0, 40.0, -12.0);
+    // The notch's average over 1/3 octave, weights falling linearly in Hz
+    // from f0 to either edge.
+    double num = 0.0, den = 0.0;
+    const double lo = f0 * std::exp2(-1.0 / 6.0), hi = f0 * std::exp2(1.0 / 6.0);
+    for (double f = lo; f <= hi; f += 0.25) {
+        const double w = f < f0 ? (f - lo) / (f0 - lo) : (hi - f) / (hi - f0);
+        const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / 48000.0), z2 = z1 * z1;
+        num += w * std::norm((notch.B0 + notch.B1 * z1 + notch.B2 * z2) / (1.0 - notch.NegA1 * z1 - notch.NegA2 * z2));
+        den += w;
+    }
+    const double averageDeficitDb = -10.0 * std::log10(num / den);
+    ASSERT_GT(averageDeficitDb, 1.0);
+    ASSERT_LT(averageDeficitDb, 6.0);  // narrow: filling it would lift it by 12 dB
+
+    const std::vector<double> plain = synth::SpeakerIr(synth::RandomSpeaker(3), 0.004, kIrLength);
+    std::vector<double> dipped = plain;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (double& v : dipped) {
+        const double y = notch.B0 * v + notch.B1 * x1 + notch.B2 * x2 + notch.NegA1 * y1 + notch.NegA2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = y;
+        v = y;
+    }
+    for (const int32_t type : {0, 2}) {
+        ParamSnapshot p = FirDefaults();
+        p.CorrectionType = type;
+        p.phaseCorr.On = false;
+        p.magnCorr.AutoRange = false;
+        p.magnCorr.MinFreq = 300.0;
+        p.magnCorr.MaxFreq = 18000.0;
+        p.fir.AutoLatency = false;
+        p.fir.Latency = 5.0;
+        // The correction at f0 from the taps and the bands, dB.
+        auto lift = [&](const std::vector<double>& ir) {
+            const ResultSet r = test::RunIr(ir, p);
+            std::complex<double> c = FirResponse(r.aeq.firTaps, {f0})[0];
+            for (size_t b = 0; b < r.aeq.iirFreq.size(); ++b) {
+                const FilterSection s = BellBand(r.aeq.iirFreq[b], PeqCodeQ(r.aeq.iirQ[b]), PeqCodeGainDb(r.aeq.iirGain[b]));
+                const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f0 / 48000.0), z2 = z1 * z1;
+                c *= (s.B0 + s.B1 * z1 + s.B2 * z2) / (1.0 - s.NegA1 * z1 - s.NegA2 * z2);
+            }
+            return 20.0 * std::log10(std::abs(c));
+        };
+        const double extra = lift(dipped) - lift(plain);
+        std::printf("type %d: the notch lifted by %.2f dB, its 1/3-octave average %.2f dB down\n", type, extra,
+                    averageDeficitDb);
+        EXPECT_LE(extra, averageDeficitDb + 1.0) << type;
     }
 }
 

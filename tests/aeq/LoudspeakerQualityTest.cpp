@@ -50,7 +50,6 @@ constexpr double kBassLiftDb = 2.0;
 // Where the engine stands against those goals it does not reach yet.
 constexpr long kBassLiftedSystems = 22;
 constexpr double kBassLiftHeldDb = 3.5;
-constexpr double kFirOverB5Held = 1.06;
 
 int CorpusSize()
 {
@@ -485,9 +484,9 @@ TEST_F(LoudspeakerQuality, FirAtFiveMillisecondsAgainstBaselines)
                 Median(pre), Percentile95(pre), Median(Column(all_, [](const SystemFigures& s) { return s.b5PreRinging; })),
                 Share(all_, [](const SystemFigures& s) { return s.fir <= 1.05 * s.b5; }),
                 *std::max_element(overshoot.begin(), overshoot.end()), *std::max_element(level.begin(), level.end()));
-    // The goal is B5 itself; the FIR fills no narrow dip, which B5 does,
-    // and is held where it stands.
-    EXPECT_LE(Median(ours), kFirOverB5Held * Median(b5));
+    // No worse than least squares at the exact taps, though B5 fills the
+    // narrow dips the FIR leaves.
+    EXPECT_LE(Median(ours), 1.0 * Median(b5));
     EXPECT_LE(Median(pre), -40.0);
     Hold("fir_residual_db", ours);
     Hold("fir_wide_residual_db", wide);

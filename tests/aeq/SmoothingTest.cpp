@@ -76,6 +76,37 @@ TEST(Smoothing, KnownCurvesMatchTheirAnalyticAverage)
     }
 }
 
+// Averages read at single frequencies, between bins too, are the same
+// kernel: a constant stays, a ramp gives the triangle's centroid, and at a
+// bin the whole smoothed curve's value.
+TEST(Smoothing, AveragesAtSingleFrequenciesAreTheSameKernel)
+{
+    const std::vector<double> constant(kBins, 3.0);
+    const PowerAverages flat(constant, kBinHz);
+    std::vector<double> ramp(kBins), ripple(kBins);
+    for (size_t i = 0; i < kBins; ++i) {
+        ramp[i] = static_cast<double>(i);
+        ripple[i] = 2.0 + std::sin(0.37 * static_cast<double>(i)) + std::cos(0.0011 * static_cast<double>(i));
+    }
+    const PowerAverages rising(ramp, kBinHz);
+    for (double c : {700.4, 3000.0, 9000.75}) {
+        for (double w : {0.0, 1.0 / 6.0, 1.0 / 3.0}) {
+            EXPECT_NEAR(flat.Db(c * kBinHz, w), 10.0 * std::log10(3.0), 1e-9) << c << " " << w;
+        }
+        const double lo = c * std::exp2(-1.0 / 6.0), hi = c * std::exp2(1.0 / 6.0);
+        EXPECT_NEAR(rising.Db(c * kBinHz, 1.0 / 3.0), 10.0 * std::log10((lo + c + hi) / 3.0), 1e-3) << c;
+        // Width 0: the power interpolated between the bins either side.
+        EXPECT_NEAR(rising.Db(c * kBinHz, 0.0), 10.0 * std::log10(c), 1e-9) << c;
+    }
+    const Smoothing sixth = Segments({0.0}, {24000.0}, {1.0 / 6.0});
+    const std::vector<double> widths = BinWidths(sixth, kBins, kBinHz);
+    const std::vector<double> whole = SmoothReal(ripple, widths, kBinHz);
+    const PowerAverages at(ripple, kBinHz);
+    for (size_t c : {40u, 700u, 5000u, 16000u}) {
+        EXPECT_NEAR(at.Db(static_cast<double>(c) * kBinHz, widths[c]), 10.0 * std::log10(whole[c]), 1e-9) << c;
+    }
+}
+
 // Widths blend over 1/12 octave at a segment edge: the curve has no step.
 TEST(Smoothing, WidthsAreContinuousAtSegmentEdges)
 {
