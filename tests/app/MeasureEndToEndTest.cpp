@@ -18,7 +18,6 @@
 #include "device/FieldLayout.h"
 #include "device/MemoryMap.h"
 #include "device/ParameterRecord.h"
-#include "dsp/IrFiles.h"
 #include "devicelist/DeviceTiles.h"
 #include "devicelist/FrmDevice.h"
 #include "editor/EditorHost.h"
@@ -40,6 +39,7 @@
 
 #include <signal.h>
 
+#include <bit>
 #include <complex>
 #include <cstdio>
 #include <cstring>
@@ -523,6 +523,8 @@ TEST_F(MeasureEndToEnd, ALockedChannelRefusesTheIirAndFirButtons)
     EXPECT_EQ(Program(), original) << Differences(original, Program());
 }
 
+// The files' bytes are little-endian, as this machine's.
+static_assert(std::endian::native == std::endian::little);
 QByteArray Bytes(const void* data, size_t size)
 {
     return QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size));
@@ -624,8 +626,17 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
     QByteArray table = "Speaker\r\nHz\tdB\tdeg\tcoh\r\n";
     for (size_t k = 0; k < smooth.freq.size(); ++k)
         table += QString::asprintf("%.6f\t%.6f\t%.6f\t1\r\n", smooth.freq[k], smooth.magn[k], smooth.phase[k]).toLatin1();
-    const std::optional<std::string> air = EncodeIrFile(IrSpectrum{smooth.freq, smooth.magn, smooth.phase, "inside"});
-    ASSERT_TRUE(air);
+    // An IR file, little-endian by hand: format 2, the last point's index,
+    // frequencies, magnitudes and phases, then a stored name (which the
+    // import does not take: the file's title names the response).
+    const int16_t format = 2;
+    const int32_t lastPoint = static_cast<int32_t>(smooth.freq.size()) - 1;
+    QByteArray air = Bytes(&format, sizeof format) + Bytes(&lastPoint, sizeof lastPoint);
+    for (const std::vector<double>* column : {&smooth.freq, &smooth.magn, &smooth.phase})
+        air += Bytes(column->data(), column->size() * sizeof(double));
+    const std::u16string stored = u"inside";
+    const int16_t storedLength = static_cast<int16_t>(stored.size());
+    air += Bytes(&storedLength, sizeof storedLength) + Bytes(stored.data(), stored.size() * sizeof(char16_t));
     const struct {
         const char* file;
         const char* name;
@@ -635,7 +646,7 @@ TEST_F(MeasureEndToEnd, EveryImpulseResponseFileTheWizardTakesReachesTheAeqPageA
     } files[] = {
         {"Impulse.irw", "Impulse", irw, 2, true},
         {"Table.txt", "Table", table, 1, false},
-        {"Inside.air", "Inside", QByteArray::fromStdString(*air), 3, false},
+        {"Inside.air", "Inside", air, 3, false},
     };
     QStringList list;
     for (const auto& f : files) {
