@@ -12,6 +12,7 @@
 // decoders, and is verified; a locked channel refuses the wizard's IIR and
 // FIR buttons; every impulse-response file the wizard takes reaches a
 // design under its own name with the file's response.
+#include "DriverReport.h"
 #include "ProcessorUnderTest.h"
 
 #include "controls/Buttons.h"
@@ -48,6 +49,9 @@
 namespace olvo {
 namespace {
 
+using test::DriverReport;
+using test::ReadDriverReport;
+
 constexpr int kFourInEightOut = 4;
 constexpr int kSlot = 1;
 constexpr int kChannel = 5;  // output 2, a FIR crossover
@@ -68,51 +72,6 @@ std::vector<int> SwitchOff()
         once.insert(once.end(), {11, 10});
     once.insert(once.end(), {8, 33});
     return once;
-}
-
-// What the wizard's run reported (WizardDriverScripts.cpp).
-struct DriverReport {
-    QString verdict;
-    QStringList faults, boxes, unwired;
-    std::map<QString, QString> seen;
-    std::vector<double> taps;
-    std::vector<test::PeqRecord> bands;  // type 0: the wizard sends peaking bands
-
-    QString Seen(const char* key) const
-    {
-        const auto it = seen.find(QLatin1String(key));
-        return it == seen.end() ? QStringLiteral("(not seen)") : it->second;
-    }
-    int Number(const char* key) const { return Seen(key).toInt(); }
-};
-
-DriverReport ReadReport(const QString& path)
-{
-    DriverReport r;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return r;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    r.verdict = lines.value(0);
-    for (const QString& line : lines) {
-        if (line.startsWith(QStringLiteral("fault: ")))
-            r.faults.push_back(line);
-        if (line.startsWith(QStringLiteral("box: ")))
-            r.boxes.push_back(line.mid(5));
-        if (line.startsWith(QStringLiteral("unwired: ")))
-            r.unwired.push_back(line.mid(9));
-        if (line.startsWith(QStringLiteral("= ")))
-            r.seen[line.section(QLatin1Char(' '), 1, 1)] = line.section(QLatin1Char(' '), 2);
-        if (line.startsWith(QStringLiteral("taps:")))
-            for (const QString& t : line.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                r.taps.push_back(t.toDouble());
-        if (line.startsWith(QStringLiteral("bands:")))
-            for (const QString& b : line.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QStringList f = b.split(QLatin1Char(','));
-                r.bands.push_back({0, f.value(0).toInt(), f.value(2).toInt(), f.value(1).toInt()});
-            }
-    }
-    return r;
 }
 
 // Where two programs differ, as "offset: was -> is" lines.
@@ -259,7 +218,7 @@ protected:
     {
         EXPECT_TRUE(test::WaitFor([this] { return !Linked(); }, 400000)) << "the wizard did not end";
         EXPECT_TRUE(test::WaitFor([this] { return QFile::exists(Report()); }, 20000)) << "the wizard wrote no report";
-        DriverReport r = ReadReport(Report());
+        DriverReport r = ReadDriverReport(Report());
         EXPECT_EQ(r.verdict, QStringLiteral("ok")) << r.faults.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(r.faults, QStringList{});
         EXPECT_EQ(r.unwired, QStringList{});

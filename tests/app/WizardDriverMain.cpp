@@ -28,6 +28,7 @@
 //                              seconds and amplitude (impulse responses);
 //   OLVO_WIZARD_DRIVER_PICTURE with VERIFY: a PNG file the driver saves the
 //                              window to as the verification left it.
+#include "DriverReport.h"
 #include "WizardDriverScripts.h"
 
 #include "app/WizardWiring.h"
@@ -289,19 +290,7 @@ int main(int argc, char* argv[])
     const QString path = qEnvironmentVariable("OLVO_WIZARD_DRIVER_REPORT");
     QFile report(path + QStringLiteral(".part"));
     if (report.open(QIODevice::WriteOnly)) {
-        std::string text = verdict + "\n";
-        for (const std::string& fault : user.Faults())
-            text += "fault: " + fault + "\n";
-        for (const MessageRequest& box : user.shown)
-            text += "box: " + box.text.simplified().toStdString() + "\n";
-        text += "taps:";
-        for (double t : design.taps)
-            text += ' ' + QString::number(t, 'g', 17).toStdString();
-        text += "\nbands:";
-        for (size_t b = 0; b < design.iir.freq.size(); ++b)
-            text += ' ' + std::to_string(design.iir.freq[b]) + ',' + std::to_string(design.iir.gain.at(b)) + ',' +
-                    std::to_string(design.iir.q.at(b));
-        text += "\n";
+        std::string text = DriverReportText(verdict, user, {}, {}, design);
         if (verify)
             text += "before " + std::to_string(before) + "\nafter " + std::to_string(after) + "\n";
         report.write(text.c_str());

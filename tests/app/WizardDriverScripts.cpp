@@ -21,6 +21,8 @@
 //   OLVO_WIZARD_DRIVER_PICTURES "folder|suffix": where the window's pictures go
 #include "WizardDriverScripts.h"
 
+#include "DriverReport.h"
+
 #include "app/WizardWiring.h"
 #include "support/ScriptedUser.h"
 #include "support/UserClicks.h"
@@ -433,23 +435,7 @@ int RunWizardScript(int argc, char* argv[])
                                     // The wizard ends as a user closes it: the link goes with it.
                                     wizard.Window().close();
                                 }});
-    std::string text = verdict + "\n";
-    for (const std::string& fault : user.Faults())
-        text += "fault: " + fault + "\n";
-    for (const MessageRequest& box : user.shown)
-        text += "box: " + box.text.simplified().toStdString() + "\n";
-    for (const std::string& hook : unwired)
-        text += "unwired: " + hook + "\n";
-    for (const auto& [key, value] : seen)
-        text += "= " + key + " " + value + "\n";
-    text += "taps:";
-    for (double t : design.taps)
-        text += ' ' + QString::number(t, 'g', 17).toStdString();
-    text += "\nbands:";
-    for (size_t b = 0; b < design.iir.freq.size(); ++b)
-        text += ' ' + std::to_string(design.iir.freq[b]) + ',' + std::to_string(design.iir.gain.at(b)) + ',' +
-                std::to_string(design.iir.q.at(b));
-    text += "\n";
+    const std::string text = DriverReportText(verdict, user, unwired, seen, design);
     points.linked = [] { return false; };
     WriteWhole(report, QByteArray::fromStdString(text));
     return code == 0 && verdict == "ok" && user.Faults().empty() ? 0 : 1;

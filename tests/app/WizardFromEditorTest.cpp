@@ -8,6 +8,7 @@
 // back by the test's own decoders, its dynamics went off for the sweep and
 // are back as they were, and the editor shows the channel's new
 // FIR and PEQ bands without a redraw of its own.
+#include "DriverReport.h"
 #include "ProcessorUnderTest.h"
 
 #include "app/ProcessorWiring.h"
@@ -35,6 +36,9 @@
 namespace olvo {
 namespace {
 
+using test::DriverReport;
+using test::ReadDriverReport;
+
 constexpr int kFourInEightOut = 4;
 constexpr int kSlot = 1;
 constexpr int kChannel = 5;  // output 2
@@ -46,38 +50,6 @@ constexpr uint32_t kOutputLimRelease = 1648;
 constexpr uint8_t kSwitchedOff = 133;
 uint8_t CompAttack(int output) { return static_cast<uint8_t>(50 + output); }
 uint8_t LimRelease(int output) { return static_cast<uint8_t>(10 + output); }
-
-// What the wizard's report says: the verdict, the user's faults, and the
-// design that was saved and stored.
-struct DriverReport {
-    QString verdict;
-    QStringList faults;
-    std::vector<double> taps;
-    std::vector<test::PeqRecord> bands;  // type 0: the wizard sends peaking bands
-};
-
-DriverReport ReadReport(const QString& path)
-{
-    DriverReport r;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return r;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    r.verdict = lines.value(0);
-    for (const QString& line : lines) {
-        if (line.startsWith(QStringLiteral("fault: ")))
-            r.faults.push_back(line);
-        if (line.startsWith(QStringLiteral("taps:")))
-            for (const QString& t : line.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                r.taps.push_back(t.toDouble());
-        if (line.startsWith(QStringLiteral("bands:")))
-            for (const QString& b : line.mid(6).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QStringList f = b.split(QLatin1Char(','));
-                r.bands.push_back({0, f.value(0).toInt(), f.value(2).toInt(), f.value(1).toInt()});
-            }
-    }
-    return r;
-}
 
 // The output's crossover mode, the boxes the wizard's user expects and how
 // many times STORE is pressed.
@@ -178,7 +150,7 @@ TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
     ASSERT_FALSE(context->shell.wizardLinked);
     EXPECT_TRUE(sawOff) << "the dynamics were not switched off for the sweep";
     ASSERT_TRUE(test::WaitFor([this] { return QFile::exists(Report()); }, 20000)) << "the wizard wrote no report";
-    const DriverReport said = ReadReport(Report());
+    const DriverReport said = ReadDriverReport(Report());
     ASSERT_EQ(said.verdict, QStringLiteral("ok")) << said.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(said.faults, QStringList{});
 
