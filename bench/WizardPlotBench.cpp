@@ -26,7 +26,7 @@ struct BenchPlot {
     test::SyntheticResult result = test::MakeSyntheticResult(16385);
     CalcPlotShared shared;
     CalcPlotHost host;
-    UCPlotCalcolate plot{shared, host};
+    UCPlotCalcolate plot{shared, host, host};
 
     explicit BenchPlot(int kind)
     {

@@ -221,54 +221,6 @@ void AeqEngineObject::SetMaxBoost(double dB)
     Submit([dB](Worker& w) { w.params.MaxBoost = dB; });
 }
 
-int32_t AeqEngineObject::IrToSpectrum(const std::vector<double>& ir, std::vector<double>& freq,
-                                      std::vector<double>& magnDb, std::vector<double>& phaseDeg, int32_t rate)
-{
-    return aeq::IrToSpectrum(ir, rate, freq, magnDb, phaseDeg) ? 0 : -1;
-}
-
-int32_t AeqEngineObject::Level(const std::vector<double>& signal, std::vector<double>& level)
-{
-    LevelDb(signal, level);
-    return 0;
-}
-
-int32_t AeqEngineObject::TimeAxis(std::vector<double>& axis, double start)
-{
-    aeq::TimeAxis(axis, start);
-    return 0;
-}
-
-int32_t AeqEngineObject::FrequencyAxes(std::vector<double>& lin, std::vector<double>& log)
-{
-    aeq::FrequencyAxes(lin, log);
-    return 0;
-}
-
-int32_t AeqEngineObject::Unwrap(const std::vector<double>& phase, std::vector<double>& unwrapped)
-{
-    aeq::Unwrap(phase, unwrapped);
-    return 0;
-}
-
-int32_t AeqEngineObject::GroupDelay(const std::vector<double>& freq, const std::vector<double>& unwrapped,
-                                    std::vector<double>& groupDelayMs)
-{
-    GroupDelayMs(freq, unwrapped, groupDelayMs);
-    return 0;
-}
-
-int32_t AeqEngineObject::Verify(const std::vector<double>& samples, int32_t aeqMode, IrWindow& window,
-                                Smoothing& smoothMagn, Smoothing& smoothPhase, VerifyCurves& out, int32_t rate)
-{
-    if (rate != 48000) {
-        out = VerifyCurves{};
-        return -1;
-    }
-    out = aeq::Verify(samples, aeqMode, window, smoothMagn, smoothPhase);
-    return out.afterIr.empty() ? -1 : 0;
-}
-
 const ResultSet& AeqEngineObject::Results() const { return *current_; }
 
 } // namespace olvo::aeq

@@ -11,9 +11,6 @@
 // more, then EndProcessing. Read the results in the DataAvailable handler:
 // Results() is the report that event brought; a family whose present flag
 // is clear keeps the reader's previous curves.
-//
-// The helper calls (IR to spectrum, level, axes, unwrap, group delay,
-// verification) answer synchronously on the caller's thread.
 
 #include "aeq/AeqParamObjects.h"
 #include "aeq/AeqResults.h"
@@ -48,23 +45,6 @@ public:
     void SetAeqMode(int32_t mode);
     void SetCorrectionType(int32_t type);
     void SetMaxBoost(double dB);
-
-    // ---- Helpers, answered at once ----
-    // IR samples to frequency (Hz), magnitude (dB) and phase (degrees); the
-    // reference point is moved to time zero. -1 for samples the engine
-    // cannot take (none, too many, not finite) and for a spectrum beyond the
-    // range of a double (the outputs then emptied): the caller refuses such
-    // an IR. Verify answers -1 with empty curves in the same cases.
-    int32_t IrToSpectrum(const std::vector<double>& ir, std::vector<double>& freq, std::vector<double>& magnDb,
-                         std::vector<double>& phaseDeg, int32_t rate = 48000);
-    int32_t Level(const std::vector<double>& signal, std::vector<double>& level);
-    int32_t TimeAxis(std::vector<double>& axis, double start);
-    int32_t FrequencyAxes(std::vector<double>& lin, std::vector<double>& log);
-    int32_t Unwrap(const std::vector<double>& phase, std::vector<double>& unwrapped);
-    int32_t GroupDelay(const std::vector<double>& freq, const std::vector<double>& unwrapped,
-                       std::vector<double>& groupDelayMs);
-    int32_t Verify(const std::vector<double>& samples, int32_t aeqMode, IrWindow& window, Smoothing& smoothMagn,
-                   Smoothing& smoothPhase, VerifyCurves& out, int32_t rate = 48000);
 
     // ---- Results ----
     const ResultSet& Results() const;

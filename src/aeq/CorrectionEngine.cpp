@@ -1053,17 +1053,8 @@ void CorrectionEngine::LoadIr(std::span<const double> freq, std::span<const doub
     ++s_->irVersion;
 }
 
-void CorrectionEngine::LoadIrSamples(std::span<const double> circular)
-{
-    s_->pendingIr.assign(circular.begin(), circular.end());
-    s_->irLoaded = true;
-    ++s_->irVersion;
-}
-
 IrWindow CorrectionEngine::Window() const { return s_->window; }
 const CorrectionEngine::Diagnostics& CorrectionEngine::LastDesign() const { return s_->design.diagnostics; }
-CorrectionProposal CorrectionEngine::MagnProposal() const { return s_->plan.magn; }
-CorrectionProposal CorrectionEngine::PhaseProposal() const { return s_->plan.phase; }
 
 bool CorrectionEngine::Run(const ParamSnapshot& p, const std::atomic<bool>* cancel, const Deliver& deliver)
 {

@@ -30,8 +30,6 @@ public:
     // engine cannot take leaves it without an IR: every family then comes
     // out empty.
     void LoadIr(std::span<const double> freq, std::span<const double> magnDb, std::span<const double> phaseDeg);
-    // The same from samples (48 kHz, time zero at sample 0).
-    void LoadIrSamples(std::span<const double> circular);
 
     // Runs the stages whose inputs changed. `deliver` gets the families
     // ready so far: first the analysis (IR, IR-C, IR-CS, target, post EQ,
@@ -53,10 +51,8 @@ public:
     };
     const Diagnostics& LastDesign() const;
 
-    // The engine's IR window and correction proposals as of the last run.
+    // The engine's IR window as of the last run.
     IrWindow Window() const;
-    CorrectionProposal MagnProposal() const;
-    CorrectionProposal PhaseProposal() const;
 
 private:
     struct State;

@@ -273,13 +273,6 @@ bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& 
 }
 
 std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
-                                 std::span<const double> phaseDeg)
-{
-    FftCache ffts;
-    return SpectrumToIr(freq, magnDb, phaseDeg, ffts);
-}
-
-std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
                                  std::span<const double> phaseDeg, FftCache& ffts)
 {
     const size_t m = freq.size();

@@ -92,9 +92,7 @@ bool IrToSpectrum(std::span<const double> ir, double rate, std::vector<double>& 
 // table that is not uniform from 0 to 24 kHz is interpolated in dB and
 // unwrapped phase onto one; a table with no phase at all gets the minimum
 // phase of its magnitude. Empty for a table the engine cannot take.
-std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
-                                 std::span<const double> phaseDeg);
-// The same with transforms kept for reuse.
+// The transforms are kept in `ffts` for reuse.
 std::vector<double> SpectrumToIr(std::span<const double> freq, std::span<const double> magnDb,
                                  std::span<const double> phaseDeg, FftCache& ffts);
 

@@ -245,57 +245,6 @@ TEST(AeqEngineObject, HandsBackTheEnginesValues)
     EXPECT_GT(w.AutoCutStopB, 0.0);
 }
 
-TEST(AeqEngineObject, HelpersAnswerAtOnce)
-{
-    AeqEngineObject engine;
-    std::vector<double> level;
-    engine.Level({0.1, -1.0, 0.0}, level);
-    EXPECT_NEAR(level[0], -20.0, 1e-12);
-    EXPECT_NEAR(level[1], 0.0, 1e-12);
-    EXPECT_EQ(level[2], -200.0);
-    std::vector<double> axis(3);
-    engine.TimeAxis(axis, -0.001);
-    EXPECT_NEAR(axis[2], -0.001 + 2.0 / 48000.0, 1e-15);
-    std::vector<double> lin(kDesignPoints), log;
-    engine.FrequencyAxes(lin, log);
-    EXPECT_EQ(lin, DesignAxis());
-    std::vector<double> unwr, gd;
-    engine.Unwrap({3.0, -3.0}, unwr);
-    EXPECT_NEAR(unwr[1], -3.0 + 2.0 * kPi, 1e-12);
-    engine.GroupDelay({0.0, 1000.0}, {0.0, -2.0 * kPi}, gd);
-    EXPECT_NEAR(gd[0], 1.0, 1e-12);
-
-    std::vector<double> ir(4800, 0.0), f, m, ph;
-    ir[100] = 1.0;
-    EXPECT_EQ(engine.IrToSpectrum(ir, f, m, ph, 48000), 0);
-    EXPECT_EQ(f.size(), 2401u);
-    EXPECT_NEAR(m[300], 0.0, 1e-4);
-    EXPECT_NEAR(ph[300], 0.0, 0.01);  // the reference moved to time zero
-    EXPECT_EQ(engine.IrToSpectrum({}, f, m, ph, 48000), -1);
-
-    // The verification analyses new samples as the engine analyses its IR.
-    IrWindow w;
-    w.AutoWin = false;
-    Smoothing sm, sp;
-    VerifyCurves v;
-    EXPECT_EQ(engine.Verify(ir, 0, w, sm, sp, v, 48000), 0);
-    EXPECT_EQ(v.afterIr.size(), v.afterIrLevel.size());
-    EXPECT_EQ(v.afterIr.size(), 960u + 4800u + 2u);
-    EXPECT_EQ(v.magC.size(), v.freqLin.size());
-    EXPECT_EQ(v.phaseUnwrCS.size(), v.freqLin.size());
-    EXPECT_NEAR(test::At(v.freqLin, v.magC, 1000.0), 0.0, 1e-3);
-    EXPECT_EQ(engine.Verify(ir, 0, w, sm, sp, v, 44100), -1);
-    EXPECT_TRUE(v.afterIr.empty());
-
-    // Samples whose spectrum passes a double's range are refused by both:
-    // -1 and nothing to show, so the caller can say so.
-    const std::vector<double> huge(4096, 1.0e306);
-    EXPECT_EQ(engine.IrToSpectrum(huge, f, m, ph, 48000), -1);
-    EXPECT_TRUE(m.empty());
-    EXPECT_EQ(engine.Verify(huge, 0, w, sm, sp, v, 48000), -1);
-    EXPECT_TRUE(v.magC.empty());
-}
-
 // The engine takes only bounded, finite input: anything else gives empty
 // families, never a crash.
 TEST(AeqEngineObject, BadInputGivesEmptyFamilies)

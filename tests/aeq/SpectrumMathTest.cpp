@@ -13,6 +13,24 @@ namespace {
 using test::At;
 using test::RunIr;
 
+std::vector<double> ToIr(std::span<const double> freq, std::span<const double> magnDb,
+                         std::span<const double> phaseDeg)
+{
+    FftCache ffts;
+    return SpectrumToIr(freq, magnDb, phaseDeg, ffts);
+}
+
+// An IR as the wizard hands it on, measured or imported: its spectrum
+// table; false where the wizard refuses it.
+bool LoadAsTheWizardDoes(CorrectionEngine& engine, std::span<const double> samples)
+{
+    std::vector<double> f, m, p;
+    if (!IrToSpectrum(samples, 48000, f, m, p))
+        return false;
+    engine.LoadIr(f, m, p);
+    return true;
+}
+
 constexpr double kTwoPi = 2.0 * kPi;
 
 std::vector<double> Impulse(size_t n, size_t at)
@@ -128,7 +146,7 @@ TEST(SpectrumMath, IrToSpectrumMovesTheReferenceToZero)
     std::vector<double> freq, mag, ph;
     ASSERT_TRUE(IrToSpectrum(ir, 48000, freq, mag, ph));
     EXPECT_EQ(freq.size(), RealFft::FastSize(ir.size()) / 2 + 1);
-    const std::vector<double> back = SpectrumToIr(freq, mag, ph);
+    const std::vector<double> back = ToIr(freq, mag, ph);
     ASSERT_FALSE(back.empty());
     size_t peak = 0;
     for (size_t i = 0; i < back.size(); ++i) {
@@ -150,10 +168,10 @@ TEST(SpectrumMath, RefusesWhatItCannotTake)
     EXPECT_FALSE(IrToSpectrum(V{1.0, NAN, 0.0}, 48000, freq, mag, ph));
     EXPECT_FALSE(IrToSpectrum(V(kMaxSamples + 1, 0.0), 48000, freq, mag, ph));
     EXPECT_TRUE(freq.empty());
-    EXPECT_TRUE(SpectrumToIr(V{0.0, 24000.0}, V{0.0}, V{0.0, 0.0}).empty());
-    EXPECT_TRUE(SpectrumToIr(V{0.0, 24000.0}, V{0.0, INFINITY}, V{0.0, 0.0}).empty());
-    EXPECT_TRUE(SpectrumToIr(V{0.0, 0.0}, V{0.0, 0.0}, V{0.0, 0.0}).empty());  // not increasing
-    EXPECT_TRUE(SpectrumToIr(V{0.0}, V{0.0}, V{0.0}).empty());
+    EXPECT_TRUE(ToIr(V{0.0, 24000.0}, V{0.0}, V{0.0, 0.0}).empty());
+    EXPECT_TRUE(ToIr(V{0.0, 24000.0}, V{0.0, INFINITY}, V{0.0, 0.0}).empty());
+    EXPECT_TRUE(ToIr(V{0.0, 0.0}, V{0.0, 0.0}, V{0.0, 0.0}).empty());  // not increasing
+    EXPECT_TRUE(ToIr(V{0.0}, V{0.0}, V{0.0}).empty());
 }
 
 // Samples far outside the single-precision range still give their exact
@@ -198,10 +216,10 @@ TEST(SpectrumMath, IrToSpectrumAtTheEdgesOfTheNumberRange)
     EXPECT_TRUE(Verify(std::vector<double>(4096, 1.0e306), 1, w, none, none).magC.empty());
 }
 
-// IRs of any length load as samples (odd, prime and tiny lengths included):
-// the same loudspeaker gives the same reference and spectrum as at an even
-// length, and every curve is finite.
-TEST(SpectrumMath, IrOfAnyLengthLoadsAsSamples)
+// IRs of any length load through their spectrum (odd, prime and tiny
+// lengths included): the same loudspeaker gives the same reference and
+// spectrum as at an even length, and every curve is finite.
+TEST(SpectrumMath, IrOfAnyLengthLoads)
 {
     synth::System sys;
     sys.speaker = synth::RandomSpeaker(8);
@@ -211,12 +229,12 @@ TEST(SpectrumMath, IrOfAnyLengthLoadsAsSamples)
     ParamSnapshot p = DefaultSnapshot();
     p.AeqMode = 1;
     CorrectionEngine even;
-    even.LoadIrSamples(full);
+    ASSERT_TRUE(LoadAsTheWizardDoes(even, full));
     const ResultSet reference = test::RunOnce(even, p);
     ASSERT_TRUE(reference.aeq.present);
     for (size_t n : {size_t{52799}, size_t{48337}, size_t{24001}}) {
         CorrectionEngine engine;
-        engine.LoadIrSamples(std::span<const double>(full).first(n));
+        ASSERT_TRUE(LoadAsTheWizardDoes(engine, std::span<const double>(full).first(n))) << n;
         const ResultSet r = test::RunOnce(engine, p);
         ASSERT_TRUE(r.ir.present) << n;
         ASSERT_FALSE(r.ir.magn.empty()) << n;
@@ -233,7 +251,7 @@ TEST(SpectrumMath, IrOfAnyLengthLoadsAsSamples)
     }
     for (size_t n : {size_t{3}, size_t{5}, size_t{7}}) {
         CorrectionEngine engine;
-        engine.LoadIrSamples(std::span<const double>(full).first(n));
+        ASSERT_TRUE(LoadAsTheWizardDoes(engine, std::span<const double>(full).first(n))) << n;
         int reports = 0;
         const ResultSet r = test::RunOnce(engine, p, &reports);
         EXPECT_GE(reports, 1) << n;
@@ -249,7 +267,7 @@ TEST(SpectrumMath, SpectrumTablesBackToIrs)
     for (size_t i = 0; i < f.size(); ++i) {
         f[i] = 4.0 * i;
     }
-    const std::vector<double> ir = SpectrumToIr(f, m, p);
+    const std::vector<double> ir = ToIr(f, m, p);
     ASSERT_EQ(ir.size(), 12000u);
     EXPECT_NEAR(ir[0], 1.0, 1e-6);
     EXPECT_NEAR(ir[1], 0.0, 1e-6);
@@ -260,13 +278,56 @@ TEST(SpectrumMath, SpectrumTablesBackToIrs)
         lm.push_back(x < 1000.0 ? -6.0 : 0.0);
         lp.push_back(0.0);
     }
-    const std::vector<double> ir2 = SpectrumToIr(lf, lm, lp);
+    const std::vector<double> ir2 = ToIr(lf, lm, lp);
     ASSERT_FALSE(ir2.empty());
     std::vector<double> freq, mag, ph;
     // Time zero is kept (the IR's own zero), so compare the table directly.
     const synth::Table t = synth::TableOf(ir2);
     EXPECT_NEAR(At(t.freq, t.magnDb, 200.0), -6.0, 0.2);
     EXPECT_NEAR(At(t.freq, t.magnDb, 5000.0), 0.0, 0.2);
+}
+
+// What the wizard calls without the engine's thread: the helpers that
+// rebuild a stored item's curves, the IR of a measurement or an import turned
+// into a spectrum, and a verification's analysis.
+TEST(SpectrumMath, TheHelpersTheWizardCallsAtOnce)
+{
+    std::vector<double> level;
+    LevelDb(std::vector<double>{0.1, -1.0, 0.0}, level);
+    ASSERT_EQ(level.size(), 3u);
+    EXPECT_NEAR(level[0], -20.0, 1e-12);
+    EXPECT_NEAR(level[1], 0.0, 1e-12);
+    EXPECT_EQ(level[2], -200.0);
+    std::vector<double> axis(3);
+    TimeAxis(axis, -0.001);
+    EXPECT_NEAR(axis[2], -0.001 + 2.0 / 48000.0, 1e-15);
+    std::vector<double> lin(kDesignPoints), log;
+    FrequencyAxes(lin, log);
+    EXPECT_EQ(lin, DesignAxis());
+    std::vector<double> unwr, gd;
+    Unwrap(std::vector<double>{3.0, -3.0}, unwr);
+    EXPECT_NEAR(unwr[1], -3.0 + 2.0 * kPi, 1e-12);
+    GroupDelayMs(std::vector<double>{0.0, 1000.0}, std::vector<double>{0.0, -2.0 * kPi}, gd);
+    EXPECT_NEAR(gd[0], 1.0, 1e-12);
+
+    std::vector<double> ir(4800, 0.0), f, m, ph;
+    ir[100] = 1.0;
+    ASSERT_TRUE(IrToSpectrum(ir, 48000, f, m, ph));
+    EXPECT_EQ(f.size(), 2401u);
+    EXPECT_NEAR(m[300], 0.0, 1e-4);
+    EXPECT_NEAR(ph[300], 0.0, 0.01);  // the reference moved to time zero
+    EXPECT_FALSE(IrToSpectrum(std::vector<double>{}, 48000, f, m, ph));
+
+    // The verification analyses new samples as the engine analyses its IR.
+    IrWindow w;
+    w.AutoWin = false;
+    const Smoothing none;
+    const VerifyCurves v = Verify(ir, 0, w, none, none);
+    EXPECT_EQ(v.afterIr.size(), v.afterIrLevel.size());
+    EXPECT_EQ(v.afterIr.size(), 960u + 4800u + 2u);
+    EXPECT_EQ(v.magC.size(), v.freqLin.size());
+    EXPECT_EQ(v.phaseUnwrCS.size(), v.freqLin.size());
+    EXPECT_NEAR(test::At(v.freqLin, v.magC, 1000.0), 0.0, 1e-3);
 }
 
 } // namespace

@@ -334,7 +334,7 @@ TEST_F(SessionFoldersTest, RenamesStayInTheirFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RenameFileOrDir(c.from, c.to), c.result) << c.what;
-    EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("Uno"), QStringLiteral("x"))));
+    EXPECT_TRUE(QFile::exists(SessionItemFile(Aeq(), QStringLiteral("Uno"), QStringLiteral("x"))));
     EXPECT_FALSE(FileOrDirExists(QString()));
     EXPECT_TRUE(FileOrDirExists(Aeq() + QStringLiteral("/Sessions/")));
 }
@@ -387,7 +387,7 @@ TEST_F(SessionFoldersTest, OnlyTheLeftoversOfCutSavesGoWhenTheSessionIsReadOrDel
         Touch(QStringLiteral("Sessions/R/") + QLatin1String(f));
         age(r + QLatin1Char('/') + QLatin1String(f), old);
     }
-    const QString stale = killedSave(SessionItemPath(Aeq(), QStringLiteral("R"), QStringLiteral("take")));
+    const QString stale = killedSave(SessionItemFile(Aeq(), QStringLiteral("R"), QStringLiteral("take")));
     const QString fresh = killedSave(r + QStringLiteral("/venue.clr"));
     age(r + QLatin1Char('/') + stale, old);
     EXPECT_EQ(ListSessionFiles(r), (QStringList{QStringLiteral("Kick"), QStringLiteral("take")}));
@@ -399,7 +399,7 @@ TEST_F(SessionFoldersTest, OnlyTheLeftoversOfCutSavesGoWhenTheSessionIsReadOrDel
     // Delete: every leftover goes with the items, fresh or not, and the
     // folder with them; a file of the user's keeps the folder.
     Touch(QStringLiteral("Sessions/D/take.aeq"));
-    killedSave(SessionItemPath(Aeq(), QStringLiteral("D"), QStringLiteral("take")));
+    killedSave(SessionItemFile(Aeq(), QStringLiteral("D"), QStringLiteral("take")));
     EXPECT_TRUE(DeleteSessionFolder(Aeq(), QStringLiteral("D")));
     EXPECT_FALSE(QFileInfo::exists(SessionFolderPath(Aeq(), QStringLiteral("D"))));
     SessionList sessions;

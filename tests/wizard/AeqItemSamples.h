@@ -9,6 +9,12 @@
 
 namespace olvo::wizard {
 
+// Where a stored item lives: "<AEQ>/Sessions/<session>/<item>.aeq".
+inline QString SessionItemFile(const QString& aeqFolder, const QString& session, const QString& item)
+{
+    return aeqFolder + QStringLiteral("/Sessions/") + session + QLatin1Char('/') + item + QStringLiteral(".aeq");
+}
+
 inline const QDateTime kSaved(QDate(2026, 3, 7), QTime(9, 5));
 
 inline AeqFileContent SampleContent()

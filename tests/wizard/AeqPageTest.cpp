@@ -67,6 +67,13 @@ protected:
 
     GridTab& G(WheelTable t) { return *aeqPage->Grid(t); }
 
+    // A row kept from an earlier run or a loaded correction.
+    struct StoredRow {
+        QString col1, col2, col3;
+        bool rowAdded = true;
+        bool rowEnabled = true;
+    };
+
     static std::vector<StoredRow> Rows(std::initializer_list<std::array<const char*, 3>> rows)
     {
         std::vector<StoredRow> out;
@@ -85,9 +92,18 @@ protected:
         rows.TargetPeqBands = &target;
         rows.PostPeqBands = &post;
         // Rows put back into a table of the work state, which its grid then shows.
+        // The smoothing and correction tables keep a row's stored "added" flag.
         const auto restore = [&](AeqRowTable table, GridTab& grid, const std::vector<StoredRow>& stored, bool keep) {
             aeq::GridRowTable t = state.Rows(table);
-            RestoreRows(t, grid, stored, keep);
+            for (size_t i = 0; i < stored.size() && i < t.Rows.size(); ++i) {
+                const StoredRow& s = stored[i];
+                const bool added = keep ? s.rowAdded : true;
+                t.Rows[i] = {s.col1.toStdString(), s.col2.toStdString(), s.col3.toStdString(), added, s.rowEnabled,
+                             false};
+                grid.AddRow(static_cast<int>(i), s.col1, s.col2, s.col3, RowFlag(added), RowFlag(s.rowEnabled),
+                            kRowFlagOff);
+                t.LastItem = static_cast<int16_t>(i);
+            }
             state.SetRows(table, t);
         };
         const auto peq = [](SampleBands& b, const std::vector<StoredRow>& r) {

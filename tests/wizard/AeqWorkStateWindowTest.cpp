@@ -35,7 +35,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         for (size_t i = 0; i < plots.size(); ++i) {
-            plots[i] = new UCPlotCalcolate(context.plotShared, *this, this);
+            plots[i] = new UCPlotCalcolate(context.plotShared, *this, *this, this);
             layout->addWidget(plots[i]);
             plots[i]->SetUcPlotIdx(static_cast<int>(i));
             plots[i]->InitCurve(4, 9, 6, 6, 6);

@@ -313,24 +313,5 @@ TEST(GridRowOpsTest, TheResetGivesItsOwnDefaultsAndLeavesTheOtherTablesEmpty)
     EXPECT_EQ(TableRow(rows.TargetSeg(), 0), nullptr);
 }
 
-TEST(GridRowOpsTest, StoredRowsComeBackUnselectedAndShown)
-{
-    Log log;
-    RecordingGrid grid(log);
-    aeq::GridRowTable t = aeq::GridRowTable::Empty(9);
-    RestoreRows(t, grid,
-                {{QStringLiteral("100"), QStringLiteral("2"), QStringLiteral("1"), false, true},
-                 {QStringLiteral("200"), QStringLiteral("3"), QStringLiteral("2"), true, false}},
-                false);
-    EXPECT_EQ(t.LastItem, 1);
-    EXPECT_TRUE(t.Rows[0].RowAdded);  // a segment or PEQ row is always in use
-    EXPECT_FALSE(t.Rows[1].RowEnabled);
-    EXPECT_EQ(log, (Log{"AddRow 0 100|2|1 -1-10", "AddRow 1 200|3|2 -100"}));
-
-    aeq::GridRowTable kept = aeq::GridRowTable::Empty(9);
-    RestoreRows(kept, grid, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("OFF"), false, true}}, true);
-    EXPECT_FALSE(kept.Rows[0].RowAdded);
-}
-
 } // namespace
 } // namespace olvo::wizard

@@ -49,7 +49,11 @@ protected:
     {
         grid = new GridTab(host.get());
         grid->popupMenu = [this](GridMenu menu, int gridType, QPoint at) { popups.push_back({menu, gridType, at}); };
-        grid->InitGrid(GridSetupFor(*GridInstanceOf(table)));
+        // Set up as the AEQ page sets up its grids: by the table's row.
+        for (const GridInstance& instance : GridInstances()) {
+            if (instance.table == table)
+                grid->InitGrid(GridSetupFor(instance));
+        }
         grid->show();
         host->show();
         return *grid;

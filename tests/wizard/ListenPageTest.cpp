@@ -52,7 +52,7 @@ protected:
     void WriteItem(const QString& session, const QString& name, const AeqFileContent& content = SampleContent())
     {
         ASSERT_TRUE(QDir().mkpath(SessionFolderPath(Aeq(), session)));
-        ASSERT_TRUE(WriteFileAtomically(SessionItemPath(Aeq(), session, name), WriteAeqFile(content)));
+        ASSERT_TRUE(WriteFileAtomically(SessionItemFile(Aeq(), session, name), WriteAeqFile(content)));
     }
 
     void Open(int language = 0, int outputMode = 2)
@@ -205,7 +205,7 @@ TEST_F(ListenPageTest, NamesThatWouldNotSurviveAreRefusedWhereTheyWouldBeLost)
     EXPECT_TRUE(RunDialog(kNameNewSession)) << "Latin-1 fits the current-session file";
     typed = {cyrillic};
     EXPECT_TRUE(RunDialog(kNameItem));
-    EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("Sc\u00E8ne"), cyrillic)));
+    EXPECT_TRUE(QFile::exists(SessionItemFile(Aeq(), QStringLiteral("Sc\u00E8ne"), cyrillic)));
     typed = {QStringLiteral("0_autosavedaeq")};
     EXPECT_TRUE(RunDialog(kNameItem)) << "only the autosave item's exact name is kept back";
     typed = {autosave};
@@ -334,7 +334,7 @@ TEST_F(ListenPageTest, EachDialogModesAction)
     // Mode 3: an item of the current session; the same name asks first.
     typed = {QStringLiteral("take 1")};
     EXPECT_TRUE(RunDialog(kNameItem));
-    const QString item = SessionItemPath(Aeq(), QStringLiteral("Live"), QStringLiteral("take 1"));
+    const QString item = SessionItemFile(Aeq(), QStringLiteral("Live"), QStringLiteral("take 1"));
     ASSERT_TRUE(QFile::exists(item));
     EXPECT_EQ(ReadAeqFile([&] { QFile f(item); f.open(QIODevice::ReadOnly); return f.readAll(); }()).status,
               AeqFileStatus::Ok);
@@ -377,7 +377,7 @@ TEST_F(ListenPageTest, EachDialogModesAction)
     EXPECT_EQ(page->ListenItemName(), QStringLiteral("front fill"));
     EXPECT_GE(RowOf(QStringLiteral("front fill")), 0);
     EXPECT_EQ(SessionGrid(window->Form())->Row(RowOf(QStringLiteral("front fill"))).name, QStringLiteral("front fill"));
-    EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("Main stage"), QStringLiteral("front fill"))));
+    EXPECT_TRUE(QFile::exists(SessionItemFile(Aeq(), QStringLiteral("Main stage"), QStringLiteral("front fill"))));
 
     // Mode 6: a project with its colours; an existing one asks, No keeps it.
     typed = {QStringLiteral("Venue")};
@@ -395,7 +395,7 @@ TEST_F(ListenPageTest, TheListChoosesReadsDeletesAndRefusesWhatItCannotStore)
 {
     WriteItem(QStringLiteral("A"), QStringLiteral("one"));
     WriteItem(QStringLiteral("A"), QStringLiteral("two"));
-    QFile broken(SessionItemPath(Aeq(), QStringLiteral("A"), QStringLiteral("zz broken")));
+    QFile broken(SessionItemFile(Aeq(), QStringLiteral("A"), QStringLiteral("zz broken")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     const QByteArray whole = WriteAeqFile(SampleContent());
     broken.write(whole.left(whole.size() - 100));
@@ -451,10 +451,10 @@ TEST_F(ListenPageTest, TheListChoosesReadsDeletesAndRefusesWhatItCannotStore)
     page->SendCheckFile(RowOf(QStringLiteral("two")), -1);
     messages.answer = kMessageNo;
     page->SessionButtonClick(2);
-    EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("A"), QStringLiteral("one"))));
+    EXPECT_TRUE(QFile::exists(SessionItemFile(Aeq(), QStringLiteral("A"), QStringLiteral("one"))));
     messages.answer = kMessageYes;
     page->SessionButtonClick(2);
-    EXPECT_FALSE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("A"), QStringLiteral("one"))));
+    EXPECT_FALSE(QFile::exists(SessionItemFile(Aeq(), QStringLiteral("A"), QStringLiteral("one"))));
     EXPECT_EQ(RowOf(QStringLiteral("one")), -1);
     EXPECT_TRUE(page->Rows()[static_cast<size_t>(RowOf(QStringLiteral("two")))].checked);
     EXPECT_FALSE(page->ItemLoaded());
@@ -527,7 +527,7 @@ TEST_F(ListenPageTest, AStoredItemLoadsBackIntoThePageAndTheEngine)
     state.SetIir(iir);
     ASSERT_TRUE(settle());
     ListenItem item;
-    ASSERT_EQ(ReadListenItemFile(SessionItemPath(Aeq(), QStringLiteral("S"), QStringLiteral("kept")), item),
+    ASSERT_EQ(ReadListenItemFile(SessionItemFile(Aeq(), QStringLiteral("S"), QStringLiteral("kept")), item),
               ListenReadStatus::Ok);
     WindowLoadEditPage editPage(*window);
     ASSERT_EQ(LoadEdit(AeqStaging{item.ir, item.params}, editPage), LoadEditResult::Loaded);
@@ -698,11 +698,11 @@ TEST_F(ListenPageTest, AStoreWithoutTheCurrentIrReportsItsFailure)
     EXPECT_FALSE(RunDialog(kNameItem));
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown.front().text, GetLanguageText(QStringLiteral("StrMsgBox_26")));
-    EXPECT_FALSE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("S"), QStringLiteral("take"))));
+    EXPECT_FALSE(QFile::exists(SessionItemFile(Aeq(), QStringLiteral("S"), QStringLiteral("take"))));
     messages.shown.clear();
     window->SelectPage(3);
     EXPECT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(QFile::exists(SessionItemPath(Aeq(), QStringLiteral("T"), QLatin1String(kAutosaveItem))));
+    EXPECT_TRUE(QFile::exists(SessionItemFile(Aeq(), QStringLiteral("T"), QLatin1String(kAutosaveItem))));
 }
 
 // An item whose IR holds one point more than any IR file may is refused at
@@ -717,7 +717,7 @@ TEST_F(ListenPageTest, AnItemOfTooLongAnIrIsRefusedAndTheCurrentIrStays)
     ir.write(WriteIrFile(Loudspeaker()));
     ir.close();
     WriteItem(QStringLiteral("S"), QStringLiteral("good"));
-    const QString longItem = SessionItemPath(Aeq(), QStringLiteral("S"), QStringLiteral("long"));
+    const QString longItem = SessionItemFile(Aeq(), QStringLiteral("S"), QStringLiteral("long"));
     QFile item(longItem);
     ASSERT_TRUE(item.open(QIODevice::WriteOnly));
     item.write(SampleFileWithIrOf((size_t{1} << 20) + 1));

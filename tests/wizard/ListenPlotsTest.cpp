@@ -707,7 +707,6 @@ TEST_F(ListenPlotsTest, TraceFilesKeepEachInstancesChoiceFromOneRunToTheNext)
     EXPECT_EQ(page->Listen(2).Traces().Visibility(), shown2);
     EXPECT_EQ(page->Listen(2).Traces().Trace(2, 1).Visible, 0);
     EXPECT_EQ(page->Listen(1).Selector()->TopTrace(), 0);
-    EXPECT_TRUE(page->Listen(1).LoaPlotPosTracesListen(1));
 
     // The settings window's layout reset: every kind back to the defaults.
     page->plots.ResetTraceLayout();

@@ -61,7 +61,7 @@ protected:
         context.language.SetLanguageIndex(0);
         calc.aeqFolder = Aeq();
         for (auto& p : calcPlots) {
-            p = std::make_unique<UCPlotCalcolate>(calc, calcHost);
+            p = std::make_unique<UCPlotCalcolate>(calc, calcHost, calcHost);
             p->SetUcPlotIdx(static_cast<int>(&p - calcPlots.data()));
             p->InitCurve(4, 9, 6, 6, 6);
         }

@@ -6,7 +6,10 @@
 #include "wizard/frame/WheelRouting.h"
 #include "wizard/frame/WindowGeometry.h"
 
+#include "aeq/AeqParamObjects.h"
+#include "aeq/DeviceBell.h"
 #include "common/NumericText.h"
+#include "wizard/correction/AeqPageShared.h"
 #include "support/FakeServices.h"
 
 #include <gtest/gtest.h>
@@ -32,21 +35,21 @@ TEST(ChannelCapabilities, FollowTheDeviceTypeAndTheChannelsMode)
     struct Case {
         int model, channel, mode;
         int maxIir, capability;
-        bool lacksFir, firCrossover;
+        bool firCrossover;
         const char* channelCaption;
         const char* iirCaption;
         const char* firCaption;
     } cases[] = {
-        {2, 1, 2, 13, 2, false, false, "Inp CH-B", "Max 13 PEQ", "Max 512 Taps"},
-        {38, 1, 2, 17, 2, false, false, "Inp CH-B", "Max 17 PEQ", "Max 512 Taps"},
-        {38, 1, 3, 10, 2, false, false, "Inp CH-B", "Max 10 PEQ", "Max 512 Taps"},
-        {38, 1, 1, 24, 1, true, false, "Inp CH-B", "Max 24 PEQ", "n/a"},
-        {0, 7, 3, 4, 2, false, false, "Out CH-4", "Max 4 PEQ", "Max 512 Taps"},
-        {0, 7, 1, 8, 1, true, false, "Out CH-4", "Max 8 PEQ", "n/a"},
-        {0, 7, 2, 8, 2, false, true, "Out CH-4", "Max 8 PEQ", "Max 512 Taps"},
-        {4, 0, 0, 31, 1, true, false, "Inp CH-A", "Max 31 PEQ", "n/a"},
-        {10, 7, 2, 50, 0, false, true, "Out CH-4", "Max 0 PEQ", "n/a"},  // unsupported type
-        {4, 7, 9, 0, 0, false, false, "Out CH-4", "Max 0 PEQ", "n/a"},   // a mode byte beyond the tables
+        {2, 1, 2, 13, 2, false, "Inp CH-B", "Max 13 PEQ", "Max 512 Taps"},
+        {38, 1, 2, 17, 2, false, "Inp CH-B", "Max 17 PEQ", "Max 512 Taps"},
+        {38, 1, 3, 10, 2, false, "Inp CH-B", "Max 10 PEQ", "Max 512 Taps"},
+        {38, 1, 1, 24, 1, false, "Inp CH-B", "Max 24 PEQ", "n/a"},
+        {0, 7, 3, 4, 2, false, "Out CH-4", "Max 4 PEQ", "Max 512 Taps"},
+        {0, 7, 1, 8, 1, false, "Out CH-4", "Max 8 PEQ", "n/a"},
+        {0, 7, 2, 8, 2, true, "Out CH-4", "Max 8 PEQ", "Max 512 Taps"},
+        {4, 0, 0, 31, 1, false, "Inp CH-A", "Max 31 PEQ", "n/a"},
+        {10, 7, 2, 50, 0, true, "Out CH-4", "Max 0 PEQ", "n/a"},  // unsupported type
+        {4, 7, 9, 0, 0, false, "Out CH-4", "Max 0 PEQ", "n/a"},   // a mode byte beyond the tables
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << "/" << c.channel << "/" << c.mode);
@@ -54,7 +57,6 @@ TEST(ChannelCapabilities, FollowTheDeviceTypeAndTheChannelsMode)
         EXPECT_EQ(GetChannelMaxIir(c.model, c.channel, p), c.maxIir);
         EXPECT_EQ(GetChannelMaxFirTaps(c.model, c.channel, p), 512);
         EXPECT_EQ(GetChannelAeqCapability(c.model, c.channel, p), c.capability);
-        EXPECT_EQ(ChannelLacksFir(c.model, c.channel, p), c.lacksFir);
         EXPECT_EQ(IsFirCrossoverOutput(c.channel, p), c.firCrossover);
         const ChannelLimitsCaptions captions = ShowChannelLimits(c.model, c.channel, p, QStringLiteral("n/a"));
         EXPECT_EQ(captions.channel, QString::fromLatin1(c.channelCaption));
@@ -63,6 +65,44 @@ TEST(ChannelCapabilities, FollowTheDeviceTypeAndTheChannelsMode)
     }
     EXPECT_EQ(GetChannelAeqCapability(4, 12, ParameterRecord{}), 0) << "outside the wizard's channels";
     EXPECT_EQ(GetChannelAeqCapability(4, -1, ParameterRecord{}), 0);
+}
+
+// The fixed lists the wizard shows and hands on: the channel letters of its
+// title and panels, the Q of a designed band's code in the IIR result grid,
+// the PEQ bands' default frequencies, and the widths the smoothing and
+// correction grids send to the engine for their names.
+TEST(WizardFixedLists, LettersQsBandFrequenciesAndWidths)
+{
+    const char* letters[12] = {"A", "B", "C", "D", "1", "2", "3", "4", "5", "6", "7", "8"};
+    for (int c = 0; c < 12; ++c)
+        EXPECT_EQ(ChannelName(c), QString::fromLatin1(letters[c])) << c;
+
+    const std::pair<int, double> qs[] = {{0, 0.4}, {1, 0.42}, {16, 1.0}, {21, 1.3}, {56, 10.1}, {99, 121.0}, {100, 128.0}};
+    for (const auto& [code, q] : qs)
+        EXPECT_EQ(aeq::PeqCodeQ(code), q) << code;
+    for (int code = 1; code <= 100; ++code)
+        EXPECT_GT(aeq::PeqCodeQ(code), aeq::PeqCodeQ(code - 1)) << code;
+
+    const double octaves[10] = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+    const aeq::ParamSnapshot fresh = aeq::DefaultSnapshot();
+    ASSERT_EQ(fresh.target.Bands.size(), 10u);
+    ASSERT_EQ(fresh.postEq.Bands.size(), 10u);
+    for (size_t b = 0; b < 10; ++b) {
+        EXPECT_EQ(fresh.target.Bands[b].BandFreq, octaves[b]) << b;
+        EXPECT_EQ(fresh.postEq.Bands[b].BandFreq, octaves[b]) << b;
+    }
+
+    const std::pair<const char*, double> smoothing[] = {{"OFF", 0},      {"1", 1},         {"1/2", 0.5},
+                                                        {"1/3", 0.333},  {"1/6", 0.166},   {"1/12", 0.0833},
+                                                        {"1/24", 0.0416}, {"1/48", 0.0208}};
+    for (const auto& [name, value] : smoothing)
+        EXPECT_EQ(aeqpage::WidthValue(name), value) << name;
+    const std::pair<const char*, double> bands[] = {{"1", 1}, {"1/2", 0.5}, {"1/3", 0.333}, {"1/6", 0.166}};
+    for (const auto& [name, value] : bands) {
+        EXPECT_EQ(aeqpage::BwValue(name), value) << name;
+        EXPECT_EQ(aeqpage::BwText(value), std::string(name)) << name;
+    }
+    EXPECT_FALSE(aeqpage::BwValue("1/12"));
 }
 
 TEST(ChannelCapabilities, CorrectionTypesFitOrAreSwitched)
@@ -264,20 +304,6 @@ TEST(PanelAccordion, TheTabOfTheFirstOpenPanelInViewIsSelected)
     sizes.fixHeight = 100;
     r = LayoutAccordion(c, sizes);
     EXPECT_FALSE(r.selectTab) << "all closed: the strip keeps its selection";
-}
-
-TEST(PanelAccordion, NumericHelpers)
-{
-    EXPECT_DOUBLE_EQ(Log2Safe(8), 3);
-    EXPECT_DOUBLE_EQ(Log2Safe(1), 0);
-    EXPECT_DOUBLE_EQ(Log2Safe(0), -33);
-    EXPECT_DOUBLE_EQ(Log2Safe(-1), -33);
-    EXPECT_DOUBLE_EQ(Log2Safe(std::nan("")), -33);
-    std::vector<double> v{1, 2, 3};
-    RedimDoubleArray(v, 2);
-    EXPECT_EQ(v, (std::vector<double>{1, 2, 3}));
-    RedimDoubleArray(v, 4);
-    EXPECT_EQ(v, std::vector<double>(5, 0.0));
 }
 
 TEST(WindowGeometry, ToolBarPlotStackAndWelcomeNote)

@@ -17,11 +17,6 @@ QString SessionFolderPath(const QString& aeqFolder, const QString& session)
     return SessionsFolder(aeqFolder) + QLatin1Char('/') + session;
 }
 
-QString SessionItemPath(const QString& aeqFolder, const QString& session, const QString& item)
-{
-    return SessionFolderPath(aeqFolder, session) + QLatin1Char('/') + item + QLatin1String(kAeqExtension);
-}
-
 bool IsSafeName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QStringLiteral("..")) ||

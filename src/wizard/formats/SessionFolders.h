@@ -63,8 +63,6 @@ bool FitsCurrentSessionFile(const QString& name);
 QString SessionsFolder(const QString& aeqFolder);
 // "<AEQ>/Sessions/<session>" (no check of the name).
 QString SessionFolderPath(const QString& aeqFolder, const QString& session);
-// "<AEQ>/Sessions/<session>/<item>.aeq".
-QString SessionItemPath(const QString& aeqFolder, const QString& session, const QString& item);
 
 // ListSessionFiles: the item names of a folder (file names less their last
 // four characters), sorted; empty when there is none or no folder. The

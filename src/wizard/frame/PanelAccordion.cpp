@@ -73,21 +73,4 @@ AccordionResult LayoutAccordion(AccordionColumn& column, const AccordionSizes& s
     return r;
 }
 
-double Log2Safe(double x)
-{
-    if (!(x > 0) || !std::isfinite(x)) {
-        return -33;
-    }
-    const double r = std::log(x) / std::log(2.0);
-    return std::isfinite(r) ? r : -33;
-}
-
-void RedimDoubleArray(std::vector<double>& values, int n)
-{
-    if (static_cast<int>(values.size()) - 1 == n) {
-        return;
-    }
-    values.assign(static_cast<size_t>(std::max(0, n + 1)), 0.0);
-}
-
 } // namespace olvo::wizard

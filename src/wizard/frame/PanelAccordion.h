@@ -89,9 +89,4 @@ double MobileTopFor(int scrollValue, double overflow);
 // top, or as near as the range allows.
 int ScrollValueToShow(double panelTop, int scrollMax);
 
-// log2(x); -33 where it cannot be computed.
-double Log2Safe(double x);
-// `values` anew as 0..n, all zero, unless its upper bound is n already.
-void RedimDoubleArray(std::vector<double>& values, int n);
-
 } // namespace olvo::wizard

@@ -40,29 +40,11 @@ protected:
     }
 };
 
-// An empty table area with its frame.
-class TableStandIn final : public QWidget, public WizardTableFace {
-public:
-    explicit TableStandIn(QWidget* parent) : QWidget(parent) {}
-    QWidget* Widget() override { return this; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::black);
-        p.setPen(QColor(80, 80, 80));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
-
 } // namespace
 
 WizardPlotFace* MakePlotStandIn(PlotFamily /*family*/, int /*index*/, QWidget* parent)
 {
     return new PlotStandIn(parent);
 }
-
-WizardTableFace* MakeTableStandIn(WheelTable /*table*/, QWidget* parent) { return new TableStandIn(parent); }
 
 } // namespace olvo::wizard

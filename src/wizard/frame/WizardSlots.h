@@ -68,9 +68,7 @@ public:
 using PlotFactory = std::function<WizardPlotFace*(PlotFamily family, int index, QWidget* parent)>;
 using TableFactory = std::function<WizardTableFace*(WheelTable table, QWidget* parent)>;
 
-// The stand-ins: an empty plot area and an empty table area in the
-// controls' look.
+// The stand-in of a plot slot: an empty plot area in the controls' look.
 WizardPlotFace* MakePlotStandIn(PlotFamily family, int index, QWidget* parent);
-WizardTableFace* MakeTableStandIn(WheelTable table, QWidget* parent);
 
 } // namespace olvo::wizard

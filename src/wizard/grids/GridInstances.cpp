@@ -55,15 +55,6 @@ const std::array<GridInstance, 8>& GridInstances()
     return instances;
 }
 
-std::optional<GridInstance> GridInstanceOf(WheelTable table)
-{
-    for (const GridInstance& g : GridInstances()) {
-        if (g.table == table)
-            return g;
-    }
-    return std::nullopt;
-}
-
 GridSetup GridSetupFor(const GridInstance& g)
 {
     GridSetup s;

@@ -28,8 +28,6 @@ struct GridInstance {
 
 // The eight grids, in the order of WheelTable (the session list excluded).
 const std::array<GridInstance, 8>& GridInstances();
-// The row of a grid, nothing for the session list.
-std::optional<GridInstance> GridInstanceOf(WheelTable table);
 GridSetup GridSetupFor(const GridInstance& instance);
 
 struct WizardForm;
@@ -38,8 +36,8 @@ class GridTabFile;
 // The window's table slots as the wizard fills them: the listen page's
 // session list, a parameter grid in every other slot.
 WizardTableFace* MakeWizardTable(WheelTable table, QWidget* parent);
-// The grid in a table slot, the session list (none where a slot holds a
-// stand-in).
+// The grid in a table slot, the session list (none where a slot holds
+// something else).
 GridTab* GridOf(const WizardForm& form, WheelTable table);
 GridTabFile* SessionGrid(const WizardForm& form);
 

@@ -90,20 +90,4 @@ bool RemoveGridRow(aeq::GridRowTable& table, int index, RowGrid& grid, RowTableK
     return true;
 }
 
-void RestoreRows(aeq::GridRowTable& table, RowGrid& grid, const std::vector<StoredRow>& stored, bool keepStoredAdded)
-{
-    for (size_t i = 0; i < stored.size(); ++i) {
-        aeq::GridRow* row = TableRow(table, static_cast<int>(i));
-        if (row == nullptr) {
-            qWarning() << "row table: stored rows beyond the table dropped";
-            break;
-        }
-        const StoredRow& s = stored[i];
-        *row = {Text(s.col1), Text(s.col2), Text(s.col3), keepStoredAdded ? s.rowAdded : true, s.rowEnabled, false};
-        grid.AddRow(static_cast<int>(i), s.col1, s.col2, s.col3, RowFlag(row->RowAdded), RowFlag(row->RowEnabled),
-                    kRowFlagOff);
-        table.LastItem = static_cast<int16_t>(i);
-    }
-}
-
 } // namespace olvo::wizard

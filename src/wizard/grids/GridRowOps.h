@@ -2,7 +2,7 @@
 // The procedures that change a master row table's row structure and keep
 // its grid in step with it (ModAEQTabGrid): clearing the selection flags,
 // appending an empty row, removing a row with the gap closed (the PEQ tables
-// shift their filters along) and putting stored rows back. Plain code on two small interfaces: the grid they refill
+// shift their filters along). Plain code on two small interfaces: the grid they refill
 // (RowGrid) and the PEQ band list they shift (PeqBandList). The tables are
 // the work state's (AeqWorkStateOwner::Rows); a caller changes a copy and
 // hands it back with SetRows, whose RowsChanged the grids follow.
@@ -89,20 +89,5 @@ inline bool RemoveAeqPhaseRow(aeq::GridRowTable& t, int i, RowGrid& g)
 {
     return RemoveGridRow(t, i, g, RowTableKind::Correction, nullptr, QString());
 }
-
-// ---- rows put back ----
-
-// A row kept from an earlier run (or a loaded correction): its texts and flags.
-struct StoredRow {
-    QString col1, col2, col3;
-    bool rowAdded = true;
-    bool rowEnabled = true;
-};
-
-// Puts stored rows back into a table and shows each with AddRow: texts,
-// RowAdded true (or the stored one when `keepStoredAdded`, as the smoothing
-// and correction tables do), the stored RowEnabled, RowSelected false;
-// LastItem the last one put back. Rows beyond the table are dropped.
-void RestoreRows(aeq::GridRowTable& table, RowGrid& grid, const std::vector<StoredRow>& stored, bool keepStoredAdded);
 
 } // namespace olvo::wizard

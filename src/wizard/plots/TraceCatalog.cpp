@@ -151,57 +151,6 @@ uint32_t ColourFromText(const QString& text)
     return ok ? static_cast<uint32_t>(v) : 0U;
 }
 
-const std::array<const char*, 14>& ChannelLetters()
-{
-    static const std::array<const char*, 14> kLetters = {"A", "B", "C", "D", "1", "2", "3",
-                                                         "4", "5", "6", "7", "8", "R", "G"};
-    return kLetters;
-}
-
-const std::array<double, 101>& IirQValues()
-{
-    // A fixed list, not a formula.
-    static const std::array<double, 101> kQ = {
-        0.4,  0.42, 0.45, 0.47, 0.5,  0.53, 0.56, 0.59, 0.63, 0.67, 0.71, 0.75, 0.79, 0.84, 0.89, 0.94, 1,
-        1.06, 1.12, 1.19, 1.26, 1.3,  1.4,  1.5,  1.6,  1.7,  1.8,  1.9,  2,    2.1,  2.2,  2.4,  2.5,  2.7,
-        2.8,  3,    3.2,  3.4,  3.6,  3.8,  4,    4.2,  4.5,  4.8,  5,    5.3,  5.7,  6,    6.3,  6.7,  7.1,
-        7.6,  8,    8.5,  9,    9.5,  10.1, 10.7, 11.3, 12,   12.7, 13.5, 14,   15,   16,   17,   18,   19,
-        20,   21,   23,   24,   25,   27,   29,   30,   32,   34,   36,   38,   40,   43,   45,   48,   51,
-        54,   57,   60,   64,   68,   72,   76,   81,   85,   91,   96,   102,  108,  114,  121,  128};
-    return kQ;
-}
-
-const std::array<int, 10>& OctaveBandFreqs()
-{
-    static const std::array<int, 10> kFreqs = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-    return kFreqs;
-}
-
-const std::array<const char*, 8>& SmoothingOctNames()
-{
-    static const std::array<const char*, 8> kNames = {"OFF", "1", "1/2", "1/3", "1/6", "1/12", "1/24", "1/48"};
-    return kNames;
-}
-
-const std::array<double, 8>& SmoothingOctValues()
-{
-    // These literals, not the fractions.
-    static const std::array<double, 8> kValues = {0, 1, 0.5, 0.333, 0.166, 0.0833, 0.0416, 0.0208};
-    return kValues;
-}
-
-const std::array<const char*, 4>& BWCorrNames()
-{
-    static const std::array<const char*, 4> kNames = {"1", "1/2", "1/3", "1/6"};
-    return kNames;
-}
-
-const std::array<double, 4>& BWCorrValues()
-{
-    static const std::array<double, 4> kValues = {1, 0.5, 0.333, 0.166};
-    return kValues;
-}
-
 TraceLevelRange GetTraceMinMax(const TraceLevelTables& levels)
 {
     TraceLevelRange r{-20.0, 20.0};

@@ -2,9 +2,7 @@
 // The trace catalogue of the wizard's plots: for the calculation, listen and
 // verify families the fixed trace names of every plot kind and the colour of
 // every trace, a copy of one of the eleven user trace colours; the long names
-// of the trace selectors; and the other fixed lists the wizard builds with
-// it (channel letters, IIR Q values, octave band frequencies, smoothing and
-// correction band widths) with their small helpers.
+// of the trace selectors; and the small helpers the wizard keeps with them.
 //
 // Colours are 0x00BBGGRR values. Plot kinds: 0 time, 1 magnitude, 2 phase,
 // 3 unwrapped phase, 4 group delay; kinds 2, 3 and 4 share one colour list.
@@ -62,19 +60,6 @@ QString TraceLongName(PlotFamily family, const QString& shortName, const QString
 // text that is no number gives 0.
 QString ColourText(uint32_t colour);
 uint32_t ColourFromText(const QString& text);
-
-// "A".."D" for the inputs 0..3, "1".."8" for the outputs 4..11, "R", "G".
-const std::array<const char*, 14>& ChannelLetters();
-// Q of a designed IIR band's code 0..100 (about twelve steps an octave).
-const std::array<double, 101>& IirQValues();
-// Default frequencies of the target and post-EQ PEQ bands.
-const std::array<int, 10>& OctaveBandFreqs();
-// Smoothing widths (octaves) with their captions; index-paired.
-const std::array<const char*, 8>& SmoothingOctNames();
-const std::array<double, 8>& SmoothingOctValues();
-// Correction band widths (octaves) with their captions; index-paired.
-const std::array<const char*, 4>& BWCorrNames();
-const std::array<double, 4>& BWCorrValues();
 
 // The highest and lowest level of the ten magnitude curves, each found over
 // the display band when the engine's results arrive.

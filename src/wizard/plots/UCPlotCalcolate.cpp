@@ -137,11 +137,6 @@ std::optional<CalcCurve> CalcTraceCurve(const EngineResultCurves& c, int kind, i
     }
 }
 
-UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWidget* parent)
-    : UCPlotCalcolate(shared, host, host, parent)
-{
-}
-
 UCPlotCalcolate::UCPlotCalcolate(CalcPlotShared& shared, WizardPlotHost& window, CalcPlotHost& host, QWidget* parent)
     : WizardPlotView(CalcStyle(), shared, window, parent), shared_(shared), calcHost_(&host)
 {
@@ -159,16 +154,6 @@ UCPlotCalcolate::~UCPlotCalcolate() = default;
 void UCPlotCalcolate::SetMarkers(CalcPlotMarkers* markers)
 {
     markers_ = markers != nullptr ? markers : &defaultMarkers_;
-}
-
-void UCPlotCalcolate::ReadProperties(const QVariantMap& p)
-{
-    plotType_ = std::clamp(p.value(QStringLiteral("ucPlotType"), 1).toInt(), 0, 5);
-    plotIdx_ = std::clamp(p.value(QStringLiteral("ucPlotIdx"), 0).toInt(), 0, 2);
-    plotEnabled_ = p.value(QStringLiteral("ucPlotEnabled"), false).toBool();
-    showCursor_ = p.value(QStringLiteral("ucShowCursor"), false).toBool();
-    showCursorPost_ = p.value(QStringLiteral("ucShowCursorPost"), false).toBool();
-    showCursorSmooth_ = p.value(QStringLiteral("ucShowCursorSmooth"), false).toBool();
 }
 
 // ---- properties -----------------------------------------------------------

@@ -40,7 +40,6 @@ using CalcAxisState = PlotAxisState;
 class UCPlotCalcolate : public WizardPlotView {
     Q_OBJECT
 public:
-    UCPlotCalcolate(CalcPlotShared& shared, CalcPlotHost& host, QWidget* parent = nullptr);
     // `window` serves what every wizard plot asks (the plot-kind menu);
     // `host` the calculation plot's own events until SetCalcHost.
     UCPlotCalcolate(CalcPlotShared& shared, WizardPlotHost& window, CalcPlotHost& host, QWidget* parent = nullptr);
@@ -50,10 +49,6 @@ public:
     void SetMarkers(CalcPlotMarkers* markers);
     // Whoever takes the plot's events from now on (the page that shows it).
     void SetCalcHost(CalcPlotHost& host) { calcHost_ = &host; }
-
-    // An instance made from a stored description: the six properties under
-    // their names, defaults where absent, and no side effects.
-    void ReadProperties(const QVariantMap& properties);
 
     // Members the window calls (the others are the view's).
     void MenuPlotType(int index);

@@ -42,13 +42,6 @@ UCPlotListen::UCPlotListen(Variant variant, ListenPlotShared& shared, ListenPlot
 
 UCPlotListen::~UCPlotListen() = default;
 
-void UCPlotListen::ReadProperties(const QVariantMap& p)
-{
-    plotType_ = std::clamp(p.value(QStringLiteral("ucPlotType"), 1).toInt(), 0, 4);
-    plotIdx_ = std::clamp(p.value(QStringLiteral("ucPlotIdx"), 0).toInt(), 0, 2);
-    plotEnabled_ = p.value(QStringLiteral("ucPlotEnabled"), false).toBool();
-}
-
 void UCPlotListen::SetUcPlotType(int value)
 {
     if (value < 0 || value > 4) {

@@ -56,10 +56,6 @@ public:
 
     Variant Configuration() const { return variant_; }
 
-    // An instance made from a stored description: the three properties
-    // under their names, defaults where absent, and no side effects.
-    void ReadProperties(const QVariantMap& properties);
-
     // The kind shown (0..4): the title, the tool bar, the selector and a redraw.
     void SetUcPlotType(int value);
     // A full reset of the view and the layout; traces and histories stay.
@@ -73,7 +69,6 @@ public:
     void AddCurve_Listen(int ix, int nTypePlot);
     // The catalogue's colours into the curves and the selector, and a redraw.
     void RefreshColorCurve();
-    bool LoaPlotPosTracesListen(int idx) { return LoaPlotPosTraces(idx); }
     void RefreshPlotTracke() {}
 
 protected:

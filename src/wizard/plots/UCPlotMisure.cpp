@@ -78,13 +78,6 @@ void UCPlotMisure::PlaceToolsAtTheirDesign()
     }
 }
 
-void UCPlotMisure::ReadProperties(const QVariantMap& p)
-{
-    plotType_ = std::clamp(p.value(QStringLiteral("ucPlotType"), 1).toInt(), 0, 5);
-    plotIdx_ = std::clamp(p.value(QStringLiteral("ucPlotIdx"), 0).toInt(), 0, 2);
-    plotEnabled_ = p.value(QStringLiteral("ucPlotEnabled"), false).toBool();
-}
-
 void UCPlotMisure::SetUcPlotType(int value)
 {
     if (value < 0 || value > 5) {

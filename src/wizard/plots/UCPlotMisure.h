@@ -45,10 +45,6 @@ public:
     UCPlotMisure(MeasurePlotShared& shared, WizardPlotHost& host, QWidget* parent = nullptr);
     ~UCPlotMisure() override;
 
-    // An instance from a stored description: the three properties under
-    // their names, defaults 1, 0 and False, without the property writes.
-    void ReadProperties(const QVariantMap& properties);
-
     void SetUcPlotType(int value);
 
     // Members the window calls (the others are the view's).

@@ -21,25 +21,10 @@ const PlotRangeRecord* PlotRangeTables::Record(int kind, int index) const
     }
 }
 
-namespace {
-
-template <typename Family>
-auto* RecordOf(Family& family, int kind, int index)
+PlotRangeRecord* StoreRecord(aeq::PlotFamilyRanges& family, int kind, int index)
 {
     const bool navigated = kind == 0 || kind == 1 || kind == 3 || kind == 4;
     return navigated && index >= 0 && index <= 2 ? &family[kind][static_cast<size_t>(index)] : nullptr;
-}
-
-} // namespace
-
-PlotRangeRecord* StoreRecord(aeq::PlotFamilyRanges& family, int kind, int index)
-{
-    return RecordOf(family, kind, index);
-}
-
-const PlotRangeRecord* StoreRecord(const aeq::PlotFamilyRanges& family, int kind, int index)
-{
-    return RecordOf(family, kind, index);
 }
 
 } // namespace olvo

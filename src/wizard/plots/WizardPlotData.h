@@ -39,7 +39,6 @@ struct PlotRangeTables {
 // The record of kind and instance in a family's table of the result store;
 // nullptr for the phase kind and for an index outside 0..2.
 PlotRangeRecord* StoreRecord(aeq::PlotFamilyRanges& family, int kind, int index);
-const PlotRangeRecord* StoreRecord(const aeq::PlotFamilyRanges& family, int kind, int index);
 
 // A frequency axis in both forms: hertz for the linear scale, log10 of hertz
 // for the logarithmic one.

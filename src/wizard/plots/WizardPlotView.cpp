@@ -299,8 +299,6 @@ WizardPlotView::WizardPlotView(const PlotViewStyle& style, PlotFamilyData& data,
     resize(kMinWidth, 300);
 }
 
-WizardPlotView::~WizardPlotView() = default;
-
 // ---- properties -----------------------------------------------------------
 
 void WizardPlotView::SetUcPlotIdx(int value)
@@ -475,14 +473,6 @@ bool WizardPlotView::LoaPlotTraces(int idx)
     if (plotType_ >= 0 && plotType_ <= 4 && selector_ != nullptr)
         selector_->setCheckbox(traces_.KindVisibility(plotType_));
     return values.has_value();
-}
-
-bool WizardPlotView::LoaPlotPosTraces(int idx)
-{
-    if (!TraceFilesKept(idx))
-        return false;
-    return ReadTracePositionFile(TraceFilePath(style_.family, data_.aeqFolder, idx, true), traces_.LastIndexes())
-        .has_value();
 }
 
 bool WizardPlotView::TraceFilesKept(int idx) const

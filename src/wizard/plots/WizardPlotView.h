@@ -155,8 +155,6 @@ struct PlotViewStyle {
 class WizardPlotView : public QWidget {
     Q_OBJECT
 public:
-    ~WizardPlotView() override;
-
     // Properties.
     int ucPlotType() const { return plotType_; }
     int ucPlotIdx() const { return plotIdx_; }
@@ -172,7 +170,6 @@ public:
     void SavePlotTraces(int idx);
     void SavePlotPosTraces(int idx);
     bool LoaPlotTraces(int idx);
-    bool LoaPlotPosTraces(int idx);
     // The default trace order and visibility for the counts the plot has.
     void ReInitPosTrace(int nCurveTime, int nCurveMod, int nCurvePhase, int nCurvePhaseUnWr, int nCurveGroupDly);
 

@@ -84,11 +84,6 @@ bool CorrectionTypeFits(int type, int capability)
            (type == kCorrectionFirIir && capability == 2);
 }
 
-bool ChannelLacksFir(int modelCode, int channel, const ParameterRecord& p)
-{
-    return GetChannelAeqCapability(modelCode, channel, p) == 1;
-}
-
 bool IsFirCrossoverOutput(int channel, const ParameterRecord& p)
 {
     return channel >= kFirstWizardOutput && channel < kWizardChannels && ChannelModeByte(p, channel) == 2;

@@ -33,8 +33,6 @@ int GetChannelAeqCapability(int modelCode, int channel, const ParameterRecord& p
 // Type 0 fits unless the capability is 1, type 1 unless it is 0, type 2 only
 // with capability 2.
 bool CorrectionTypeFits(int type, int capability);
-// A supported device's channel 0..11 in mode 0 or 1.
-bool ChannelLacksFir(int modelCode, int channel, const ParameterRecord& p);
 // An output whose crossover mode is 2 (the FIR crossover); the device type
 // is not consulted.
 bool IsFirCrossoverOutput(int channel, const ParameterRecord& p);

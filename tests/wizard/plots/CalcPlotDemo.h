@@ -115,7 +115,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         for (size_t i = 0; i < plots.size(); ++i) {
-            plots[i] = new UCPlotCalcolate(shared, *this, this);
+            plots[i] = new UCPlotCalcolate(shared, *this, *this, this);
             plots[i]->setMinimumSize(1000, 300);
             plots[i]->installEventFilter(this);
             layout->addWidget(plots[i]);

@@ -149,7 +149,7 @@ TEST_F(CalcPlotTest, ANewInstanceKeepsItsDefaultsAndDrawsNothing)
 {
     CalcPlotShared shared;
     CalcPlotHost host;
-    UCPlotCalcolate p(shared, host);
+    UCPlotCalcolate p(shared, host, host);
     EXPECT_EQ(p.ucPlotType(), 1);
     EXPECT_EQ(p.ucPlotIdx(), 0);
     EXPECT_FALSE(p.ucPlotEnabled() || p.ucShowCursor() || p.ucShowCursorPost() || p.ucShowCursorSmooth());
@@ -158,12 +158,6 @@ TEST_F(CalcPlotTest, ANewInstanceKeepsItsDefaultsAndDrawsNothing)
     EXPECT_TRUE(p.LabelShowAxis()->isHidden());
     EXPECT_EQ(p.RedrawCount(), 0);
     EXPECT_EQ(p.Span().FreqMin(), 10.0);
-    // From a stored description: the values, no side effects.
-    p.ReadProperties({{QStringLiteral("ucPlotType"), 4}, {QStringLiteral("ucShowCursor"), true}});
-    EXPECT_EQ(p.ucPlotType(), 4);
-    EXPECT_TRUE(p.ucShowCursor());
-    EXPECT_EQ(p.ucPlotIdx(), 0);
-    EXPECT_EQ(p.RedrawCount(), 0);
 }
 
 TEST_F(CalcPlotTest, StartUpShowsThreeKindsAndEnablingRedrawsEachOnce)
@@ -766,7 +760,6 @@ TEST_F(CalcPlotTest, TraceFilesKeepTheChoiceFromOneRunToTheNext)
     EXPECT_EQ(Plot(0).Traces().KindVisibility(0), (std::vector<int16_t>{-1, -1, -1, 0, 0}));
     EXPECT_EQ(Plot(0).Selector()->TopTrace(), 2);
     EXPECT_EQ(Plot(1).Selector()->TopTrace(), 9);
-    EXPECT_FALSE(Plot(0).LoaPlotPosTraces(0));
 
     demo->TakeResults();
     UCPlotCalcolate& m = Plot(1);
@@ -790,7 +783,6 @@ TEST_F(CalcPlotTest, TraceFilesKeepTheChoiceFromOneRunToTheNext)
     EXPECT_EQ(Plot(1).Traces().Visibility(), shown);
     EXPECT_EQ(Plot(1).Traces().Trace(3, 6).Visible, 0);
     EXPECT_EQ(Plot(1).Selector()->TopTrace(), 0);
-    EXPECT_TRUE(Plot(1).LoaPlotPosTraces(1));
 
     // The settings window's reset: every kind back to the defaults.
     Plot(1).ReInitPosTrace(4, 9, 6, 6, 6);
@@ -876,7 +868,7 @@ TEST_F(CalcPlotTest, LayoutAtAndBelowTheMinimumSize)
 {
     CalcPlotShared shared;
     CalcPlotHost host;
-    UCPlotCalcolate p(shared, host);
+    UCPlotCalcolate p(shared, host, host);
     p.show();
     p.resize(1000, 300);
     EXPECT_EQ(p.Pic()->geometry(), QRect(34, 26, 954, 254));

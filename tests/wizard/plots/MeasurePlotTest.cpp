@@ -186,13 +186,6 @@ TEST_F(MeasurePlotTest, SetUpLeavesEveryInstanceDisabledUntilItsCurvesCome)
         EXPECT_EQ(Plot(i).RedrawCount(), 1) << "five curves, one drawing";
         EXPECT_FALSE(Plot(i).CurvePoints().empty());
     }
-    // A new instance reads its stored properties without running them.
-    UCPlotMisure stored(shared, window);
-    stored.ReadProperties({{QStringLiteral("ucPlotType"), 4}, {QStringLiteral("ucPlotIdx"), 2}});
-    EXPECT_EQ(stored.ucPlotType(), 4);
-    EXPECT_EQ(stored.ucPlotIdx(), 2);
-    EXPECT_FALSE(stored.ucPlotEnabled());
-    EXPECT_EQ(stored.RedrawCount(), 0);
 }
 
 TEST_F(MeasurePlotTest, CurveTablesKindsAndTheMenu)

@@ -126,25 +126,6 @@ TEST(TraceCatalog, LevelRangeNearestHalfDbAndRememberedItem)
     EXPECT_FALSE(IsRememberedAeqItem(record, QStringLiteral("Hall "), QStringLiteral("Mix")));
 }
 
-TEST(TraceCatalog, FixedLists)
-{
-    EXPECT_STREQ(ChannelLetters()[0], "A");
-    EXPECT_STREQ(ChannelLetters()[4], "1");
-    EXPECT_STREQ(ChannelLetters()[13], "G");
-    EXPECT_EQ(IirQValues()[0], 0.4);
-    EXPECT_EQ(IirQValues()[16], 1.0);
-    EXPECT_EQ(IirQValues()[100], 128.0);
-    for (size_t i = 1; i < IirQValues().size(); ++i)
-        EXPECT_GT(IirQValues()[i], IirQValues()[i - 1]) << i;
-    EXPECT_EQ(OctaveBandFreqs()[0], 31);
-    EXPECT_EQ(OctaveBandFreqs()[9], 16000);
-    EXPECT_STREQ(SmoothingOctNames()[3], "1/3");
-    EXPECT_EQ(SmoothingOctValues()[3], 0.333);
-    EXPECT_EQ(SmoothingOctValues()[7], 0.0208);
-    EXPECT_STREQ(BWCorrNames()[3], "1/6");
-    EXPECT_EQ(BWCorrValues()[3], 0.166);
-}
-
 TEST(PlotTraceTables, DefaultsPositionsAndSelectorHandOver)
 {
     PlotTraceTables t;
