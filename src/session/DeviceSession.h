@@ -411,11 +411,6 @@ public:
     // DesignFailed. Emits ParameterFieldChanged per changed field and
     // ChannelFirChanged(slot, channel) when something was stored.
     FirUploadResult DesignOutputFir(int slot, int channel, OutputFirKind kind, const FirDesigners& designers);
-    // For windows that only show an output (and hold its curves): the FIR
-    // curves it would have, without storing or sending anything;
-    // ChannelCurvesChanged when computed. A channel not kept: false.
-    bool ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers);
-
     // ---- Commands, connection, poll ----
     // One command that is not a field write (gain command, handshake,
     // identify). Records the result; emits CommandSent(slot, command, result).

@@ -1,4 +1,5 @@
 #include "dsp/ChannelCurves.h"
+#include "support/SectionCurves.h"
 #include "session/ChannelRecordCurves.h"
 #include "dsp/ShelfSection.h"
 #include "dsp/XoverResponse.h"
@@ -119,8 +120,8 @@ TEST_F(ChannelCurvesTest, EachTypeBuildsItsSection)
         // Q code 30: Bell 2.2, all pass 1.7, band pass 34, others 1.6.
         SetBand(1, 4, c.type, 2000, 30, 42);
         ComputePeqBandCurve(curves, kDevice, rec, 1, 4);
-        const Curve wantMag = c.allPass ? Curve(kCurvePoints, 0.0f) : SectionMagnitudeDb(c.expected);
-        const Curve wantPh = SectionPhase(c.expected);
+        const Curve wantMag = c.allPass ? Curve(kCurvePoints, 0.0f) : test::MagnitudeCurve(c.expected);
+        const Curve wantPh = test::PhaseCurve(c.expected);
         ASSERT_EQ(BandMag(1, 4), wantMag);
         const Curve& ph = BandPh(1, 4);
         for (int i = 1; i < kCurvePoints; ++i) {
@@ -161,7 +162,7 @@ TEST_F(ChannelCurvesTest, SectionWithoutACurveGivesAFlatBandNotAShortOne)
 {
     // A variable-Q pass at 24 kHz puts a double pole on the unit circle at the
     // last axis point: the section has no magnitude curve there.
-    ASSERT_TRUE(SectionMagnitudeDb(PassSection(2, 0, 24000, 1.6)).empty());
+    ASSERT_TRUE(test::MagnitudeCurve(PassSection(2, 0, 24000, 1.6)).empty());
     SetBand(6, 1, 12, 24000, 30, 30);
     ComputePeqBandCurve(curves, kDevice, rec, 6, 1);
     EXPECT_EQ(BandMag(6, 1), Curve(kCurvePoints, 0.0f));
@@ -268,7 +269,7 @@ TEST_F(XoverCurvesTest, ModeWithoutFilterCrossoverGivesZeroCurves)
     for (int code : {0, 13, 14, 23, 255}) {
         SetXover(4, 0, code, code, 100, 5000);
         ComputeXoverCurve(curves, kDevice, rec, 4, 1);
-        ComputeXoverCurveFir(curves, kDevice, rec, 4, 0);
+        ComputeXoverCurveFir(curves, kDevice, 4, 0, ReadXoverFilter(rec, 4, 0));
         EXPECT_EQ(dc().XoverMagnitude[1], Curve(kCurvePoints, 0.0f)) << code;
         EXPECT_EQ(dc().XoverMagnitude[0], Curve(kCurvePoints, 0.0f)) << code;
         EXPECT_EQ(dc().XoverPhase[0], Curve(kCurvePoints, 0.0f)) << code;
@@ -330,13 +331,13 @@ TEST_F(XoverCurvesTest, AllPassPairsUseTheirQAndShareOnePhase)
         ComputeXoverCurve(curves, kDevice, rec, 8, 1);
         const FilterSection a1 = AllPassSection(1, 2000, 1.0);
         const FilterSection a2 = AllPassSection(2, 2000, kNxfQTable[code - 15]);
-        EXPECT_EQ(dc().XoverMagnitude[8], XoverMagnitudeDb(0, a1, a2));
-        EXPECT_EQ(dc().XoverMagnitude[9], XoverMagnitudeDb(1, a1, a2));
+        EXPECT_EQ(dc().XoverMagnitude[8], test::XoverMagnitudeCurve(0, a1, a2));
+        EXPECT_EQ(dc().XoverMagnitude[9], test::XoverMagnitudeCurve(1, a1, a2));
         EXPECT_NE(dc().XoverMagnitude[8], dc().XoverMagnitude[9]);
         EXPECT_EQ(dc().XoverPhase[8], dc().XoverPhase[9]);
 
-        ComputeXoverCurveFir(curves, kDevice, rec, 8, 1);
-        EXPECT_EQ(dc().XoverMagnitude[9], XoverDesignMagnitudeDb(1, a1, a2));
+        ComputeXoverCurveFir(curves, kDevice, 8, 1, ReadXoverFilter(rec, 8, 1));
+        EXPECT_EQ(dc().XoverMagnitude[9], test::XoverDesignMagnitudeCurve(1, a1, a2));
     }
     EXPECT_DOUBLE_EQ(kNxfQTable[0], 1.66);
     EXPECT_DOUBLE_EQ(kNxfQTable[7], 1.0);
@@ -628,15 +629,16 @@ TEST(ChannelFirResponse, TapsOfTheWorkRecordGiveTheChannelsCurves)
     ResponseCurves curves;
     DspToolObject fft;
     DeviceWorkRecord work;
+    const ParameterRecord record;
     work.FirTap(0, 6) = 2097152;
-    ASSERT_TRUE(ComputeFirResponse(curves, 2, 6, work, fft));
+    ASSERT_TRUE(ComputeChannelFirCurves(curves, 2, 6, record, work, fft));
     const DeviceCurves& dc = curves.Device(2);
     for (int i = 0; i < kCurvePoints; i += 31) {
         ASSERT_NEAR(dc.FirMagnitude[6][i], 0.0f, 1e-4);
         ASSERT_NEAR(dc.FirPhase[6][i], 0.0f, 1e-4);
     }
     EXPECT_TRUE(dc.FirMagnitude[5].empty());   // other channels untouched, and holding nothing
-    EXPECT_FALSE(ComputeFirResponse(curves, 2, 12, work, fft));
+    EXPECT_FALSE(ComputeChannelFirCurves(curves, 2, 12, record, work, fft));
 }
 
 } // namespace

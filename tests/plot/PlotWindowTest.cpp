@@ -147,6 +147,16 @@ TEST_F(PlotWindowTest, DockedAndFreeInBothViews)
     plot->close();   // closing the free window docks it again
     EXPECT_EQ(plot->DockState(), 0);
     EXPECT_EQ(plot->parentWidget(), &frame);
+    // Free, it has a frame of its own; docked, none; however often.
+    for (int round = 0; round < 2; ++round) {
+        plot->Expander();
+        EXPECT_TRUE(plot->isWindow()) << round;
+        EXPECT_TRUE(plot->windowFlags() & Qt::WindowTitleHint) << round;
+        EXPECT_TRUE(plot->windowFlags() & Qt::WindowMaximizeButtonHint) << round;
+        plot->Expander();
+        EXPECT_EQ(plot->DockState(), 0) << round;
+        EXPECT_FALSE(plot->isWindow()) << round;
+    }
 }
 
 TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)

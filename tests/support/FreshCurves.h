@@ -42,7 +42,7 @@ inline std::unique_ptr<ResponseCurves> FreshDeviceCurves(const DeviceSession& se
     dc.ExtIrPhase = own.ExtIrPhase;
     if (fft) {
         for (int c = 0; c < kCurveChannels; ++c) {
-            ComputeFirResponse(*fresh, slot, c, session.Work(slot), *fft);
+            ComputeChannelFirCurves(*fresh, slot, c, session.Parameters(slot), session.Work(slot), *fft);
         }
     }
     RecomputeDeviceCurves(*fresh, slot, session.Parameters(slot), session.Locks(slot), 1);
