@@ -6,6 +6,7 @@
 // on a thread of its own); real time includes the loopback round trip.
 
 #include "QuietViews.h"
+#include "support/CurveSizing.h"
 #include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
@@ -47,7 +48,7 @@ void BM_GainFaderToFrame(benchmark::State& state)
     device.Link = LinkType::Lan;
     ViewState view(session);
     view.SetEditorPage(kSlot, 5);
-    test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
+    test::SizeAllChannels(test::Access(session).Curves(), kSlot, true);
 
     LanguageNameTables names;
     bench::QuietChannelView editorView;

@@ -7,6 +7,7 @@
 // second goes to the frame on the wire. CPU time is the program's own share.
 
 #include "QuietViews.h"
+#include "support/CurveSizing.h"
 #include "channel/ChannelBinding.h"
 #include "channel/EqCommands.h"
 #include "device/ProgramSettings.h"
@@ -38,7 +39,7 @@ struct Bench {
         device.ModelCode = 4;
         device.Link = LinkType::Lan;
         view.SetEditorPage(kSlot, kInput);
-        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
+        test::SizeAllChannels(test::Access(session).Curves(), kSlot, true);
         for (int c = 0; c < 12; ++c) {
             session.RecomputeChannelCurves(kSlot, c);
         }

@@ -8,6 +8,7 @@
 // emulated device answers on a thread of its own).
 
 #include "device/FactoryRecords.h"
+#include "support/CurveSizing.h"
 #include "editor/EditorHost.h"
 #include "editor/FrmEditDevice.h"
 #include "platform/DspToolObject.h"
@@ -78,7 +79,7 @@ void BM_RecallStoredProgram(benchmark::State& state)
     d.Link = LinkType::Lan;
     d.IpAddress = "127.0.0.1";
     BuildFactoryParameters(kFourInEightOut, test::Access(context.session).Images().Parameters(kSlot));
-    test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
+    test::SizeAllChannels(test::Access(context.session).Curves(), kSlot, true);
     DspToolObject fft;  // every FIR read gets its response, as in the program
     context.session.SetFftObject(&fft);
     test::EditorAround around;

@@ -169,18 +169,6 @@ void DeviceSession::ResetDeviceToFactory(int slot)
     NoteImageChanges(slot, before, workBefore);
 }
 
-bool DeviceSession::LoadImageBlock(int slot, const uint8_t* data, size_t size)
-{
-    const ChangeBatch batch(*this);
-    const ParameterRecord before = images_.Parameters(slot);
-    if (!images_.UnpackImageBlock(data, size, slot, kOwnRecord)) {
-        return false;
-    }
-    emit ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile);
-    NoteImageChanges(slot, before, images_.Work(slot));
-    return true;
-}
-
 void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBitsOnLoad groupBits)
 {
     if (stored.size() != static_cast<size_t>(kMaxDevices)) {

@@ -5,6 +5,7 @@
 // polls never mix.
 
 #include "channel/SyncFixture.h"
+#include "support/CurveSizing.h"
 #include "device/MemoryMap.h"
 #include "support/FreshCurves.h"
 #include "support/SessionTestAccess.h"
@@ -258,7 +259,7 @@ TEST_F(DeviceChangePollTest, ARefusedPollLeavesTheChangesAlone)
 TEST_F(DeviceChangePollTest, AReportedChangeBuildsCurvesOnlyForTheChannelOnShow)
 {
     constexpr int kShown = 5;
-    test::Access(session).Curves().SizeDeviceCurves(kSlot, false);
+    test::SizeAllChannels(test::Access(session).Curves(), kSlot, false);
     struct Case {
         const char* what;
         std::function<void(int round)> change;

@@ -17,6 +17,7 @@
 
 #include "controls/SkinCommon.h"
 #include "device/DeviceNames.h"
+#include "device/FieldLayout.h"
 #include "support/SessionTestAccess.h"
 
 #include <QCheckBox>
@@ -169,8 +170,8 @@ TEST_F(DeviceListLinkTest, AnOfflineEditIsWrittenAtTheNextConnect)
     list.Tiles().Tile(slot)->ImgMuteClick(5);
     EXPECT_EQ(context.session.Parameters(slot)[param::OutputMuteMask.record] & 0x02, 0x02);
     EXPECT_TRUE(emu.Frames().empty());
-    std::string name = "FILL";
-    SetDeviceName(test::Access(context.session).Images(), test::Access(context.session).Devices(), slot, name);
+    context.session.SetSettingsField(slot, SettingsFieldId::DeviceName, 0, TextToFieldBytes("FILL", 16),
+                                     WriteMode::ImageOnly);
 
     ConnectFromTile(slot, ConnectDirection::WriteImage);
     ASSERT_TRUE(context.session.Device(slot).Active);

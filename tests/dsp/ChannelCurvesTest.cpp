@@ -1,4 +1,5 @@
 #include "dsp/ChannelCurves.h"
+#include "support/CurveSizing.h"
 #include "support/SectionCurves.h"
 #include "session/ChannelRecordCurves.h"
 #include "dsp/ShelfSection.h"
@@ -23,12 +24,20 @@ using test::cd;
 
 constexpr int kDevice = 3;
 
+// A band curve the test writes itself: from then on the slot holds it.
+Curve& OwnBand(DeviceCurves& dc, bool magnitude, size_t slot)
+{
+    dc.Bands.Materialise(slot);
+    dc.Bands.state[slot] = {};
+    return magnitude ? dc.Bands.magnitude[slot] : dc.Bands.phase[slot];
+}
+
 class ChannelCurvesTest : public ::testing::Test {
 protected:
     ResponseCurves curves;
     ParameterRecord rec;
 
-    void SetUp() override { curves.SizeDeviceCurves(kDevice, true); }
+    void SetUp() override { test::SizeAllChannels(curves, kDevice, true); }
     DeviceCurves& dc() { return curves.Device(kDevice); }
 
     void SetBand(int channel, int band, int type, int freq, int qCode, int gainByte)
@@ -354,8 +363,8 @@ protected:
         // that a sum tells which bands went in.
         for (int ch = 0; ch < 12; ++ch)
             for (int b = 0; b < (ch < 4 ? 31 : 8); ++b) {
-                dc().BandMagnitude[BandSlot(ch, b)].assign(kCurvePoints, float(b + 1));
-                dc().BandPhase[BandSlot(ch, b)].assign(kCurvePoints, 0.01f * float(b + 1));
+                OwnBand(dc(), true, BandSlot(ch, b)).assign(kCurvePoints, float(b + 1));
+                OwnBand(dc(), false, BandSlot(ch, b)).assign(kCurvePoints, 0.01f * float(b + 1));
             }
         for (int s = 0; s < kXoverSlots; ++s) {
             dc().XoverMagnitude[s].assign(kCurvePoints, s % 2 ? 1000.0f : 100.0f);
@@ -478,8 +487,8 @@ TEST_F(BuildTest, PolarityAndPhaseFinishing)
     rec.Elem(param::InputPolarityMask, 0) = 0;
     rec.Elem(param::InputEqMode, 2) = 0;
     for (int b = 0; b < 31; ++b)
-        dc().BandPhase[BandSlot(2, b)].assign(kCurvePoints, 0.0f);
-    dc().BandPhase[BandSlot(2, 0)].assign(kCurvePoints, 4.0f);
+        OwnBand(dc(), false, BandSlot(2, b)).assign(kCurvePoints, 0.0f);
+    OwnBand(dc(), false, BandSlot(2, 0)).assign(kCurvePoints, 4.0f);
     BuildPlotCurves(curves, kDevice, 2, rec, {});
     EXPECT_NEAR(dc().TotalPhase[2][5], (4.0 - 2 * std::numbers::pi) * 57.2957795130823, 1e-3);
     EXPECT_NEAR(dc().InEqPhase[2][5], (4.0 - 2 * std::numbers::pi) * 57.2957795130823, 1e-3);
@@ -492,7 +501,7 @@ TEST_F(BuildTest, LockedGroupsAreHiddenOnlyWithTheHideBitAndWithoutAdmin)
     rec.Elem(param::OutputPolarityMask, 0) = 0x01;
     SetGainDb(4, 4.0);
     for (int b = 0; b < 8; ++b)
-        dc().BandPhase[BandSlot(4, b)].assign(kCurvePoints, 0.0f);
+        OwnBand(dc(), false, BandSlot(4, b)).assign(kCurvePoints, 0.0f);
     struct Case { uint16_t mask; bool admin; float total; bool inverted; };
     const float all = Sum(0, 7) + 1100.0f;
     const Case cases[] = {
@@ -613,12 +622,12 @@ TEST(ResponseCurves, AxesAndSizing)
     EXPECT_NEAR(curves.LogFreqAxis()[4096], std::log10(1200.0), 1e-6);
     EXPECT_FALSE(curves.IsSized(5));
     EXPECT_TRUE(curves.Device(5).BandMagnitude[0].empty()) << "a free device's curves hold nothing";
-    curves.SizeDeviceCurves(5, true);
+    test::SizeAllChannels(curves, 5, true);
     EXPECT_TRUE(curves.IsSized(5));
-    curves.Device(5).BandMagnitude[3][7] = 2.0f;
-    curves.SizeDeviceCurves(5, true);   // sized curves keep their contents
+    OwnBand(curves.Device(5), true, 3)[7] = 2.0f;
+    test::SizeAllChannels(curves, 5, true);   // sized curves keep their contents
     EXPECT_EQ(curves.Device(5).BandMagnitude[3][7], 2.0f);
-    curves.SizeDeviceCurves(5, false);
+    test::SizeAllChannels(curves, 5, false);
     EXPECT_TRUE(curves.Device(5).BandMagnitude[3].empty());
     EXPECT_EQ(curves.StorageBytes(), 0u);
     EXPECT_THROW(curves.Device(33), std::out_of_range);

@@ -1,4 +1,5 @@
 #include "EditorCalls.h"
+#include "support/CurveSizing.h"
 #include "plot/FrmImportFdt.h"
 #include "plot/FrmPlotEdit.h"
 
@@ -57,7 +58,7 @@ protected:
             r[582 + 4 * b] = static_cast<uint8_t>(30 + ((b * 7) % 21) - 10);   // -5..+5 dB
         }
         test::Access(context.session).Images().Work(kSlot).ChannelCursorWords[0] = 1;
-        test::Access(context.session).Curves().EnsureSized(kSlot);
+        test::SizeAllChannels(test::Access(context.session).Curves(), kSlot, true);
         for (int b = 0; b < 31; ++b)
             ComputePeqBandCurve(test::Access(context.session).Curves(), kSlot, r, 0, b);
 

@@ -49,7 +49,7 @@ protected:
     }
 
     DeviceImages images;
-    DeviceMemory memory{link, images};
+    DeviceMemory memory{link, devices, hub, images};
     DspToolObject fft, channelDesigner, xoverDesigner;
     FirUploadTools tools{images, memory, fft, channelDesigner, xoverDesigner};
 };
