@@ -35,9 +35,8 @@ void BM_GainFaderToFrame(benchmark::State& state)
     ProgramSettings settings;
     DeviceSession session(DeviceSessionSetup{&settings});
     LinkHub& hub = test::Access(session).Links();
-    hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
     hub.Lan().Initialize(kDeviceSlots);
-    if (port == 0 || hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) != 0) {
+    if (port == 0 || hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000) != 0) {
         state.SkipWithError("no loopback link to the emulator");
         return;
     }

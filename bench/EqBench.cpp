@@ -46,9 +46,8 @@ struct Bench {
         if (online) {
             const uint16_t port = emulator.StartTcp();
             LinkHub& hub = test::Access(session).Links();
-            hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
             hub.Lan().Initialize(kDeviceSlots);
-            ok = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) == 0;
+            ok = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000) == 0;
             hub.DeviceAddress[kSlot] = kAddress;
             device.Active = ok;
         }

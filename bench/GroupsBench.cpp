@@ -126,8 +126,7 @@ void BM_GroupGainEightMembersTwoDevices(benchmark::State& state)
     hub.Lan().Initialize(kDeviceSlots);
     ChannelChecks checks{};
     for (int slot : {1, 2}) {
-        hub.Lan().SetDevicePort(emulator.StartTcp(slot - 1));
-        if (hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), 2000) != 0) {
+        if (hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), emulator.StartTcp(slot - 1), 2000) != 0) {
             state.SkipWithError("no emulator");
             return;
         }

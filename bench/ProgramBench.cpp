@@ -65,8 +65,7 @@ void BM_RecallStoredProgram(benchmark::State& state)
     context.language.RefreshLanguage();
     InstallTextLookup(&context.language.table);
     test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-    test::Access(context.session).Links().Lan().SetDevicePort(port);
-    if (test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) != 0) {
+    if (test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000) != 0) {
         state.SkipWithError("no link");
         return;
     }

@@ -28,11 +28,11 @@ LinkSettings LinkSettingsFrom(const ProgramSettings& settings);
 
 class LinkHub {
 public:
-    explicit LinkHub(const LinkSettings& settings = {});
+    // The serial links name their ports through the settings as they are when
+    // a port is opened; they must outlive the hub.
+    explicit LinkHub(const ProgramSettings& settings);
     LinkHub(const LinkHub&) = delete;
     LinkHub& operator=(const LinkHub&) = delete;
-
-    void ApplySettings(const LinkSettings& settings);
 
     SerialLink& Usb() { return usb_; }
     SerialLink& Rs485() { return rs485_; }

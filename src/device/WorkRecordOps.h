@@ -33,8 +33,6 @@ public:
     // The channel's overlay words and text, and its two imported-measurement curves.
     virtual void ClearResponseOverlay(int /*slot*/, int /*channel*/) {}
     virtual void ClearOverviewRecord(int /*slot*/) {}
-    // The editor shows the channel's FIR name (only called for the editor's device).
-    virtual void ShowChannelFirName(int /*slot*/, int /*channel*/, const std::string& /*name*/) {}
 };
 
 // The program's groups as the connect-time synchronisation reads and writes

@@ -58,7 +58,7 @@ private:
 };
 
 DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
-    : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(LinkSettingsFrom(*setup.settings)),
+    : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(*setup.settings),
       link_(std::make_unique<DeviceLink>(devices_, hub_)),
       requester_(setup.requester ? setup.requester : link_.get()), curves_(std::make_unique<SessionCurves>(
           images_, [this](int slot) { return Locks(slot); },

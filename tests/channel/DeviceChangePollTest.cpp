@@ -200,8 +200,7 @@ TEST_F(DeviceChangePollTest, TwoDevicesPolledWithDifferentChangesStaySeparate)
     const uint16_t port = emulator.StartTcp(device);
     ASSERT_NE(port, 0);
     LinkHub& hub = test::Access(session).Links();
-    hub.Lan().SetDevicePort(port);
-    ASSERT_EQ(hub.Lan().Connect(kOther, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(hub.Lan().Connect(kOther, QStringLiteral("127.0.0.1"), port, 1000), 0);
     hub.DeviceAddress[kOther] = 6;
     other.Active = true;
     DeviceHoldsTheSettings(device, kOther);

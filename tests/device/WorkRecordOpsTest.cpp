@@ -21,14 +21,12 @@ public:
     std::vector<int> firCurvesCleared;
     std::vector<int> overlaysCleared;
     int overviewsCleared = 0;
-    std::vector<std::pair<int, std::string>> firLabels;
     std::vector<int> firResponses;
 
     void UpdateChannelFirResponse(int, int c) override { firResponses.push_back(c); }
     void ClearFirResponseCurves(int, int c) override { firCurvesCleared.push_back(c); }
     void ClearResponseOverlay(int, int c) override { overlaysCleared.push_back(c); }
     void ClearOverviewRecord(int) override { ++overviewsCleared; }
-    void ShowChannelFirName(int, int c, const std::string& name) override { firLabels.emplace_back(c, name); }
 };
 
 class FakeGroups : public GroupSyncState {

@@ -34,9 +34,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         port = emulator.StartTcp();
         ASSERT_NE(port, 0);
-        test::Access(context.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        context.settings.deviceTcpPort = port;
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-        ASSERT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        ASSERT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000), 0);
         DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = d.Active = true;
         d.Link = LinkType::Lan;

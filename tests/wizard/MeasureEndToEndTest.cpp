@@ -108,7 +108,7 @@ public:
     {
         Run([this] {
             LanLink& lan = olvo::test::Access(context_->session).Links().Lan();
-            ASSERT_EQ(lan.Connect(kSlot, QStringLiteral("127.0.0.1"), 2000), 0);
+            ASSERT_EQ(lan.Connect(kSlot, QStringLiteral("127.0.0.1"), context_->settings.deviceTcpPort, 2000), 0);
             olvo::test::Access(context_->session).Devices()[kSlot].Active = true;
         });
     }
