@@ -28,14 +28,13 @@ struct BenchDevice {
         const uint16_t port = emu.StartTcp();
         LinkHub& links = test::Access(context.session).Links();
         links.Lan().Initialize(kDeviceSlots);
-        links.Lan().SetDevicePort(port);
         DeviceRecord& device = test::Access(context.session).Devices()[kSlot];
         device.Present = true;
         device.Active = true;
         device.ModelCode = 4;
         device.Link = LinkType::Lan;
         device.IpAddress = "127.0.0.1";
-        links.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000);
+        links.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000);
         links.DeviceAddress[kSlot] = kAddress;
         ready = context.session.ReadDeviceImages(kSlot);
         test::Access(context.session).Images().Work(kSlot).AdminFlag = 1;

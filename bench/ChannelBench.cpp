@@ -6,6 +6,7 @@
 // on a thread of its own); real time includes the loopback round trip.
 
 #include "QuietViews.h"
+#include "support/CurveSizing.h"
 #include "channel/ChannelBinding.h"
 #include "channel/ChannelCommands.h"
 #include "channel/ChannelHandlers.h"
@@ -34,9 +35,8 @@ void BM_GainFaderToFrame(benchmark::State& state)
     ProgramSettings settings;
     DeviceSession session(DeviceSessionSetup{&settings});
     LinkHub& hub = test::Access(session).Links();
-    hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
     hub.Lan().Initialize(kDeviceSlots);
-    if (port == 0 || hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) != 0) {
+    if (port == 0 || hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000) != 0) {
         state.SkipWithError("no loopback link to the emulator");
         return;
     }
@@ -47,7 +47,7 @@ void BM_GainFaderToFrame(benchmark::State& state)
     device.Link = LinkType::Lan;
     ViewState view(session);
     view.SetEditorPage(kSlot, 5);
-    test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
+    test::SizeAllChannels(test::Access(session).Curves(), kSlot, true);
 
     LanguageNameTables names;
     bench::QuietChannelView editorView;

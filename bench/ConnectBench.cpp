@@ -22,7 +22,7 @@ void BM_ConnectAndReadWholeDevice(benchmark::State& state)
     const uint16_t port = emu.StartTcp();
     ProcessorContext context;
     test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-    test::Access(context.session).Links().Lan().SetDevicePort(port);
+    context.settings.deviceTcpPort = port;
     DeviceRecord& device = test::Access(context.session).Devices()[1];
     device.Present = true;
     device.ModelCode = 4;

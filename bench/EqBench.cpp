@@ -7,6 +7,7 @@
 // second goes to the frame on the wire. CPU time is the program's own share.
 
 #include "QuietViews.h"
+#include "support/CurveSizing.h"
 #include "channel/ChannelBinding.h"
 #include "channel/EqCommands.h"
 #include "device/ProgramSettings.h"
@@ -38,16 +39,15 @@ struct Bench {
         device.ModelCode = 4;
         device.Link = LinkType::Lan;
         view.SetEditorPage(kSlot, kInput);
-        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
+        test::SizeAllChannels(test::Access(session).Curves(), kSlot, true);
         for (int c = 0; c < 12; ++c) {
             session.RecomputeChannelCurves(kSlot, c);
         }
         if (online) {
             const uint16_t port = emulator.StartTcp();
             LinkHub& hub = test::Access(session).Links();
-            hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
             hub.Lan().Initialize(kDeviceSlots);
-            ok = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) == 0;
+            ok = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000) == 0;
             hub.DeviceAddress[kSlot] = kAddress;
             device.Active = ok;
         }

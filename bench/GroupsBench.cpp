@@ -5,6 +5,7 @@
 // emulator answering on a thread of its own) per member.
 
 #include "device/FactoryRecords.h"
+#include "support/CurveSizing.h"
 #include "dsp/ResponseCurves.h"
 #include "groups/FrmViewAll.h"
 #include "groups/GroupOperations.h"
@@ -56,7 +57,7 @@ OverviewSelection Selection(bool additions)
 void BM_OverviewCurves(benchmark::State& state)
 {
     ResponseCurves curves;
-    curves.SizeDeviceCurves(kSlot, true);
+    test::SizeAllChannels(curves, kSlot, true);
     FillTotals(curves.Device(kSlot));
     OverviewTraces traces;
     traces.Reset(static_cast<size_t>(ResponseCurves::PointCount()));
@@ -80,7 +81,7 @@ struct OverviewWindow {
         DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = true;
         d.ModelCode = 4;
-        test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
+        test::SizeAllChannels(test::Access(context.session).Curves(), kSlot, true);
         FillTotals(test::Access(context.session).Curves().Device(kSlot));
         OverviewViewState& view = context.store.views[kSlot];
         StoreSelection(Selection(true), view);
@@ -125,8 +126,7 @@ void BM_GroupGainEightMembersTwoDevices(benchmark::State& state)
     hub.Lan().Initialize(kDeviceSlots);
     ChannelChecks checks{};
     for (int slot : {1, 2}) {
-        hub.Lan().SetDevicePort(emulator.StartTcp(slot - 1));
-        if (hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), 2000) != 0) {
+        if (hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), emulator.StartTcp(slot - 1), 2000) != 0) {
             state.SkipWithError("no emulator");
             return;
         }

@@ -131,7 +131,7 @@ struct Program {
         hooks.devices = &list;
         device.FillDefaultImage(0);
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-        test::Access(context.session).Links().Lan().SetDevicePort(device.StartTcp());
+        context.settings.deviceTcpPort = device.StartTcp();
         window.show();
     }
     ~Program() { if (editors.Window()) editors.Window()->close(); }

@@ -8,6 +8,7 @@
 // emulated device answers on a thread of its own).
 
 #include "device/FactoryRecords.h"
+#include "support/CurveSizing.h"
 #include "editor/EditorHost.h"
 #include "editor/FrmEditDevice.h"
 #include "platform/DspToolObject.h"
@@ -64,8 +65,7 @@ void BM_RecallStoredProgram(benchmark::State& state)
     context.language.RefreshLanguage();
     InstallTextLookup(&context.language.table);
     test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-    test::Access(context.session).Links().Lan().SetDevicePort(port);
-    if (test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) != 0) {
+    if (test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000) != 0) {
         state.SkipWithError("no link");
         return;
     }
@@ -78,7 +78,7 @@ void BM_RecallStoredProgram(benchmark::State& state)
     d.Link = LinkType::Lan;
     d.IpAddress = "127.0.0.1";
     BuildFactoryParameters(kFourInEightOut, test::Access(context.session).Images().Parameters(kSlot));
-    test::Access(context.session).Curves().SizeDeviceCurves(kSlot, true);
+    test::SizeAllChannels(test::Access(context.session).Curves(), kSlot, true);
     DspToolObject fft;  // every FIR read gets its response, as in the program
     context.session.SetFftObject(&fft);
     test::EditorAround around;

@@ -230,7 +230,7 @@ struct Program {
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         hooks.devices = &list;
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-        test::Access(context.session).Links().Lan().SetDevicePort(devicePort);
+        context.settings.deviceTcpPort = devicePort;
         residentBefore = ResidentMb();
     }
     ~Program() { if (editors.Window()) editors.Window()->close(); }

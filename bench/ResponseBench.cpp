@@ -7,6 +7,7 @@
 // same sections and points (bench/scipy_reference.py, Debian's python3-scipy).
 
 #include "device/ParameterRecord.h"
+#include "support/CurveSizing.h"
 #include "dsp/ChannelCurves.h"
 #include "session/ChannelRecordCurves.h"
 
@@ -103,7 +104,7 @@ double Min(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_el
 void BM_InputChannelRecompute(benchmark::State& state)
 {
     ResponseCurves curves;
-    curves.SizeDeviceCurves(kDevice, true);
+    test::SizeAllChannels(curves, kDevice, true);
     int turn = 0;
     for (auto _ : state) {
         RecomputeChannel(curves, Programs()[static_cast<size_t>(turn ^= 1)], 0);
@@ -117,7 +118,7 @@ BENCHMARK(BM_InputChannelRecompute)->Unit(benchmark::kMillisecond)->ComputeStati
 void BM_OutputChannelRecompute(benchmark::State& state)
 {
     ResponseCurves curves;
-    curves.SizeDeviceCurves(kDevice, true);
+    test::SizeAllChannels(curves, kDevice, true);
     int turn = 0;
     for (auto _ : state) {
         RecomputeChannel(curves, Programs()[static_cast<size_t>(turn ^= 1)], 5);
@@ -131,7 +132,7 @@ BENCHMARK(BM_OutputChannelRecompute)->Unit(benchmark::kMillisecond)->ComputeStat
 void BM_DeviceRecompute(benchmark::State& state)
 {
     ResponseCurves curves;
-    curves.SizeDeviceCurves(kDevice, true);
+    test::SizeAllChannels(curves, kDevice, true);
     const int threads = static_cast<int>(state.range(0));
     int turn = 0;
     for (auto _ : state) {
@@ -147,7 +148,7 @@ BENCHMARK(BM_DeviceRecompute)->Arg(1)->Arg(2)->Arg(DeviceCurveThreads())
 void BM_DragOneBand(benchmark::State& state)
 {
     ResponseCurves curves;
-    curves.SizeDeviceCurves(kDevice, true);
+    test::SizeAllChannels(curves, kDevice, true);
     std::array<ParameterRecord, 2> steps = {Programs()[0], Programs()[0]};
     steps[1].Cell(param::InputPeqFreqLow, 0, 5) ^= 7;
     RecomputeChannel(curves, steps[0], 0);
@@ -185,7 +186,7 @@ public:
 std::filesystem::path WriteSections()
 {
     ResponseCurves curves;
-    curves.SizeDeviceCurves(kDevice, true);
+    test::SizeAllChannels(curves, kDevice, true);
     ComputeBlocks(curves, Programs()[0], 0);
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("olvo_bench_sos_" + std::to_string(::getpid()) + ".txt");

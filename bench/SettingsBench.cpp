@@ -57,8 +57,7 @@ struct SettingsBench {
         InstallTextLookup(&context.language.table);
         LinkHub& hub = test::Access(context.session).Links();
         hub.Lan().Initialize(kDeviceSlots);
-        hub.Lan().SetDevicePort(emulator.StartTcp());
-        ok = hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 2000) == 0;
+        ok = hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), emulator.StartTcp(), 2000) == 0;
         hub.DeviceAddress[kSlot] = kAddress;
         DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = true;

@@ -65,12 +65,11 @@ struct Bench {
         emulator.FillFactoryImage(0);
         LinkHub& hub = test::Access(context.session).Links();
         const uint16_t port = emulator.StartTcp();
-        hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
         hub.Lan().Initialize(kDeviceSlots);
         hub.DeviceAddress[kSlot] = kAddress;
         DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = true;
-        d.Active = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000) == 0;
+        d.Active = port != 0 && hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000) == 0;
         d.ModelCode = 4;
         d.Link = LinkType::Lan;
         d.Name = "Bench";

@@ -43,9 +43,8 @@ public:
             [&] {
                 context_ = std::make_unique<ProcessorContext>(folder);
                 LanLink& lan = test::Access(context_->session).Links().Lan();
-                lan.SetDevicePort(devicePort);
                 lan.Initialize(kDeviceSlots);
-                lan.Connect(kSlot, QStringLiteral("127.0.0.1"), 2000);
+                lan.Connect(kSlot, QStringLiteral("127.0.0.1"), devicePort, 2000);
                 test::Access(context_->session).Links().DeviceAddress[kSlot] = kAddress;
                 DeviceRecord& d = test::Access(context_->session).Devices()[kSlot];
                 d = DeviceRecord{.Active = true, .EditorOpen = true, .IpAddress = "127.0.0.1", .Link = LinkType::Lan,

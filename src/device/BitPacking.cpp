@@ -53,17 +53,6 @@ void PackBuffer::PutLong32BE(double value, int index)
     }
 }
 
-void PackBuffer::SetBit32(int n, int value, uint8_t b3, uint8_t b2, uint8_t b1, uint8_t b0)
-{
-    bytes_[0] = b3;
-    bytes_[1] = b2;
-    bytes_[2] = b1;
-    bytes_[3] = b0;
-    if (n >= 0 && n <= 31) {
-        SetBit(n % 8, value, bytes_[static_cast<size_t>(ByteOfBit(n))]);
-    }
-}
-
 int CodeToStepIndex(uint8_t hi, uint8_t lo)
 {
     int code = hi * 256 + lo;

@@ -39,9 +39,6 @@ public:
     // first, to bytes index..index+3. Negative values come out as two's
     // complement. index must lie in 0..27 (std::out_of_range otherwise).
     void PutLong32BE(double value, int index);
-    // Copies b3 b2 b1 b0 to bytes 0..3 and sets bit n of the copy when value
-    // is 1, clears it otherwise; n outside 0..31 leaves the copy unchanged.
-    void SetBit32(int n, int value, uint8_t b3, uint8_t b2, uint8_t b1, uint8_t b0);
 
     uint8_t operator[](int i) const { return bytes_.at(static_cast<size_t>(i)); }
     const std::array<uint8_t, kSize>& Bytes() const { return bytes_; }

@@ -107,16 +107,6 @@ void LockAllWindows(const DeviceTable& devices, ProgramWindows& windows, bool lo
     windows.SetMainWindowEnabled(enabled);
 }
 
-int FindGeneratorDevice(std::span<const bool, kDeviceSlots> generatorWindowFlags)
-{
-    for (int slot = 1; slot <= kMaxDevices; ++slot) {
-        if (generatorWindowFlags[static_cast<size_t>(slot)]) {
-            return slot;
-        }
-    }
-    return 0;
-}
-
 bool EnsureFolder(const QString& path)
 {
     QDir dir(path);

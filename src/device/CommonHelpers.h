@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,9 +73,6 @@ constexpr int kGroupCount = 8;
 // editor's device), the windows of enabled groups and last the main window
 // get enabled = !lock.
 void LockAllWindows(const DeviceTable& devices, ProgramWindows& windows, bool lock);
-
-// The first slot 1..32 whose flag says the generator window serves it; 0 none.
-int FindGeneratorDevice(std::span<const bool, kDeviceSlots> generatorWindowFlags);
 
 // Creates the folder when it is missing; only the last level, so the parent
 // must exist. True when the folder exists afterwards.

@@ -26,11 +26,6 @@ DeviceMemory::DeviceMemory(DeviceRequester& requester, const DeviceTable& device
 {
 }
 
-DeviceMemory::DeviceMemory(DeviceLink& link, DeviceImages& images, FirResponseSink* firSink)
-    : DeviceMemory(link, link.Devices(), link.Hub(), images, firSink)
-{
-}
-
 bool DeviceMemory::WriteDeviceBlock(int slot, uint32_t address, std::span<const uint8_t> data)
 {
     const size_t piece = devices_[slot].Link == LinkType::Usb ? kUsbWritePiece : kWritePiece;

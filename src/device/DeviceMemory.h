@@ -17,7 +17,6 @@
 
 namespace olvo {
 
-class DeviceLink;
 class DeviceRequester;
 class DeviceTable;
 class LinkHub;
@@ -38,7 +37,6 @@ class DeviceMemory {
 public:
     DeviceMemory(DeviceRequester& requester, const DeviceTable& devices, LinkHub& hub, DeviceImages& images,
                  FirResponseSink* firSink = nullptr);
-    DeviceMemory(DeviceLink& link, DeviceImages& images, FirResponseSink* firSink = nullptr);
 
     // True when every piece was accepted; a failed piece ends the block (the
     // pieces before it stay written). An empty block sends nothing: true.

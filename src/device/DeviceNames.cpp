@@ -17,20 +17,6 @@ std::string GetDeviceName(const DeviceImages& images, int slot)
     return TrimBlanks(text);
 }
 
-void SetDeviceName(DeviceImages& images, DeviceTable& devices, int slot, std::string& name)
-{
-    if (name.size() > kDeviceNameBytes) {
-        name.resize(kDeviceNameBytes);
-    }
-    DeviceSettings& settings = images.Settings(slot);
-    for (int i = 0; i < kDeviceNameBytes; ++i) {
-        settings.At(SettingsFieldId::DeviceName, i) =
-            i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[static_cast<size_t>(i)]) : uint8_t{32};
-    }
-    name = TrimBlanks(name);
-    devices[slot].Name = name;
-}
-
 std::array<uint8_t, kDeviceNameBytes> PaddedName16(std::string& name)
 {
     if (name.size() < kDeviceNameBytes) {

@@ -17,10 +17,6 @@ constexpr int kDeviceNameBytes = 16;
 
 // The 16 name bytes of the settings, trimmed at both ends.
 std::string GetDeviceName(const DeviceImages& images, int slot);
-// Writes at most 16 characters into the name bytes, blank-padded, and keeps
-// the trimmed name in the record's Name; `name` is trimmed in place. A longer
-// name is cut to 16 characters.
-void SetDeviceName(DeviceImages& images, DeviceTable& devices, int slot, std::string& name);
 // Pads `name` in place to 16 characters; its first 16 are the name bytes, for
 // a write through the session.
 std::array<uint8_t, kDeviceNameBytes> PaddedName16(std::string& name);

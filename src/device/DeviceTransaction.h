@@ -60,9 +60,6 @@ public:
     bool SendSuspended() const override;
     int ProbeTransaction(int slot, uint8_t command, const DeviceParams& params) override;
 
-    DeviceTable& Devices() { return devices_; }
-    LinkHub& Hub() { return hub_; }
-
 private:
     enum class Attempt { Replied, NoReply, NoPort };
     // `answered` given: an acknowledgement shorter than the reply counts as

@@ -17,16 +17,10 @@ LinkSettings LinkSettingsFrom(const ProgramSettings& settings)
     return link;
 }
 
-LinkHub::LinkHub(const LinkSettings& settings)
-    : usb_(settings.portMap), rs485_(settings.portMap), lan_(settings.deviceTcpPort)
+LinkHub::LinkHub(const ProgramSettings& settings)
+    : usb_([&settings] { return LinkSettingsFrom(settings).portMap; }),
+      rs485_([&settings] { return LinkSettingsFrom(settings).portMap; })
 {
-}
-
-void LinkHub::ApplySettings(const LinkSettings& settings)
-{
-    usb_.SetPortMap(settings.portMap);
-    rs485_.SetPortMap(settings.portMap);
-    lan_.SetDevicePort(settings.deviceTcpPort);
 }
 
 } // namespace olvo

@@ -28,11 +28,11 @@ LinkSettings LinkSettingsFrom(const ProgramSettings& settings);
 
 class LinkHub {
 public:
-    explicit LinkHub(const LinkSettings& settings = {});
+    // The serial links name their ports through the settings as they are when
+    // a port is opened; they must outlive the hub.
+    explicit LinkHub(const ProgramSettings& settings);
     LinkHub(const LinkHub&) = delete;
     LinkHub& operator=(const LinkHub&) = delete;
-
-    void ApplySettings(const LinkSettings& settings);
 
     SerialLink& Usb() { return usb_; }
     SerialLink& Rs485() { return rs485_; }
@@ -62,8 +62,6 @@ public:
     // Password and lock mask of a stored program as last read from a device.
     std::array<uint8_t, 6> SlotPasswordRead{};
     std::array<uint8_t, 2> SlotLockMaskRead{};
-    // FIR taps of one channel of a stored program as last read, at c + 12 t.
-    std::array<int32_t, 512 * kMaxChannels> SlotFirTaps{};
     // Each device's firmware version ("1.0"), set when it is connected.
     std::array<std::string, kDeviceSlots> FirmwareVersionText{};
 

@@ -120,9 +120,4 @@ int16_t QuantizePeqQ(double q, int group)
     return Code(NearestStep(0, 100, q, [group](int i) { return PeqQCodeToQ(i, group); }));
 }
 
-int16_t QuantizeFirPhaseValue(double dB)
-{
-    return Code(NearestStep(0, 40, dB, [](int i) { return i - 80.0; }));
-}
-
 } // namespace olvo

@@ -28,7 +28,6 @@ int16_t QuantizeLimRelease(double value);        // 0..28
 int16_t QuantizeGeneratorLevel(double dB);       // 0..40, dB = code - 30
 int16_t QuantizePeqGain(double dB);              // 0..60, dB = code/2 - 15
 int16_t QuantizePeqQ(double q, int group);       // 0..100 (group outside 0..3 counts as 1)
-int16_t QuantizeFirPhaseValue(double dB);        // 0..40, dB = step - 80
 
 // What the codes mean.
 constexpr double GainCodeToDb(int code) { return code / 10.0 - 18.0; }

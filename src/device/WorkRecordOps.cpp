@@ -16,17 +16,7 @@ namespace olvo {
 namespace {
 
 constexpr int kFirNameLength = 16;
-constexpr int kChannelNameLength = 6;
 constexpr char kFlatName[] = "FLAT";
-
-std::string RowText(const ParameterRecord& record, const ParamField& field, int row, int length)
-{
-    std::string text;
-    for (int j = 0; j < length; ++j) {
-        text.push_back(static_cast<char>(record.Cell(field, row, j)));
-    }
-    return text;
-}
 
 void SetRowText(ParameterRecord& record, const ParamField& field, int row, const std::string& text, int length)
 {
@@ -36,7 +26,6 @@ void SetRowText(ParameterRecord& record, const ParamField& field, int row, const
     }
 }
 
-
 } // namespace
 
 WorkRecordOps::WorkRecordOps(DeviceRequester& requester, DeviceTable& devices, LinkHub& hub, DeviceImages& images,
@@ -44,51 +33,6 @@ WorkRecordOps::WorkRecordOps(DeviceRequester& requester, DeviceTable& devices, L
     : link_(requester), devices_(devices), hub_(hub), images_(images), settings_(settings), views_(views),
       groups_(groups), memory_(requester, devices, hub, images, views)
 {
-}
-
-WorkRecordOps::WorkRecordOps(DeviceLink& link, DeviceImages& images, const ProgramSettings& settings,
-                             DeviceViews* views, GroupSyncState* groups)
-    : WorkRecordOps(link, link.Devices(), link.Hub(), images, settings, views, groups)
-{
-}
-
-void WorkRecordOps::Status(int result) { hub_.LastRequestStatus = static_cast<int16_t>(result); }
-
-std::string WorkRecordOps::DefaultChannelName(int slot, int channel) const
-{
-    const ParameterRecord& record = images_.Parameters(slot);
-    const bool input = IsInput(channel);
-    return TrimBlanks(RowText(record, input ? param::InputFirNames : param::OutputFirNames,
-                              input ? channel : channel - kFirstOutputChannel, kFirNameLength));
-}
-
-void WorkRecordOps::SetChannelName(int slot, int channel)
-{
-    const std::string name = DefaultChannelName(slot, channel);
-    images_.Work(slot).FirNames.at(static_cast<size_t>(channel)) = name;
-    if (views_) {
-        views_->ShowChannelFirName(slot, channel, name);
-    }
-}
-
-std::string WorkRecordOps::ReadChannelNameField(int slot, int channel) const
-{
-    if (!IsChannel(channel)) {
-        return {};
-    }
-    const bool input = IsInput(channel);
-    return TrimBlanks(RowText(images_.Parameters(slot), input ? param::InputNames : param::OutputNames,
-                              input ? channel : channel - kFirstOutputChannel, kChannelNameLength));
-}
-
-void WorkRecordOps::WriteChannelNameField(int slot, const std::string& name, int channel)
-{
-    if (!IsChannel(channel)) {
-        return;
-    }
-    const bool input = IsInput(channel);
-    SetRowText(images_.Parameters(slot), input ? param::InputNames : param::OutputNames,
-               input ? channel : channel - kFirstOutputChannel, name, kChannelNameLength);
 }
 
 void WorkRecordOps::ResetChannelEq(int slot, int channel)
@@ -121,21 +65,6 @@ void WorkRecordOps::ResetChannelEq(int slot, int channel)
         views_->ClearFirResponseCurves(slot, channel);
     }
     work.FirNames.at(static_cast<size_t>(channel)) = kFlatName;
-}
-
-bool WorkRecordOps::ReadSlotChannelFir(int slot, int s, int channel)
-{
-    const uint32_t address = kProgramSlotStride * static_cast<uint32_t>(s + 1) + ChannelFirAddress(channel);
-    std::vector<uint8_t> block(kFirBytes);
-    if (!memory_.ReadDeviceBlock(slot, address, block)) {
-        return false;
-    }
-    auto& taps = hub_.SlotFirTaps;
-    for (int t = 0; t < kFirTapsPerChannel; ++t) {
-        const size_t i = static_cast<size_t>(3 * t);
-        taps.at(static_cast<size_t>(channel + kMaxChannels * t)) = (block[i] << 16) | (block[i + 1] << 8) | block[i + 2];
-    }
-    return true;
 }
 
 void WorkRecordOps::ResetDeviceToFactory(int slot)

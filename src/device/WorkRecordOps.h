@@ -14,7 +14,6 @@
 
 namespace olvo {
 
-class DeviceLink;
 class DeviceRequester;
 class LinkHub;
 struct ProgramSettings;
@@ -34,8 +33,6 @@ public:
     // The channel's overlay words and text, and its two imported-measurement curves.
     virtual void ClearResponseOverlay(int /*slot*/, int /*channel*/) {}
     virtual void ClearOverviewRecord(int /*slot*/) {}
-    // The editor shows the channel's FIR name (only called for the editor's device).
-    virtual void ShowChannelFirName(int /*slot*/, int /*channel*/, const std::string& /*name*/) {}
 };
 
 // The program's groups as the connect-time synchronisation reads and writes
@@ -63,22 +60,9 @@ class WorkRecordOps {
 public:
     WorkRecordOps(DeviceRequester& requester, DeviceTable& devices, LinkHub& hub, DeviceImages& images,
                   const ProgramSettings& settings, DeviceViews* views = nullptr, GroupSyncState* groups = nullptr);
-    WorkRecordOps(DeviceLink& link, DeviceImages& images, const ProgramSettings& settings,
-                  DeviceViews* views = nullptr, GroupSyncState* groups = nullptr);
-
-    // The channel's FIR name from the program record, trimmed.
-    std::string DefaultChannelName(int slot, int channel) const;
-    // Work record FIR name := DefaultChannelName; the editor's labels show it.
-    void SetChannelName(int slot, int channel);
-    // The channel's 6-character name, trimmed; empty for channels outside 0..11.
-    std::string ReadChannelNameField(int slot, int channel) const;
-    // The name's first 6 characters, blank-padded; nothing outside 0..11.
-    void WriteChannelNameField(int slot, const std::string& name, int channel);
 
     // The channel gets the flat FIR. Nothing is sent.
     void ResetChannelEq(int slot, int channel);
-    // The 512 taps of channel c of stored program s into SlotFirTaps.
-    bool ReadSlotChannelFir(int slot, int s, int channel);
     // Every record of the device to factory values. Nothing is sent.
     void ResetDeviceToFactory(int slot);
     // Reads settings, program, stored-program names and every FIR of the
@@ -89,8 +73,6 @@ public:
     void SyncDeviceGroups(int slot);
 
 private:
-    void Status(int result);
-
     DeviceRequester& link_;
     DeviceTable& devices_;
     LinkHub& hub_;

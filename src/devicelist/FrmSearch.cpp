@@ -104,7 +104,7 @@ FrmSearch::FrmSearch(ProcessorContext& context, std::function<QStringList()> loc
     timer1_->setSingleShot(true);
     connect(timer1_, &QTimer::timeout, this, &FrmSearch::Timer1Timer);
 
-    tcp1_ = std::make_unique<LanLink>(context_.settings.deviceTcpPort);
+    tcp1_ = std::make_unique<LanLink>();
     connect(tcp1_.get(), &LanLink::ScanResponse, this, &FrmSearch::ScanResponse);
     if (tcp1_->Initialize(kDeviceSlots) != 0) {
         ShowMessage(QStringLiteral("Wrong TCP initialization!"), QStringLiteral("TCP/IP"), MessageIcon::Critical);
@@ -264,7 +264,7 @@ void FrmSearch::UCBtnClick(int index)
     }
     SetSearching(true);
     timer1_->start(kScanWatchdogMs);
-    tcp1_->Scan(*hosts, kScanHostTimeoutMs);
+    tcp1_->Scan(*hosts, context_.settings.deviceTcpPort, kScanHostTimeoutMs);
 }
 
 void FrmSearch::Timer1Timer()

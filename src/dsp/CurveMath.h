@@ -78,12 +78,6 @@ __attribute__((always_inline)) inline double FastAtanOfRatio(double ay, double a
     return base + (x * (z * p / q) + x + extra);
 }
 
-inline double FastAtan(double t)
-{
-    const double r = FastAtanOfRatio(std::fabs(t), 1.0);
-    return t < 0.0 ? -r : r;
-}
-
 // Atan2 of the filter maths (device pi, Atan2(0, x < 0) = +pi) without branches.
 __attribute__((always_inline)) inline double FastAtan2(double y, double x)
 {

@@ -9,7 +9,6 @@
 #include <limits>
 #include <numbers>
 #include <span>
-#include <stdexcept>
 
 namespace olvo {
 
@@ -47,14 +46,9 @@ const AxisTables& Tables()
     return tables;
 }
 
-double Sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
-
 } // namespace
 
 namespace detail {
-
-double AtanBranchless(double t) { return FastAtan(t); }
-double Atan2Branchless(double y, double x) { return FastAtan2(y, x); }
 
 AxisTrig GetAxisTrig()
 {
@@ -67,13 +61,6 @@ const double* SquaredSineTable() { return Tables().squaredSine.data();
 } // namespace detail
 
 void InitFilterTables() { (void)Tables(); }
-
-double SquaredSine(int i)
-{
-    if (i < 0 || i >= kCurvePoints)
-        throw std::out_of_range("axis point");
-    return Tables().squaredSine[static_cast<size_t>(i)];
-}
 
 __attribute__((target_clones("avx512f", "avx2", "default")))
 bool SectionMagnitudeDbInto(const FilterSection& s, std::span<float> out)
@@ -129,14 +116,6 @@ bool SectionMagnitudeDbInto(const FilterSection& s, std::span<float> out)
     return true;
 }
 
-Curve SectionMagnitudeDb(const FilterSection& s)
-{
-    Curve out(kCurvePoints);
-    if (!SectionMagnitudeDbInto(s, out))
-        return {};
-    return out;
-}
-
 __attribute__((target_clones("avx512f", "avx2", "default")))
 void SectionPhaseInto(const FilterSection& s, std::span<float> out)
 {
@@ -164,38 +143,11 @@ void SectionPhaseInto(const FilterSection& s, std::span<float> out)
     }
 }
 
-Curve SectionPhase(const FilterSection& s)
-{
-    Curve phase(kCurvePoints);
-    SectionPhaseInto(s, phase);
-    return phase;
-}
-
 double Log10Safe(double x)
 {
     if (!(x > 0.0))
         return -200.0;
     return std::log(x) / std::log(10.0);
-}
-
-double Log2(double x)
-{
-    if (!(x > 0.0))
-        throw std::invalid_argument("Log2 of a value that is not positive");
-    return std::log(x) / std::log(2.0);
-}
-
-double Atan2(double y, double x)
-{
-    if (x > 0.0)
-        return std::atan(y / x);
-    if (x < 0.0) {
-        double r = std::atan(y / x) + Sign(y) * kFilterPi;
-        if (y == 0.0)
-            r += kFilterPi;
-        return r;
-    }
-    return Sign(y) * kFilterHalfPi;
 }
 
 double BellQCorrection(double q, double x)

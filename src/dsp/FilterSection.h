@@ -42,26 +42,15 @@ struct FilterSection {
 // sines and cosines); the curve functions call it themselves, start-up calls it
 // early so that the first drag does not pay for it.
 void InitFilterTables();
-// S(i) = sin^2(pi * F(i) / 48000), i = 0..8192.
-double SquaredSine(int i);
-
-// Magnitude in dB over the axis, point 0 evaluated as amplitude 0. Empty when
-// the section has a pole on the unit circle at an axis point.
-Curve SectionMagnitudeDb(const FilterSection& section);
-// Phase in radians within -pi..pi over the axis; 0 at point 0.
-Curve SectionPhase(const FilterSection& section);
-// The same two into a curve the caller already holds (kCurvePoints values),
-// so that recomputing a stored curve allocates nothing. The magnitude gives
-// false, and leaves the curve unspecified, where the curve above is empty.
+// Magnitude in dB over the axis into a curve the caller holds (kCurvePoints
+// values), point 0 evaluated as amplitude 0; false, and the curve
+// unspecified, when the section has a pole on the unit circle at an axis point.
 bool SectionMagnitudeDbInto(const FilterSection& section, std::span<float> out);
+// Phase in radians within -pi..pi over the axis; 0 at point 0.
 void SectionPhaseInto(const FilterSection& section, std::span<float> out);
 
 // -200 for x <= 0 or NaN, else log10(x).
 double Log10Safe(double x);
-// log2(x); std::invalid_argument for x <= 0 or NaN.
-double Log2(double x);
-// Angle of (x, y) in -pi..pi; Atan2(0, x < 0) is +pi.
-double Atan2(double y, double x);
 constexpr double FilterSampleRate() { return kFilterRate; }
 // The bell's Q widened for small gains: Q * min(p(x), 1.9799), x = |gain dB|.
 double BellQCorrection(double q, double gainMagnitudeDb);
@@ -87,11 +76,8 @@ struct AxisTrig {
     const double* sin2;
 };
 AxisTrig GetAxisTrig();
-// The squared-sine table, kPaddedPoints values.
+// S(i) = sin^2(pi * F(i) / 48000), i = 0..8192, padded to kPaddedPoints values.
 const double* SquaredSineTable();
-// atan and the four-quadrant Atan2 above, without branches, for curve loops.
-double AtanBranchless(double t);
-double Atan2Branchless(double y, double x);
 } // namespace detail
 
 } // namespace olvo

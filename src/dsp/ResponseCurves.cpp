@@ -83,14 +83,6 @@ void BandSlots::Materialise(size_t slot)
     st.pending = false;
 }
 
-Curve& BandCurveArray::operator[](size_t slot)
-{
-    owner_.Materialise(slot);
-    // The caller may write the curve: from now on the slot holds data.
-    owner_.state[slot] = {};
-    return magnitude_ ? owner_.magnitude[slot] : owner_.phase[slot];
-}
-
 const Curve& BandCurveArray::operator[](size_t slot) const
 {
     owner_.Materialise(slot);
@@ -176,28 +168,7 @@ void ResponseCurves::EnsureChannelSized(int device, int channel)
         SizeChannelCurves(device, channel, true);
 }
 
-void ResponseCurves::SizeDeviceCurves(int device, bool inUse)
-{
-    for (int ch = 0; ch < kCurveChannels; ++ch)
-        SizeChannelCurves(device, ch, inUse);
-    // The spare band slot belongs to no channel: it follows the whole device.
-    BandSlots& bands = Device(device).Bands;
-    const size_t spare = kBandSlots - 1;
-    if (!(inUse && bands.inUse[spare])) {
-        Curve().swap(bands.magnitude[spare]);
-        Curve().swap(bands.phase[spare]);
-        bands.state[spare] = {};
-        bands.inUse[spare] = inUse;
-    }
-}
-
 bool ResponseCurves::IsSized(int device) const { return SizedChannels(device) != 0; }
-
-void ResponseCurves::EnsureSized(int device)
-{
-    if (!IsSized(device))
-        SizeDeviceCurves(device, true);
-}
 
 uint16_t ResponseCurves::SizedChannels(int device) const
 {

@@ -20,7 +20,7 @@ namespace olvo {
 constexpr int kCurveDevices = 33;
 constexpr int kCurveChannels = 12;
 constexpr int kCurveInputs = 4;
-constexpr int kBandSlots = 189;    // 31 x 4 input bands, 8 x 8 output bands, one spare
+constexpr int kBandSlots = 188;    // 31 x 4 input bands, 8 x 8 output bands
 constexpr int kXoverSlots = 16;    // high and low pass of 8 outputs
 
 // Slot of input band b (0..30) of channel 0..3, or output band b (0..7) of
@@ -46,15 +46,13 @@ class BandSlots;
 
 // The magnitude (dB) or the unwrapped phase (rad) curves of all band slots.
 // Reading a slot computes its curves if they are pending (a band slot of a
-// channel in use reads as zeros until it holds something); writable access
-// makes the slot hold data from then on.
+// channel in use reads as zeros until it holds something).
 class BandCurveArray {
 public:
     BandCurveArray(BandSlots& owner, bool magnitude) : owner_(owner), magnitude_(magnitude) {}
     BandCurveArray(const BandCurveArray&) = delete;
     BandCurveArray& operator=(const BandCurveArray&) = delete;
 
-    Curve& operator[](size_t slot);
     const Curve& operator[](size_t slot) const;
     static constexpr size_t size() { return kBandSlots; }
     const Curve* begin() const;
@@ -127,10 +125,8 @@ public:
     // Sizes the channel's curves when they are not yet sized: computing a
     // curve for a channel means it is in use.
     void EnsureChannelSized(int device, int channel);
-    // The same for all twelve channels of a device; IsSized: any of them.
-    void SizeDeviceCurves(int device, bool inUse);
+    // Any of the device's twelve channels sized.
     bool IsSized(int device) const;
-    void EnsureSized(int device);
     // The channels of a device whose curves are sized, one bit per channel.
     uint16_t SizedChannels(int device) const;
 

@@ -1,11 +1,15 @@
 #include "dsp/ShelfSection.h"
 
+#include <array>
 #include <cmath>
 
 namespace olvo {
 
 namespace {
 
+// Groups of five Newton coefficients (frequency nodes 2, 7, 11, 16 kHz) at
+// index 30*kind + 15*cut + 5*node + m; kind 0 HS1, 1 HS2, 2 LS1, 3 LS2; node
+// 0/1/2 for 15/12/9 dB.
 constexpr std::array<double, 120> kShelfCorrection = {
     // kind 0 (high shelf, first order): boost 15, 12, 9 dB, then cut
     117000, -1600, 108.333333333333, -41.6666666666667, 6.01851851851852,
@@ -42,8 +46,6 @@ constexpr double kFirstOrderSteepness = 0.9 / 0.4;
 constexpr double kSecondOrderSteepness = 1.578486 / 1.3081;
 
 } // namespace
-
-const std::array<double, 120>& ShelfCorrectionTable() { return kShelfCorrection; }
 
 double ShelfSampleRate(int kind, double g, double f)
 {

@@ -5,14 +5,8 @@
 
 #include "dsp/FilterSection.h"
 
-#include <array>
 
 namespace olvo {
-
-// Group of five Newton coefficients (frequency nodes 2, 7, 11, 16 kHz) at index
-// 30*kind + 15*cut + 5*node + m; kind 0 HS1, 1 HS2, 2 LS1, 3 LS2; node 0/1/2 for
-// 15/12/9 dB.
-const std::array<double, 120>& ShelfCorrectionTable();
 
 // Effective sample rate in Hz for the warping of kind 0..3 at gain g dB and
 // frequency f Hz; 48000 for |g| <= 6. A kind outside 0..3 also gives 48000.

@@ -114,25 +114,4 @@ void XoverPhaseInto(const FilterSection& first, const FilterSection& second, flo
     }
 }
 
-Curve XoverMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
-{
-    Curve out(kCurvePoints);
-    XoverMagnitudeDbInto(kind, first, second, out.data());
-    return out;
-}
-
-Curve XoverDesignMagnitudeDb(int kind, const FilterSection& first, const FilterSection& second)
-{
-    Curve out(kCurvePoints);
-    XoverDesignMagnitudeDbInto(kind, first, second, out.data());
-    return out;
-}
-
-Curve XoverPhase(int /*kind*/, const FilterSection& first, const FilterSection& second)
-{
-    Curve out(kCurvePoints);
-    XoverPhaseInto(first, second, out.data());
-    return out;
-}
-
 } // namespace olvo

@@ -11,7 +11,7 @@
 
 namespace olvo {
 
-LanLink::LanLink(uint16_t devicePort, QObject* parent) : QObject(parent), devicePort_(devicePort) {}
+LanLink::LanLink(QObject* parent) : QObject(parent) {}
 
 LanLink::~LanLink() = default;
 
@@ -36,12 +36,12 @@ QTcpSocket* LanLink::SocketOf(int slot) const
     return sockets_[static_cast<size_t>(slot)].get();
 }
 
-void LanLink::Scan(const QStringList& hosts, int timeoutMs)
+void LanLink::Scan(const QStringList& hosts, uint16_t port, int timeoutMs)
 {
     std::vector<std::unique_ptr<QTcpSocket>> probes;
     for (const QString& host : hosts) {
         auto socket = std::make_unique<QTcpSocket>();
-        socket->connectToHost(host, devicePort_);
+        socket->connectToHost(host, port);
         probes.push_back(std::move(socket));
     }
     // The connections are made side by side; one deadline bounds them all.
@@ -64,7 +64,7 @@ void LanLink::Scan(const QStringList& hosts, int timeoutMs)
         this, [this, found] { emit ScanResponse(found); }, Qt::QueuedConnection);
 }
 
-int LanLink::Connect(int slot, const QString& address, int timeoutMs)
+int LanLink::Connect(int slot, const QString& address, uint16_t port, int timeoutMs)
 {
     if (slot < 0 || slot >= SlotCount()) {
         return -1;
@@ -75,7 +75,7 @@ int LanLink::Connect(int slot, const QString& address, int timeoutMs)
     } else {
         socket = std::make_unique<QTcpSocket>();
     }
-    socket->connectToHost(address, devicePort_);
+    socket->connectToHost(address, port);
     if (!socket->waitForConnected(std::max(timeoutMs, 0))) {
         socket->abort();
         return -1;

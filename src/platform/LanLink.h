@@ -1,8 +1,8 @@
 #pragma once
-// The LAN link object: one TCP connection per device slot to the devices'
-// TCP port (a setting; 1001 unless configured), with blocking reads bounded by
-// the time-out given, a host scan for the device search, and the PC's own
-// addresses.
+// The LAN link object: one TCP connection per device slot to a device's TCP
+// port (the caller's setting; 1001 unless configured), with blocking reads
+// bounded by the time-out given, a host scan for the device search, and the
+// PC's own addresses.
 
 #include <QObject>
 #include <QStringList>
@@ -21,26 +21,23 @@ constexpr uint16_t kDefaultDeviceTcpPort = 1001;
 class LanLink : public QObject {
     Q_OBJECT
 public:
-    explicit LanLink(uint16_t devicePort = kDefaultDeviceTcpPort, QObject* parent = nullptr);
+    explicit LanLink(QObject* parent = nullptr);
     ~LanLink() override;
-
-    void SetDevicePort(uint16_t port) { devicePort_ = port; }
-    uint16_t DevicePort() const { return devicePort_; }
 
     // Makes room for slots 0..slotCount-1 and closes every open connection.
     // 0 = ready; -1 for a count below 1.
     int Initialize(int slotCount);
     int SlotCount() const { return static_cast<int>(sockets_.size()); }
 
-    // Starts a scan of the hosts on the device port, each given up to
+    // Starts a scan of the hosts on the port, each given up to
     // timeoutMs to accept. The answer arrives as ScanResponse with the hosts
     // that accepted, in the order given; a list of one empty text when none
     // did. Returns at once.
-    void Scan(const QStringList& hosts, int timeoutMs);
+    void Scan(const QStringList& hosts, uint16_t port, int timeoutMs);
 
-    // 0 = the slot is connected to address on the device port within
-    // timeoutMs; -1 = the device cannot be reached (or the slot is unknown).
-    int Connect(int slot, const QString& address, int timeoutMs);
+    // 0 = the slot is connected to address on the port within timeoutMs;
+    // -1 = the device cannot be reached (or the slot is unknown).
+    int Connect(int slot, const QString& address, uint16_t port, int timeoutMs);
     // Sends the frame; bytes that arrived since the last read are discarded
     // first, so a late reply cannot be taken for the answer to this frame.
     void Send(int slot, std::span<const uint8_t> frame);
@@ -62,7 +59,6 @@ signals:
 private:
     QTcpSocket* SocketOf(int slot) const;
 
-    uint16_t devicePort_;
     std::vector<std::unique_ptr<QTcpSocket>> sockets_;
 };
 

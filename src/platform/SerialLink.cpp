@@ -131,7 +131,7 @@ QString SerialPortMap::Resolve(const QString& comName) const
     return ports.at(n - 1).systemLocation();
 }
 
-SerialLink::SerialLink(SerialPortMap map) : map_(std::move(map)) {}
+SerialLink::SerialLink(std::function<SerialPortMap()> ports) : ports_(std::move(ports)) {}
 
 SerialLink::~SerialLink() = default;
 
@@ -140,7 +140,7 @@ bool SerialLink::IsConnected() const { return port_ && port_->isOpen(); }
 int SerialLink::Connect(const QString& comName, int32_t baudRate)
 {
     Disconnect();
-    const QString system = map_.Resolve(comName);
+    const QString system = (ports_ ? ports_() : SerialPortMap()).Resolve(comName);
     if (system.isEmpty()) {
         return -1;
     }

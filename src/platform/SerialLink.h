@@ -1,8 +1,9 @@
 #pragma once
 // A serial link object: one port (the USB virtual serial port, or the RS-485
 // bus adapter), opened by its "COMn" name. The names map to the machine's
-// ports through a SerialPortMap, which the settings fill or which defaults to
-// the system's serial ports in order (COM1 = the first one).
+// ports through the SerialPortMap in force when a port is opened, which the
+// settings fill or which defaults to the system's serial ports in order
+// (COM1 = the first one).
 //
 // Reads block the calling thread for at most the time-out given.
 
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -53,13 +55,11 @@ private:
 
 class SerialLink {
 public:
-    explicit SerialLink(SerialPortMap map = {});
+    // `ports` gives the map in force; none: the system's ports in order.
+    explicit SerialLink(std::function<SerialPortMap()> ports = {});
     ~SerialLink();
     SerialLink(const SerialLink&) = delete;
     SerialLink& operator=(const SerialLink&) = delete;
-
-    void SetPortMap(SerialPortMap map) { map_ = std::move(map); }
-    const SerialPortMap& PortMap() const { return map_; }
 
     bool IsConnected() const;
     // 0 = port opened at the baud rate; -1 = failure (unknown name, port busy
@@ -77,7 +77,7 @@ public:
     void Disconnect();
 
 private:
-    SerialPortMap map_;
+    std::function<SerialPortMap()> ports_;
     std::unique_ptr<QSerialPort> port_;
 };
 

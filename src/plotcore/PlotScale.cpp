@@ -36,24 +36,10 @@ double PlotLog2(double x)
     return FactorLog(x, kLog2Factor, -33.0);
 }
 
-LinearAxis::LinearAxis(double min, double max, double length) : length_(length)
-{
-    SetRange(min, max);
-}
-
 bool LinearAxis::Usable(double min, double max)
 {
     const double span = max - min;
     return std::isfinite(min) && std::isfinite(max) && std::isfinite(span) && span > 0.0;
-}
-
-bool LinearAxis::SetRange(double min, double max)
-{
-    if (!Usable(min, max))
-        return false;
-    min_ = min;
-    max_ = max;
-    return true;
 }
 
 bool FrequencySpan::Set(double fMin, double fMax)

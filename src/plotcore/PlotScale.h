@@ -16,32 +16,10 @@ double PlotLog10(double x);
 // 1e-10 below 0. Never fails.
 double PlotLog2(double x);
 
-// A linear axis: `min` at pixel 0, `max` at pixel `length`. A span that is
-// zero, inverted or not finite is refused and the axis keeps the range in
-// force, so a mapping never divides by zero.
-class LinearAxis {
-public:
-    LinearAxis() = default;
-    LinearAxis(double min, double max, double length);
-
-    // False, keeping the range in force, for a span that is not positive.
-    bool SetRange(double min, double max);
-    void SetLength(double length) { length_ = length; }
-
-    double Min() const { return min_; }
-    double Max() const { return max_; }
-    double Length() const { return length_; }
-    double PixelsPerUnit() const { return length_ / (max_ - min_); }
-    double ToPixel(double v) const { return (v - min_) * PixelsPerUnit(); }
-    double FromPixel(double p) const { return length_ != 0.0 ? min_ + p / PixelsPerUnit() : min_; }
-
-    // A usable span: finite and above zero.
+// A linear axis takes only a usable span, finite and above zero, so that
+// its mapping never divides by zero; a refused span keeps the one in force.
+struct LinearAxis {
     static bool Usable(double min, double max);
-
-private:
-    double min_ = 0.0;
-    double max_ = 1.0;
-    double length_ = 1.0;
 };
 
 // The frequency span of the frequency kinds' X axis, held as its lower bound

@@ -1,6 +1,7 @@
 #include "session/ChannelRecordCurves.h"
 
 #include "device/StepTables.h"
+#include "dsp/FirDesign.h"
 #include "dsp/FirResponse.h"
 #include "common/ChannelLabels.h"
 
@@ -118,20 +119,36 @@ void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord
     ComputeXoverCurve(curves, device, channel, isLP, ReadXoverFilter(record, channel, isLP));
 }
 
-void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record, int channel, int isLP)
-{
-    ComputeXoverCurveFir(curves, device, channel, isLP, ReadXoverFilter(record, channel, isLP));
-}
-
-bool ComputeFirResponse(ResponseCurves& curves, int device, int channel, const DeviceWorkRecord& work,
-                        DspToolObject& fft)
+bool ComputeChannelFirCurves(ResponseCurves& curves, int device, int channel, const ParameterRecord& record,
+                             const DeviceWorkRecord& work, DspToolObject& fft)
 {
     if (channel < 0 || channel >= kCurveChannels)
         return false;
-    std::vector<int32_t> codes(kFirTaps);
-    for (int t = 0; t < kFirTaps; ++t)
-        codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
-    return ComputeFirResponse(curves, device, channel, codes, fft);
+    if (!IsOutput(channel) || record.Elem(param::OutputXoverMode, channel - 4) != 1) {
+        std::vector<int32_t> codes(kFirTaps);
+        for (int t = 0; t < kFirTaps; ++t)
+            codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
+        return ComputeFirResponse(curves, device, channel, codes, fft);
+    }
+    // Mode 1 runs only the first 256 taps, which undo the phase of the FIR
+    // design filters: the curve shows the filters with that phase taken out.
+    const int o = channel - 4;
+    ComputeXoverCurveFir(curves, device, channel, 0, ReadXoverFilter(record, channel, 0));
+    ComputeXoverCurveFir(curves, device, channel, 1, ReadXoverFilter(record, channel, 1));
+    std::vector<double> taps(kChannelFirTaps);
+    for (int t = 0; t < kChannelFirTaps; ++t)
+        taps[static_cast<size_t>(t)] = DecodeFirTapCode(work.FirTap(t, channel));
+    const int32_t latency = Word16(record.Elem(param::OutputFirLatencyHigh, o), record.Elem(param::OutputFirLatencyLow, o));
+    DeviceCurves& dc = curves.Device(device);
+    FirCurves fir;
+    if (!ChannelFirCurves(taps, latency, dc.XoverMagnitude[static_cast<size_t>(XoverSlot(channel, 0))],
+                          dc.XoverPhase[static_cast<size_t>(XoverSlot(channel, 0))],
+                          dc.XoverMagnitude[static_cast<size_t>(XoverSlot(channel, 1))],
+                          dc.XoverPhase[static_cast<size_t>(XoverSlot(channel, 1))], fft, fir))
+        return false;
+    dc.FirMagnitude[static_cast<size_t>(channel)] = std::move(fir.magnitude);
+    dc.FirPhase[static_cast<size_t>(channel)] = std::move(fir.phase);
+    return true;
 }
 
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel, const ParameterRecord& record,

@@ -26,11 +26,11 @@ void ComputePeqBandCurve(ResponseCurves& curves, int device, const ParameterReco
                          int channel, int band);
 void ComputeXoverCurve(ResponseCurves& curves, int device, const ParameterRecord& record,
                        int channel, int isLP);
-void ComputeXoverCurveFir(ResponseCurves& curves, int device, const ParameterRecord& record,
-                          int channel, int isLP);
-// The channel's FIR response from its 512 tap codes in the work record.
-bool ComputeFirResponse(ResponseCurves& curves, int device, int channel,
-                        const DeviceWorkRecord& work, DspToolObject& fft);
+// The channel's FIR curves from its tap codes in the work record; an output
+// in crossover mode 1 gets its FIR design filters with the taps' phase over
+// them, the taps' delay being the FIR latency its record holds.
+bool ComputeChannelFirCurves(ResponseCurves& curves, int device, int channel, const ParameterRecord& record,
+                             const DeviceWorkRecord& work, DspToolObject& fft);
 void BuildPlotCurves(ResponseCurves& curves, int device, int channel,
                      const ParameterRecord& record, const FunctionLocks& locks);
 // Every band and crossover curve of the given channels of the device (one

@@ -4,6 +4,7 @@
 #include "device/CommonHelpers.h"
 #include "device/DeviceMemory.h"
 #include "device/FieldLayout.h"
+#include "device/ProgramSettings.h"
 #include "session/DeviceSession.h"
 
 #include <string>
@@ -83,7 +84,8 @@ bool DeviceConnect::OpenLink(int slot, ConnectOutcome& outcome)
         if (lan.IsConnected(slot)) {
             return true;
         }
-        if (lan.Connect(slot, QString::fromStdString(device.IpAddress), kLanConnectTimeoutMs) == 0) {
+        if (lan.Connect(slot, QString::fromStdString(device.IpAddress), session_.settings_.deviceTcpPort,
+                        kLanConnectTimeoutMs) == 0) {
             return true;
         }
         outcome.code = ConnectCode::LanOpenFailed;

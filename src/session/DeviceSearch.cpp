@@ -4,6 +4,7 @@
 #include "device/DeviceLookup.h"
 #include "device/DeviceTransaction.h"
 #include "device/FieldLayout.h"
+#include "device/ProgramSettings.h"
 #include "platform/LanLink.h"
 #include "session/DeviceSession.h"
 
@@ -78,7 +79,7 @@ bool DeviceSearch::ProbeLanHost(LanLink& probe, int probeSlot, const QString& ho
     if (probe.IsConnected(probeSlot)) {
         probe.Close(probeSlot);
     }
-    if (probe.Connect(probeSlot, host, kProbeConnectTimeoutMs) != 0) {
+    if (probe.Connect(probeSlot, host, session_.settings_.deviceTcpPort, kProbeConnectTimeoutMs) != 0) {
         return false;
     }
     DeviceRecord target;

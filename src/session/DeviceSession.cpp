@@ -58,7 +58,7 @@ private:
 };
 
 DeviceSession::DeviceSession(const DeviceSessionSetup& setup, QObject* parent)
-    : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(LinkSettingsFrom(*setup.settings)),
+    : QObject(parent), settings_(*setup.settings), passwords_(setup.passwords), hub_(*setup.settings),
       link_(std::make_unique<DeviceLink>(devices_, hub_)),
       requester_(setup.requester ? setup.requester : link_.get()), curves_(std::make_unique<SessionCurves>(
           images_, [this](int slot) { return Locks(slot); },
@@ -167,18 +167,6 @@ void DeviceSession::ResetDeviceToFactory(int slot)
     Ops().ResetDeviceToFactory(slot);
     emit ImageReplaced(slot, kImageAll, kFromFactory);
     NoteImageChanges(slot, before, workBefore);
-}
-
-bool DeviceSession::LoadImageBlock(int slot, const uint8_t* data, size_t size)
-{
-    const ChangeBatch batch(*this);
-    const ParameterRecord before = images_.Parameters(slot);
-    if (!images_.UnpackImageBlock(data, size, slot, kOwnRecord)) {
-        return false;
-    }
-    emit ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile);
-    NoteImageChanges(slot, before, images_.Work(slot));
-    return true;
 }
 
 void DeviceSession::ReplaceDevices(std::span<const StoredDevice> stored, GroupBitsOnLoad groupBits)

@@ -14,7 +14,7 @@
 //   changes the image, sends the one-field write unless WriteMode::ImageOnly,
 //   records the result); SetWorkWord, SetChannelFir, SetFirName,
 //   CopyChannelFir for the work record; ReplaceImages / ReadDeviceImages /
-//   ResetDeviceToFactory / LoadImageBlock for a whole image, ReplaceDevices
+//   ResetDeviceToFactory for a whole image, ReplaceDevices
 //   for every device of a project or session file; BeginTransfer for a run of
 //   block transfers with the device's memory (one signal per change, at its
 //   end); SendCommand for a device command that is not a memory write;
@@ -376,9 +376,6 @@ public:
     // Every image of the slot to factory values; nothing is sent. Emits
     // ImageReplaced(slot, kImageAll, kFromFactory).
     void ResetDeviceToFactory(int slot);
-    // Both images from a file block; false, nothing changed, when too short.
-    // Emits ImageReplaced(slot, kImageSettings | kImageParameters, kFromFile).
-    bool LoadImageBlock(int slot, const uint8_t* data, size_t size);
     // Every device slot 1..32 from a project or session file, in one go
     // (stored[0] is slot 1): device records; for each present device its
     // images and imported responses, with the admin session ended (a file
@@ -411,11 +408,6 @@ public:
     // DesignFailed. Emits ParameterFieldChanged per changed field and
     // ChannelFirChanged(slot, channel) when something was stored.
     FirUploadResult DesignOutputFir(int slot, int channel, OutputFirKind kind, const FirDesigners& designers);
-    // For windows that only show an output (and hold its curves): the FIR
-    // curves it would have, without storing or sending anything;
-    // ChannelCurvesChanged when computed. A channel not kept: false.
-    bool ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers);
-
     // ---- Commands, connection, poll ----
     // One command that is not a field write (gain command, handshake,
     // identify). Records the result; emits CommandSent(slot, command, result).

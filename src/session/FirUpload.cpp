@@ -87,60 +87,7 @@ ChannelFirSettings ChannelSettings(const ParameterRecord& r, int o)
     return s;
 }
 
-// One side of the mode 1 crossover as the curve maths take it.
-FilterParams ZulSide(const ParameterRecord& r, int o, int isLP)
-{
-    FilterParams p;
-    p.Freq = isLP ? Word(r, kLpFreqHigh + o, kLpFreqLow + o) : Word(r, kHpFreqHigh + o, kHpFreqLow + o);
-    p.Q = 1.0;
-    p.FilterType = isLP ? r[kFirLpSlope + o] : r[kFirHpSlope + o];
-    return p;
-}
-
-bool StoreTapCurves(const FirUploadTools& tools, int device, int channel, const DeviceWorkRecord& work)
-{
-    if (!tools.curves)
-        return false;
-    std::vector<int32_t> codes(kFirTaps);
-    for (int t = 0; t < kFirTaps; ++t)
-        codes[static_cast<size_t>(t)] = work.FirTap(t, channel);
-    return ComputeFirResponse(*tools.curves, device, channel, codes, tools.fft);
-}
-
-// The design curves of both sides, then the FIR's own curve over them.
-void StoreChannelFirCurves(const FirUploadTools& tools, int device, int channel, const ParameterRecord& r,
-                           const ChannelFirDesign& design)
-{
-    if (!tools.curves)
-        return;
-    ComputeXoverCurveFir(*tools.curves, device, channel, 0, ZulSide(r, channel - 4, 0));
-    ComputeXoverCurveFir(*tools.curves, device, channel, 1, ZulSide(r, channel - 4, 1));
-    DeviceCurves& dc = tools.curves->Device(device);
-    FirCurves fir;
-    if (ChannelFirCurves(design.taps, design.latency, dc.XoverMagnitude[XoverSlot(channel, 0)],
-                         dc.XoverPhase[XoverSlot(channel, 0)], dc.XoverMagnitude[XoverSlot(channel, 1)],
-                         dc.XoverPhase[XoverSlot(channel, 1)], tools.fft, fir)) {
-        dc.FirMagnitude[static_cast<size_t>(channel)] = std::move(fir.magnitude);
-        dc.FirPhase[static_cast<size_t>(channel)] = std::move(fir.phase);
-    }
-}
-
 } // namespace
-
-bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel)
-{
-    if (!ValidOutput(device, channel) || !tools.curves)
-        return false;
-    const ParameterRecord& r = tools.images.Parameters(device);
-    if (r[kXoverMode + channel - 4] == 1) {
-        const std::optional<ChannelFirDesign> design = DesignChannelFirTaps(ChannelSettings(r, channel - 4), tools.channelDesigner);
-        if (!design)
-            return false;
-        StoreChannelFirCurves(tools, device, channel, r, *design);
-        return true;
-    }
-    return StoreTapCurves(tools, device, channel, tools.images.Work(device));
-}
 
 FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int channel)
 {
@@ -166,8 +113,6 @@ FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int c
         tapBytes[3 * i + 1] = static_cast<uint8_t>(code >> 8);
         tapBytes[3 * i + 2] = static_cast<uint8_t>(code);
     }
-
-    StoreChannelFirCurves(tools, device, channel, r, *design);
 
     r[kFirLatencyHigh + o] = static_cast<uint8_t>(design->latency >> 8);
     r[kFirLatencyLow + o] = static_cast<uint8_t>(design->latency);
@@ -224,7 +169,6 @@ FirUploadResult DesignXoverFir(const FirUploadTools& tools, int device, int chan
     for (int j = 0; j < 16; ++j)
         r[kFirName + 8 * j + o] = name[static_cast<size_t>(j)];
 
-    StoreTapCurves(tools, device, channel, work);
 
     if (!WriteAll(tools.memory, device,
                   {{ProgramFieldAddress(kCurrentProgram, param::OutputFirNames.image, param::OutputFirNames.cols, o, 0),

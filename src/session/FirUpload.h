@@ -13,14 +13,10 @@ namespace olvo {
 class DeviceImages;
 class DeviceMemory;
 class DspToolObject;
-class ResponseCurves;
 
 struct FirUploadTools {
     DeviceImages& images;
     DeviceMemory& memory;
-    // Where the design's curves go; none: no window shows the channel, the
-    // design stores no curves.
-    ResponseCurves* curves;
     DspToolObject& fft;             // 16384-point spectra at 48 kHz
     DspToolObject& channelDesigner; // loaded with the system data file's tables
     DspToolObject& xoverDesigner;
@@ -33,11 +29,5 @@ FirUploadResult ComputeAndSendFir(const FirUploadTools& tools, int device, int c
 
 // Crossover modes 2 and 3. A refused design shows "Wrong XOver paramaters".
 FirUploadResult DesignXoverFir(const FirUploadTools& tools, int device, int channel);
-
-// For windows that only show an output (the overview): the FIR curves the
-// output would have, without storing or sending anything. Mode 1 designs
-// its FIR as ComputeAndSendFir would; modes 2 and 3 take the stored taps.
-// False when nothing could be computed (the curves then stay).
-bool ComputeOutputFirCurves(const FirUploadTools& tools, int device, int channel);
 
 } // namespace olvo

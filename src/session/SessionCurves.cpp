@@ -48,6 +48,11 @@ bool IsXoverField(int field)
     return false;
 }
 
+bool IsZulOutput(const ParameterRecord& record, int channel)
+{
+    return IsOutput(channel) && record.Elem(param::OutputXoverMode, channel - 4) == 1;
+}
+
 } // namespace
 
 SessionCurves::SessionCurves(const DeviceImages& images, std::function<FunctionLocks(int)> locks,
@@ -143,7 +148,7 @@ void SessionCurves::ComputeFirResponses(int slot, uint16_t channels) const
     }
     for (int c = 0; c < kCurveChannels; ++c) {
         if ((channels >> c) & 1u) {
-            ComputeFirResponse(*curves_, slot, c, images_.Work(slot), *fft_);
+            ComputeChannelFirCurves(*curves_, slot, c, images_.Parameters(slot), images_.Work(slot), *fft_);
         }
     }
 }
@@ -151,7 +156,7 @@ void SessionCurves::ComputeFirResponses(int slot, uint16_t channels) const
 bool SessionCurves::RecomputeFirResponse(int slot, int channel)
 {
     if (channel < 0 || channel >= kCurveChannels || !Kept(slot, channel) || !fft_ ||
-        !ComputeFirResponse(*curves_, slot, channel, images_.Work(slot), *fft_)) {
+        !ComputeChannelFirCurves(*curves_, slot, channel, images_.Parameters(slot), images_.Work(slot), *fft_)) {
         return false;
     }
     BuildChannel(slot, channel);
@@ -221,6 +226,10 @@ void SessionCurves::Flush(int slot)
             }
         }
         if ((pending.xovers >> channel) & 1u) {
+            // Mode 1's FIR curve is drawn over its design filters.
+            if (IsZulOutput(record, channel)) {
+                ComputeFirResponses(slot, static_cast<uint16_t>(1u << channel));
+            }
             ComputeXoverCurve(*curves_, slot, record, channel, 0);
             ComputeXoverCurve(*curves_, slot, record, channel, 1);
         }
@@ -235,9 +244,15 @@ void SessionCurves::ImageReplaced(int slot, bool work)
     if (!curves_->IsSized(slot)) {
         return;
     }
-    if (work) {
-        ComputeFirResponses(slot, curves_->SizedChannels(slot));
+    // Mode 1's FIR curve follows its record as well as its taps.
+    const uint16_t kept = curves_->SizedChannels(slot);
+    uint16_t fir = 0;
+    for (int c = 0; c < kCurveChannels; ++c) {
+        if (((kept >> c) & 1u) && (work || IsZulOutput(images_.Parameters(slot), c))) {
+            fir = static_cast<uint16_t>(fir | (1u << c));
+        }
     }
+    ComputeFirResponses(slot, fir);
     RecomputeDevice(slot);
 }
 

@@ -385,7 +385,7 @@ FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirK
     const ParameterRecord before = images_.Parameters(slot);
     DeviceMemory memory = Memory();
     // The channel's curves are recomputed below from what was stored.
-    const FirUploadTools tools{images_, memory, nullptr, *designers.fft, *designers.channelDesigner,
+    const FirUploadTools tools{images_, memory, *designers.fft, *designers.channelDesigner,
                                *designers.xoverDesigner};
     const FirUploadResult result =
         kind == OutputFirKind::Zul ? ComputeAndSendFir(tools, slot, channel) : DesignXoverFir(tools, slot, channel);
@@ -397,22 +397,6 @@ FirUploadResult DeviceSession::DesignOutputFir(int slot, int channel, OutputFirK
         NoteChannel(slot, channel, kChannelFir | kChannelEq);
     }
     return result;
-}
-
-bool DeviceSession::ComputeOutputFirCurves(int slot, int channel, const FirDesigners& designers)
-{
-    if (!designers.fft || !designers.channelDesigner || !designers.xoverDesigner || channel < 0 ||
-        channel >= kMaxChannels || !CurvesKept(slot, channel)) {
-        return false;
-    }
-    DeviceMemory memory = Memory();
-    const FirUploadTools tools{images_, memory, &curves_->Curves(), *designers.fft, *designers.channelDesigner,
-                               *designers.xoverDesigner};
-    if (!olvo::ComputeOutputFirCurves(tools, slot, channel)) {
-        return false;
-    }
-    emit ChannelCurvesChanged(slot, channel);
-    return true;
 }
 
 } // namespace olvo

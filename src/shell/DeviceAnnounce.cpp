@@ -64,21 +64,6 @@ std::optional<DeviceAnnouncement> DecodeAnnouncement(const QByteArray& data)
     return a;
 }
 
-QByteArray EncodeAnnouncement(int modelCode, const std::array<uint8_t, 6>& uniqueId, const std::string& name)
-{
-    QByteArray data(kAnnounceSize, '\0');
-    data[0] = static_cast<char>(0x90);
-    data[2] = static_cast<char>(modelCode);
-    for (int i = 0; i < 6; ++i) {
-        data[3 + i] = static_cast<char>(uniqueId[static_cast<size_t>(i)]);
-    }
-    for (int i = 0; i < 16; ++i) {
-        data[9 + i] = i < static_cast<int>(name.size()) ? name[static_cast<size_t>(i)] : ' ';
-    }
-    data[25] = static_cast<char>(AnnounceChecksum(data));
-    return data;
-}
-
 AnnounceHandler::AnnounceHandler(ProcessorContext& context, AnnounceActions actions)
     : context_(context), actions_(std::move(actions))
 {

@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,8 +32,6 @@ uint8_t AnnounceChecksum(const QByteArray& data);
 // Nothing for anything but 26 bytes with 0x90 first, a known model code
 // (0..4, 32..36, or 255 for a device in loader mode) and a right checksum.
 std::optional<DeviceAnnouncement> DecodeAnnouncement(const QByteArray& data);
-// The 26 bytes a device sends (for emulators and tests).
-QByteArray EncodeAnnouncement(int modelCode, const std::array<uint8_t, 6>& uniqueId, const std::string& name);
 
 // What the handling does beyond the device table: the tiles, the connect
 // dialog, the firmware loader window; the device list and the maintenance

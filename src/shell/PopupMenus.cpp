@@ -1,7 +1,5 @@
 #include "shell/PopupMenus.h"
 
-#include <QWidget>
-
 namespace olvo {
 
 namespace {
@@ -45,23 +43,6 @@ void RoutePopupChoice(PopupMenu menu, int16_t menuOwner, int index, const MenuTa
     case PopupMenu::Preset1: Call(t.presetMenuItemSelected, index); break;
     case PopupMenu::Preset2: Call(t.presetMenuItemSelected, index + 10); break;
     case PopupMenu::Preset3: Call(t.presetMenuItemSelected, index + 20); break;
-    }
-}
-
-void SetWindowFrameStyle(QWidget* window, int16_t plotWindowState)
-{
-    if (window == nullptr) {
-        return;
-    }
-    const bool visible = window->isVisible();
-    if (plotWindowState != 0) {
-        window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    } else {
-        window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    }
-    if (visible) {
-        window->show();  // changing the flags hides the window
     }
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 // The main window's shared pop-up menus hand the chosen item to the window
-// that opened them; MenuOwner tells which that was. Also the frame style of
-// the response plot window when it floats or is docked.
+// that opened them; MenuOwner tells which that was.
 
 #include <cstdint>
 #include <functional>
-
-class QWidget;
 
 namespace olvo {
 
@@ -33,9 +30,5 @@ struct MenuTargets {
 // Routes one click; owners a menu does not serve are ignored, as are targets
 // that have not joined yet.
 void RoutePopupChoice(PopupMenu menu, int16_t menuOwner, int index, const MenuTargets& targets);
-
-// Floating (plotWindowState != 0): a window of its own with caption, sizing
-// border and maximise box. Docked: no frame at all, however often it is docked.
-void SetWindowFrameStyle(QWidget* window, int16_t plotWindowState);
 
 } // namespace olvo

@@ -1,4 +1,5 @@
 #include "EngineRun.h"
+#include "support/SectionCurves.h"
 
 #include "aeq/CorrectionRange.h"
 #include "aeq/DeviceBell.h"
@@ -347,7 +348,7 @@ TEST(IirDesign, CodesInRangeAndTheDeviceDrawsThePrediction)
         axis.push_back(AxisFrequency(i));
     }
     for (const IirBandCode& b : bands) {
-        const olvo::Curve c = SectionMagnitudeDb(BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain)));
+        const olvo::Curve c = olvo::test::MagnitudeCurve(BellBand(b.freq, PeqCodeQ(b.q), PeqCodeGainDb(b.gain)));
         ASSERT_EQ(c.size(), static_cast<size_t>(kCurvePoints));
         for (int i = 1; i < kCurvePoints; ++i) {
             device[static_cast<size_t>(i)] += c[static_cast<size_t>(i)];

@@ -54,9 +54,9 @@ protected:
         const uint16_t port = emulator.StartTcp();
         ASSERT_NE(port, 0);
         LinkHub& hub = test::Access(session).Links();
-        hub.ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        settings.deviceTcpPort = port;
         hub.Lan().Initialize(kDeviceSlots);
-        ASSERT_EQ(hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        ASSERT_EQ(hub.Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000), 0);
         hub.DeviceAddress[kSlot] = kAddress;
         test::Access(session).Devices()[kSlot].Active = true;
     }

@@ -5,6 +5,7 @@
 // polls never mix.
 
 #include "channel/SyncFixture.h"
+#include "support/CurveSizing.h"
 #include "device/MemoryMap.h"
 #include "support/FreshCurves.h"
 #include "support/SessionTestAccess.h"
@@ -199,8 +200,7 @@ TEST_F(DeviceChangePollTest, TwoDevicesPolledWithDifferentChangesStaySeparate)
     const uint16_t port = emulator.StartTcp(device);
     ASSERT_NE(port, 0);
     LinkHub& hub = test::Access(session).Links();
-    hub.Lan().SetDevicePort(port);
-    ASSERT_EQ(hub.Lan().Connect(kOther, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(hub.Lan().Connect(kOther, QStringLiteral("127.0.0.1"), port, 1000), 0);
     hub.DeviceAddress[kOther] = 6;
     other.Active = true;
     DeviceHoldsTheSettings(device, kOther);
@@ -258,7 +258,7 @@ TEST_F(DeviceChangePollTest, ARefusedPollLeavesTheChangesAlone)
 TEST_F(DeviceChangePollTest, AReportedChangeBuildsCurvesOnlyForTheChannelOnShow)
 {
     constexpr int kShown = 5;
-    test::Access(session).Curves().SizeDeviceCurves(kSlot, false);
+    test::SizeAllChannels(test::Access(session).Curves(), kSlot, false);
     struct Case {
         const char* what;
         std::function<void(int round)> change;

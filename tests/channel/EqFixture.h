@@ -4,6 +4,7 @@
 // the real FIR upload (designers loaded with the default tables).
 
 #include "channel/ChannelFixture.h"
+#include "support/CurveSizing.h"
 #include "channel/EqCommands.h"
 #include "channel/EqCompareMemories.h"
 #include "channel/EqFirUpload.h"
@@ -46,7 +47,7 @@ protected:
         channelDesigner.LoadDesignerTables(DesignerTables::Default().Serialize());
         QObject::connect(&session, &DeviceSession::ChannelEqChanged,
                          [this](int, int channel) { eqChangedChannels.push_back(channel); });
-        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
+        test::SizeAllChannels(test::Access(session).Curves(), kSlot, true);
         session.SetFftObject(&fft);
         for (int c = 0; c < 12; ++c) {
             session.RecomputeChannelCurves(kSlot, c);

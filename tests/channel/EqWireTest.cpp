@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace olvo::test {
@@ -287,6 +288,11 @@ TEST_F(EqWireTest, CrossoverModesResetDesignAndUploadTheFirThenSendTheMode)
     const std::vector<uint8_t> taps = emulator.Memory(0, ChannelFirAddress(5), 1536);
     EXPECT_NE(taps, std::vector<uint8_t>(1536, 0));
     EXPECT_EQ(session.Work(kSlot).OutputMarkFlags[1], 1);
+    // The editor's curve is the designed low pass.
+    const Curve& firMagnitude = session.Curves().Device(kSlot).FirMagnitude[5];
+    ASSERT_EQ(firMagnitude.size(), size_t(kCurvePoints));
+    EXPECT_NEAR(firMagnitude[static_cast<size_t>(std::lround(500 / kAxisStepHz))], 0.0, 0.5);
+    EXPECT_LT(firMagnitude[static_cast<size_t>(std::lround(6000 / kAxisStepHz))], -15.0);
 
     // Mode 3: FIR type 4, flat FIR named "FLAT", the unit impulse uploaded.
     ASSERT_TRUE(eqHandlers.OutXoverModeItemSelected(kSlot, 3));
@@ -373,6 +379,53 @@ TEST_F(EqWireTest, ZulCrossoverWritesItsBlocksAndCopiesTheWholeFir)
     const std::vector<Bytes> frames = TakeFrames();
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames.back(), Frame(16, {1, 1}));
+}
+
+struct ZulCurveCase {
+    const char* name;
+    int hpCode, hpFreq, lpCode, lpFreq;
+    bool shortLatency;
+    double flatFrom, flatTo;   // where the design filters and the FIR add up to a pure delay
+};
+
+TEST_F(EqWireTest, AZulOutputShowsItsDesignFiltersWithTheirPhaseTakenOut)
+{
+    OpenEditor(4);
+    const ZulCurveCase cases[] = {
+        {"LR24 100 Hz / LR24 2 kHz", 7, 100, 7, 2000, false, 400, 500},
+        {"high pass only, short latency", 7, 300, 0, 20000, true, 3000, 15000},
+        {"all-pass pair low pass", 0, 20, 18, 1200, false, 20, 100},
+    };
+    const auto at = [](const Curve& c, double hz) { return c.at(static_cast<size_t>(std::lround(hz / kAxisStepHz))); };
+    for (const ZulCurveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(param::OutputLatency19Flag, 0, static_cast<uint8_t>(c.hpCode));
+        Set(param::OutputLatency40Flag, 0, static_cast<uint8_t>(c.lpCode));
+        Set(param::OutputHpFreqHigh, 0, static_cast<uint8_t>(c.hpFreq >> 8));
+        Set(param::OutputHpFreqLow, 0, static_cast<uint8_t>(c.hpFreq));
+        Set(param::OutputLpFreqHigh, 0, static_cast<uint8_t>(c.lpFreq >> 8));
+        Set(param::OutputLpFreqLow, 0, static_cast<uint8_t>(c.lpFreq));
+        Set(param::OutputLowLatencyMask, 0, c.shortLatency ? 0x01 : 0x00);
+        Set(param::OutputXoverMode, 0, 1);
+        eqHandlers.LoadHPLP(kSlot, 4, 0);
+        const DeviceCurves& dc = session.Curves().Device(kSlot);
+        const Curve& phase = dc.FirPhase[4];
+        ASSERT_EQ(phase.size(), size_t(kCurvePoints));
+        for (int i = 0; i < kCurvePoints; ++i) {
+            const double f = AxisFrequency(i);
+            if (f >= c.flatFrom && f <= c.flatTo) {
+                ASSERT_NEAR(std::remainder(phase[i], 2 * M_PI), 0.0, 0.3) << f;
+            }
+        }
+        if (c.hpCode == 7 && c.lpCode == 7) {
+            // Two fourth-order Linkwitz-Riley sides: -42 dB an octave and a
+            // half below the high pass, -51 dB two octaves above the low pass.
+            const Curve& total = dc.TotalMagnitude[4];
+            EXPECT_LT(at(total, 30) - at(total, 450), -30.0);
+            EXPECT_LT(at(total, 8000) - at(total, 450), -40.0);
+            EXPECT_NEAR(at(dc.FirMagnitude[4], 450), 0.0, 1.0);
+        }
+    }
 }
 
 TEST_F(EqWireTest, ReconcilesOfAnotherChannelLeaveTheShownCaptionsAlone)

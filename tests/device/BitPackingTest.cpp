@@ -70,22 +70,6 @@ TEST(BitPacking, Mask32BitsSelectTheirByte)
     EXPECT_EQ(GetBit32(31, 0x80, 0, 0, 0), 1);
     EXPECT_EQ(GetBit32(24, 0x80, 0, 0, 0), 0);
     EXPECT_EQ(GetBit32(16, 0, 0x01, 0, 0), 1);
-
-    struct Case {
-        int n, value;
-        std::vector<uint8_t> in, out;
-    } cases[] = {
-        {0, 1, {0, 0, 0, 0}, {0, 0, 0, 1}},
-        {15, 0, {0, 0, 0xFF, 0xFF}, {0, 0, 0x7F, 0xFF}},
-        {31, 1, {0, 0, 0, 0}, {0x80, 0, 0, 0}},
-        {20, -1, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xEF, 0xFF, 0xFF}},
-        {32, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
-    };
-    for (const Case& c : cases) {
-        PackBuffer p;
-        p.SetBit32(c.n, c.value, c.in[0], c.in[1], c.in[2], c.in[3]);
-        EXPECT_EQ(Bytes(p, 0, 4), c.out) << c.n;
-    }
 }
 
 TEST(BitPacking, CodeToStepIndex)

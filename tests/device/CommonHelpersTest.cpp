@@ -125,17 +125,6 @@ TEST(LockAllWindowsTest, ReachesTilesEditorGeneratorEnabledGroupsAndLastTheMainW
               (std::vector<std::string>{"tile2+", "tile5+", "editor+", "group1+", "group6+", "main+"}));
 }
 
-TEST(FindGeneratorDeviceTest, FirstFlaggedSlotFromOne)
-{
-    std::array<bool, kDeviceSlots> flags{};
-    EXPECT_EQ(FindGeneratorDevice(flags), 0);
-    flags[0] = true;
-    EXPECT_EQ(FindGeneratorDevice(flags), 0);
-    flags[9] = true;
-    flags[7] = true;
-    EXPECT_EQ(FindGeneratorDevice(flags), 7);
-}
-
 TEST(EnsureFolderTest, CreatesOnlyTheLastLevel)
 {
     QTemporaryDir root;

@@ -21,8 +21,7 @@ protected:
         auto& e = emulators.emplace_back(std::make_unique<DeviceEmulator>(identity));
         const std::string path = e->StartSerial(framing);
         EXPECT_FALSE(path.empty());
-        map.Set(n, QString::fromStdString(path));
-        hub.ApplySettings(LinkSettings{.deviceTcpPort = kDefaultDeviceTcpPort, .portMap = map});
+        settings.serialPorts.insert(n, QString::fromStdString(path));
         return *e;
     }
 
@@ -45,9 +44,9 @@ protected:
 
     test::FakeServices services;
     std::vector<std::unique_ptr<DeviceEmulator>> emulators;
-    SerialPortMap map;
+    ProgramSettings settings;
     DeviceTable devices;
-    LinkHub hub;
+    LinkHub hub{settings};
     DeviceLink link{devices, hub};
     SerialLookupPort usbPort{hub.Usb()};
     SerialLookupPort busPort{hub.Rs485()};

@@ -55,7 +55,7 @@ protected:
     static constexpr int kSlot = 2;
     DeviceImages images;
     RecordingFirSink firSink;
-    DeviceMemory memory{link, images, &firSink};
+    DeviceMemory memory{link, devices, hub, images, &firSink};
 };
 
 struct WriteCase {

@@ -182,9 +182,8 @@ TEST_F(DeviceTransactionTest, IdentifyTeachesTheAddressOfLaterFrames)
 {
     test::DeviceEmulator seven(EmulatedIdentity{.address = 7});
     const uint16_t port = seven.StartTcp();
-    hub.Lan().SetDevicePort(port);
     Enter(3, LinkType::Lan, 0);
-    ASSERT_EQ(hub.Lan().Connect(3, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(hub.Lan().Connect(3, QStringLiteral("127.0.0.1"), port, 1000), 0);
 
     EXPECT_EQ(link.DeviceTransaction(3, kCmdIdentify, {}), 0);
     EXPECT_EQ(hub.DeviceAddress[3], 7);

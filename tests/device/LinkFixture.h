@@ -5,6 +5,7 @@
 
 #include "device/DeviceTransaction.h"
 #include "device/LinkHub.h"
+#include "device/ProgramSettings.h"
 #include "support/DeviceEmulator.h"
 #include "support/FakeServices.h"
 
@@ -33,9 +34,8 @@ protected:
         if (tcpPort == 0) {
             tcpPort = emulator.StartTcp();
             ASSERT_NE(tcpPort, 0);
-            hub.ApplySettings(LinkSettings{.deviceTcpPort = tcpPort, .portMap = {}});
         }
-        ASSERT_EQ(hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), 1000), 0);
+        ASSERT_EQ(hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), tcpPort, 1000), 0);
         Enter(slot, LinkType::Lan, address);
     }
 
@@ -44,9 +44,7 @@ protected:
         if (serialPath.empty()) {
             serialPath = emulator.StartSerial(link == LinkType::Rs485 ? SerialFraming::Rs485 : SerialFraming::Usb);
             ASSERT_FALSE(serialPath.empty());
-            SerialPortMap map;
-            map.Set(kEmulatorCom, QString::fromStdString(serialPath));
-            hub.ApplySettings(LinkSettings{.deviceTcpPort = tcpPort, .portMap = map});
+            settings.serialPorts.insert(kEmulatorCom, QString::fromStdString(serialPath));
         }
         Enter(slot, link, address);
         devices[slot].ComPort = kEmulatorCom;
@@ -73,7 +71,8 @@ protected:
     FakeServices services;
     DeviceEmulator emulator;
     DeviceTable devices;
-    LinkHub hub;
+    ProgramSettings settings;
+    LinkHub hub{settings};
     DeviceLink link{devices, hub};
     uint16_t tcpPort = 0;
     std::string serialPath;

@@ -46,8 +46,6 @@ const std::vector<QuantizerCases>& AllCases()
         {"LimAttack", QuantizeLimAttack, {{10, 0}, {3000, 25}, {5000, 25}, {1, 0}, {150, 9}, {151, 10}}},
         {"LimRelease", QuantizeLimRelease, {{1000, 28}, {5000, 28}, {0, 0}, {11, 9}, {11.5, 10}}},
         {"GeneratorLevel", QuantizeGeneratorLevel, {{-30, 0}, {10, 40}, {25, 40}, {-40, 0}, {-0.5, 29}, {-0.4, 30}}},
-        {"FirPhaseValue", QuantizeFirPhaseValue,
-         {{-60, 20}, {-60.4, 20}, {-60.5, 19}, {-80, 0}, {-40, 40}, {-100, 0}, {0, 40}}},
     };
     return all;
 }

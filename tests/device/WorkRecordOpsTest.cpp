@@ -21,14 +21,12 @@ public:
     std::vector<int> firCurvesCleared;
     std::vector<int> overlaysCleared;
     int overviewsCleared = 0;
-    std::vector<std::pair<int, std::string>> firLabels;
     std::vector<int> firResponses;
 
     void UpdateChannelFirResponse(int, int c) override { firResponses.push_back(c); }
     void ClearFirResponseCurves(int, int c) override { firCurvesCleared.push_back(c); }
     void ClearResponseOverlay(int, int c) override { overlaysCleared.push_back(c); }
     void ClearOverviewRecord(int) override { ++overviewsCleared; }
-    void ShowChannelFirName(int, int c, const std::string& name) override { firLabels.emplace_back(c, name); }
 };
 
 class FakeGroups : public GroupSyncState {
@@ -68,7 +66,7 @@ protected:
     ProgramSettings settings;
     RecordingViews views;
     FakeGroups groups;
-    WorkRecordOps ops{link, images, settings, &views, &groups};
+    WorkRecordOps ops{link, devices, hub, images, settings, &views, &groups};
 
     ParameterRecord& Program() { return images.Parameters(kSlot); }
 };
@@ -105,32 +103,6 @@ TEST_F(WorkRecordOpsTest, FlatFirOfAnInputSwitchesItsFirOff)
     EXPECT_EQ(Program().Elem(param::InputFirStateMask, 0), 0x02);
     EXPECT_EQ(Row(Program(), param::InputFirNames, 1, 16), "FLAT            ");
     EXPECT_EQ(Program().Elem(param::InputFirTapsLow, 1), 1);
-}
-
-TEST_F(WorkRecordOpsTest, ChannelNames)
-{
-    for (int j = 0; j < 16; ++j) {
-        Program().Cell(param::OutputFirNames, 1, j) = ' ';
-    }
-    EXPECT_EQ(ops.DefaultChannelName(kSlot, 5), "");
-    const char fir[] = "  SUB CARDIOID  ";
-    for (int j = 0; j < 16; ++j) {
-        Program().Cell(param::InputFirNames, 2, j) = static_cast<uint8_t>(fir[j]);
-    }
-    ops.SetChannelName(kSlot, 2);
-    EXPECT_EQ(images.Work(kSlot).FirNames[2], "SUB CARDIOID");
-    EXPECT_EQ(views.firLabels, (std::vector<std::pair<int, std::string>>{{2, "SUB CARDIOID"}}));
-
-    ops.WriteChannelNameField(kSlot, "LEFT TOP", 4);
-    EXPECT_EQ(Row(Program(), param::OutputNames, 0, 6), "LEFT T");
-    ops.WriteChannelNameField(kSlot, "KIK", 0);
-    EXPECT_EQ(Row(Program(), param::InputNames, 0, 6), "KIK   ");
-    EXPECT_EQ(ops.ReadChannelNameField(kSlot, 0), "KIK");
-    EXPECT_EQ(ops.ReadChannelNameField(kSlot, 4), "LEFT T");
-    EXPECT_EQ(ops.ReadChannelNameField(kSlot, 12), "");
-    const ParameterRecord before = Program();
-    ops.WriteChannelNameField(kSlot, "X", 12);
-    EXPECT_EQ(Program(), before);
 }
 
 TEST_F(WorkRecordOpsTest, FactoryResetOfAnUnknownModelOnlyRenamesSlots)
@@ -234,21 +206,6 @@ TEST_F(WorkRecordOpsTest, GroupSyncSetsMissingGroupBitsAndGains)
     ops.SyncDeviceGroups(kSlot);
     EXPECT_TRUE(emulator.Frames().empty());
     EXPECT_EQ(images.Settings(kSlot).At(SettingsFieldId::GroupBits), 0);
-}
-
-TEST_F(WorkRecordOpsTest, StoredProgramFirIsReadIntoTheSlotTable)
-{
-    AddLanDevice(kSlot, 1);
-    const uint32_t base = 32768u * 5 + 8192 + 1536 * 2;
-    emulator.SetMemory(0, base, Bytes{0xFF, 0xFF, 0xFF, 0x20, 0x00, 0x00});
-    ASSERT_TRUE(ops.ReadSlotChannelFir(kSlot, 4, 2));
-    EXPECT_EQ(hub.SlotFirTaps[2], 16777215);
-    EXPECT_EQ(hub.SlotFirTaps[2 + 12], 2097152);
-
-    const auto before = hub.SlotFirTaps;
-    emulator.SetFault(0, EmulatorFault::DropLink, 1, 0, 1);  // the second piece
-    EXPECT_FALSE(ops.ReadSlotChannelFir(kSlot, 4, 3));
-    EXPECT_EQ(hub.SlotFirTaps, before);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "controls/SkinCommon.h"
 #include "device/DeviceNames.h"
+#include "device/FieldLayout.h"
 #include "support/SessionTestAccess.h"
 
 #include <QCheckBox>
@@ -73,7 +74,7 @@ protected:
         }
         emu.SetMemory(0, 8192, taps);
         port = emu.StartTcp();
-        test::Access(context.session).Links().Lan().SetDevicePort(port);
+        context.settings.deviceTcpPort = port;
         list.localAddresses = [] { return QStringList{QStringLiteral("192.0.2.10")}; };
         hooks.devices = &list;
     }
@@ -169,8 +170,8 @@ TEST_F(DeviceListLinkTest, AnOfflineEditIsWrittenAtTheNextConnect)
     list.Tiles().Tile(slot)->ImgMuteClick(5);
     EXPECT_EQ(context.session.Parameters(slot)[param::OutputMuteMask.record] & 0x02, 0x02);
     EXPECT_TRUE(emu.Frames().empty());
-    std::string name = "FILL";
-    SetDeviceName(test::Access(context.session).Images(), test::Access(context.session).Devices(), slot, name);
+    context.session.SetSettingsField(slot, SettingsFieldId::DeviceName, 0, TextToFieldBytes("FILL", 16),
+                                     WriteMode::ImageOnly);
 
     ConnectFromTile(slot, ConnectDirection::WriteImage);
     ASSERT_TRUE(context.session.Device(slot).Active);
@@ -238,10 +239,7 @@ TEST_F(DeviceListLinkTest, TheSearchFindsALanDeviceAndADeviceOnTheBus)
     DeviceEmulator bus({.address = 9, .uniqueId = {0xB0, 0x55, 0, 0, 0, 3}, .modelCode = 2, .name = "BUS 3", .rs485Id = 3});
     const std::string pty = bus.StartSerial(test::SerialFraming::Rs485);
     ASSERT_FALSE(pty.empty());
-    SerialPortMap map;
-    map.Set(1, QString::fromStdString(pty));
-    test::Access(context.session).Links().Rs485().SetPortMap(map);
-    test::Access(context.session).Links().Usb().SetPortMap(SerialPortMap());
+    context.settings.serialPorts.insert(1, QString::fromStdString(pty));
     context.settings.deviceTcpPort = port;
 
     std::optional<std::array<DeviceRecord, kDeviceSlots>> found;
@@ -310,9 +308,7 @@ TEST_F(DeviceListLinkTest, TheToolButtonsConnectAndDisconnectEveryDevice)
     bus.FillDefaultImage(0);
     const std::string pty = bus.StartSerial(test::SerialFraming::Rs485);
     ASSERT_FALSE(pty.empty());
-    SerialPortMap map;
-    map.Set(2, QString::fromStdString(pty));
-    test::Access(context.session).Links().Rs485().SetPortMap(map);
+    context.settings.serialPorts.insert(2, QString::fromStdString(pty));
     const int lan = AddLanDevice();
     list.runModal = [](QDialog& d) {
         auto& add = static_cast<FrmAddDevice&>(d);

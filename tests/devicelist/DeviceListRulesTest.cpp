@@ -90,26 +90,6 @@ TEST(TileGridTest, DropSwapsWithTheDeviceInTheTargetCell)
     EXPECT_EQ(devices[3].TileCell, 12);
 }
 
-TEST(DeviceNamesTest, SetKeepsTheBlanksInTheBytesAndTrimsTheRecord)
-{
-    DeviceImages images;
-    DeviceTable devices;
-    std::string name = "  MAIN ";
-    SetDeviceName(images, devices, 3, name);
-    EXPECT_EQ(name, "MAIN");
-    EXPECT_EQ(devices[3].Name, "MAIN");
-    std::string bytes;
-    for (int i = 0; i < 16; ++i) {
-        bytes.push_back(static_cast<char>(images.Settings(3).At(SettingsFieldId::DeviceName, i)));
-    }
-    EXPECT_EQ(bytes, "  MAIN          ");
-    EXPECT_EQ(GetDeviceName(images, 3), "MAIN");
-
-    std::string longName = "ABCDEFGHIJKLMNOPQRS";
-    SetDeviceName(images, devices, 3, longName);
-    EXPECT_EQ(GetDeviceName(images, 3), "ABCDEFGHIJKLMNOP");
-}
-
 TEST(DeviceNamesTest, PaddedName16PadsTheCallersTextAndGivesItsFirst16Bytes)
 {
     const struct {

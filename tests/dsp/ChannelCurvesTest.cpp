@@ -1,4 +1,6 @@
 #include "dsp/ChannelCurves.h"
+#include "support/CurveSizing.h"
+#include "support/SectionCurves.h"
 #include "session/ChannelRecordCurves.h"
 #include "dsp/ShelfSection.h"
 #include "dsp/XoverResponse.h"
@@ -22,12 +24,20 @@ using test::cd;
 
 constexpr int kDevice = 3;
 
+// A band curve the test writes itself: from then on the slot holds it.
+Curve& OwnBand(DeviceCurves& dc, bool magnitude, size_t slot)
+{
+    dc.Bands.Materialise(slot);
+    dc.Bands.state[slot] = {};
+    return magnitude ? dc.Bands.magnitude[slot] : dc.Bands.phase[slot];
+}
+
 class ChannelCurvesTest : public ::testing::Test {
 protected:
     ResponseCurves curves;
     ParameterRecord rec;
 
-    void SetUp() override { curves.SizeDeviceCurves(kDevice, true); }
+    void SetUp() override { test::SizeAllChannels(curves, kDevice, true); }
     DeviceCurves& dc() { return curves.Device(kDevice); }
 
     void SetBand(int channel, int band, int type, int freq, int qCode, int gainByte)
@@ -119,8 +129,8 @@ TEST_F(ChannelCurvesTest, EachTypeBuildsItsSection)
         // Q code 30: Bell 2.2, all pass 1.7, band pass 34, others 1.6.
         SetBand(1, 4, c.type, 2000, 30, 42);
         ComputePeqBandCurve(curves, kDevice, rec, 1, 4);
-        const Curve wantMag = c.allPass ? Curve(kCurvePoints, 0.0f) : SectionMagnitudeDb(c.expected);
-        const Curve wantPh = SectionPhase(c.expected);
+        const Curve wantMag = c.allPass ? Curve(kCurvePoints, 0.0f) : test::MagnitudeCurve(c.expected);
+        const Curve wantPh = test::PhaseCurve(c.expected);
         ASSERT_EQ(BandMag(1, 4), wantMag);
         const Curve& ph = BandPh(1, 4);
         for (int i = 1; i < kCurvePoints; ++i) {
@@ -161,7 +171,7 @@ TEST_F(ChannelCurvesTest, SectionWithoutACurveGivesAFlatBandNotAShortOne)
 {
     // A variable-Q pass at 24 kHz puts a double pole on the unit circle at the
     // last axis point: the section has no magnitude curve there.
-    ASSERT_TRUE(SectionMagnitudeDb(PassSection(2, 0, 24000, 1.6)).empty());
+    ASSERT_TRUE(test::MagnitudeCurve(PassSection(2, 0, 24000, 1.6)).empty());
     SetBand(6, 1, 12, 24000, 30, 30);
     ComputePeqBandCurve(curves, kDevice, rec, 6, 1);
     EXPECT_EQ(BandMag(6, 1), Curve(kCurvePoints, 0.0f));
@@ -268,7 +278,7 @@ TEST_F(XoverCurvesTest, ModeWithoutFilterCrossoverGivesZeroCurves)
     for (int code : {0, 13, 14, 23, 255}) {
         SetXover(4, 0, code, code, 100, 5000);
         ComputeXoverCurve(curves, kDevice, rec, 4, 1);
-        ComputeXoverCurveFir(curves, kDevice, rec, 4, 0);
+        ComputeXoverCurveFir(curves, kDevice, 4, 0, ReadXoverFilter(rec, 4, 0));
         EXPECT_EQ(dc().XoverMagnitude[1], Curve(kCurvePoints, 0.0f)) << code;
         EXPECT_EQ(dc().XoverMagnitude[0], Curve(kCurvePoints, 0.0f)) << code;
         EXPECT_EQ(dc().XoverPhase[0], Curve(kCurvePoints, 0.0f)) << code;
@@ -330,13 +340,13 @@ TEST_F(XoverCurvesTest, AllPassPairsUseTheirQAndShareOnePhase)
         ComputeXoverCurve(curves, kDevice, rec, 8, 1);
         const FilterSection a1 = AllPassSection(1, 2000, 1.0);
         const FilterSection a2 = AllPassSection(2, 2000, kNxfQTable[code - 15]);
-        EXPECT_EQ(dc().XoverMagnitude[8], XoverMagnitudeDb(0, a1, a2));
-        EXPECT_EQ(dc().XoverMagnitude[9], XoverMagnitudeDb(1, a1, a2));
+        EXPECT_EQ(dc().XoverMagnitude[8], test::XoverMagnitudeCurve(0, a1, a2));
+        EXPECT_EQ(dc().XoverMagnitude[9], test::XoverMagnitudeCurve(1, a1, a2));
         EXPECT_NE(dc().XoverMagnitude[8], dc().XoverMagnitude[9]);
         EXPECT_EQ(dc().XoverPhase[8], dc().XoverPhase[9]);
 
-        ComputeXoverCurveFir(curves, kDevice, rec, 8, 1);
-        EXPECT_EQ(dc().XoverMagnitude[9], XoverDesignMagnitudeDb(1, a1, a2));
+        ComputeXoverCurveFir(curves, kDevice, 8, 1, ReadXoverFilter(rec, 8, 1));
+        EXPECT_EQ(dc().XoverMagnitude[9], test::XoverDesignMagnitudeCurve(1, a1, a2));
     }
     EXPECT_DOUBLE_EQ(kNxfQTable[0], 1.66);
     EXPECT_DOUBLE_EQ(kNxfQTable[7], 1.0);
@@ -353,8 +363,8 @@ protected:
         // that a sum tells which bands went in.
         for (int ch = 0; ch < 12; ++ch)
             for (int b = 0; b < (ch < 4 ? 31 : 8); ++b) {
-                dc().BandMagnitude[BandSlot(ch, b)].assign(kCurvePoints, float(b + 1));
-                dc().BandPhase[BandSlot(ch, b)].assign(kCurvePoints, 0.01f * float(b + 1));
+                OwnBand(dc(), true, BandSlot(ch, b)).assign(kCurvePoints, float(b + 1));
+                OwnBand(dc(), false, BandSlot(ch, b)).assign(kCurvePoints, 0.01f * float(b + 1));
             }
         for (int s = 0; s < kXoverSlots; ++s) {
             dc().XoverMagnitude[s].assign(kCurvePoints, s % 2 ? 1000.0f : 100.0f);
@@ -477,8 +487,8 @@ TEST_F(BuildTest, PolarityAndPhaseFinishing)
     rec.Elem(param::InputPolarityMask, 0) = 0;
     rec.Elem(param::InputEqMode, 2) = 0;
     for (int b = 0; b < 31; ++b)
-        dc().BandPhase[BandSlot(2, b)].assign(kCurvePoints, 0.0f);
-    dc().BandPhase[BandSlot(2, 0)].assign(kCurvePoints, 4.0f);
+        OwnBand(dc(), false, BandSlot(2, b)).assign(kCurvePoints, 0.0f);
+    OwnBand(dc(), false, BandSlot(2, 0)).assign(kCurvePoints, 4.0f);
     BuildPlotCurves(curves, kDevice, 2, rec, {});
     EXPECT_NEAR(dc().TotalPhase[2][5], (4.0 - 2 * std::numbers::pi) * 57.2957795130823, 1e-3);
     EXPECT_NEAR(dc().InEqPhase[2][5], (4.0 - 2 * std::numbers::pi) * 57.2957795130823, 1e-3);
@@ -491,7 +501,7 @@ TEST_F(BuildTest, LockedGroupsAreHiddenOnlyWithTheHideBitAndWithoutAdmin)
     rec.Elem(param::OutputPolarityMask, 0) = 0x01;
     SetGainDb(4, 4.0);
     for (int b = 0; b < 8; ++b)
-        dc().BandPhase[BandSlot(4, b)].assign(kCurvePoints, 0.0f);
+        OwnBand(dc(), false, BandSlot(4, b)).assign(kCurvePoints, 0.0f);
     struct Case { uint16_t mask; bool admin; float total; bool inverted; };
     const float all = Sum(0, 7) + 1100.0f;
     const Case cases[] = {
@@ -612,12 +622,12 @@ TEST(ResponseCurves, AxesAndSizing)
     EXPECT_NEAR(curves.LogFreqAxis()[4096], std::log10(1200.0), 1e-6);
     EXPECT_FALSE(curves.IsSized(5));
     EXPECT_TRUE(curves.Device(5).BandMagnitude[0].empty()) << "a free device's curves hold nothing";
-    curves.SizeDeviceCurves(5, true);
+    test::SizeAllChannels(curves, 5, true);
     EXPECT_TRUE(curves.IsSized(5));
-    curves.Device(5).BandMagnitude[3][7] = 2.0f;
-    curves.SizeDeviceCurves(5, true);   // sized curves keep their contents
+    OwnBand(curves.Device(5), true, 3)[7] = 2.0f;
+    test::SizeAllChannels(curves, 5, true);   // sized curves keep their contents
     EXPECT_EQ(curves.Device(5).BandMagnitude[3][7], 2.0f);
-    curves.SizeDeviceCurves(5, false);
+    test::SizeAllChannels(curves, 5, false);
     EXPECT_TRUE(curves.Device(5).BandMagnitude[3].empty());
     EXPECT_EQ(curves.StorageBytes(), 0u);
     EXPECT_THROW(curves.Device(33), std::out_of_range);
@@ -628,15 +638,16 @@ TEST(ChannelFirResponse, TapsOfTheWorkRecordGiveTheChannelsCurves)
     ResponseCurves curves;
     DspToolObject fft;
     DeviceWorkRecord work;
+    const ParameterRecord record;
     work.FirTap(0, 6) = 2097152;
-    ASSERT_TRUE(ComputeFirResponse(curves, 2, 6, work, fft));
+    ASSERT_TRUE(ComputeChannelFirCurves(curves, 2, 6, record, work, fft));
     const DeviceCurves& dc = curves.Device(2);
     for (int i = 0; i < kCurvePoints; i += 31) {
         ASSERT_NEAR(dc.FirMagnitude[6][i], 0.0f, 1e-4);
         ASSERT_NEAR(dc.FirPhase[6][i], 0.0f, 1e-4);
     }
     EXPECT_TRUE(dc.FirMagnitude[5].empty());   // other channels untouched, and holding nothing
-    EXPECT_FALSE(ComputeFirResponse(curves, 2, 12, work, fft));
+    EXPECT_FALSE(ComputeChannelFirCurves(curves, 2, 12, record, work, fft));
 }
 
 } // namespace

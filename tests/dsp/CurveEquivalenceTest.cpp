@@ -5,6 +5,7 @@
 // crossover slope and the edge codes of the band fields.
 
 #include "dsp/ChannelCurves.h"
+#include "support/CurveSizing.h"
 #include "dsp/SectionCascade.h"
 #include "dsp/ShelfSection.h"
 #include "dsp/XoverResponse.h"
@@ -152,7 +153,7 @@ protected:
     ResponseCurves curves;
     ParameterRecord rec;
 
-    void SetUp() override { curves.SizeDeviceCurves(kDevice, true); }
+    void SetUp() override { test::SizeAllChannels(curves, kDevice, true); }
     DeviceCurves& dc() { return curves.Device(kDevice); }
 
     void SetBand(int channel, int band, const BandCode& b)

@@ -4,6 +4,7 @@
 // fresh build of the channel gives.
 
 #include "dsp/ChannelCurves.h"
+#include "support/CurveSizing.h"
 
 #include "device/ParameterRecord.h"
 #include "session/ChannelRecordCurves.h"
@@ -55,8 +56,8 @@ TEST(DragCurves, AnyBandTypeDraggedMatchesAFreshBuild)
     for (int b = 0; b < 31; ++b)
         SetBand(rec, b, codes[static_cast<size_t>(11 * b + 2) % codes.size()]);
     ResponseCurves curves, fresh;
-    curves.SizeDeviceCurves(kDevice, true);
-    fresh.SizeDeviceCurves(kDevice, true);
+    test::SizeAllChannels(curves, kDevice, true);
+    test::SizeAllChannels(fresh, kDevice, true);
     for (size_t c = 0; c < codes.size(); ++c) {
         SetBand(rec, 5, {0, 1000, 18, 42});
         BuildAll(curves, rec);

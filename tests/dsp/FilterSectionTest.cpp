@@ -1,4 +1,6 @@
+#include "dsp/CurveMath.h"
 #include "dsp/FilterSection.h"
+#include "support/SectionCurves.h"
 #include "dsp/ShelfSection.h"
 
 #include "Reference.h"
@@ -26,10 +28,23 @@ TEST(FilterPrimitives, Log10SafeFloorsNonPositiveAndNan)
     for (const Case& c : cases)
         EXPECT_NEAR(Log10Safe(c.x), c.expected, 1e-12) << c.x;
     EXPECT_EQ(Log10Safe(0.0), -200.0);
-    EXPECT_DOUBLE_EQ(Log2(8.0), 3.0);
-    EXPECT_DOUBLE_EQ(Log2(0.25), -2.0);
-    EXPECT_THROW(Log2(0.0), std::invalid_argument);
-    EXPECT_THROW(Log2(-1.0), std::invalid_argument);
+}
+
+// The four-quadrant angle of the filter maths, plainly: the device's own
+// rounded pi, and +pi on the negative x axis.
+double Sign(double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+
+double Atan2(double y, double x)
+{
+    if (x > 0.0)
+        return std::atan(y / x);
+    if (x < 0.0) {
+        double r = std::atan(y / x) + Sign(y) * kFilterPi;
+        if (y == 0.0)
+            r += kFilterPi;
+        return r;
+    }
+    return Sign(y) * kFilterHalfPi;
 }
 
 TEST(FilterPrimitives, Atan2QuadrantsUseTheDevicePi)
@@ -48,14 +63,14 @@ TEST(FilterPrimitives, CurveLoopArcTangentAgreesWithTheLibrary)
     double worst = 0.0;
     for (double t = -60.0; t <= 60.0; t += 0.00731) {
         for (double v : {t, t * 1e-4, 1.0 / (t + 1e-9)})
-            worst = std::max(worst, std::fabs(detail::AtanBranchless(v) - std::atan(v)));
+            worst = std::max(worst, std::fabs(detail::FastAtan2(v, 1.0) - std::atan(v)));
     }
     EXPECT_LT(worst, 5e-16);
-    EXPECT_NEAR(detail::AtanBranchless(std::numeric_limits<double>::infinity()), std::numbers::pi / 2, 1e-16);
+    EXPECT_NEAR(detail::FastAtan2(std::numeric_limits<double>::infinity(), 1.0), std::numbers::pi / 2, 1e-16);
     struct Case { double y, x; };
     const Case cases[] = {{0, -1}, {1, 0}, {-1, 0}, {0, 0}, {1, -1}, {-1, -1}, {3, 4}, {-2, 0.5}, {-0.0, -2}};
     for (const Case& c : cases)
-        EXPECT_NEAR(detail::Atan2Branchless(c.y, c.x), Atan2(c.y, c.x), 5e-16) << c.y << "," << c.x;
+        EXPECT_NEAR(detail::FastAtan2(c.y, c.x), Atan2(c.y, c.x), 5e-16) << c.y << "," << c.x;
 }
 
 TEST(FilterPrimitives, CurveLoopArcTangentHoldsOverTheWholeDoubleRange)
@@ -74,7 +89,7 @@ TEST(FilterPrimitives, CurveLoopArcTangentHoldsOverTheWholeDoubleRange)
                         for (double sx : {1.0, -1.0}) {
                             const double y = sy * std::min(std::ldexp(my, ey), std::numeric_limits<double>::max());
                             const double x = sx * std::min(std::ldexp(mx, ex), std::numeric_limits<double>::max());
-                            const double e = std::fabs(detail::Atan2Branchless(y, x) - Atan2(y, x));
+                            const double e = std::fabs(detail::FastAtan2(y, x) - Atan2(y, x));
                             if (!(e <= worst)) {
                                 worst = e;
                                 worstY = y;
@@ -93,13 +108,13 @@ TEST(FilterPrimitives, CurveLoopArcTangentHoldsOverTheWholeDoubleRange)
     const Case edges[] = {{tiny, tiny}, {-tiny, tiny}, {tiny, -tiny}, {huge, huge}, {-huge, -huge},
                           {huge, 0.9 * huge}, {tiny, 0.0}, {0.0, -tiny}, {huge, tiny}, {tiny, huge}};
     for (const Case& c : edges)
-        EXPECT_NEAR(detail::Atan2Branchless(c.y, c.x), Atan2(c.y, c.x), 1e-15) << c.y << "," << c.x;
+        EXPECT_NEAR(detail::FastAtan2(c.y, c.x), Atan2(c.y, c.x), 1e-15) << c.y << "," << c.x;
     // A part that is not a number gives what the plain form gives.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_TRUE(std::isnan(detail::Atan2Branchless(nan, 1.0)));
-    EXPECT_EQ(detail::Atan2Branchless(1.0, nan), Atan2(1.0, nan));
+    EXPECT_TRUE(std::isnan(detail::FastAtan2(nan, 1.0)));
+    EXPECT_EQ(detail::FastAtan2(1.0, nan), Atan2(1.0, nan));
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_NEAR(detail::Atan2Branchless(inf, -1.0), Atan2(inf, -1.0), 1e-15);
+    EXPECT_NEAR(detail::FastAtan2(inf, -1.0), Atan2(inf, -1.0), 1e-15);
 }
 
 TEST(FilterPrimitives, BellQCorrectionFactorFallsWithGain)
@@ -116,18 +131,19 @@ TEST(FilterPrimitives, BellQCorrectionFactorFallsWithGain)
 TEST(FilterPrimitives, SquaredSineTableSpansZeroToOne)
 {
     InitFilterTables();
-    EXPECT_EQ(SquaredSine(0), 0.0);
-    EXPECT_NEAR(SquaredSine(4096), 0.5, 1e-14);
-    EXPECT_NEAR(SquaredSine(8192), 1.0, 1e-14);
-    EXPECT_NEAR(SquaredSine(1024), std::pow(std::sin(std::numbers::pi / 16), 2), 1e-13);
+    const double* squaredSine = detail::SquaredSineTable();
+    EXPECT_EQ(squaredSine[0], 0.0);
+    EXPECT_NEAR(squaredSine[4096], 0.5, 1e-14);
+    EXPECT_NEAR(squaredSine[8192], 1.0, 1e-14);
+    EXPECT_NEAR(squaredSine[1024], std::pow(std::sin(std::numbers::pi / 16), 2), 1e-13);
     EXPECT_EQ(AxisFrequency(4096), 12000.0f);
     EXPECT_EQ(AxisFrequency(8192), 24000.0f);
 }
 
 TEST(SectionCurves, UnitySectionIsFlatAndZeroSectionIsSilent)
 {
-    const Curve mag = SectionMagnitudeDb(FilterSection::Unity());
-    const Curve ph = SectionPhase(FilterSection::Unity());
+    const Curve mag = test::MagnitudeCurve(FilterSection::Unity());
+    const Curve ph = test::PhaseCurve(FilterSection::Unity());
     ASSERT_EQ(mag.size(), size_t(kCurvePoints));
     ASSERT_EQ(ph.size(), size_t(kCurvePoints));
     EXPECT_EQ(mag[0], -200.0f);   // point 0 is amplitude 0 by definition
@@ -136,7 +152,7 @@ TEST(SectionCurves, UnitySectionIsFlatAndZeroSectionIsSilent)
     for (int i = 0; i < kCurvePoints; ++i)
         ASSERT_EQ(ph[i], 0.0f) << i;
 
-    const Curve silent = SectionMagnitudeDb(FilterSection::Zero());
+    const Curve silent = test::MagnitudeCurve(FilterSection::Zero());
     ASSERT_EQ(silent.size(), size_t(kCurvePoints));
     for (float v : silent)
         ASSERT_EQ(v, -200.0f);
@@ -148,12 +164,12 @@ TEST(SectionCurves, CurvesIntoHeldStorageEqualTheNewOnesAndShortStorageIsRefused
     Curve mag(kCurvePoints, 123.0f), ph(kCurvePoints, 123.0f);
     ASSERT_TRUE(SectionMagnitudeDbInto(s, mag));
     SectionPhaseInto(s, ph);
-    EXPECT_EQ(mag, SectionMagnitudeDb(s));
-    EXPECT_EQ(ph, SectionPhase(s));
+    EXPECT_EQ(mag, test::MagnitudeCurve(s));
+    EXPECT_EQ(ph, test::PhaseCurve(s));
     // Held storage from an earlier section is overwritten everywhere.
     ASSERT_TRUE(SectionMagnitudeDbInto(FilterSection::Unity(), mag));
     SectionPhaseInto(FilterSection::Unity(), ph);
-    EXPECT_EQ(mag, SectionMagnitudeDb(FilterSection::Unity()));
+    EXPECT_EQ(mag, test::MagnitudeCurve(FilterSection::Unity()));
     EXPECT_EQ(ph, Curve(kCurvePoints, 0.0f));
 
     Curve shortCurve(kPointCount, 7.0f);
@@ -166,8 +182,8 @@ TEST(SectionCurves, PoleOnTheUnitCircleGivesNoCurve)
 {
     // Double pole at z = -1: the denominator term is 0 at 24 kHz.
     const FilterSection s{-2.0, -1.0, 1.0, 0.0, 0.0};
-    const Curve c = SectionMagnitudeDb(s);
-    if (SquaredSine(kPointCount) == 1.0) {
+    const Curve c = test::MagnitudeCurve(s);
+    if (detail::SquaredSineTable()[kPointCount] == 1.0) {
         EXPECT_TRUE(c.empty());
     } else {
         for (float v : c)
@@ -180,7 +196,7 @@ TEST(SectionCurves, LastPointMatchesTheNyquistClosedForm)
     const FilterSection s = BellSection(5000, 1.2, -7.5);
     const double a1 = -s.NegA1, a2 = -s.NegA2;
     const double amp = std::fabs(s.B0 - s.B1 + s.B2) / std::fabs(1 - a1 + a2);
-    EXPECT_NEAR(SectionMagnitudeDb(s)[kPointCount], 20 * std::log10(amp), 1e-4);
+    EXPECT_NEAR(test::MagnitudeCurve(s)[kPointCount], 20 * std::log10(amp), 1e-4);
 }
 
 // Every designer against its analog prototype through the pre-warped bilinear
@@ -275,8 +291,8 @@ TEST(SectionCurves, DesignsMatchTheirPrototypesAndCurvesMatchTheTransferFunction
     for (const DesignCase& c : DesignCases()) {
         SCOPED_TRACE(c.name);
         const FilterSection s = c.design();
-        const Curve mag = SectionMagnitudeDb(s);
-        const Curve ph = SectionPhase(s);
+        const Curve mag = test::MagnitudeCurve(s);
+        const Curve ph = test::PhaseCurve(s);
         ASSERT_EQ(mag.size(), size_t(kCurvePoints));
         for (int i : points) {
             const double w = test::AxisOmega(i);
@@ -297,15 +313,15 @@ TEST(BellSection, CentreLevelEqualsGainForAnyQ)
 {
     for (double q : {0.4, 1.0, 5.0, 128.0})
         for (double g : {12.0, -12.0, 0.5})
-            EXPECT_NEAR(SectionMagnitudeDb(BellSection(3000, q, g))[1024], g, 1e-4) << q << " " << g;
+            EXPECT_NEAR(test::MagnitudeCurve(BellSection(3000, q, g))[1024], g, 1e-4) << q << " " << g;
 }
 
 TEST(BellSection, BoostAndCutAreExactInverses)
 {
-    const Curve bm = SectionMagnitudeDb(BellSection(1234, 2.0, 9.0));
-    const Curve cm = SectionMagnitudeDb(BellSection(1234, 2.0, -9.0));
-    const Curve bp = SectionPhase(BellSection(1234, 2.0, 9.0));
-    const Curve cp = SectionPhase(BellSection(1234, 2.0, -9.0));
+    const Curve bm = test::MagnitudeCurve(BellSection(1234, 2.0, 9.0));
+    const Curve cm = test::MagnitudeCurve(BellSection(1234, 2.0, -9.0));
+    const Curve bp = test::PhaseCurve(BellSection(1234, 2.0, 9.0));
+    const Curve cp = test::PhaseCurve(BellSection(1234, 2.0, -9.0));
     for (int i = 1; i < kCurvePoints; i += 7) {
         ASSERT_NEAR(bm[i], -cm[i], 1e-5) << i;
         ASSERT_NEAR(bp[i], -cp[i], 1e-6) << i;
@@ -316,23 +332,23 @@ TEST(BellSection, BoostAndCutAreExactInverses)
 TEST(PassBandAllPass, DefiningLevels)
 {
     // Second-order pass with the fixed Q 0.707 at its corner.
-    EXPECT_NEAR(SectionMagnitudeDb(PassSection(2, 1, 3000, 0.707))[1024], 20 * std::log10(0.707), 1e-3);
-    EXPECT_NEAR(SectionMagnitudeDb(PassSection(2, 0, 3000, 0.707))[1024], 20 * std::log10(0.707), 1e-3);
+    EXPECT_NEAR(test::MagnitudeCurve(PassSection(2, 1, 3000, 0.707))[1024], 20 * std::log10(0.707), 1e-3);
+    EXPECT_NEAR(test::MagnitudeCurve(PassSection(2, 0, 3000, 0.707))[1024], 20 * std::log10(0.707), 1e-3);
     // First-order low pass vanishes at Nyquist, high pass at 0 Hz.
     const FilterSection lp1 = PassSection(1, 1, 3000, 1.0), hp1 = PassSection(1, 0, 3000, 1.0);
     EXPECT_EQ(lp1.B0, lp1.B1);
     EXPECT_EQ(hp1.B0, -hp1.B1);
-    EXPECT_EQ(SectionMagnitudeDb(lp1)[kPointCount], -200.0f);
+    EXPECT_EQ(test::MagnitudeCurve(lp1)[kPointCount], -200.0f);
     // Band pass peaks at A; notch vanishes at its frequency.
-    EXPECT_NEAR(SectionMagnitudeDb(BandSection(13, 3000, 5, 6.0))[1024], 6.0, 1e-4);
-    EXPECT_NEAR(SectionMagnitudeDb(BandSection(13, 3000, 5, 0.0))[1024], 0.0, 1e-4);
-    EXPECT_LT(SectionMagnitudeDb(BandSection(14, 3000, 5, 6.0))[1024], -100.0f);
-    EXPECT_NEAR(SectionMagnitudeDb(BandSection(14, 3000, 5, 6.0))[kPointCount], 0.0, 1e-4);
+    EXPECT_NEAR(test::MagnitudeCurve(BandSection(13, 3000, 5, 6.0))[1024], 6.0, 1e-4);
+    EXPECT_NEAR(test::MagnitudeCurve(BandSection(13, 3000, 5, 0.0))[1024], 0.0, 1e-4);
+    EXPECT_LT(test::MagnitudeCurve(BandSection(14, 3000, 5, 6.0))[1024], -100.0f);
+    EXPECT_NEAR(test::MagnitudeCurve(BandSection(14, 3000, 5, 6.0))[kPointCount], 0.0, 1e-4);
     // All passes: flat, and the second order turns half a turn at f.
-    const Curve ap2m = SectionMagnitudeDb(AllPassSection(2, 3000, 1.3));
+    const Curve ap2m = test::MagnitudeCurve(AllPassSection(2, 3000, 1.3));
     for (int i = 1; i < kCurvePoints; i += 13)
         ASSERT_NEAR(ap2m[i], 0.0, 1e-5);
-    EXPECT_NEAR(std::fabs(SectionPhase(AllPassSection(2, 3000, 1.3))[1024]), kFilterPi, 1e-5);
+    EXPECT_NEAR(std::fabs(test::PhaseCurve(AllPassSection(2, 3000, 1.3))[1024]), kFilterPi, 1e-5);
     EXPECT_EQ(AllPassSection(2, 3000, 1.3).B2, 1.0);
 }
 

@@ -1,4 +1,5 @@
 #include "dsp/ShelfSection.h"
+#include "support/SectionCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,8 @@ TEST(ShelfSection, ShelfEndsAndHalfGainPoint)
                           {1, 3000, 1.0, 5}, {2, 3000, 1.0, -6}, {4, 3000, 1.0, 4.5}, {5, 3000, 1.0, -2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const Curve boost = SectionMagnitudeDb(ShelfSection(c.type, c.f, c.q, c.g));
-        const Curve cut = SectionMagnitudeDb(ShelfSection(c.type, c.f, c.q, -c.g));
+        const Curve boost = test::MagnitudeCurve(ShelfSection(c.type, c.f, c.q, c.g));
+        const Curve cut = test::MagnitudeCurve(ShelfSection(c.type, c.f, c.q, -c.g));
         const bool high = c.type <= 3;
         EXPECT_NEAR(boost[1024], c.g / 2, 1e-3);      // 3000 Hz is point 1024
         EXPECT_NEAR(boost[1], high ? 0.0 : c.g, 0.05);
@@ -63,7 +64,7 @@ TEST(ShelfSection, CorrectedRateMovesTheHalfGainPoint)
 {
     // 15 dB first-order high shelf at 1 kHz warps on 117 kHz: half gain near
     // 1000 * 48000 / 117000 = 410 Hz.
-    const Curve c = SectionMagnitudeDb(ShelfSection(1, 1000, 1.0, 15.0));
+    const Curve c = test::MagnitudeCurve(ShelfSection(1, 1000, 1.0, 15.0));
     const int at410 = static_cast<int>(std::lround(1000.0 * 48000.0 / 117000.0 / kAxisStepHz));
     EXPECT_NEAR(c[at410], 7.5, 0.05);
     EXPECT_GT(c[341], 7.6);   // 1 kHz lies well above the half-gain point

@@ -1,4 +1,5 @@
 #include "dsp/XoverResponse.h"
+#include "support/SectionCurves.h"
 
 #include "Reference.h"
 
@@ -20,10 +21,10 @@ protected:
 
 TEST_F(XoverPair, LevelsAtTheCornerZeroHzAndTwelveKilohertz)
 {
-    const Curve lpDisplay = XoverMagnitudeDb(1, first, second);
-    const Curve hpDisplay = XoverMagnitudeDb(0, first, second);
-    const Curve lpDesign = XoverDesignMagnitudeDb(1, first, second);
-    const Curve hpDesign = XoverDesignMagnitudeDb(0, first, second);
+    const Curve lpDisplay = test::XoverMagnitudeCurve(1, first, second);
+    const Curve hpDisplay = test::XoverMagnitudeCurve(0, first, second);
+    const Curve lpDesign = test::XoverDesignMagnitudeCurve(1, first, second);
+    const Curve hpDesign = test::XoverDesignMagnitudeCurve(0, first, second);
     EXPECT_NEAR(lpDesign[1024], -6.0206, 1e-4);
     EXPECT_NEAR(hpDesign[1024], -6.0206, 1e-4);
     // The shown curve takes the factor 4 out exactly: it is the design level.
@@ -44,27 +45,26 @@ TEST_F(XoverPair, CornerValueHoldsForEverySecondQ)
 {
     for (double q : {1.66, 1.3, 1.0}) {
         const FilterSection s = AllPassSection(2, 3000, q);
-        EXPECT_NEAR(XoverDesignMagnitudeDb(1, first, s)[1024], -6.0206, 1e-4) << q;
-        EXPECT_NEAR(XoverDesignMagnitudeDb(0, first, s)[1024], -6.0206, 1e-4) << q;
+        EXPECT_NEAR(test::XoverDesignMagnitudeCurve(1, first, s)[1024], -6.0206, 1e-4) << q;
+        EXPECT_NEAR(test::XoverDesignMagnitudeCurve(0, first, s)[1024], -6.0206, 1e-4) << q;
     }
 }
 
 TEST_F(XoverPair, OnlyKindOneIsTheLowPass)
 {
-    const Curve hp = XoverMagnitudeDb(0, first, second);
+    const Curve hp = test::XoverMagnitudeCurve(0, first, second);
     for (int kind : {2, -1, 7})
-        EXPECT_EQ(XoverMagnitudeDb(kind, first, second), hp) << kind;
-    EXPECT_NE(XoverMagnitudeDb(1, first, second), hp);
-    EXPECT_EQ(XoverPhase(0, first, second), XoverPhase(1, first, second));
+        EXPECT_EQ(test::XoverMagnitudeCurve(kind, first, second), hp) << kind;
+    EXPECT_NE(test::XoverMagnitudeCurve(1, first, second), hp);
 }
 
 TEST_F(XoverPair, CurvesMatchTheSquaredSumAndDifferenceOfTheAllPasses)
 {
     const FilterSection second166 = AllPassSection(2, 3000, 1.66);
-    const Curve lp = XoverDesignMagnitudeDb(1, first, second166);
-    const Curve hp = XoverDesignMagnitudeDb(0, first, second166);
-    const Curve lpShown = XoverMagnitudeDb(1, first, second166);
-    const Curve ph = XoverPhase(1, first, second166);
+    const Curve lp = test::XoverDesignMagnitudeCurve(1, first, second166);
+    const Curve hp = test::XoverDesignMagnitudeCurve(0, first, second166);
+    const Curve lpShown = test::XoverMagnitudeCurve(1, first, second166);
+    const Curve ph = test::XoverPhaseCurve(first, second166);
     for (int i : {1, 100, 700, 1000, 1024, 1100, 2000, 5000, 7000}) {
         const double w = test::AxisOmega(i);
         const cd a1 = test::SectionAt(first, w), a2 = test::SectionAt(second166, w);
@@ -81,7 +81,7 @@ TEST_F(XoverPair, CurvesMatchTheSquaredSumAndDifferenceOfTheAllPasses)
 
 TEST_F(XoverPair, PhaseFollowsTheLouderBranch)
 {
-    const Curve ph = XoverPhase(1, first, second);
+    const Curve ph = test::XoverPhaseCurve(first, second);
     EXPECT_EQ(ph[0], 0.0f);
     EXPECT_NEAR(ph[1024], kFilterHalfPi, 1e-6);   // tie at the corner: the high pass
 }

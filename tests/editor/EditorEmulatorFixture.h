@@ -25,9 +25,10 @@ protected:
     {
         port = emulator.StartTcp();
         EXPECT_NE(port, 0);
-        test::Access(context.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        // The program's own connects reach the emulated device as well.
+        context.settings.deviceTcpPort = port;
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-        EXPECT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        EXPECT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000), 0);
         test::Access(context.session).Links().DeviceAddress[kSlot] = kAddress;
     }
 

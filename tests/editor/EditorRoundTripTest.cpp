@@ -242,9 +242,9 @@ TEST_F(EditorRoundTrip, EveryEditReadsBackFromTheDeviceByteForByte)
     // A fresh program reads the whole device and holds what the first one does.
     QTemporaryDir freshDir;
     ProcessorContext fresh{freshDir.path()};
-    test::Access(fresh.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+    fresh.settings.deviceTcpPort = port;
     test::Access(fresh.session).Links().Lan().Initialize(kDeviceSlots);
-    ASSERT_EQ(test::Access(fresh.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(test::Access(fresh.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000), 0);
     test::Access(fresh.session).Links().DeviceAddress[kSlot] = kAddress;
     DeviceRecord& d = test::Access(fresh.session).Devices()[kSlot];
     d = context.session.Device(kSlot);

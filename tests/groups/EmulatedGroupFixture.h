@@ -34,8 +34,7 @@ protected:
         for (int slot : {1, 2}) {
             const uint16_t port = emulator.StartTcp(slot - 1);
             EXPECT_NE(port, 0);
-            hub.Lan().SetDevicePort(port);
-            EXPECT_EQ(hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), 2000), 0);
+            EXPECT_EQ(hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), port, 2000), 0);
             hub.DeviceAddress[static_cast<size_t>(slot)] = kAddress[slot];
             DeviceRecord& d = Access(context.session).Devices()[slot];
             d.Present = true;

@@ -3,6 +3,7 @@
 // selection kept in the view record.
 
 #include "groups/OverviewCurves.h"
+#include "support/CurveSizing.h"
 
 #include "dsp/ResponseCurves.h"
 
@@ -19,7 +20,7 @@ class OverviewCurvesTest : public ::testing::Test {
 protected:
     OverviewCurvesTest()
     {
-        curves.SizeDeviceCurves(kSlot, true);
+        test::SizeAllChannels(curves, kSlot, true);
         for (int c = 0; c < 12; ++c) {
             Curve& m = Device().TotalMagnitude[static_cast<size_t>(c)];
             Curve& p = Device().TotalPhase[static_cast<size_t>(c)];

@@ -90,8 +90,7 @@ public:
         const uint16_t port = emu.StartTcp();
         AddDevice(slot, kModel);
         LinkHub& links = test::Access(context.session).Links();
-        links.Lan().SetDevicePort(port);
-        EXPECT_EQ(links.Lan().Connect(slot, QStringLiteral("127.0.0.1"), 1000), 0);
+        EXPECT_EQ(links.Lan().Connect(slot, QStringLiteral("127.0.0.1"), port, 1000), 0);
         links.DeviceAddress[static_cast<size_t>(slot)] = address;
     }
 

@@ -305,9 +305,7 @@ protected:
     {
         const std::string path = emulator.StartSerial(SerialFraming::Usb);
         EXPECT_FALSE(path.empty());
-        SerialPortMap map;
-        map.Set(kCom, QString::fromStdString(path));
-        Access(context.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = map});
+        context.settings.serialPorts.insert(kCom, QString::fromStdString(path));
         DeviceRecord& d = Access(context.session).Devices()[kSlot];
         d.Link = LinkType::Usb;
         d.ComPort = kCom;

@@ -85,7 +85,7 @@ TEST_F(UsageLockTest, TheConnectDialogsConnectLearnsTheLockAfreshEachTime)
 
     context.session.Disconnect(kSlot);
     emulator.SetUsageLock(0, EmulatedUsageLock{});  // another firmware since
-    test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000);
+    test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000);
     ASSERT_TRUE(connector.SendConnectDevice(kSlot, ConnectDirection::ReadDevice));
     EXPECT_FALSE(usageLock.Available(kSlot));
 }

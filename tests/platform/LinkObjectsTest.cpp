@@ -37,7 +37,6 @@ protected:
     {
         port = emulator.StartTcp();
         ASSERT_NE(port, 0);
-        link.SetDevicePort(port);
         ASSERT_EQ(link.Initialize(33), 0);
     }
 
@@ -49,7 +48,7 @@ protected:
 TEST_F(LanLinkTest, ConnectsPerSlotAndCarriesAnIdentify)
 {
     EXPECT_FALSE(link.IsConnected(4));
-    ASSERT_EQ(link.Connect(4, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(link.Connect(4, QStringLiteral("127.0.0.1"), port, 1000), 0);
     EXPECT_TRUE(link.IsConnected(4));
     EXPECT_FALSE(link.IsConnected(5));
 
@@ -71,9 +70,9 @@ TEST_F(LanLinkTest, ConnectsPerSlotAndCarriesAnIdentify)
 TEST_F(LanLinkTest, RefusesBadSlotsAndUnreachableDevices)
 {
     EXPECT_EQ(link.Initialize(0), -1);
-    EXPECT_EQ(link.Connect(33, QStringLiteral("127.0.0.1"), 200), -1);
+    EXPECT_EQ(link.Connect(33, QStringLiteral("127.0.0.1"), port, 200), -1);
     emulator.Stop();  // nothing listens on the port any more
-    EXPECT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), 500), -1);
+    EXPECT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), port, 500), -1);
     EXPECT_FALSE(link.IsConnected(1));
     Bytes reply(5);
     EXPECT_EQ(link.Read(1, reply, 100), -1);
@@ -88,7 +87,7 @@ class LanLinkFaultTest : public LanLinkTest, public ::testing::WithParamInterfac
 
 TEST_P(LanLinkFaultTest, AReplyThatIsNotExactlyTheLengthAskedForFails)
 {
-    ASSERT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), port, 1000), 0);
     emulator.SetFault(0, GetParam().fault);
     QElapsedTimer clock;
     clock.start();
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LanLinkFaultTest,
 
 TEST_F(LanLinkTest, ADroppedConnectionIsSeenAsClosed)
 {
-    ASSERT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), port, 1000), 0);
     emulator.SetFault(0, EmulatorFault::DropLink);
     link.Send(1, IdentifyFrame());
     Bytes reply(30);
@@ -117,7 +116,7 @@ TEST_F(LanLinkTest, ADroppedConnectionIsSeenAsClosed)
 
 TEST_F(LanLinkTest, ALateReplyIsNotTakenForTheNextAnswer)
 {
-    ASSERT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), 1000), 0);
+    ASSERT_EQ(link.Connect(1, QStringLiteral("127.0.0.1"), port, 1000), 0);
     const Bytes memory{1, 2, 3, 4};
     emulator.SetMemory(0, 300, memory);
     emulator.SetFault(0, EmulatorFault::LateReply, 1, 200);
@@ -136,12 +135,12 @@ TEST_F(LanLinkTest, ALateReplyIsNotTakenForTheNextAnswer)
 TEST_F(LanLinkTest, ScanReportsTheHostsThatAccept)
 {
     QSignalSpy spy(&link, &LanLink::ScanResponse);
-    link.Scan({QStringLiteral("127.0.0.1")}, 500);
+    link.Scan({QStringLiteral("127.0.0.1")}, port, 500);
     ASSERT_TRUE(spy.wait(2000));
     EXPECT_EQ(spy.at(0).at(0).toStringList(), QStringList{QStringLiteral("127.0.0.1")});
 
     emulator.Stop();
-    link.Scan({QStringLiteral("127.0.0.1")}, 300);
+    link.Scan({QStringLiteral("127.0.0.1")}, port, 300);
     ASSERT_TRUE(spy.wait(2000));
     EXPECT_EQ(spy.at(1).at(0).toStringList(), QStringList{QString()});
 }
@@ -161,14 +160,13 @@ protected:
     {
         path = emulator.StartSerial(framing);
         ASSERT_FALSE(path.empty());
-        SerialPortMap map;
         map.Set(3, QString::fromStdString(path));
-        link.SetPortMap(map);
     }
 
     DeviceEmulator emulator{EmulatedIdentity{.address = 9, .rs485Id = 3}};
     std::string path;
-    SerialLink link;
+    SerialPortMap map;
+    SerialLink link{[this] { return map; }};
 };
 
 TEST(SerialPortMapTest, ResolvesOnlyComNamesItKnows)

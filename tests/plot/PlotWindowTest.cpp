@@ -1,4 +1,5 @@
 #include "EditorCalls.h"
+#include "support/CurveSizing.h"
 #include "plot/FrmImportFdt.h"
 #include "plot/FrmPlotEdit.h"
 
@@ -33,9 +34,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         port = emulator.StartTcp();
         ASSERT_NE(port, 0);
-        test::Access(context.session).Links().ApplySettings(LinkSettings{.deviceTcpPort = port, .portMap = {}});
+        context.settings.deviceTcpPort = port;
         test::Access(context.session).Links().Lan().Initialize(kDeviceSlots);
-        ASSERT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), 1000), 0);
+        ASSERT_EQ(test::Access(context.session).Links().Lan().Connect(kSlot, QStringLiteral("127.0.0.1"), port, 1000), 0);
         DeviceRecord& d = test::Access(context.session).Devices()[kSlot];
         d.Present = d.Active = true;
         d.Link = LinkType::Lan;
@@ -57,7 +58,7 @@ protected:
             r[582 + 4 * b] = static_cast<uint8_t>(30 + ((b * 7) % 21) - 10);   // -5..+5 dB
         }
         test::Access(context.session).Images().Work(kSlot).ChannelCursorWords[0] = 1;
-        test::Access(context.session).Curves().EnsureSized(kSlot);
+        test::SizeAllChannels(test::Access(context.session).Curves(), kSlot, true);
         for (int b = 0; b < 31; ++b)
             ComputePeqBandCurve(test::Access(context.session).Curves(), kSlot, r, 0, b);
 
@@ -147,6 +148,16 @@ TEST_F(PlotWindowTest, DockedAndFreeInBothViews)
     plot->close();   // closing the free window docks it again
     EXPECT_EQ(plot->DockState(), 0);
     EXPECT_EQ(plot->parentWidget(), &frame);
+    // Free, it has a frame of its own; docked, none; however often.
+    for (int round = 0; round < 2; ++round) {
+        plot->Expander();
+        EXPECT_TRUE(plot->isWindow()) << round;
+        EXPECT_TRUE(plot->windowFlags() & Qt::WindowTitleHint) << round;
+        EXPECT_TRUE(plot->windowFlags() & Qt::WindowMaximizeButtonHint) << round;
+        plot->Expander();
+        EXPECT_EQ(plot->DockState(), 0) << round;
+        EXPECT_FALSE(plot->isWindow()) << round;
+    }
 }
 
 TEST_F(PlotWindowTest, AReplacedImageRedrawsTheCurvesAndMovesTheHandles)

@@ -81,17 +81,15 @@ TEST(PlotScale, FrequencySpanMapsBothWaysAndKeepsItselfOnAnEmptySpan)
     EXPECT_DOUBLE_EQ(span.Origin(false), PlotLog10(20.0));
 }
 
-TEST(PlotScale, LinearAxisRoundTripsAndRefusesEmptySpans)
+TEST(PlotScale, LinearAxisRefusesEmptyInvertedAndEndlessSpans)
 {
-    LinearAxis axis(-5.0, 15.0, 800.0);
-    EXPECT_DOUBLE_EQ(axis.ToPixel(-5.0), 0.0);
-    EXPECT_DOUBLE_EQ(axis.ToPixel(15.0), 800.0);
-    EXPECT_DOUBLE_EQ(axis.FromPixel(axis.ToPixel(3.3)), 3.3);
-    EXPECT_FALSE(axis.SetRange(2.0, 2.0));
-    EXPECT_FALSE(axis.SetRange(3.0, 1.0));
-    EXPECT_FALSE(axis.SetRange(0.0, std::numeric_limits<double>::infinity()));
-    EXPECT_EQ(axis.Min(), -5.0);
-    EXPECT_EQ(axis.Max(), 15.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(LinearAxis::Usable(-5.0, 15.0));
+    EXPECT_FALSE(LinearAxis::Usable(2.0, 2.0));
+    EXPECT_FALSE(LinearAxis::Usable(3.0, 1.0));
+    EXPECT_FALSE(LinearAxis::Usable(0.0, inf));
+    EXPECT_FALSE(LinearAxis::Usable(-1e308, 1e308));   // the span itself overflows
+    EXPECT_FALSE(LinearAxis::Usable(std::nan(""), 1.0));
 }
 
 TEST(PlotScale, ShortNumberFormInBothSeparatorsWithHalfEvenRounding)

@@ -30,8 +30,7 @@ protected:
         for (int d = 0; d < 2; ++d) {
             const int slot = kSlots[d];
             emulator.FillFactoryImage(d);
-            hub.Lan().SetDevicePort(emulator.StartTcp(d));
-            EXPECT_EQ(hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), 2000), 0);
+            EXPECT_EQ(hub.Lan().Connect(slot, QStringLiteral("127.0.0.1"), emulator.StartTcp(d), 2000), 0);
             hub.DeviceAddress[static_cast<size_t>(slot)] = static_cast<uint8_t>(5 + d);
             DeviceRecord& r = Access(context.session).Devices()[slot];
             r.Present = true;

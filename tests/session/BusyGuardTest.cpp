@@ -1,5 +1,6 @@
 #include "device/BusyGuard.h"
 #include "device/LinkHub.h"
+#include "device/ProgramSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 namespace olvo {
 namespace {
+
+const ProgramSettings kSettings;
 
 struct Flags {
     bool dialog, hold, connect;
@@ -28,7 +31,7 @@ bool Handler(LinkHub& hub, bool leaveEarly, Flags& inside)
 
 TEST(BusyGuardTest, RestoresOnEarlyReturnAndOnException)
 {
-    LinkHub hub;
+    LinkHub hub{kSettings};
     Flags inside{};
     EXPECT_FALSE(Handler(hub, true, inside));
     EXPECT_EQ(inside, (Flags{true, true, false}));
@@ -40,7 +43,7 @@ TEST(BusyGuardTest, RestoresOnEarlyReturnAndOnException)
 
 TEST(BusyGuardTest, NestedGuardsPutBackWhatTheOuterSet)
 {
-    LinkHub hub;
+    LinkHub hub{kSettings};
     hub.ConnectBusyFlag = true;  // set by someone else: never cleared by a guard
     {
         BusyGuard outer(hub, BusyFlag::PollHold | BusyFlag::ConnectBusy);
@@ -55,7 +58,7 @@ TEST(BusyGuardTest, NestedGuardsPutBackWhatTheOuterSet)
 
 TEST(BusyGuardTest, ReleaseKeepAndMove)
 {
-    LinkHub hub;
+    LinkHub hub{kSettings};
     {
         BusyGuard busy(hub, BusyFlag::DialogBusy | BusyFlag::PollHold);
         busy.Keep(BusyFlag::PollHold);
@@ -65,7 +68,7 @@ TEST(BusyGuardTest, ReleaseKeepAndMove)
     }
     EXPECT_EQ(Read(hub), (Flags{true, true, false}));
 
-    LinkHub other;
+    LinkHub other{kSettings};
     {
         BusyGuard moved = [&] { return BusyGuard(other, BusyFlag::SuspendSend); }();
         EXPECT_TRUE(other.SuspendDeviceSend);
@@ -75,7 +78,7 @@ TEST(BusyGuardTest, ReleaseKeepAndMove)
 
 TEST(BusyGuardTest, CanClearForTheScope)
 {
-    LinkHub hub;
+    LinkHub hub{kSettings};
     hub.SuspendDeviceSendEq = true;
     {
         BusyGuard open(hub, BusyFlag::SuspendSendEq, false);
@@ -86,7 +89,7 @@ TEST(BusyGuardTest, CanClearForTheScope)
 
 TEST(BusyGuardTest, TheFirmwareFlagSilencesOnlyForItsScope)
 {
-    LinkHub hub;
+    LinkHub hub{kSettings};
     {
         BusyGuard update(hub, BusyFlag::FirmwareUpdate | BusyFlag::DialogBusy);
         EXPECT_TRUE(hub.FirmwareUpdateOpen);

@@ -1,4 +1,5 @@
 #include "session/ChannelRecordCurves.h"
+#include "support/CurveSizing.h"
 #include "session/DeviceSession.h"
 
 #include "device/DeviceMemory.h"
@@ -83,7 +84,6 @@ TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
     const int gainId = ParamFieldId(param::OutputGainHigh);
     const int namesId = ParamFieldId(param::InputNames);
     const int peqId = ParamFieldId(param::OutputPeqQ);
-    std::vector<uint8_t> block(kImageBlockUsed, 0x11);
 
     struct Case {
         const char* name;
@@ -108,8 +108,6 @@ TEST_F(DeviceSessionTest, EachWriteEmitsOneSignalWithItsRange)
          "settings x1 ", &Spies::settings, Args({kSlot, int(SettingsFieldId::InputGroupGainLow), 2, 1}), 1},
         {"whole image", [&] { session.ReplaceImages(kSlot, kFromRecall, ImageSet{.parameters = session.Parameters(kSlot)}); },
          "image x1 ", &Spies::image, Args({kSlot, kImageParameters, kFromRecall}), 0},
-        {"file block", [&] { session.LoadImageBlock(kSlot, block.data(), block.size()); },
-         "image x1 ", &Spies::image, Args({kSlot, kImageSettings | kImageParameters, kFromFile}), 0},
         {"factory reset", [&] { session.ResetDeviceToFactory(kSlot); },
          "image x1 ", &Spies::image, Args({kSlot, kImageAll, kFromFactory}), 0},
         {"command", [&] { session.SendCommand(kSlot, kCmdGain, {2, 1, 2, 88, 0, 0, 0, 0}); },
@@ -433,7 +431,7 @@ TEST_F(DeviceSessionTest, AForgottenFirmwareVersionReadsAsUnknownUntilTheNextCon
 
 class SessionCurvesTest : public DeviceSessionTest {
 protected:
-    SessionCurvesTest() { test::Access(session).Curves().SizeDeviceCurves(kSlot, true); }
+    SessionCurvesTest() { test::SizeAllChannels(test::Access(session).Curves(), kSlot, true); }
 
     // The channel's total curve computed apart from the session.
     Curve Expected(int channel) { return test::FreshTotalMagnitude(session, kSlot, channel); }
@@ -554,7 +552,7 @@ TEST_F(SessionCurvesTest, AChannelFirCopyTakesNameTapsAndResponseAndTellsOnlyThe
 
 TEST_F(SessionCurvesTest, AFreeSlotComputesNoCurves)
 {
-    test::Access(session).Curves().SizeDeviceCurves(kSlot, false);
+    test::SizeAllChannels(test::Access(session).Curves(), kSlot, false);
     QSignalSpy curves(&session, &DeviceSession::ChannelCurvesChanged);
     session.SetParameterCell(kSlot, param::InputPeqGain, 0, 0, 40);
     EXPECT_EQ(curves.count(), 0);

@@ -49,10 +49,9 @@ protected:
     }
 
     DeviceImages images;
-    DeviceMemory memory{link, images};
-    ResponseCurves curves;
+    DeviceMemory memory{link, devices, hub, images};
     DspToolObject fft, channelDesigner, xoverDesigner;
-    FirUploadTools tools{images, memory, &curves, fft, channelDesigner, xoverDesigner};
+    FirUploadTools tools{images, memory, fft, channelDesigner, xoverDesigner};
 };
 
 struct ZulCase {
@@ -61,16 +60,15 @@ struct ZulCase {
     bool shortLatency;
     int latency;
     bool noLowPass;
-    double flatFrom, flatTo;   // band where filter and FIR add up to a pure delay
 };
 
 TEST_F(FirUploadTest, ChannelFirTapsWireCodesAndLatencyForCrossoverSettings)
 {
     const ZulCase cases[] = {
-        {"LR24 100 Hz / LR24 2 kHz", 7, 100, 7, 2000, false, 128, false, 400, 500},
-        {"high pass only, short latency", 7, 300, 0, 20000, true, 64, true, 3000, 15000},
-        {"all-pass pair low pass", 0, 20, 18, 1200, false, 128, false, 20, 100},
-        {"no filters", 0, 20, 0, 20000, false, 128, true, 0, 0},
+        {"LR24 100 Hz / LR24 2 kHz", 7, 100, 7, 2000, false, 128, false},
+        {"high pass only, short latency", 7, 300, 0, 20000, true, 64, true},
+        {"all-pass pair low pass", 0, 20, 18, 1200, false, 128, false},
+        {"no filters", 0, 20, 0, 20000, false, 128, true},
     };
     for (const ZulCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,17 +98,6 @@ TEST_F(FirUploadTest, ChannelFirTapsWireCodesAndLatencyForCrossoverSettings)
         }
         if (c.hpCode == 0 && c.lpCode == 0) {
             EXPECT_EQ(Bytes(taps.begin(), taps.begin() + 4), (Bytes{0x20, 0x00, 0x00, 0x00}));
-        }
-        // Filter and FIR together: the phase of a pure delay, which the
-        // curve has taken out, so flat (up to whole turns) in the band
-        // between the filters.
-        const Curve& phase = curves.Device(kSlot).FirPhase[kChannel];
-        ASSERT_EQ(phase.size(), size_t(kCurvePoints));
-        for (int i = 0; i < kCurvePoints; ++i) {
-            const double f = AxisFrequency(i);
-            if (f >= c.flatFrom && f <= c.flatTo) {
-                ASSERT_NEAR(std::remainder(phase[i], 2 * M_PI), 0.0, 0.3) << f;
-            }
         }
     }
 }
@@ -148,22 +135,6 @@ TEST_F(FirUploadTest, FailedFirstWriteStopsTheUploadAndIsReported)
     EXPECT_EQ(services.messages.shown.back().text, QStringLiteral("FIR not updated"));
 }
 
-TEST_F(FirUploadTest, ViewingAnOutputComputesItsCurvesAndWritesNothing)
-{
-    Record()[954 + kOut] = 1;
-    Record()[1347 + kOut] = 7;
-    SetWord(1291 + kOut, 1299 + kOut, 100);
-    Record()[1355 + kOut] = 7;
-    SetWord(1315 + kOut, 1323 + kOut, 22000);
-    const ParameterRecord before = Record();
-    const DeviceWorkRecord work = images.Work(kSlot);
-    ASSERT_TRUE(ComputeOutputFirCurves(tools, kSlot, kChannel));
-    EXPECT_EQ(curves.Device(kSlot).FirPhase[kChannel].size(), size_t(kCurvePoints));
-    EXPECT_TRUE(emulator.Frames().empty());
-    EXPECT_EQ(Record().bytes, before.bytes);
-    EXPECT_EQ(images.Work(kSlot), work);
-}
-
 void SetXover(ParameterRecord& r, int kind, int lp, int hp, int length, int window, int att)
 {
     r[1526 + kOut] = static_cast<uint8_t>(kind);
@@ -198,10 +169,6 @@ TEST_F(FirUploadTest, CrossoverFirIsStoredNamedAndWritten)
         const auto code = static_cast<uint32_t>(images.Work(kSlot).FirTap(i, kChannel));
         ASSERT_EQ(taps[3 * i] << 16 | taps[3 * i + 1] << 8 | taps[3 * i + 2], code) << i;
     }
-    // The stored FIR's curve is the designed low pass.
-    const Curve& magnitude = curves.Device(kSlot).FirMagnitude[kChannel];
-    EXPECT_NEAR(magnitude[static_cast<size_t>(std::lround(500 / kAxisStepHz))], 0.0, 0.1);
-    EXPECT_LT(magnitude[static_cast<size_t>(std::lround(4000 / kAxisStepHz))], -70.0);
 }
 
 TEST_F(FirUploadTest, RefusedCrossoverDesignKeepsNameTapsAndDevice)

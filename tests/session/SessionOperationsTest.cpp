@@ -4,6 +4,7 @@
 // record's typed words, and the imported response every plot hears of.
 
 #include "session/DeviceSession.h"
+#include "support/CurveSizing.h"
 
 #include "device/DeviceWorkRecord.h"
 #include "device/FieldLayout.h"
@@ -34,7 +35,7 @@ protected:
         d.Present = true;
         d.Active = true;
         d.ModelCode = 4;
-        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
+        test::SizeAllChannels(test::Access(session).Curves(), kSlot, true);
         // Every change signal in one log, in order.
         QObject::connect(&session, &DeviceSession::ParameterFieldChanged, [this](int, int field, int row, int, int) {
             log.push_back("field " + std::to_string(field) + "/" + std::to_string(row));

@@ -3,6 +3,7 @@
 // words a file carries kept where the file finds them.
 
 #include "session/ViewState.h"
+#include "support/CurveSizing.h"
 
 #include "device/ProgramSettings.h"
 #include "session/DeviceSession.h"
@@ -26,7 +27,7 @@ protected:
         DeviceRecord& d = test::Access(session).Devices()[kSlot];
         d.Present = d.Active = true;
         d.ModelCode = 4;
-        test::Access(session).Curves().SizeDeviceCurves(kSlot, true);
+        test::SizeAllChannels(test::Access(session).Curves(), kSlot, true);
     }
 
     ProgramSettings settings;

@@ -9,10 +9,34 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 namespace olvo {
 namespace {
 
 const std::array<uint8_t, 6> kId{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x0E};
+
+// The 26 bytes a device answers the discovery with: 0x90, a zero, the model,
+// six id bytes, the name blank-padded to 16, the sum of the 25 bytes before.
+QByteArray EncodeAnnouncement(int modelCode, const std::array<uint8_t, 6>& uniqueId, const std::string& name)
+{
+    QByteArray data(26, '\0');
+    data[0] = static_cast<char>(0x90);
+    data[2] = static_cast<char>(modelCode);
+    for (int i = 0; i < 6; ++i) {
+        data[3 + i] = static_cast<char>(uniqueId[static_cast<size_t>(i)]);
+    }
+    unsigned sum = 0;
+    for (int i = 0; i < 25; ++i) {
+        if (i >= 9) {
+            data[i] = i - 9 < static_cast<int>(name.size()) ? name[static_cast<size_t>(i - 9)] : ' ';
+        }
+        sum += static_cast<uint8_t>(data[i]);
+    }
+    data[25] = static_cast<char>(sum & 0xFF);
+    return data;
+}
 
 TEST(AnnouncementTest, ChecksLengthHeaderModelAndChecksum)
 {

@@ -16,10 +16,11 @@ inline void AddEmulatedLanDevice(ProcessorContext& context, DeviceEmulator& emul
 {
     const uint16_t port = emulator.StartTcp();
     ASSERT_NE(port, 0);
+    // The program's own connects reach it as well.
+    context.settings.deviceTcpPort = port;
     LanLink& lan = test::Access(context.session).Links().Lan();
-    lan.SetDevicePort(port);
     ASSERT_EQ(lan.Initialize(kDeviceSlots), 0);
-    ASSERT_EQ(lan.Connect(slot, QStringLiteral("127.0.0.1"), 2000), 0);
+    ASSERT_EQ(lan.Connect(slot, QStringLiteral("127.0.0.1"), port, 2000), 0);
     test::Access(context.session).Links().DeviceAddress[static_cast<size_t>(slot)] = address;
     DeviceRecord& d = test::Access(context.session).Devices()[slot];
     d.Present = true;

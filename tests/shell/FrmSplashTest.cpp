@@ -211,21 +211,5 @@ TEST(PopupMenus, ChoicesReachTheWindowThatOpenedTheMenu)
     RoutePopupChoice(PopupMenu::Generic, 0, 1, MenuTargets{});  // a target not there yet: nothing
 }
 
-TEST(PopupMenus, FrameStyleFollowsTheDockStateHoweverOftenItIsSet)
-{
-    QWidget plot;
-    SetWindowFrameStyle(&plot, 1);
-    EXPECT_TRUE(plot.windowFlags() & Qt::WindowTitleHint);
-    EXPECT_TRUE(plot.windowFlags() & Qt::WindowMaximizeButtonHint);
-    SetWindowFrameStyle(&plot, 1);
-    EXPECT_TRUE(plot.windowFlags() & Qt::WindowTitleHint);
-    for (int docked = 0; docked < 2; ++docked) {
-        SetWindowFrameStyle(&plot, 0);
-        EXPECT_TRUE(plot.windowFlags() & Qt::FramelessWindowHint) << "docked " << docked + 1 << " times";
-        EXPECT_FALSE(plot.windowFlags() & Qt::WindowTitleHint);
-    }
-    SetWindowFrameStyle(nullptr, 1);
-}
-
 } // namespace
 } // namespace olvo

@@ -4,6 +4,7 @@
 // (or a command through it) left in its curves.
 
 #include "session/ChannelRecordCurves.h"
+#include "support/CurveSizing.h"
 #include "session/DeviceSession.h"
 
 #include <memory>
@@ -13,7 +14,7 @@ namespace olvo::test {
 inline Curve FreshTotalMagnitude(const DeviceSession& session, int slot, int channel)
 {
     ResponseCurves fresh;
-    fresh.SizeDeviceCurves(slot, true);
+    test::SizeAllChannels(fresh, slot, true);
     const ParameterRecord& r = session.Parameters(slot);
     const int bands = channel < 4 ? 31 : 8;
     for (int b = 0; b < bands; ++b) {
@@ -34,7 +35,7 @@ inline Curve FreshTotalMagnitude(const DeviceSession& session, int slot, int cha
 inline std::unique_ptr<ResponseCurves> FreshDeviceCurves(const DeviceSession& session, int slot, DspToolObject* fft)
 {
     auto fresh = std::make_unique<ResponseCurves>();
-    fresh->SizeDeviceCurves(slot, true);
+    test::SizeAllChannels(*fresh, slot, true);
     DeviceCurves& dc = fresh->Device(slot);
     const DeviceCurves& own = session.Curves().Device(slot);
     dc.ExtIrOn = own.ExtIrOn;
@@ -42,7 +43,7 @@ inline std::unique_ptr<ResponseCurves> FreshDeviceCurves(const DeviceSession& se
     dc.ExtIrPhase = own.ExtIrPhase;
     if (fft) {
         for (int c = 0; c < kCurveChannels; ++c) {
-            ComputeFirResponse(*fresh, slot, c, session.Work(slot), *fft);
+            ComputeChannelFirCurves(*fresh, slot, c, session.Parameters(slot), session.Work(slot), *fft);
         }
     }
     RecomputeDeviceCurves(*fresh, slot, session.Parameters(slot), session.Locks(slot), 1);
