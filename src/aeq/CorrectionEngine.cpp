@@ -35,6 +35,11 @@ constexpr double kSteeringGain = 0.7;
 constexpr double kLevelFollow = 0.5;
 constexpr double kCeilingReach = 0.5;
 constexpr double kCeilingOvershootDb = 6.0;
+// Below this a bass-only IIR sees the room's steady state (the whole IR),
+// above kSteadyFadeHz the cut; a fade in log frequency between.
+constexpr double kSteadyTopHz = 200.0;
+constexpr double kSteadyFadeHz = 300.0;
+constexpr double kSteadyLength = 2.0;  // s
 // The gate the excess phase is seen through: this many periods after the
 // first arrival, and at most this long before it.
 constexpr double kExcessCycles = 8.0;
@@ -81,6 +86,10 @@ struct CutStage {
     std::vector<Complex> bins;
     IrCFamily family;
     std::vector<double> designDb, designUnwr, directDb;
+    // The room's steady state in the bass: the IR through the cut's window
+    // stretched over the whole IR (empty: the cut's own).
+    std::vector<Complex> bassBins;
+    double bassBinHz = 1.0;
 };
 
 struct SmoothStage {
@@ -90,6 +99,9 @@ struct SmoothStage {
     // The design's magnitude smoothed over 1/3 octave at least: what the FIR
     // may boost towards, so that it fills no narrow dip.
     std::vector<double> broadMag;
+    // designMag and broadMag as a bass-only IIR sees them: the room's
+    // steady state in the bass.
+    std::vector<double> steadyMag, steadyBroad;
 };
 
 struct PlanStage {
@@ -101,6 +113,8 @@ struct PlanStage {
     // The most the whole correction may boost at each point: what the
     // 1/3-octave response asks, within Max Boost.
     std::vector<double> boostCeilingDb;
+    // The range lies in the bass (its top at most kSteadyFadeHz).
+    bool bassOnly = false;
     CorrectionProposal magn, phase;
 };
 
@@ -181,6 +195,9 @@ double IrSample(const IrStage& ir, long t)
 struct EffectiveWindow {
     double start = 0.0, stop = 0.0;
     int32_t taper = 0;
+    // The automatic room window: the bass then sees the whole IR. A window
+    // the user typed is kept as typed.
+    bool steadyBass = false;
     bool operator==(const EffectiveWindow&) const = default;
 };
 
@@ -188,7 +205,7 @@ EffectiveWindow ChooseWindow(const IrWindow& w, int32_t mode, const AutoWindow& 
 {
     const bool pairA = mode == 0;
     if (w.AutoWin) {
-        return {pairA ? a.startA : a.startB, pairA ? a.stopA : a.stopB, a.Taper(mode)};
+        return {pairA ? a.startA : a.startB, pairA ? a.stopA : a.stopB, a.Taper(mode), pairA};
     }
     return {pairA ? w.CutStartA : w.CutStartB, pairA ? w.CutStopA : w.CutStopB, w.Taper};
 }
@@ -201,6 +218,39 @@ std::vector<double> OnDesignAxis(std::span<const double> curve, double binHz)
         out[k] = InterpolateUniform(curve, binHz, axis[k]);
     }
     return out;
+}
+
+// The bass's spectrum through the cut's window stretched over the whole
+// IR (at most kSteadyLength after the reference): a room's modes ring far
+// longer than its broadband decay, which sets the cut, and the steady state
+// a listener hears holds all of it. None when it would be no longer than
+// the cut.
+void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex>& bins, double& binHz,
+                FftCache& ffts)
+{
+    const double lastTime = static_cast<double>(static_cast<long>(ir.circ.size()) - static_cast<long>(ir.pre) - 1) /
+                            kRate;
+    const double stop = std::min(static_cast<double>(ir.ref) / kRate + kSteadyLength, lastTime);
+    if (!(stop > w.stop + 0.01)) {
+        return;
+    }
+    const int32_t ref = static_cast<int32_t>(ir.ref);
+    const WindowCurve win = CutWindowCurve(w.start, stop, ref, w.taper);
+    const auto sides = CutWindowSides(w.start, stop, ref);
+    if (win.gain.empty() || !sides) {
+        return;
+    }
+    const long first = ir.ref - sides->nl - 1;
+    const size_t nfft = std::max(kCutFftMin, PowerOfTwoAtLeast(win.gain.size() + 1));
+    std::vector<double> circ(nfft, 0.0);
+    for (size_t i = 0; i < win.gain.size(); ++i) {
+        const long t = first + static_cast<long>(i);
+        const long n = static_cast<long>(nfft);
+        circ[static_cast<size_t>((t % n + n) % n)] = IrSample(ir, t) * win.gain[i];
+    }
+    bins.resize(nfft / 2 + 1);
+    ffts.Get(nfft).Forward(circ, bins);
+    binHz = kRate / static_cast<double>(nfft);
 }
 
 CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
@@ -270,6 +320,9 @@ CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
         ddb[k] = MagDb(dbins[k]);
     }
     st.directDb = SmoothOnAxis(OnDesignAxis(ddb, st.binHz), 1.0 / 12.0);
+    if (w.steadyBass) {
+        SteadyBass(ir, w, st.bassBins, st.bassBinHz, ffts);
+    }
     if (!AllCurvesFinite({&f.timeLog, &f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.directDb})) {
         return CutStage{};
     }
@@ -331,6 +384,29 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
         w = std::max(w, 1.0 / 3.0);
     }
     st.broadMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
+    st.steadyMag = st.designMag;
+    st.steadyBroad = st.broadMag;
+    if (!cut.bassBins.empty()) {
+        const auto& axis = DesignAxis();
+        std::vector<double> wb = BinWidths(magn, cut.bassBins.size(), cut.bassBinHz);
+        for (double& w : wb) {
+            w = std::max(w, 1.0 / 6.0);
+        }
+        const std::vector<double> mag =
+            OnDesignAxis(SmoothMagnitudeDb(cut.bassBins, wb, cut.bassBinHz), cut.bassBinHz);
+        for (double& w : wb) {
+            w = std::max(w, 1.0 / 3.0);
+        }
+        const std::vector<double> broad =
+            OnDesignAxis(SmoothMagnitudeDb(cut.bassBins, wb, cut.bassBinHz), cut.bassBinHz);
+        for (size_t k = 0; k < axis.size(); ++k) {
+            const double x =
+                std::clamp(std::log2(axis[k] / kSteadyTopHz) / std::log2(kSteadyFadeHz / kSteadyTopHz), 0.0, 1.0);
+            const double a = 0.5 + 0.5 * std::cos(kPi * x);
+            st.steadyMag[k] = a * mag[k] + (1.0 - a) * st.designMag[k];
+            st.steadyBroad[k] = a * broad[k] + (1.0 - a) * st.broadMag[k];
+        }
+    }
 
     // Excess phase, as the corrections see it: the response through a gate
     // of a few periods (high frequencies see the first arrival only, never
@@ -384,7 +460,8 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
     }
     GroupDelayMs(axis, st.excess, st.excessGd);
     if (!AllCurvesFinite(
-            {&f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.designMag, &st.broadMag, &st.excess, &st.excessGd})) {
+            {&f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.designMag, &st.broadMag, &st.steadyMag,
+             &st.steadyBroad, &st.excess, &st.excessGd})) {
         return SmoothStage{};
     }
     st.valid = true;
@@ -497,11 +574,14 @@ PlanStage MakePlan(const SmoothStage& sm, const CutStage& cut, const ParamSnapsh
     st.amountM = p.magnCorr.On ? AmountCurve(axis, st.magnLo, st.magnHi, pointsM) : std::vector<double>(axis.size(), 0.0);
     st.amountP = p.phaseCorr.On && p.CorrectionType != 1 ? AmountCurve(axis, st.phaseLo, st.phaseHi, pointsP)
                                                           : std::vector<double>(axis.size(), 0.0);
+    st.bassOnly = st.magnHi <= kSteadyFadeHz;
     st.desiredDb.resize(axis.size());
     st.desiredFirDb.resize(axis.size());
     st.boostCeilingDb.resize(axis.size());
     for (size_t k = 0; k < axis.size(); ++k) {
-        st.desiredDb[k] = std::min(st.amountM[k] * needed[k], maxBoost);
+        // A bass-only IIR meets the room's steady state.
+        const double seen = st.bassOnly ? sm.steadyMag[k] : sm.designMag[k];
+        st.desiredDb[k] = std::min(st.amountM[k] * (st.targetPost[k] - seen), maxBoost);
         const double broad = std::max(st.targetPost[k] - sm.broadMag[k], 0.0);
         st.boostCeilingDb[k] = std::min(st.amountM[k] * broad, maxBoost);
         st.desiredFirDb[k] = needed[k] > 0.0 ? st.boostCeilingDb[k] : std::min(st.amountM[k] * needed[k], maxBoost);
@@ -635,18 +715,20 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         in.minFreq = plan.magnLo;
         in.maxFreq = plan.magnHi;
         in.maxBoost = maxBoost;
-        // Where the loudspeaker lies below the target (1/3 octave), a lift
-        // more than kLiftAllowanceDb above it costs more than an error below: a boost there is
-        // worth its headroom only up to the target. Beyond the range and its fade they add
-        // next to nothing, so that a bass-only design leaves the passband's
-        // level as it was.
+        // Where the loudspeaker lies below the target (1/3 octave; a
+        // bass-only design sees its steady state), a lift more than
+        // kLiftAllowanceDb above it costs more than an error below: a boost
+        // there is worth its headroom only up to the target. Beyond the range
+        // and its fade they add next to nothing, so that a bass-only design
+        // leaves the passband's level as it was.
         {
             const double fadeLo = plan.magnLo * std::exp2(-1.0 / 3.0), fadeHi = plan.magnHi * std::exp2(1.0 / 3.0);
+            const std::vector<double>& broad = plan.bassOnly ? sm.steadyBroad : sm.broadMag;
             for (size_t k = 0; k < na; ++k) {
                 if (axis[k] < kIirMinFreq || axis[k] > kIirMaxFreq) {
                     continue;
                 }
-                const double below = plan.targetPost[k] - sm.broadMag[k];
+                const double below = plan.targetPost[k] - broad[k];
                 in.softCeilingDb.push_back(below > 0.0 ? below + kLiftAllowanceDb : maxBoost);
                 in.ceilingDb.push_back(axis[k] < fadeLo || axis[k] > fadeHi ? std::min(maxBoost, kOutsideAllowanceDb)
                                                                              : maxBoost);

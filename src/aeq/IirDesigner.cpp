@@ -20,6 +20,10 @@ namespace {
 constexpr double kDbPerLn = 10.0 / 2.302585092994046;  // 10 / ln 10
 constexpr double kHingeWeight = 10.0;
 constexpr double kSeedGainLimit = 24.0;
+// A boost and a cut side by side fight when what they do together is less
+// than this share of the smaller one's gain: the headroom the boost spends
+// buys little, and a user would not store it.
+constexpr double kFightShare = 0.4;
 // How much more an error beyond the soft ceiling costs than one below it.
 constexpr double kLiftWeight = 2.0;
 
@@ -316,9 +320,10 @@ private:
     void LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>& sum, double& cost);
     // Drops the bands that buy less than 0.02 dB RMS.
     void Prune(std::vector<IirBandCode>& codes, std::vector<double>& sum, double& cost);
-    // Drops pairs of bands within half an octave that cancel each other
-    // (their joint effect within +-1 dB): a boost fighting a cut buys
-    // nothing a user would store. True when one went.
+    // Drops pairs of bands within half an octave that fight each other
+    // (their joint effect within +-1 dB, or small beside their gains): a
+    // boost fighting a cut spends headroom for little a user would store.
+    // True when one went.
     bool PruneCancelling(std::vector<IirBandCode>& codes, std::vector<double>& sum, double& cost);
     bool Cancelled() const { return in_.cancel && in_.cancel->load(std::memory_order_relaxed); }
 
@@ -824,25 +829,63 @@ bool Designer::PruneCancelling(std::vector<IirBandCode>& codes, std::vector<doub
             }
             const std::vector<double>& ca = CodeCurve(codes[a]);
             const std::vector<double>& cb = CodeCurve(codes[b]);
-            bool cancel = true;
-            for (size_t i = 0; i < k_ && cancel; ++i) {
-                cancel = std::fabs(ca[i] + cb[i]) <= 1.0;
+            // What the pair does to the response against the headroom it
+            // spends: within +-1 dB, or less than a share of the smaller gain.
+            double joint = 0.0;
+            for (size_t i = 0; i < k_; ++i) {
+                joint = std::max(joint, std::fabs(ca[i] + cb[i]));
             }
-            if (!cancel) {
+            const double smaller = 0.5 * std::min(std::abs(ga), std::abs(gb));  // dB: codes are half dB
+            if (!(joint <= 1.0 || joint < kFightShare * smaller)) {
                 continue;
             }
+            // The pair goes; one band drawing what it did together takes
+            // its place where that fits better than none: at the joint
+            // effect's extreme, its depth, the Q that fits best.
             std::vector<double> trial(sum);
+            size_t extreme = 0;
             for (size_t i = 0; i < k_; ++i) {
                 trial[i] -= ca[i] + cb[i];
+                extreme = std::fabs(ca[i] + cb[i]) > std::fabs(ca[extreme] + cb[extreme]) ? i : extreme;
             }
-            const double c = CodeCost(trial);
+            double c = CodeCost(trial);
+            const double depth = ca[extreme] + cb[extreme];
+            IirBandCode single{static_cast<int>(std::lround(in_.freqs[extreme])),
+                               std::clamp(static_cast<int>(std::lround((depth + 15.0) * 2.0)), in_.minGainCode,
+                                          in_.maxGainCode),
+                               0};
+            bool replace = false;
+            std::vector<double> with(k_);
+            for (int q = 0; q < kPeqQCodes && single.gain != 30; ++q) {
+                const IirBandCode cand{single.freq, single.gain, q};
+                if (!Valid(cand)) {
+                    continue;
+                }
+                const std::vector<double>& curve = CodeCurve(cand);
+                for (size_t i = 0; i < k_; ++i) {
+                    with[i] = trial[i] + curve[i];
+                }
+                const double cc = CodeCost(with);
+                if (cc < c) {
+                    c = cc;
+                    single.q = q;
+                    replace = true;
+                }
+            }
             if (c == kInfinite) {
                 continue;
             }
-            sum = trial;
-            cost = c;
             codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(b));
             codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(a));
+            if (replace) {
+                const std::vector<double>& curve = CodeCurve(single);
+                for (size_t i = 0; i < k_; ++i) {
+                    trial[i] += curve[i];
+                }
+                codes.push_back(single);
+            }
+            sum = trial;
+            cost = c;
             return true;
         }
     }

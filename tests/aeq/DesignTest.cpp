@@ -14,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <string>
 
 namespace olvo::aeq {
 namespace {
@@ -303,6 +304,47 @@ TEST(IirDesign, BoostsAreBroadCutsKeepTheirQAndNoPairCancels)
             EXPECT_NEAR(main.q, c.narrowCutQ, 1) << c.name;
             EXPECT_LE(r.rmsDb, 0.1) << c.name;
         }
+    }
+}
+
+// A narrow dip near 560 Hz, as the loopback card's response has: the
+// default IIR-only design once stored +14 dB at 544 Hz beside -15 dB at
+// 591 Hz, a broad boost narrowed by a cut. No such pair is kept, and the
+// judge itself sees that one.
+TEST(IirDesign, NoBoostFightsACutBesideIt)
+{
+    const int boost = MaxGainCodeFor(14.0), cut = MinGainCodeFor(-15.0);
+    EXPECT_EQ(synth::FightingPairs({{544, boost, PeqQCodeOf(3.8)}, {591, cut, PeqQCodeOf(7.1)}}), 1);
+    EXPECT_EQ(synth::FightingPairs({{544, boost, PeqQCodeOf(3.8)}, {1500, cut, PeqQCodeOf(7.1)}}), 0);
+    struct Dip {
+        int freq;
+        double depthDb, q;
+    };
+    for (const Dip d : {Dip{520, 12.0, 14.0}, Dip{560, 12.0, 14.0}, Dip{560, 15.0, 14.0}, Dip{560, 6.0, 10.0},
+                        Dip{600, 12.0, 14.0}}) {
+        SCOPED_TRACE(std::to_string(d.freq) + " Hz, " + std::to_string(d.depthDb) + " dB, Q " + std::to_string(d.q));
+        // The default range with its fade, weighed as the engine weighs it.
+        IirDesignInput in = ProblemFrom({});
+        const std::vector<double> amount = AmountCurve(in.freqs, 300.0, 8000.0, {});
+        for (size_t i = 0; i < in.freqs.size(); ++i) {
+            in.weight[i] = ErbDensity(in.freqs[i]) * amount[i];
+        }
+        in.minFreq = 300.0;
+        in.maxFreq = 8000.0;
+        in.count = 10;
+        in.desiredDb = IirCurveDb({{d.freq, MaxGainCodeFor(d.depthDb), PeqQCodeOf(d.q)}}, in.freqs);
+        const IirDesignResult r = DesignIir(in);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(synth::FightingPairs(r.bands), 0);
+        EXPECT_EQ(synth::NarrowBoosts(r.bands), 0);
+        // Filled as far as broad boosts go: the dip's skirts, not nothing.
+        const std::vector<double> drawn = IirCurveDb(r.bands, in.freqs);
+        std::vector<double> left(drawn.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            left[i] = in.desiredDb[i] - drawn[i];
+        }
+        EXPECT_LT(synth::ResidualRms(in.freqs, left, 300.0, 8000.0),
+                  0.8 * synth::ResidualRms(in.freqs, in.desiredDb, 300.0, 8000.0));
     }
 }
 

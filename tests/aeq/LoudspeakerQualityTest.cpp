@@ -48,8 +48,8 @@ constexpr double kFirDelay = 240.0;  // 5 ms
 // the loudspeaker lay below it, dB.
 constexpr double kBassLiftDb = 2.0;
 // Where the engine stands against those goals it does not reach yet.
-constexpr long kBassLiftedSystems = 22;
-constexpr double kBassLiftHeldDb = 3.5;
+constexpr long kBassLiftedSystems = 11;
+constexpr double kBassLiftHeldDb = 3.4;
 
 int CorpusSize()
 {
@@ -78,7 +78,7 @@ struct IirFigures {
     double level = 0.0;             // corrected passband less the target's level, dB
     double lift = 0.0, b2wLift = 0.0;  // LiftAboveTargetDb over 20-300 Hz
     int outside = 0;                // bands centred outside the range
-    int narrowBoosts = 0, cancellingPairs = 0;
+    int narrowBoosts = 0, cancellingPairs = 0, fightingPairs = 0;
     int bands = 0;
 };
 
@@ -143,6 +143,7 @@ IirFigures JudgeIir(CorrectionEngine& engine, const Loudspeaker& speaker, double
     f.lift = LiftAboveTargetDb(speaker, ours, 20.0, 300.0);
     f.narrowBoosts = NarrowBoosts(ours);
     f.cancellingPairs = CancellingPairs(ours);
+    f.fightingPairs = FightingPairs(ours);
     f.bands = static_cast<int>(ours.size());
     f.outside = static_cast<int>(
         std::count_if(ours.begin(), ours.end(), [&](const IirBandCode& b) { return b.freq < lo || b.freq > hi; }));
@@ -389,7 +390,7 @@ void PrintIir(const char* title, const std::vector<SystemFigures>& all, IirFigur
 
 // What every IIR design must keep on every system: its bands inside the
 // range, the boost bound, broad boosts only and no pair of bands that
-// cancel; a design over the passband, the passband's level.
+// cancel or fight; a design over the passband, the passband's level.
 void CheckEveryIirDesign(const std::vector<SystemFigures>& all, IirFigures SystemFigures::*part, bool passband)
 {
     for (size_t i = 0; i < all.size(); ++i) {
@@ -402,6 +403,7 @@ void CheckEveryIirDesign(const std::vector<SystemFigures>& all, IirFigures Syste
         }
         EXPECT_EQ(f.narrowBoosts, 0);
         EXPECT_EQ(f.cancellingPairs, 0);
+        EXPECT_EQ(f.fightingPairs, 0);
     }
 }
 

@@ -253,6 +253,29 @@ int CancellingPairs(const std::vector<IirBandCode>& bands)
     return pairs;
 }
 
+int FightingPairs(const std::vector<IirBandCode>& bands)
+{
+    std::vector<double> grid;
+    for (double f = 10.0; f <= 24000.0; f *= std::exp2(1.0 / 96.0)) {
+        grid.push_back(f);
+    }
+    int pairs = 0;
+    for (size_t a = 0; a < bands.size(); ++a) {
+        for (size_t b = a + 1; b < bands.size(); ++b) {
+            const double ga = PeqCodeGainDb(bands[a].gain), gb = PeqCodeGainDb(bands[b].gain);
+            if (!(ga * gb < 0.0) || std::fabs(std::log2(static_cast<double>(bands[a].freq) / bands[b].freq)) > 0.5) {
+                continue;
+            }
+            double joint = 0.0;
+            for (const double f : grid) {
+                joint = std::max(joint, std::fabs(20.0 * std::log10(std::abs(BandsAt({bands[a], bands[b]}, f)))));
+            }
+            pairs += joint <= 1.0 || joint < 0.4 * std::min(std::fabs(ga), std::fabs(gb)) ? 1 : 0;
+        }
+    }
+    return pairs;
+}
+
 IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int count)
 {
     const std::vector<double> s = speaker.Response();

@@ -91,6 +91,10 @@ int NarrowBoosts(const std::vector<IirBandCode>& bands);
 // Pairs of bands within half an octave, of opposite gains, whose joint
 // effect stays within +-1 dB everywhere: they cancel each other.
 int CancellingPairs(const std::vector<IirBandCode>& bands);
+// Pairs of bands within half an octave, of opposite gains, that fight: what
+// they do together stays within +-1 dB or below 40 % of the smaller one's
+// gain, so the boost spends headroom for little.
+int FightingPairs(const std::vector<IirBandCode>& bands);
 
 // The problems a standard tool solves on the same measurement and settings:
 // the whole IR smoothed over 1/6 octave, a flat target at the passband's
