@@ -2,6 +2,7 @@
 // nothing is left unwired, and a hook of a part the program makes is found
 // without anyone listing it.
 #include "ProcessorUnderTest.h"
+#include "support/UserClicks.h"
 
 #include "common/Hook.h"
 #include "controls/Buttons.h"
@@ -53,10 +54,9 @@ TEST(ProgramHookAudit, NothingIsUnwiredInThePartsMadeWhileTheProgramRuns)
     ASSERT_TRUE(run.context->session.Device(kSlot).Active);
     EXPECT_THAT(run.program->UnwiredHooks(), IsEmpty()) << "with a device connected";
 
-    run.program->Editors().Open(kSlot);
-    FrmEditDevice* editor = run.program->Editors().Window();
+    FrmEditDevice* editor = run.OpenEditorFromTile(kSlot);
     ASSERT_NE(editor, nullptr);
-    emit editor->UCBtnPage[5]->Click();  // output 2: its plot docks
+    test::Click(editor->UCBtnPage[5]);  // output 2: its plot docks
     QCoreApplication::processEvents();
     EXPECT_TRUE(run.program->Plots().Window().isVisible());
     EXPECT_THAT(run.program->UnwiredHooks(), IsEmpty()) << "with the editor and its plot open";

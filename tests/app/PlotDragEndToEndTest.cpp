@@ -9,6 +9,7 @@
 // 1021 and 1085 (frequency high and low bytes, big-endian), 1149 (Q code)
 // and 1213 (gain code: dB = code / 2 − 15; bit 7 switches the band off).
 #include "ProcessorUnderTest.h"
+#include "support/UserClicks.h"
 
 #include "controls/Buttons.h"
 #include "controls/SkinCommon.h"
@@ -105,12 +106,11 @@ protected:
         run.Start();
         test::AddAndConnectLanDevice(program().Devices(), program().MainWindow(), kFourInEightOut);
         EXPECT_TRUE(run.context->session.Device(kSlot).Active);
-        program().Editors().Open(kSlot);
-        FrmEditDevice* editor = program().Editors().Window();
+        FrmEditDevice* editor = run.OpenEditorFromTile(kSlot);
         EXPECT_NE(editor, nullptr);
-        emit editor->UCBtnLink[kOut2Channel]->Click();
-        emit editor->UCBtnLink[kOut3Channel]->Click();
-        emit editor->UCBtnPage[kOut2Channel]->Click();
+        test::Click(editor->UCBtnLink[kOut2Channel]);
+        test::Click(editor->UCBtnLink[kOut3Channel]);
+        test::Click(editor->UCBtnPage[kOut2Channel]);
         QCoreApplication::processEvents();
         FrmPlotEdit& plot = program().Plots().Window();
         EXPECT_TRUE(plot.isVisible());
@@ -180,7 +180,7 @@ TEST_F(PlotDragEndToEnd, ADraggedBandReachesBothLinkedOutputsOnTheDevice)
     ASSERT_NE(editor, nullptr);
     for (int channel : {kOut2Channel, kOut3Channel}) {
         SCOPED_TRACE(channel);
-        emit editor->UCBtnPage[channel]->Click();
+        test::Click(editor->UCBtnPage[channel]);
         EXPECT_TRUE(test::WaitFor([&] { return editor->Label9->isVisible(); }, 5000)) << "no changed mark";
         EXPECT_EQ(editor->LabelNameOutChn->toolTip(), QStringLiteral("Main L"));
     }

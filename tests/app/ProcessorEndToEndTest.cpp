@@ -2,6 +2,7 @@
 // emulated LAN device on loopback and a scripted user at the screen: the only
 // differences from the shipped program are at the platform's edge.
 #include "ProcessorUnderTest.h"
+#include "support/UserClicks.h"
 
 #include "app/ProcessorWiring.h"
 #include "channel/EqHandlers.h"
@@ -64,10 +65,9 @@ protected:
 
     FrmEditDevice& OpenOnOutput1()
     {
-        program->Editors().Open(kSlot);
-        FrmEditDevice* editor = program->Editors().Window();
+        FrmEditDevice* editor = run.OpenEditorFromTile(kSlot);
         EXPECT_NE(editor, nullptr);
-        emit editor->UCBtnPage[kOutput1]->Click();
+        test::Click(editor->UCBtnPage[kOutput1]);
         QCoreApplication::processEvents();
         return *editor;
     }

@@ -7,10 +7,15 @@
 // the test did not list fails it.
 #include "app/ProcessorWiring.h"
 #include "common/Services.h"
+#include "devicelist/DeviceList.h"
+#include "devicelist/DeviceTiles.h"
+#include "devicelist/FrmDevice.h"
+#include "editor/EditorHost.h"
 #include "shell/MDIFrmMain.h"
 #include "shell/ProcessorContext.h"
 #include "support/DeviceEmulator.h"
 #include "support/ScriptedUser.h"
+#include "support/UserClicks.h"
 #include "support/WaitFor.h"
 
 #include <QApplication>
@@ -66,6 +71,18 @@ struct ProcessorUnderTest {
         program->Start();
         EXPECT_TRUE(WaitFor([this] { return program->MainWindow().isVisible(); }, 15000))
             << "the main window did not show";
+    }
+
+    // The device's editor, opened with its tile's editor button.
+    FrmEditDevice* OpenEditorFromTile(int slot)
+    {
+        FrmDevice* tile = program->Devices().Tiles().Tile(slot);
+        EXPECT_NE(tile, nullptr);
+        auto* edit = tile != nullptr ? tile->findChild<SkinLabel*>(QStringLiteral("ImageEditDev")) : nullptr;
+        EXPECT_NE(edit, nullptr) << "no editor button on the tile";
+        if (edit != nullptr)
+            Click(edit);
+        return program->Editors().Window();
     }
 
     // Bin/Tiralo is the tests' wizard driver `driver` and TS/ holds the sweep

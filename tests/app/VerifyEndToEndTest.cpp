@@ -218,10 +218,9 @@ TEST_F(VerifyEndToEnd, AfterAStoreTheVerificationMeasuresTheCorrectedLoudspeaker
     EXPECT_EQ(test::AddAndConnectLanDevice(run.program->Devices(), run.program->MainWindow(), kFourInEightOut),
               std::vector<std::string>{});
     ASSERT_TRUE(run.context->session.Device(kSlot).Active);
-    run.program->Editors().OpenEditor(kSlot);
-    FrmEditDevice* editor = run.program->Editors().Window();
+    FrmEditDevice* editor = run.OpenEditorFromTile(kSlot);
     ASSERT_NE(editor, nullptr);
-    emit editor->UCBtnPage[kChannel]->Click();
+    test::Click(editor->UCBtnPage[kChannel]);
     QCoreApplication::processEvents();
 
     test::Click(editor->UCButtonAEQ);

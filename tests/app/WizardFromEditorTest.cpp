@@ -10,6 +10,7 @@
 // FIR and PEQ bands without a redraw of its own.
 #include "DriverReport.h"
 #include "ProcessorUnderTest.h"
+#include "support/UserClicks.h"
 
 #include "app/ProcessorWiring.h"
 #include "controls/Buttons.h"
@@ -124,10 +125,9 @@ TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
     EXPECT_EQ(test::AddAndConnectLanDevice(program->Devices(), program->MainWindow(), kFourInEightOut),
               std::vector<std::string>{});
     ASSERT_TRUE(context->session.Device(kSlot).Active);
-    program->Editors().OpenEditor(kSlot);
-    FrmEditDevice* editor = program->Editors().Window();
+    FrmEditDevice* editor = run.OpenEditorFromTile(kSlot);
     ASSERT_NE(editor, nullptr);
-    emit editor->UCBtnPage[kChannel]->Click();
+    test::Click(editor->UCBtnPage[kChannel]);
     QCoreApplication::processEvents();
 
     const std::vector<QString> bandsBefore = BandTexts(*editor);
@@ -177,8 +177,8 @@ TEST_P(WizardFromEditor, AStoredDesignLivesInTheDeviceAndShowsInTheEditor)
     EXPECT_EQ(editor->LabelInfoFir[0]->Caption(), QStringLiteral("Quelta OUT"));
     const std::vector<QString> shown = BandTexts(*editor);
     EXPECT_NE(shown, bandsBefore);
-    emit editor->UCBtnPage[kChannel - 1]->Click();
-    emit editor->UCBtnPage[kChannel]->Click();
+    test::Click(editor->UCBtnPage[kChannel - 1]);
+    test::Click(editor->UCBtnPage[kChannel]);
     QCoreApplication::processEvents();
     EXPECT_EQ(BandTexts(*editor), shown);
 }
