@@ -24,6 +24,7 @@
 #include "editor/EditorHost.h"
 #include "support/AddDeviceDialogs.h"
 #include "support/DeviceDecoders.h"
+#include "support/SwitchOffCommands.h"
 #include "support/UserClicks.h"
 #include "support/WaitFor.h"
 #include "wizard/formats/CorrectionSource.h"
@@ -58,21 +59,8 @@ constexpr int kChannel = 5;  // output 2, a FIR crossover
 constexpr int kOutput = kChannel - 4;
 constexpr uint8_t kSwitchedOff = 133;
 
-// The commands that switch the processes of a 4-input, 8-output device and
-// of an output with its FIR off, in the order they go: each input's gate,
-// loudness and compressor, each output's limiter and compressor, then the
-// output's EQ and FIR bypass. The restore sends the same again.
-const std::vector<uint8_t> kSwitchCommands{8, 10, 11, 13, 33, 34};
-std::vector<int> SwitchOff()
-{
-    std::vector<int> once;
-    for (int i = 0; i < 4; ++i)
-        once.insert(once.end(), {13, 34, 10});
-    for (int o = 0; o < 8; ++o)
-        once.insert(once.end(), {11, 10});
-    once.insert(once.end(), {8, 33});
-    return once;
-}
+using test::DeviceSwitchOffCommands;
+using test::kSwitchOffCommandCodes;
 
 // Where two programs differ, as "offset: was -> is" lines.
 std::string Differences(const std::vector<uint8_t>& was, const std::vector<uint8_t>& is)
@@ -232,7 +220,8 @@ protected:
     {
         std::vector<int> out;
         for (const test::EmulatedFrame& f : device.Frames())
-            if (std::find(kSwitchCommands.begin(), kSwitchCommands.end(), f.command) != kSwitchCommands.end())
+            if (std::find(kSwitchOffCommandCodes.begin(), kSwitchOffCommandCodes.end(), f.command) !=
+                kSwitchOffCommandCodes.end())
                 out.push_back(f.command);
         return out;
     }
@@ -269,7 +258,7 @@ TEST_F(MeasureEndToEnd, TheProcessesAreOffForTheSweepAndBackAfterIt)
     Go(QStringLiteral("sweep"));
     const DriverReport r = Finish();
     EXPECT_EQ(r.Number("measured"), 1) << r.boxes.join(QLatin1Char('\n')).toStdString();
-    std::vector<int> expected = SwitchOff();
+    std::vector<int> expected = DeviceSwitchOffCommands();
     const std::vector<int> once = expected;
     expected.insert(expected.end(), once.begin(), once.end());
     EXPECT_EQ(Commands(), expected);
@@ -305,7 +294,7 @@ TEST_F(MeasureEndToEnd, ClosingTheMeasurementWindowMidSweepPutsEverythingBack)
     Go(QStringLiteral("sweep"));
     const DriverReport r = Finish();
     EXPECT_EQ(r.Number("measured"), 0);
-    EXPECT_EQ(Commands().size(), 2 * SwitchOff().size());
+    EXPECT_EQ(Commands().size(), 2 * DeviceSwitchOffCommands().size());
     EXPECT_EQ(Program(), original) << Differences(original, Program());
     EXPECT_FALSE(RecordLeft());
 }
@@ -325,7 +314,7 @@ TEST_F(MeasureEndToEnd, ADeviceThatStopsAnsweringIsPutBackAtTheWizardsNextStart)
                 QStringLiteral("StrMeasRestoreFail=no,StrMeasSwitchFail=ok,StrMeasRestoreFail=no"));
     ASSERT_GT(StoppedAt(QStringLiteral("ready")), 0);
     device.ClearFrames();
-    device.SetFault(0, test::EmulatorFault::Silent, kSwitchCommands, -1, 3);
+    device.SetFault(0, test::EmulatorFault::Silent, kSwitchOffCommandCodes, -1, 3);
     Go(QStringLiteral("ready"));
     const DriverReport r = Finish();
     EXPECT_EQ(r.Number("measured"), 0);
@@ -372,7 +361,7 @@ TEST_F(MeasureEndToEnd, AKilledWizardLeavesARecordTheNextStartRestores)
     device.ClearFrames();
     StartWizard("start", QStringLiteral("StrMeasCrashRestored=ok"));
     Finish();
-    EXPECT_EQ(Commands(), SwitchOff());
+    EXPECT_EQ(Commands(), DeviceSwitchOffCommands());
     EXPECT_EQ(Program(), original) << Differences(original, Program());
     EXPECT_FALSE(RecordLeft());
 }

@@ -11,6 +11,7 @@
 #include "platform/LoopbackAudioBackend.h"
 #include "platform/SweepFiles.h"
 #include "platform/SweepSignal.h"
+#include "support/SwitchOffCommands.h"
 #include "support/WizardTestClient.h"
 #include "wizard/correction/AeqPage.h"
 #include "wizard/correction/AeqPlot.h"
@@ -49,19 +50,7 @@ inline void WriteTestSignals(const QString& base)
               "");
 }
 
-// The commands that switch every process of a 4-input, 8-output device and
-// of an output channel with its FIR off, in the order they are sent; the
-// restore sends the same again.
-inline std::vector<int> DeviceSwitchOffCommands()
-{
-    std::vector<int> once;
-    for (int i = 0; i < 4; ++i)
-        once.insert(once.end(), {13, 34, 10});
-    for (int o = 0; o < 8; ++o)
-        once.insert(once.end(), {11, 10});
-    once.insert(once.end(), {8, 33});
-    return once;
-}
+using olvo::test::DeviceSwitchOffCommands;
 
 // The wizard's engine with what the measure page handed it noted: the
 // responses it was given and the samples it turned into a spectrum.

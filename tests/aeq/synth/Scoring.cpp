@@ -5,6 +5,7 @@
 #include <kissfft/kissfft.hh>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -228,13 +229,18 @@ int NarrowBoosts(const std::vector<IirBandCode>& bands)
     }));
 }
 
-int CancellingPairs(const std::vector<IirBandCode>& bands)
+namespace {
+
+// The pairs of a boost and a cut within half an octave of each other that
+// `judge` (their joint response on a 1/96-octave grid, dB; their gains) counts.
+int CountOppositePairs(const std::vector<IirBandCode>& bands,
+                       const std::function<bool(const std::vector<double>& grid, const IirBandCode& a,
+                                                const IirBandCode& b, double ga, double gb)>& judge)
 {
     std::vector<double> grid;
     for (double f = 10.0; f <= 24000.0; f *= std::exp2(1.0 / 96.0)) {
         grid.push_back(f);
     }
-    const GridTrig trig(grid);
     int pairs = 0;
     for (size_t a = 0; a < bands.size(); ++a) {
         for (size_t b = a + 1; b < bands.size(); ++b) {
@@ -242,38 +248,38 @@ int CancellingPairs(const std::vector<IirBandCode>& bands)
             if (!(ga * gb < 0.0) || std::fabs(std::log2(static_cast<double>(bands[a].freq) / bands[b].freq)) > 0.5) {
                 continue;
             }
-            std::vector<double> joint(grid.size(), 0.0);
-            for (const IirBandCode& c : {bands[a], bands[b]}) {
-                AddSectionDb(BellBand(c.freq, PeqCodeQ(c.q), PeqCodeGainDb(c.gain)), trig, joint);
-            }
-            const auto [lowest, highest] = std::minmax_element(joint.begin(), joint.end());
-            pairs += *lowest >= -1.0 && *highest <= 1.0 ? 1 : 0;
+            pairs += judge(grid, bands[a], bands[b], ga, gb) ? 1 : 0;
         }
     }
     return pairs;
 }
 
+} // namespace
+
+int CancellingPairs(const std::vector<IirBandCode>& bands)
+{
+    return CountOppositePairs(bands, [](const std::vector<double>& grid, const IirBandCode& a, const IirBandCode& b,
+                                        double, double) {
+        const GridTrig trig(grid);
+        std::vector<double> joint(grid.size(), 0.0);
+        for (const IirBandCode& c : {a, b}) {
+            AddSectionDb(BellBand(c.freq, PeqCodeQ(c.q), PeqCodeGainDb(c.gain)), trig, joint);
+        }
+        const auto [lowest, highest] = std::minmax_element(joint.begin(), joint.end());
+        return *lowest >= -1.0 && *highest <= 1.0;
+    });
+}
+
 int FightingPairs(const std::vector<IirBandCode>& bands)
 {
-    std::vector<double> grid;
-    for (double f = 10.0; f <= 24000.0; f *= std::exp2(1.0 / 96.0)) {
-        grid.push_back(f);
-    }
-    int pairs = 0;
-    for (size_t a = 0; a < bands.size(); ++a) {
-        for (size_t b = a + 1; b < bands.size(); ++b) {
-            const double ga = PeqCodeGainDb(bands[a].gain), gb = PeqCodeGainDb(bands[b].gain);
-            if (!(ga * gb < 0.0) || std::fabs(std::log2(static_cast<double>(bands[a].freq) / bands[b].freq)) > 0.5) {
-                continue;
-            }
-            double joint = 0.0;
-            for (const double f : grid) {
-                joint = std::max(joint, std::fabs(20.0 * std::log10(std::abs(BandsAt({bands[a], bands[b]}, f)))));
-            }
-            pairs += joint <= 1.0 || joint < 0.4 * std::min(std::fabs(ga), std::fabs(gb)) ? 1 : 0;
+    return CountOppositePairs(bands, [](const std::vector<double>& grid, const IirBandCode& a, const IirBandCode& b,
+                                        double ga, double gb) {
+        double joint = 0.0;
+        for (const double f : grid) {
+            joint = std::max(joint, std::fabs(20.0 * std::log10(std::abs(BandsAt({a, b}, f)))));
         }
-    }
-    return pairs;
+        return joint <= 1.0 || joint < 0.4 * std::min(std::fabs(ga), std::fabs(gb));
+    });
 }
 
 IirDesignInput BaselineIirProblem(const Loudspeaker& speaker, double lo, double hi, double maxBoost, int count)
