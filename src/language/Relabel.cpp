@@ -54,7 +54,7 @@ void RelabelRegistry::RelabelAll()
         const auto it = std::find_if(entries.begin(), entries.end(),
                                      [id](const Entry& e) { return e.id == id; });
         if (it != entries.end()) {
-            const std::function<void()> relabel = it->relabel;  // outlives its own unregistering
+            const std::function<void()> relabel = it->Relabel();  // outlives its own unregistering
             relabel();
         }
     }

@@ -32,12 +32,15 @@ constexpr int RelabelRankForGroup(int group) { return 1000 + group; }
 inline constexpr int kRelabelOtherRank = 2000;
 
 class RelabelRegistry {
-    struct Entry {
-        Entry(int r, quint64 i, std::function<void()> f) : rank(r), id(i), relabel(std::move(f)) {}
+    class Entry {
+    public:
+        Entry(int r, quint64 i, std::function<void()> f) : rank(r), id(i), relabel_(std::move(f)) {}
+        const std::function<void()>& Relabel() const { return relabel_; }
         int rank;
         quint64 id;
-        // Set by the constructor: what the registered owner handed in.
-        std::function<void()> relabel;
+
+    private:
+        std::function<void()> relabel_;
     };
     struct State {
         std::vector<Entry> entries;  // sorted by rank, then id
