@@ -564,15 +564,7 @@ TEST(FirDesign, NarrowDipIsLiftedOnlyAsFarAsItsThirdOctaveAverage)
 
     const std::vector<double> plain = synth::SpeakerIr(synth::RandomSpeaker(3), 0.004, kIrLength);
     std::vector<double> dipped = plain;
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-    for (double& v : dipped) {
-        const double y = notch.B0 * v + notch.B1 * x1 + notch.B2 * x2 + notch.NegA1 * y1 + notch.NegA2 * y2;
-        x2 = x1;
-        x1 = v;
-        y2 = y1;
-        y1 = y;
-        v = y;
-    }
+    synth::RunSection(notch, dipped);
     for (const int32_t type : {0, 2}) {
         ParamSnapshot p = FirDefaults();
         p.CorrectionType = type;

@@ -212,17 +212,7 @@ std::vector<double> ThroughDevice(const std::vector<double>& ir, const AeqFamily
 {
     std::vector<double> out = a.firTaps.empty() ? ir : Convolve(ir, a.firTaps);
     for (size_t b = 0; b < a.iirFreq.size(); ++b) {
-        const FilterSection s = BellBand(a.iirFreq[b], PeqCodeQ(a.iirQ[b]), PeqCodeGainDb(a.iirGain[b]));
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        for (double& v : out) {
-            const double x = v;
-            const double y = s.B0 * x + s.B1 * x1 + s.B2 * x2 + s.NegA1 * y1 + s.NegA2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            v = y;
-        }
+        RunSection(BellBand(a.iirFreq[b], PeqCodeQ(a.iirQ[b]), PeqCodeGainDb(a.iirGain[b])), out);
     }
     return out;
 }

@@ -247,6 +247,19 @@ Table TableOf(const std::vector<double>& ir)
     return t;
 }
 
+void RunSection(const FilterSection& s, std::vector<double>& x)
+{
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (double& v : x) {
+        const double y = s.B0 * v + s.B1 * x1 + s.B2 * x2 + s.NegA1 * y1 + s.NegA2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = y;
+        v = y;
+    }
+}
+
 std::vector<double> Convolve(const std::vector<double>& a, const std::vector<double>& b)
 {
     size_t n = 2;

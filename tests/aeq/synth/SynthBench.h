@@ -5,6 +5,7 @@
 // phase are known exactly. Every generator takes an explicit seed.
 
 #include "aeq/RealFft.h"
+#include "dsp/FilterSection.h"
 
 #include <complex>
 #include <cstdint>
@@ -98,5 +99,8 @@ std::vector<double> Record(const std::vector<double>& played, const std::vector<
 
 // Linear convolution, output as long as `a`.
 std::vector<double> Convolve(const std::vector<double>& a, const std::vector<double>& b);
+
+// `x` through one biquad section in time, in place (the device's filtering).
+void RunSection(const FilterSection& s, std::vector<double>& x);
 
 } // namespace olvo::aeq::synth
