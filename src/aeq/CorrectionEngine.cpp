@@ -22,10 +22,21 @@ constexpr size_t kEqFftMin = size_t{1} << 16;
 constexpr size_t kCorrectionFft = size_t{1} << 14;
 constexpr long kIirTail = 2400;  // samples of an IIR's decay shown after the FIR
 constexpr double kExcessDelayCapMs = 1.0;
-// How far the bands may lift the response above the target where it lay
-// below, and how much they may add outside the range and its fade, dB.
-constexpr double kLiftAllowanceDb = 1.0;
+// How much the bands may add outside the range and its fade, dB.
 constexpr double kOutsideAllowanceDb = 1.0;
+// The bass guard: where the whole response (1/3 octave) lies below the
+// target, or less than kGuardMarginDb above it, the corrected one may rise
+// at most kGuardLiftDb above the target, and below kGuardDeepHz, where a
+// measurement is least sure (the roll-off meets the noise, modes ring past
+// its end), kGuardDeepLiftDb. A design that lifts more is held down over
+// kGuardReach octaves either side, for at most kGuardRounds rounds.
+constexpr double kGuardTopHz = 300.0;
+constexpr double kGuardMarginDb = 0.5;
+constexpr double kGuardLiftDb = 1.5;
+constexpr double kGuardDeepHz = 30.0;
+constexpr double kGuardDeepLiftDb = 0.8;
+constexpr double kGuardReach = 1.0 / 24.0;
+constexpr int kGuardRounds = 4;
 // The FIR's steering by its corrected response: rounds, the share of what is
 // left taken each round, how far the flat parts follow the corrected level,
 // the share of a boost's shortfall below the ceiling made up each round, and
@@ -90,6 +101,10 @@ struct CutStage {
     // stretched over the whole IR (empty: the cut's own).
     std::vector<Complex> bassBins;
     double bassBinHz = 1.0;
+    // The whole IR as measured: what the bass guard reads. A boost where
+    // the measurement is down at its noise lifts the noise as much.
+    std::vector<Complex> wholeBins;
+    double wholeBinHz = 1.0;
 };
 
 struct SmoothStage {
@@ -99,9 +114,8 @@ struct SmoothStage {
     // The design's magnitude smoothed over 1/3 octave at least: what the FIR
     // may boost towards, so that it fills no narrow dip.
     std::vector<double> broadMag;
-    // designMag and broadMag as a bass-only IIR sees them: the room's
-    // steady state in the bass.
-    std::vector<double> steadyMag, steadyBroad;
+    // designMag as the IIR sees it: the room's steady state in the bass.
+    std::vector<double> steadyMag;
 };
 
 struct PlanStage {
@@ -113,8 +127,6 @@ struct PlanStage {
     // The most the whole correction may boost at each point: what the
     // 1/3-octave response asks, within Max Boost.
     std::vector<double> boostCeilingDb;
-    // The range lies in the bass (its top at most kSteadyFadeHz).
-    bool bassOnly = false;
     CorrectionProposal magn, phase;
 };
 
@@ -225,8 +237,7 @@ std::vector<double> OnDesignAxis(std::span<const double> curve, double binHz)
 // longer than its broadband decay, which sets the cut, and the steady state
 // a listener hears holds all of it. None when it would be no longer than
 // the cut.
-void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex>& bins, double& binHz,
-                FftCache& ffts)
+void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex>& bins, double& binHz, FftCache& ffts)
 {
     const double lastTime = static_cast<double>(static_cast<long>(ir.circ.size()) - static_cast<long>(ir.pre) - 1) /
                             kRate;
@@ -251,6 +262,16 @@ void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex
     bins.resize(nfft / 2 + 1);
     ffts.Get(nfft).Forward(circ, bins);
     binHz = kRate / static_cast<double>(nfft);
+}
+
+// The spectrum of the whole IR at its own length: the measurement's table
+// as it was loaded.
+void WholeIr(const IrStage& ir, std::vector<Complex>& bins, double& binHz, FftCache& ffts)
+{
+    const size_t n = ir.circ.size();
+    bins.resize(n / 2 + 1);
+    ffts.Get(n).Forward(ir.circ, bins);
+    binHz = kRate / static_cast<double>(n);
 }
 
 CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
@@ -322,6 +343,7 @@ CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
     st.directDb = SmoothOnAxis(OnDesignAxis(ddb, st.binHz), 1.0 / 12.0);
     if (w.steadyBass) {
         SteadyBass(ir, w, st.bassBins, st.bassBinHz, ffts);
+        WholeIr(ir, st.wholeBins, st.wholeBinHz, ffts);
     }
     if (!AllCurvesFinite({&f.timeLog, &f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.directDb})) {
         return CutStage{};
@@ -385,7 +407,6 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
     }
     st.broadMag = OnDesignAxis(SmoothMagnitudeDb(cut.bins, wd, cut.binHz), cut.binHz);
     st.steadyMag = st.designMag;
-    st.steadyBroad = st.broadMag;
     if (!cut.bassBins.empty()) {
         const auto& axis = DesignAxis();
         std::vector<double> wb = BinWidths(magn, cut.bassBins.size(), cut.bassBinHz);
@@ -394,17 +415,11 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
         }
         const std::vector<double> mag =
             OnDesignAxis(SmoothMagnitudeDb(cut.bassBins, wb, cut.bassBinHz), cut.bassBinHz);
-        for (double& w : wb) {
-            w = std::max(w, 1.0 / 3.0);
-        }
-        const std::vector<double> broad =
-            OnDesignAxis(SmoothMagnitudeDb(cut.bassBins, wb, cut.bassBinHz), cut.bassBinHz);
         for (size_t k = 0; k < axis.size(); ++k) {
             const double x =
                 std::clamp(std::log2(axis[k] / kSteadyTopHz) / std::log2(kSteadyFadeHz / kSteadyTopHz), 0.0, 1.0);
             const double a = 0.5 + 0.5 * std::cos(kPi * x);
             st.steadyMag[k] = a * mag[k] + (1.0 - a) * st.designMag[k];
-            st.steadyBroad[k] = a * broad[k] + (1.0 - a) * st.broadMag[k];
         }
     }
 
@@ -461,7 +476,7 @@ SmoothStage SmoothCut(const CutStage& cut, const Smoothing& magn, const Smoothin
     GroupDelayMs(axis, st.excess, st.excessGd);
     if (!AllCurvesFinite(
             {&f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.designMag, &st.broadMag, &st.steadyMag,
-             &st.steadyBroad, &st.excess, &st.excessGd})) {
+             &st.excess, &st.excessGd})) {
         return SmoothStage{};
     }
     st.valid = true;
@@ -574,13 +589,12 @@ PlanStage MakePlan(const SmoothStage& sm, const CutStage& cut, const ParamSnapsh
     st.amountM = p.magnCorr.On ? AmountCurve(axis, st.magnLo, st.magnHi, pointsM) : std::vector<double>(axis.size(), 0.0);
     st.amountP = p.phaseCorr.On && p.CorrectionType != 1 ? AmountCurve(axis, st.phaseLo, st.phaseHi, pointsP)
                                                           : std::vector<double>(axis.size(), 0.0);
-    st.bassOnly = st.magnHi <= kSteadyFadeHz;
     st.desiredDb.resize(axis.size());
     st.desiredFirDb.resize(axis.size());
     st.boostCeilingDb.resize(axis.size());
     for (size_t k = 0; k < axis.size(); ++k) {
-        // A bass-only IIR meets the room's steady state.
-        const double seen = st.bassOnly ? sm.steadyMag[k] : sm.designMag[k];
+        // The IIR meets the room's steady state in the bass.
+        const double seen = sm.steadyMag[k];
         st.desiredDb[k] = std::min(st.amountM[k] * (st.targetPost[k] - seen), maxBoost);
         const double broad = std::max(st.targetPost[k] - sm.broadMag[k], 0.0);
         st.boostCeilingDb[k] = std::min(st.amountM[k] * broad, maxBoost);
@@ -666,6 +680,51 @@ void RunBands(const std::vector<IirBandCode>& bands, std::vector<double>& x)
     }
 }
 
+// How far the bands lift the bass above the target where the response lay
+// below it, as a listener hears it: the whole response (bins binHz apart)
+// with and without the bands, as plain 1/3-octave power means on the design
+// axis. Per axis point inside the range up to kGuardTopHz: the lift beyond
+// what the guard allows (0 where none, or where the response lay above).
+std::vector<double> BassExcessDb(const std::vector<IirBandCode>& bands, const std::vector<Complex>& bins, double binHz,
+                                 const PlanStage& plan)
+{
+    const auto& axis = DesignAxis();
+    std::vector<double> excess(axis.size(), 0.0);
+    const double top = kGuardTopHz * std::exp2(1.0 / 6.0);
+    const size_t nb = std::min(bins.size(), static_cast<size_t>(top / binHz) + 2);
+    if (nb < 2) {
+        return excess;
+    }
+    std::vector<double> before(nb), after(nb);
+    for (size_t b = 0; b < nb; ++b) {
+        before[b] = std::norm(bins[b]);
+    }
+    after = before;
+    BandsPowerOnBins(bands, binHz, after);
+    std::vector<double> s0(nb + 1, 0.0), s1(nb + 1, 0.0);
+    for (size_t b = 0; b < nb; ++b) {
+        s0[b + 1] = s0[b] + before[b];
+        s1[b + 1] = s1[b] + after[b];
+    }
+    for (size_t k = 0; k < axis.size() && axis[k] <= kGuardTopHz; ++k) {
+        if (!(plan.amountM[k] > 0.0)) {
+            continue;
+        }
+        const size_t a = static_cast<size_t>(std::ceil(axis[k] * std::exp2(-1.0 / 6.0) / binHz));
+        const size_t z = std::min(static_cast<size_t>(std::floor(axis[k] * std::exp2(1.0 / 6.0) / binHz)), nb - 1);
+        if (a > z) {
+            continue;
+        }
+        const double n = static_cast<double>(z - a + 1);
+        const double was = DbPower((s0[z + 1] - s0[a]) / n), is = DbPower((s1[z + 1] - s1[a]) / n);
+        if (was < plan.targetPost[k] + kGuardMarginDb) {
+            const double allowed = axis[k] < kGuardDeepHz ? kGuardDeepLiftDb : kGuardLiftDb;
+            excess[k] = std::max(is - plan.targetPost[k] - allowed, 0.0);
+        }
+    }
+    return excess;
+}
+
 // Whether a new IIR problem differs from the last one only in the curve it
 // wants (an edit of the target or the post EQ): the last design is then
 // where the new one starts.
@@ -715,21 +774,14 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         in.minFreq = plan.magnLo;
         in.maxFreq = plan.magnHi;
         in.maxBoost = maxBoost;
-        // Where the loudspeaker lies below the target (1/3 octave; a
-        // bass-only design sees its steady state), a lift more than
-        // kLiftAllowanceDb above it costs more than an error below: a boost
-        // there is worth its headroom only up to the target. Beyond the range
-        // and its fade they add next to nothing, so that a bass-only design
-        // leaves the passband's level as it was.
+        // Beyond the range and its fade the bands add next to nothing, so
+        // that a bass-only design leaves the passband's level as it was.
         {
             const double fadeLo = plan.magnLo * std::exp2(-1.0 / 3.0), fadeHi = plan.magnHi * std::exp2(1.0 / 3.0);
-            const std::vector<double>& broad = plan.bassOnly ? sm.steadyBroad : sm.broadMag;
             for (size_t k = 0; k < na; ++k) {
                 if (axis[k] < kIirMinFreq || axis[k] > kIirMaxFreq) {
                     continue;
                 }
-                const double below = plan.targetPost[k] - broad[k];
-                in.softCeilingDb.push_back(below > 0.0 ? below + kLiftAllowanceDb : maxBoost);
                 in.ceilingDb.push_back(axis[k] < fadeLo || axis[k] > fadeHi ? std::min(maxBoost, kOutsideAllowanceDb)
                                                                              : maxBoost);
             }
@@ -744,9 +796,38 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         if (previous.iirDesigned && OnlyTheWantedCurveChanged(in, previous.iir)) {
             in.warmStart = previous.iirResult.bands;
         }
-        const IirDesignResult r = DesignIir(in);
+        IirDesignResult r = DesignIir(in);
         if (!r.ok) {
             return st;
+        }
+        // The bass never rises above the target where it lay below: where
+        // the design lifts it, the bands' sum is held below what it was by
+        // the lift too much, and the design is searched again from there.
+        const std::vector<Complex>& wholeBins = cut.wholeBins.empty() ? cut.bins : cut.wholeBins;
+        const double wholeBinHz = cut.wholeBins.empty() ? cut.binHz : cut.wholeBinHz;
+        IirDesignInput guarded = in;
+        for (int round = 0; round < kGuardRounds && !(cancel && cancel->load()); ++round) {
+            const std::vector<double> excess = BassExcessDb(r.bands, wholeBins, wholeBinHz, plan);
+            if (std::all_of(excess.begin(), excess.end(), [](double e) { return e <= 0.0; })) {
+                break;
+            }
+            const std::vector<double> sum = IirCurveDb(r.bands, guarded.freqs);
+            for (size_t k = 0; k < excess.size(); ++k) {
+                if (excess[k] <= 0.0) {
+                    continue;
+                }
+                for (size_t i = 0; i < guarded.freqs.size(); ++i) {
+                    if (std::fabs(std::log2(guarded.freqs[i] / axis[k])) <= kGuardReach) {
+                        guarded.ceilingDb[i] = std::min(guarded.ceilingDb[i], sum[i] - excess[k]);
+                    }
+                }
+            }
+            guarded.warmStart = r.bands;
+            const IirDesignResult again = DesignIir(guarded);
+            if (!again.ok) {
+                break;
+            }
+            r = again;
         }
         st.diagnostics.iirDesigned = true;
         st.diagnostics.iir = in;

@@ -24,8 +24,6 @@ constexpr double kSeedGainLimit = 24.0;
 // than this share of the smaller one's gain: the headroom the boost spends
 // buys little, and a user would not store it.
 constexpr double kFightShare = 0.4;
-// How much more an error beyond the soft ceiling costs than one below it.
-constexpr double kLiftWeight = 2.0;
 
 // A band in continuous form: log2 f, gain dB, log2 Q.
 struct Theta {
@@ -177,10 +175,6 @@ public:
         gMin_ = PeqCodeGainDb(in.minGainCode);
         gMax_ = PeqCodeGainDb(in.maxGainCode);
         bound_.assign(k_, in.maxBoost);
-        soft_.assign(k_, kNoLimit);
-        if (in.softCeilingDb.size() == k_) {
-            soft_ = in.softCeilingDb;
-        }
         if (in.ceilingDb.size() == k_) {
             for (size_t i = 0; i < k_; ++i) {
                 bound_[i] = std::min(bound_[i], in.ceilingDb[i]);
@@ -204,10 +198,6 @@ private:
             if (over > 0.0) {
                 c += kHingeWeight * meanWeight_ * over * over;
             }
-            const double lift = sum[i] - soft_[i];
-            if (lift > 0.0) {
-                c += kLiftWeight * in_.weight[i] * lift * lift;
-            }
         }
         return c;
     }
@@ -220,10 +210,6 @@ private:
             c += in_.weight[i] * e * e;
             if (sum[i] > bound_[i] + 1e-9) {
                 return kInfinite;
-            }
-            const double lift = sum[i] - soft_[i];
-            if (lift > 0.0) {
-                c += kLiftWeight * in_.weight[i] * lift * lift;
             }
         }
         return c;
@@ -328,7 +314,6 @@ private:
     bool Cancelled() const { return in_.cancel && in_.cancel->load(std::memory_order_relaxed); }
 
     static constexpr double kInfinite = std::numeric_limits<double>::infinity();
-    static constexpr double kNoLimit = 1e300;
     static constexpr size_t kJointBands = 12;
 
     const IirDesignInput& in_;
@@ -341,7 +326,6 @@ private:
     double weightSum_ = 0.0, meanWeight_ = 0.0;
     double gMin_ = -15.0, gMax_ = 15.0;
     std::vector<double> bound_;  // the largest sum allowed at each point
-    std::vector<double> soft_;   // beyond it, the sum costs kLiftWeight times more
 };
 
 void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free, const std::vector<double>& held,
@@ -383,14 +367,12 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
         p.lower.insert(p.lower.end(), {bounds_.uLo, gainLo, bounds_.vLo});
         p.upper.insert(p.upper.end(), {bounds_.uHi, gainHi, bounds_.vHi});
     }
-    std::vector<double> deriv(m * 3), sum(m), root(m), desired(m), bound(m), soft(m);
+    std::vector<double> deriv(m * 3), sum(m), root(m), desired(m), bound(m);
     for (size_t i = 0; i < m; ++i) {
         root[i] = std::sqrt(in_.weight[at[i]]);
         desired[i] = in_.desiredDb[at[i]];
         bound[i] = bound_[at[i]];
-        soft[i] = soft_[at[i]];
     }
-    const double liftRoot = std::sqrt(kLiftWeight);
     const double hinge = std::sqrt(kHingeWeight * meanWeight_);
     // The free bands' sum in dB is the logarithm of the product of their
     // powers: one logarithm and one quotient a point, whatever their number.
@@ -425,9 +407,7 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
         }
         for (size_t i = 0; i < m; ++i) {
             const double over = sum[i] - bound[i];
-            const double lift = sum[i] - soft[i];
-            r[i] = root[i] * (sum[i] - desired[i]) + (over > 0.0 ? hinge * over : 0.0) +
-                   (lift > 0.0 ? liftRoot * root[i] * lift : 0.0);
+            r[i] = root[i] * (sum[i] - desired[i]) + (over > 0.0 ? hinge * over : 0.0);
         }
         if (!jac) {
             return;
@@ -436,8 +416,7 @@ void Designer::Refine(std::vector<Theta>& bands, const std::vector<size_t>& free
             const Theta t{x[3 * f], x[3 * f + 1], x[3 * f + 2]};
             Derivatives(t, trig, deriv.data());
             for (size_t i = 0; i < m; ++i) {
-                const double scale =
-                    root[i] + (sum[i] > bound[i] ? hinge : 0.0) + (sum[i] > soft[i] ? liftRoot * root[i] : 0.0);
+                const double scale = root[i] + (sum[i] > bound[i] ? hinge : 0.0);
                 double* row = jac + i * static_cast<size_t>(np) + 3 * f;
                 row[0] = scale * deriv[i * 3];
                 row[1] = scale * deriv[i * 3 + 1];
@@ -672,7 +651,6 @@ void Designer::LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>&
         const double* d = in_.desiredDb.data();
         const double* w = in_.weight.data();
         const double* top = bound_.data();
-        const double* soft = soft_.data();
         double c = 0.0, over = -kInfinite;
         for (size_t i = 0; i < k_; ++i) {
             double v = s[i] - oa[i] + na[i];
@@ -680,8 +658,7 @@ void Designer::LocalSearch(std::vector<IirBandCode>& codes, std::vector<double>&
                 v += nbp[i] - ob[i];
             }
             const double e = v - d[i];
-            const double lift = std::max(v - soft[i], 0.0);
-            c += w[i] * (e * e + kLiftWeight * lift * lift);
+            c += w[i] * e * e;
             over = std::max(over, v - top[i]);
         }
         return over > 1e-9 ? kInfinite : c;
@@ -1107,12 +1084,10 @@ std::vector<double> IirCurveDb(const std::vector<IirBandCode>& bands, const std:
 double IirCost(const IirDesignInput& in, const std::vector<IirBandCode>& bands)
 {
     const std::vector<double> s = IirCurveDb(bands, in.freqs);
-    const bool soft = in.softCeilingDb.size() == s.size();
     double c = 0.0;
     for (size_t i = 0; i < s.size(); ++i) {
         const double e = s[i] - in.desiredDb[i];
-        const double lift = soft ? std::max(s[i] - in.softCeilingDb[i], 0.0) : 0.0;
-        c += in.weight[i] * (e * e + kLiftWeight * lift * lift);
+        c += in.weight[i] * e * e;
     }
     return c;
 }
@@ -1122,8 +1097,7 @@ IirDesignResult DesignIir(const IirDesignInput& in)
     const size_t k = in.freqs.size();
     if (k == 0 || in.desiredDb.size() != k || in.weight.size() != k || !AllFinite(in.desiredDb) ||
         !AllFinite(in.weight) || !std::isfinite(in.maxBoost) || in.minGainCode > in.maxGainCode ||
-        (!in.ceilingDb.empty() && (in.ceilingDb.size() != k || !AllFinite(in.ceilingDb))) ||
-        (!in.softCeilingDb.empty() && (in.softCeilingDb.size() != k || !AllFinite(in.softCeilingDb)))) {
+        (!in.ceilingDb.empty() && (in.ceilingDb.size() != k || !AllFinite(in.ceilingDb)))) {
         return {};
     }
     // Points more than an octave from any that is weighed only cost time:
@@ -1137,7 +1111,6 @@ IirDesignResult DesignIir(const IirDesignInput& in)
         }
     }
     const bool ceiling = in.ceilingDb.size() == k;
-    const bool soft = in.softCeilingDb.size() == k;
     IirDesignInput near;
     for (size_t i = 0; i < k; ++i) {
         if (in.freqs[i] >= lo / 2.0 && in.freqs[i] <= hi * 2.0) {
@@ -1146,9 +1119,6 @@ IirDesignResult DesignIir(const IirDesignInput& in)
             near.weight.push_back(in.weight[i]);
             if (ceiling) {
                 near.ceilingDb.push_back(in.ceilingDb[i]);
-            }
-            if (soft) {
-                near.softCeilingDb.push_back(in.softCeilingDb[i]);
             }
         }
     }

@@ -29,9 +29,6 @@ struct IirDesignInput {
     double maxBoost = 20.0;         // bound of the bands' sum, dB
     // A bound of the bands' sum at each point besides maxBoost (empty: none).
     std::vector<double> ceilingDb;
-    // A soft one: the sum beyond it costs as an error several times as
-    // heavy (empty: none).
-    std::vector<double> softCeilingDb;
     int count = 10;                 // most bands
     // Where the bands' centres may lie: the correction range (a bass-only
     // design puts no band above its top).
@@ -58,8 +55,7 @@ IirDesignResult DesignIir(const IirDesignInput& in);
 // Sum in dB of the device's bands at the frequencies.
 std::vector<double> IirCurveDb(const std::vector<IirBandCode>& bands, const std::vector<double>& freqs);
 
-// Weighted squared error of a band set against the design input, with the
-// soft ceiling's extra cost.
+// Weighted squared error of a band set against the design input.
 double IirCost(const IirDesignInput& in, const std::vector<IirBandCode>& bands);
 
 // Gain codes the limits allow: the largest at or below maxDb, the smallest

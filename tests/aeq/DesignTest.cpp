@@ -691,11 +691,20 @@ TEST(IirDesign, DesignsSeeAtLeastOneSixthOctave)
 // An edit of the wanted curve (a post-EQ band dragged down step by step)
 // starts the IIR from the last design and lands no worse than a fresh
 // design would, even where the edit wants a band where none was; an edit of
-// the weights (the range) designs afresh.
+// the weights (the range) designs afresh. (Where the bass guard holds a
+// design down, the two may settle a few hundredths of a dB apart either
+// way.)
 TEST(IirDesign, AnEditStartsFromTheLastDesign)
 {
-    CorrectionEngine engine;
     const synth::Table t = synth::TableOf(RoomIr(16));
+    // What an engine that has designed nothing before makes of p.
+    const auto fresh = [&](const ParamSnapshot& p) {
+        CorrectionEngine engine;
+        engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+        test::RunOnce(engine, p);
+        return engine.LastDesign().iirResult;
+    };
+    CorrectionEngine engine;
     engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
     ParamSnapshot p = IirOver(20.0, 20000.0);
     test::RunOnce(engine, p);
@@ -703,14 +712,11 @@ TEST(IirDesign, AnEditStartsFromTheLastDesign)
     for (double gain = -0.5; gain >= -4.0; gain -= 0.5) {
         p.postEq.Bands[3].BandGain = gain;
         test::RunOnce(engine, p);
-        const auto& d = engine.LastDesign();
-        const IirDesignResult fresh = DesignIir(d.iir);
-        EXPECT_LE(d.iirResult.rmsDb, fresh.rmsDb + 0.05) << gain;
+        EXPECT_LE(engine.LastDesign().iirResult.rmsDb, fresh(p).rmsDb + 0.1) << gain;
     }
     p.magnCorr.MinFreq = 30.0;
     test::RunOnce(engine, p);
-    const auto& d = engine.LastDesign();
-    EXPECT_EQ(d.iirResult.bands, DesignIir(d.iir).bands);
+    EXPECT_EQ(engine.LastDesign().iirResult.bands, fresh(p).bands);
 }
 
 // Needs or delays that are not finite end the scan like any other value:

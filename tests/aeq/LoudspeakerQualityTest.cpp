@@ -15,6 +15,7 @@
 
 #include "aeq/DeviceBell.h"
 #include "aeq/IirDesigner.h"
+#include "aeq/SpectrumMath.h"
 #include "aeq/synth/Baselines.h"
 #include "aeq/synth/Scoring.h"
 
@@ -47,9 +48,6 @@ constexpr double kFirDelay = 240.0;  // 5 ms
 // How far the corrected bass (1/3 octave) may rise above the target where
 // the loudspeaker lay below it, dB.
 constexpr double kBassLiftDb = 2.0;
-// Where the engine stands against those goals it does not reach yet.
-constexpr long kBassLiftedSystems = 11;
-constexpr double kBassLiftHeldDb = 3.4;
 
 int CorpusSize()
 {
@@ -170,8 +168,10 @@ SystemFigures Judge(uint64_t seed)
     const std::vector<double> ir = SystemIr(Corpus(seed), kIrLength, -60.0, seed);
     const Loudspeaker speaker(ir);
     CorrectionEngine engine;
-    const Table t = TableOf(ir);
-    engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+    // Handed on as the wizard hands on a measurement: its spectrum table.
+    std::vector<double> freq, magnDb, phaseDeg;
+    EXPECT_TRUE(IrToSpectrum(ir, 48000.0, freq, magnDb, phaseDeg));
+    engine.LoadIr(freq, magnDb, phaseDeg);
 
     f.bass = JudgeIir(engine, speaker, 20.0, 300.0, seed);
     f.full = JudgeIir(engine, speaker, 20.0, 20000.0, seed);
@@ -389,8 +389,10 @@ void PrintIir(const char* title, const std::vector<SystemFigures>& all, IirFigur
 }
 
 // What every IIR design must keep on every system: its bands inside the
-// range, the boost bound, broad boosts only and no pair of bands that
-// cancel or fight; a design over the passband, the passband's level.
+// range, the boost bound, broad boosts only, no pair of bands that cancel
+// or fight, and a bass that never rises more than kBassLiftDb above the
+// target where the loudspeaker lay below it; a design over the passband,
+// the passband's level.
 void CheckEveryIirDesign(const std::vector<SystemFigures>& all, IirFigures SystemFigures::*part, bool passband)
 {
     for (size_t i = 0; i < all.size(); ++i) {
@@ -404,6 +406,7 @@ void CheckEveryIirDesign(const std::vector<SystemFigures>& all, IirFigures Syste
         EXPECT_EQ(f.narrowBoosts, 0);
         EXPECT_EQ(f.cancellingPairs, 0);
         EXPECT_EQ(f.fightingPairs, 0);
+        EXPECT_LE(f.lift, kBassLiftDb);
     }
 }
 
@@ -442,12 +445,6 @@ TEST_F(LoudspeakerQuality, IirBassAgainstBaselines)
     Hold("iir_bass_passband_shift_db",
          Column(all_, [](const SystemFigures& s) { return std::fabs(s.bass.level); }));
     CheckEveryIirDesign(all_, &SystemFigures::bass, false);
-    // No system's bass should rise more than kBassLiftDb above the target
-    // where it lay below; the engine does not reach that yet, and is held
-    // where it stands: the systems beyond it, and how far.
-    const auto lift = col(&IirFigures::lift);
-    EXPECT_LE(std::count_if(lift.begin(), lift.end(), [](double l) { return l > kBassLiftDb; }), kBassLiftedSystems);
-    EXPECT_LE(*std::max_element(lift.begin(), lift.end()), kBassLiftHeldDb);
 }
 
 TEST_F(LoudspeakerQuality, IirFullRangeAgainstBaselines)
