@@ -6,6 +6,9 @@
 //   prepares once for an IR's length.
 // - BM_WideIir: the same with the IIR over 20 Hz..20 kHz (FIR + IIR), and
 //   with 50 bands (IIR alone).
+// - BM_BassGuard: an IIR over 20-300 Hz and over 20 Hz..20 kHz on a room
+//   whose bass the first design lifts above the target, so that the bass
+//   guard searches again.
 // - BM_OneBandMoves: one post-EQ band moved back and forth; the time to the
 //   first report (the analysis families) is the counter first_report_ms.
 // - BM_EngineMemory: the engine's share after a measurement-sized IR and a
@@ -101,6 +104,26 @@ void BM_WideIir(benchmark::State& state)
     AlternateIrs(state, p);
 }
 BENCHMARK(BM_WideIir)->Arg(10)->Arg(50)->ArgName("bands")->Unit(benchmark::kMillisecond);
+
+void BM_BassGuard(benchmark::State& state)
+{
+    synth::System s;
+    s.speaker = synth::RandomSpeaker(21 * 31 + 7);
+    s.room = synth::RingingRoom(21);
+    s.delay = 0.002;
+    const synth::Table t = synth::TableOf(synth::SystemIr(s, 52800, -60.0, 21));
+    ParamSnapshot p = Params(1);
+    p.MaxBoost = 20.0;
+    p.magnCorr.AutoRange = false;
+    p.magnCorr.MinFreq = 20.0;
+    p.magnCorr.MaxFreq = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        CorrectionEngine engine;
+        engine.LoadIr(t.freq, t.magnDb, t.phaseDeg);
+        RunAll(engine, p);
+    }
+}
+BENCHMARK(BM_BassGuard)->Arg(300)->Arg(20000)->ArgName("top")->Unit(benchmark::kMillisecond);
 
 // One post-EQ band moves back and forth; the time to the first report (the
 // analysis families) is kept as a counter.
