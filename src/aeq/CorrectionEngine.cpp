@@ -101,8 +101,9 @@ struct CutStage {
     // stretched over the whole IR (empty: the cut's own).
     std::vector<Complex> bassBins;
     double bassBinHz = 1.0;
-    // The whole IR as measured: what the bass guard reads. A boost where
-    // the measurement is down at its noise lifts the noise as much.
+    // The whole IR as measured, up to the bass guard's top: what the guard
+    // reads (empty where the user's window is typed: it reads the cut). A
+    // boost where the measurement is down at its noise lifts the noise too.
     std::vector<Complex> wholeBins;
     double wholeBinHz = 1.0;
 };
@@ -264,14 +265,15 @@ void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex
     binHz = kRate / static_cast<double>(nfft);
 }
 
-// The spectrum of the whole IR at its own length: the measurement's table
-// as it was loaded.
+// The spectrum of the whole IR at its own length (the measurement's table as
+// it was loaded), up to what the bass guard reads.
 void WholeIr(const IrStage& ir, std::vector<Complex>& bins, double& binHz, FftCache& ffts)
 {
     const size_t n = ir.circ.size();
     bins.resize(n / 2 + 1);
     ffts.Get(n).Forward(ir.circ, bins);
     binHz = kRate / static_cast<double>(n);
+    bins.resize(std::min(bins.size(), static_cast<size_t>(kGuardTopHz * std::exp2(1.0 / 6.0) / binHz) + 2));
 }
 
 CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
@@ -707,7 +709,8 @@ std::vector<double> BassExcessDb(const std::vector<IirBandCode>& bands, const st
         s1[b + 1] = s1[b] + after[b];
     }
     for (size_t k = 0; k < axis.size() && axis[k] <= kGuardTopHz; ++k) {
-        if (!(plan.amountM[k] > 0.0)) {
+        // Only where a band may act: none sits below kIirMinFreq.
+        if (!(plan.amountM[k] > 0.0) || axis[k] < kIirMinFreq * std::exp2(-kGuardReach)) {
             continue;
         }
         const size_t a = static_cast<size_t>(std::ceil(axis[k] * std::exp2(-1.0 / 6.0) / binHz));
@@ -800,9 +803,10 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
         if (!r.ok) {
             return st;
         }
-        // The bass never rises above the target where it lay below: where
-        // the design lifts it, the bands' sum is held below what it was by
-        // the lift too much, and the design is searched again from there.
+        // The bass never rises more than the guard allows above the target
+        // where it lay below: where the design lifts it, the bands' sum is
+        // held below what it was by the lift too much, and the design is
+        // searched again from there.
         const std::vector<Complex>& wholeBins = cut.wholeBins.empty() ? cut.bins : cut.wholeBins;
         const double wholeBinHz = cut.wholeBins.empty() ? cut.binHz : cut.wholeBinHz;
         IirDesignInput guarded = in;
@@ -824,7 +828,7 @@ DesignStage Design(const PlanStage& plan, const SmoothStage& sm, const CutStage&
             }
             guarded.warmStart = r.bands;
             const IirDesignResult again = DesignIir(guarded);
-            if (!again.ok) {
+            if (!again.ok || again.bands == r.bands) {
                 break;
             }
             r = again;

@@ -43,7 +43,9 @@ public:
         std::vector<double> desiredDb;    // the correction wanted, on the design axis
         std::vector<double> designMagDb;  // IR-CS as the designs see it
         bool iirDesigned = false;
-        IirDesignInput iir;  // as a fresh design sees it (no warm start)
+        // As a fresh design sees it (no warm start); the result also keeps
+        // to the bounds the bass guard added.
+        IirDesignInput iir;
         IirDesignResult iirResult;
         bool firDesigned = false;
         FirDesignInput fir;  // without its cancel flag and cache

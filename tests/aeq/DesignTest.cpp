@@ -692,8 +692,7 @@ TEST(IirDesign, DesignsSeeAtLeastOneSixthOctave)
 // starts the IIR from the last design and lands no worse than a fresh
 // design would, even where the edit wants a band where none was; an edit of
 // the weights (the range) designs afresh. (Where the bass guard holds a
-// design down, the two may settle a few hundredths of a dB apart either
-// way.)
+// design down, the two may settle up to a tenth of a dB apart either way.)
 TEST(IirDesign, AnEditStartsFromTheLastDesign)
 {
     const synth::Table t = synth::TableOf(RoomIr(16));

@@ -170,7 +170,10 @@ SystemFigures Judge(uint64_t seed)
     CorrectionEngine engine;
     // Handed on as the wizard hands on a measurement: its spectrum table.
     std::vector<double> freq, magnDb, phaseDeg;
-    EXPECT_TRUE(IrToSpectrum(ir, 48000.0, freq, magnDb, phaseDeg));
+    if (!IrToSpectrum(ir, 48000.0, freq, magnDb, phaseDeg)) {
+        ADD_FAILURE() << "system " << seed << ": no spectrum table";
+        return f;
+    }
     engine.LoadIr(freq, magnDb, phaseDeg);
 
     f.bass = JudgeIir(engine, speaker, 20.0, 300.0, seed);

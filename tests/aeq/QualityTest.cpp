@@ -114,12 +114,18 @@ TEST(Quality, IirAgainstBaselines)
     std::printf("  ratio ours/B1 %.3f  ours/B2w %.3f (ours/B2 %.3f)   bass (20-300 Hz) ours %.3f B2w %.3f ratio %.3f\n",
                 Median(ours) / Median(b1), Median(ours) / Median(b2w), Median(ours) / Median(b2), Median(oursBass),
                 Median(b2Bass), Median(oursBass) / Median(b2Bass));
-    std::printf("  quantisation loss median %.4f dB; largest overshoot %.3f dB\n", Median(loss), worstOvershoot);
+    const auto missed = std::count_if(ours.begin(), ours.end(), [](double v) { return std::isinf(v); });
+    std::printf("  quantisation loss median %.4f dB; largest overshoot %.3f dB; rooms whose passband misses the "
+                "target's level: %ld\n",
+                Median(loss), worstOvershoot, static_cast<long>(missed));
     // Held where the engine stands on these rooms: about B1 and B2w, which
-    // may lift the bass above the target and fill what it cannot (the
-    // larger corpus of the loudspeaker test holds the floors).
+    // may lift the bass above the target and fill what the engine may not
+    // (the larger corpus of the loudspeaker test holds the floors). One room
+    // misses the level: a broad boost at 3.6 kHz that the windowed response
+    // asks for lifts the whole response's passband 1.9 dB; held at that.
     EXPECT_LE(Median(ours), 1.03 * Median(b1));
     EXPECT_LE(Median(ours), 1.03 * Median(b2w));
+    EXPECT_LE(missed, 1);
 }
 
 // G4: the FIR against B3 (inverse then truncate) and B5 (least squares at
