@@ -84,6 +84,10 @@ struct IrStage {
     long ref = 0;
     AutoWindow autoWin;
     IrFamily family;
+    // The spectrum of the whole IR at its own length (the measurement's
+    // table as it was loaded), up to what the bass guard reads.
+    std::vector<Complex> wholeBins;
+    double wholeBinHz = 1.0;
 };
 
 struct CutStage {
@@ -180,6 +184,9 @@ IrStage AnalyseIr(std::vector<double> circ, FftCache& ffts)
     std::vector<Complex> bins;
     SpectrumCurves sc;
     CircularSpectrum(circ, st.pre, static_cast<double>(st.ref), ffts, bins, sc);
+    st.wholeBinHz = kRate / static_cast<double>(n);
+    const size_t guardBins = static_cast<size_t>(kGuardTopHz * std::exp2(1.0 / 6.0) / st.wholeBinHz) + 2;
+    st.wholeBins.assign(bins.begin(), bins.begin() + static_cast<std::ptrdiff_t>(std::min(bins.size(), guardBins)));
     f.freqLin = UniformAxis(n);
     LogAxis(f.freqLin, f.freqLog);
     f.magn = std::move(sc.magn);
@@ -238,7 +245,8 @@ std::vector<double> OnDesignAxis(std::span<const double> curve, double binHz)
 // longer than its broadband decay, which sets the cut, and the steady state
 // a listener hears holds all of it. None when it would be no longer than
 // the cut.
-void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex>& bins, double& binHz, FftCache& ffts)
+void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex>& bins, double& binHz,
+                FftCache& ffts)
 {
     const double lastTime = static_cast<double>(static_cast<long>(ir.circ.size()) - static_cast<long>(ir.pre) - 1) /
                             kRate;
@@ -263,17 +271,6 @@ void SteadyBass(const IrStage& ir, const EffectiveWindow& w, std::vector<Complex
     bins.resize(nfft / 2 + 1);
     ffts.Get(nfft).Forward(circ, bins);
     binHz = kRate / static_cast<double>(nfft);
-}
-
-// The spectrum of the whole IR at its own length (the measurement's table as
-// it was loaded), up to what the bass guard reads.
-void WholeIr(const IrStage& ir, std::vector<Complex>& bins, double& binHz, FftCache& ffts)
-{
-    const size_t n = ir.circ.size();
-    bins.resize(n / 2 + 1);
-    ffts.Get(n).Forward(ir.circ, bins);
-    binHz = kRate / static_cast<double>(n);
-    bins.resize(std::min(bins.size(), static_cast<size_t>(kGuardTopHz * std::exp2(1.0 / 6.0) / binHz) + 2));
 }
 
 CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
@@ -345,7 +342,8 @@ CutStage CutIr(const IrStage& ir, const EffectiveWindow& w, FftCache& ffts)
     st.directDb = SmoothOnAxis(OnDesignAxis(ddb, st.binHz), 1.0 / 12.0);
     if (w.steadyBass) {
         SteadyBass(ir, w, st.bassBins, st.bassBinHz, ffts);
-        WholeIr(ir, st.wholeBins, st.wholeBinHz, ffts);
+        st.wholeBins = ir.wholeBins;
+        st.wholeBinHz = ir.wholeBinHz;
     }
     if (!AllCurvesFinite({&f.timeLog, &f.magn, &f.phase, &f.phaseUnwr, &f.groupDly, &st.directDb})) {
         return CutStage{};
